@@ -1,0 +1,181 @@
+#include "Halvane/Extensions/JSON.h"
+
+#include <QTest>
+
+using namespace Halvane;
+
+namespace {
+
+enum class Fruit { apple, pear };
+constexpr auto rawValues(Fruit)
+{
+    return std::to_array<RawCase<Fruit>>({{Fruit::apple, u"apple"}, {Fruit::pear, u"Pear"}});
+}
+
+struct Inner
+{
+    qint64 count = 0;
+    std::optional<double> ratio;
+    static void describe(auto &self, auto &fields)
+    {
+        fields("count", self.count);
+        fields("ratio", self.ratio);
+    }
+    friend bool operator==(const Inner &, const Inner &) = default;
+};
+
+struct Outer
+{
+    QString name;
+    bool flag = false;
+    Fruit fruit = Fruit::apple;
+    QList<Inner> items;
+    std::optional<QDateTime> when;
+    std::optional<QByteArray> blob;
+    static void describe(auto &self, auto &fields)
+    {
+        fields("name", self.name);
+        fields("flag", self.flag);
+        fields("fruit", self.fruit);
+        fields("items", self.items);
+        fields("when", self.when);
+        fields("blob", self.blob);
+    }
+    friend bool operator==(const Outer &, const Outer &) = default;
+};
+
+} // namespace
+
+class TestJsonCoding : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void decodeRules_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("errorPath");
+
+        const QByteArray items = R"("items":[{"count":1},{"count":2,"ratio":0.5}])";
+        QTest::newRow("good") << R"({"name":"a","flag":true,"fruit":"Pear",)" + items + "}" << true << "";
+        QTest::newRow("unknown key ignored")
+            << R"({"name":"a","flag":true,"fruit":"apple","x":[1],)" + items + "}" << true << "";
+        QTest::newRow("optional null") << R"({"name":"a","flag":true,"fruit":"apple","when":null,)" + items + "}"
+                                       << true << "";
+        QTest::newRow("required missing") << R"({"flag":true,"fruit":"apple",)" + items + "}" << false << "name";
+        QTest::newRow("required null") << R"({"name":null,"flag":true,"fruit":"apple",)" + items + "}" << false
+                                       << "name";
+        QTest::newRow("bool as number") << R"({"name":"a","flag":1,"fruit":"apple",)" + items + "}" << false
+                                        << "flag";
+        QTest::newRow("enum other case") << R"({"name":"a","flag":true,"fruit":"pear",)" + items + "}" << false
+                                         << "fruit";
+        QTest::newRow("fraction in integer")
+            << QByteArray(R"({"name":"a","flag":true,"fruit":"apple","items":[{"count":1},{"count":1.5}]})") << false
+            << "items[1].count";
+        QTest::newRow("bad element fails list")
+            << QByteArray(R"({"name":"a","flag":true,"fruit":"apple","items":[{"count":1},{"ratio":2}]})") << false
+            << "items[1].count";
+        QTest::newRow("not an object") << QByteArray("[1]") << false << "";
+        QTest::newRow("not json") << QByteArray("{") << false << "";
+        QTest::newRow("empty") << QByteArray("") << false << "";
+        QTest::newRow("bad base64") << R"({"name":"a","flag":true,"fruit":"apple","blob":"@@",)" + items + "}"
+                                    << false << "blob";
+    }
+
+    void decodeRules()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, ok);
+        QFETCH(QString, errorPath);
+        const auto decoded = JSON::decoder().decode<Outer>(json);
+        QCOMPARE(decoded.value.has_value(), ok);
+        if (!ok)
+            QCOMPARE(decoded.error.path, errorPath);
+    }
+
+    void roundTripLeavesAbsentOptionalsOut()
+    {
+        Outer value{QStringLiteral("n"), true, Fruit::pear, {{3, std::nullopt}, {4, 0.25}}, std::nullopt,
+                    QByteArray("\x00\x01", 2)};
+        const auto text = toJSONString(value);
+        QVERIFY(text);
+        QVERIFY(!text->contains(QLatin1StringView("when")));
+        QVERIFY(!text->contains(QLatin1StringView("null")));
+        QVERIFY(!text->contains(u' '));
+        QCOMPARE(fromJSONString<Outer>(*text), value);
+    }
+
+    void nonFiniteDoubleFailsEncoding()
+    {
+        Inner inner{1, std::nan("")};
+        QVERIFY(!toJSONData(inner));
+        QVERIFY(!toJSONString(inner));
+        inner.ratio = std::numeric_limits<double>::infinity();
+        QVERIFY(!toJSONData(inner));
+    }
+
+    void wholeNumbers_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("zero") << QByteArray("0") << true << qint64(0);
+        QTest::newRow("negative") << QByteArray("-7") << true << qint64(-7);
+        QTest::newRow("large exact") << QByteArray("9007199254740993") << true << qint64(9007199254740993);
+        QTest::newRow("max") << QByteArray("9223372036854775807") << true << std::numeric_limits<qint64>::max();
+        QTest::newRow("beyond range") << QByteArray("1e19") << false << qint64(0);
+        QTest::newRow("fraction") << QByteArray("2.5") << false << qint64(0);
+        QTest::newRow("string") << QByteArray("\"5\"") << false << qint64(0);
+    }
+
+    void wholeNumbers()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, ok);
+        QFETCH(qint64, value);
+        const auto decoded = fromJSONData<qint64>(json);
+        QCOMPARE(decoded.has_value(), ok);
+        if (ok)
+            QCOMPARE(*decoded, value);
+    }
+
+    void dates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("service form") << "2024-03-05T14:07:09.042Z" << true;
+        QTest::newRow("no milliseconds") << "2024-03-05T14:07:09Z" << false;
+        QTest::newRow("offset") << "2024-03-05T14:07:09.042+01:00" << false;
+        QTest::newRow("impossible day") << "2024-02-30T14:07:09.042Z" << false;
+        QTest::newRow("letters") << "2024-03-05T14:07:0x.042Z" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void dates()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        qputenv("TZ", "Asia/Kolkata");
+        const auto date = DateFormatter::iso8601Full::date(text);
+        QCOMPARE(date.has_value(), ok);
+        if (!ok)
+            return;
+        QCOMPARE(date->toUTC(), QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 42), Qt::UTC));
+        // Written back from a local-time value, it still shows the UTC clock.
+        QCOMPARE(DateFormatter::iso8601Full::string(date->toLocalTime()), text);
+    }
+
+    void dateForms()
+    {
+        const QDateTime date(QDate(2001, 1, 1), QTime(0, 0, 1, 500), Qt::UTC);
+        QCOMPARE(JSON::encoder().encode(date), QByteArray("1.5"));
+        QCOMPARE(JSON::decoder().decode<QDateTime>("1.5").value, date);
+        const JsonDecoder bridge(DateCoding::Iso8601Full);
+        QCOMPARE(bridge.decode<QDateTime>("\"2001-01-01T00:00:01.500Z\"").value, date);
+        QVERIFY(!bridge.decode<QDateTime>("1.5").value);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJsonCoding)
+#include "tst_jsoncoding.moc"
