@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace Platform {
+
+// The suite's diagnostics: one plain line on standard output, flushed at once so that a line is
+// never lost when the process ends. Never pass a token, a key or session JSON.
+void printLine(const QString &line);
+
+} // namespace Platform
