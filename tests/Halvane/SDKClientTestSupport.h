@@ -5,10 +5,12 @@
 
 #include "Halvane/SDKClient.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -75,9 +77,24 @@ private:
     int m_saved = -1;
 };
 
+// Runs the event loop until `done` holds; false after `timeoutMs`. Unlike QTest::qWaitFor it never
+// sleeps between passes, which would hold up the web engine's work on this thread.
+inline bool spinUntil(const std::function<bool()> &done, int timeoutMs = 30000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QTimer heartbeat; // wakes the wait, so the deadline is seen
+    heartbeat.start(20);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
 inline bool waitUntilReady(const Halvane::SDKClient &client)
 {
-    return QTest::qWaitFor([&] { return client.initialized(); }, 30000);
+    return spinUntil([&] { return client.initialized(); });
 }
 
 // Runs one typed call and waits for its completion; none when it never came.
@@ -87,7 +104,7 @@ std::optional<Halvane::ScriptResult<T>> awaitCall(Halvane::SDKClient &client, co
 {
     auto result = std::make_shared<std::optional<Halvane::ScriptResult<T>>>();
     client.executeAsyncJavaScript<T>(body, arguments, [result](Halvane::ScriptResult<T> r) { *result = std::move(r); });
-    if (!QTest::qWaitFor([&] { return result->has_value(); }, 30000))
+    if (!spinUntil([&] { return result->has_value(); }))
         return std::nullopt;
     return *result;
 }

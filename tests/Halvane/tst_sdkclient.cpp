@@ -136,12 +136,12 @@ private slots:
                                                    error = result.error;
                                                });
         QVERIFY(!called); // never inside the call
-        QTRY_VERIFY(called);
+        QVERIFY(spinUntil([&] { return called; }));
         QVERIFY(error);
         QCOMPARE(error->domain, ScriptError::domain);
         QCOMPARE(error->code, int(ScriptError::PageUnavailable));
 
-        QTest::qWait(500);
+        spinUntil([] { return false; }, 500);
         QVERIFY(!client.initialized());
         QCOMPARE(changes.size(), 0);
         QCOMPARE(printed.linesStartingWith(QStringLiteral("Web view did finish navigation")).size(), 0);
@@ -251,7 +251,7 @@ private slots:
         for (const char *body : {"return 'null [comments.state.update]';", "return 7;", "throw new Error('x');"})
             m_client->callAsyncJavaScript(QString::fromLatin1(body), {},
                                           [&](const ScriptOutcome &outcome) { outcomes.append(outcome); });
-        QTRY_COMPARE(outcomes.size(), 3);
+        QVERIFY(spinUntil([&] { return outcomes.size() == 3; }));
         QCOMPARE(std::get<QString>(outcomes.at(0)), QStringLiteral("null [comments.state.update]"));
         QVERIFY(std::holds_alternative<QJsonValue>(outcomes.at(1)));
         QVERIFY(std::holds_alternative<Error>(outcomes.at(2)));
@@ -291,7 +291,7 @@ private slots:
                 QStringLiteral("return new Promise(r => setTimeout(() => r(String(n)), delay));"),
                 {{QStringLiteral("n"), i}, {QStringLiteral("delay"), (count - i) * 3}},
                 [&results, i](ScriptResult<QString> result) { results.insert(i, result.value.value_or(QString())); });
-        QTRY_COMPARE(results.size(), count);
+        QVERIFY(spinUntil([&] { return results.size() == count; }));
         for (int i = 0; i < count; ++i)
             QCOMPARE(results.value(i), QString::number(i));
     }
@@ -309,7 +309,7 @@ private slots:
         }));
         worker->start();
         QVERIFY(worker->wait(10000));
-        QTRY_VERIFY(completedOn);
+        QVERIFY(spinUntil([&] { return completedOn != nullptr; }));
         QCOMPARE(completedOn, m_client->thread());
         QCOMPARE(value, QStringLiteral("across"));
     }
@@ -328,7 +328,7 @@ private slots:
         const qint64 pid = client.webView()->renderProcessPid();
         QVERIFY(pid > 0);
         QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(waiting.has_value(), 20000);
+        QVERIFY(spinUntil([&] { return waiting.has_value(); }));
         QVERIFY(waiting->error);
         QCOMPARE(waiting->error->code, int(ScriptError::PageUnavailable));
         QCOMPARE(printed.linesStartingWith(QStringLiteral("Error: ")).size(), 1);
@@ -338,7 +338,7 @@ private slots:
         client.executeAsyncJavaScript<QString>(QStringLiteral("return 'x';"), {},
                                                [&](ScriptResult<QString> result) { called = bool(result.error); });
         QVERIFY(!called);
-        QTRY_VERIFY(called);
+        QVERIFY(spinUntil([&] { return called; }));
     }
 
     void waitingCallsFailWhenTheClientGoes()
