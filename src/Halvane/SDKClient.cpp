@@ -99,8 +99,9 @@ SDKClient::SDKClient(const std::optional<QString> &clientScript, QObject *parent
 SDKClient::~SDKClient()
 {
     m_downloadQueue->waitForDone();
-    // While the client is still whole: the completions of waiting calls may use it.
-    delete std::exchange(m_scriptPage, nullptr);
+    // While the client is still whole: the completions of waiting calls may use it, and calls
+    // they start meanwhile fail in the same way.
+    delete m_scriptPage;
 }
 
 QWebEnginePage *SDKClient::webView() const { return m_scriptPage->page(); }
@@ -113,8 +114,7 @@ void SDKClient::callAsyncJavaScript(const QString &body, const QVariantMap &argu
             Qt::QueuedConnection);
         return;
     }
-    if (m_scriptPage) // null only once the client is being destroyed
-        m_scriptPage->call(body, arguments, std::move(completion));
+    m_scriptPage->call(body, arguments, std::move(completion));
 }
 
 bool SDKClient::setSessionJSON(const QByteArray &sessionJSON)

@@ -346,11 +346,16 @@ private slots:
         auto client = std::make_unique<SDKClient>(clientScript);
         QVERIFY(waitUntilReady(*client));
         QStringList events;
-        client->executeAsyncJavaScript<QString>(QStringLiteral("return never();"), {},
-                                                [&](ScriptResult<QString> result) {
-                                                    events.append(result.error ? QStringLiteral("failed")
-                                                                               : QStringLiteral("settled"));
-                                                });
+        SDKClient *dying = client.get();
+        client->executeAsyncJavaScript<QString>(
+            QStringLiteral("return never();"), {}, [&, dying](ScriptResult<QString> result) {
+                events.append(result.error ? QStringLiteral("failed") : QStringLiteral("settled"));
+                // A completion that calls again while the client goes: that call ends too.
+                dying->callAsyncJavaScript(QStringLiteral("return 'again';"), {}, [&](const ScriptOutcome &outcome) {
+                    events.append(std::holds_alternative<Error>(outcome) ? QStringLiteral("again failed")
+                                                                          : QStringLiteral("again settled"));
+                });
+            });
         client->callAsyncJavaScript(QStringLiteral("return never();"), {}, [&](const ScriptOutcome &outcome) {
             events.append(std::holds_alternative<Error>(outcome) ? QStringLiteral("raw failed")
                                                                   : QStringLiteral("raw settled"));
@@ -358,7 +363,8 @@ private slots:
         QCOMPARE(awaitText(*client, QStringLiteral("return 'flush';")), QStringLiteral("flush"));
         QVERIFY(events.isEmpty());
         client.reset();
-        QCOMPARE(events, (QStringList{QStringLiteral("failed"), QStringLiteral("raw failed")}));
+        QCOMPARE(events, (QStringList{QStringLiteral("failed"), QStringLiteral("raw failed"),
+                                      QStringLiteral("again failed")}));
     }
 };
 

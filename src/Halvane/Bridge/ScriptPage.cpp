@@ -113,11 +113,13 @@ ScriptPage::ScriptPage(const QStringList &handlerNames, QObject *parent)
 ScriptPage::~ScriptPage()
 {
     m_alive = false;
-    // Completions may start new calls; those fail here too.
-    while (!m_pending.isEmpty())
-        failAll(ScriptError::pageUnavailable(QStringLiteral("the page was closed")));
+    const Error closed = ScriptError::pageUnavailable(QStringLiteral("the page was closed"));
+    failAll(closed);
     delete m_page; // before the channel and the profile
     m_page = nullptr;
+    // Completions may have started new calls meanwhile; those end here too.
+    while (!m_pending.isEmpty())
+        failAll(closed);
 }
 
 void ScriptPage::load(const QString &setupScript, const QString &clientScript, const QUrl &baseUrl)
