@@ -259,11 +259,10 @@ struct Coder<QList<T>>
         result.reserve(array.size());
         for (qsizetype i = 0; i < array.size(); ++i) {
             r.enter(i);
-            T element{};
-            if (!Coder<T>::read(r, array.at(i), element))
+            // Read in place: moving a large record out of a temporary costs as much as a small one's read.
+            if (!Coder<T>::read(r, array.at(i), result.emplace_back()))
                 return false;
             r.leave();
-            result.append(std::move(element));
         }
         out = std::move(result);
         return true;
@@ -292,12 +291,14 @@ struct Coder<QMap<QString, T>>
         const QJsonObject object = json.toObject();
         QMap<QString, T> result;
         for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-            r.enter(it.key());
+            const QString key = it.key();
+            r.enter(key);
             T element{};
             if (!Coder<T>::read(r, it.value(), element))
                 return false;
             r.leave();
-            result.insert(it.key(), std::move(element));
+            // The object's keys come sorted, so the end is the right place almost always.
+            result.insert(result.cend(), key, std::move(element));
         }
         out = std::move(result);
         return true;

@@ -14,7 +14,7 @@ bool readDict(const QJsonObject &object, JSCodableValue::Dict &out)
         JSCodableValue element;
         if (!readValue(it.value(), element))
             return false;
-        dict.insert(it.key(), std::move(element));
+        dict.insert(dict.cend(), it.key(), std::move(element)); // keys come sorted
     }
     out = std::move(dict);
     return true;
