@@ -121,6 +121,16 @@ private slots:
         QVERIFY(!lists);
         QCOMPARE(lists.error.path, QStringLiteral("[2][1].teamId"));
         QVERIFY(bridgeDecoder.decodeValue<QList<QList<Proof>>>(QJsonArray{QJsonArray{goodProof()}, QJsonArray{}}));
+
+        // From text, as the bridge reads results, the same rules hold.
+        const auto fromText = bridgeDecoder.decode<QList<Proof>>(QJsonDocument(list).toJson());
+        QVERIFY(!fromText);
+        QCOMPARE(fromText.error.path, QStringLiteral("[1].teamId"));
+        const auto good = bridgeDecoder.decode<QList<QList<Proof>>>(
+            QJsonDocument(QJsonArray{QJsonArray{goodProof(), goodProof()}, QJsonArray{}, QJsonArray{goodProof()}}).toJson());
+        QVERIFY(good);
+        QCOMPARE(*good.value, (QList<QList<Proof>>{{expectedProof(), expectedProof()}, {}, {expectedProof()}}));
+        QVERIFY(!bridgeDecoder.decode<QList<Proof>>(R"({"id":"p1"})"));
     }
 
     void encodingLeavesAbsentFieldsOut()

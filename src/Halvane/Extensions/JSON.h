@@ -74,8 +74,9 @@ public:
     bool fail(DecodingError::Kind kind, QString message);
     bool typeMismatch(const char *expected);
 
+    // The path keeps views: a key must outlive its leave() (failures copy the path at once).
     void enter(QLatin1StringView key) { m_path.append(Segment{key}); }
-    void enter(const QString &key) { m_path.append(Segment{key}); }
+    void enter(QStringView key) { m_path.append(Segment{key}); }
     void enter(qsizetype index) { m_path.append(Segment{index}); }
     void leave() { m_path.removeLast(); }
 
@@ -83,7 +84,7 @@ public:
     QString currentPath() const;
 
 private:
-    using Segment = std::variant<QLatin1StringView, qsizetype, QString>;
+    using Segment = std::variant<QLatin1StringView, qsizetype, QStringView>;
     DateCoding m_dates;
     QVarLengthArray<Segment, 16> m_path;
     DecodingError m_error;
@@ -254,19 +255,20 @@ struct Coder<QList<T>>
     {
         if (!json.isArray())
             return r.typeMismatch("an array");
-        const QJsonArray array = json.toArray();
-        QList<T> result;
-        result.reserve(array.size());
-        for (qsizetype i = 0; i < array.size(); ++i) {
-            r.enter(i);
-            // Read in place: moving a large record out of a temporary costs as much as a small one's read.
-            if (!Coder<T>::read(r, array.at(i), result.emplace_back()))
-                return false;
-            r.leave();
-        }
-        out = std::move(result);
-        return true;
+        return readElements(r, json.toArray(), out, false);
     }
+
+    // As read, for a tree that nobody else holds: each element's JSON is freed once it is read, which
+    // spreads the cost of freeing a large document over the decode and lowers its peak memory.
+    static bool consume(JsonReader &r, QJsonValue &&json, QList<T> &out)
+    {
+        if (!json.isArray())
+            return r.typeMismatch("an array");
+        QJsonArray array = json.toArray();
+        json = QJsonValue();
+        return readElements(r, std::move(array), out, true);
+    }
+
     static bool write(JsonWriter &w, const QList<T> &value, QJsonValue &out)
     {
         QJsonArray array;
@@ -277,6 +279,25 @@ struct Coder<QList<T>>
             array.append(json);
         }
         out = array;
+        return true;
+    }
+
+private:
+    static bool readElements(JsonReader &r, QJsonArray array, QList<T> &out, bool release)
+    {
+        QList<T> result;
+        result.reserve(array.size());
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            r.enter(i);
+            const QJsonValue element = array.at(i);
+            if (release)
+                array[i] = QJsonValue(); // `element` now holds the last reference
+            // Read in place: moving a large record out of a temporary costs as much as a small one's read.
+            if (!Coder<T>::read(r, element, result.emplace_back()))
+                return false;
+            r.leave();
+        }
+        out = std::move(result);
         return true;
     }
 };
@@ -452,11 +473,20 @@ public:
     template <class T>
     Decoded<T> decode(const QByteArray &json) const
     {
-        const auto parsed = detail::parse(json);
+        auto parsed = detail::parse(json);
         if (!parsed)
             return {std::nullopt,
                     {DecodingError::Kind::DataCorrupted, QString(), QStringLiteral("the data is not valid JSON")}};
-        return decodeValue<T>(*parsed);
+        // The parsed tree is ours alone, so a coder that can free it as it goes may do so.
+        if constexpr (requires(JsonReader &r, T &value) { Coder<T>::consume(r, std::move(*parsed), value); }) {
+            JsonReader reader(m_dates);
+            T value{};
+            if (!Coder<T>::consume(reader, std::move(*parsed), value))
+                return {std::nullopt, reader.error()};
+            return {std::move(value), {}};
+        } else {
+            return decodeValue<T>(*parsed);
+        }
     }
 
 private:
