@@ -76,7 +76,8 @@ public:
 
     // The path keeps views: a key must outlive its leave() (failures copy the path at once).
     void enter(QLatin1StringView key) { m_path.append(Segment{key}); }
-    void enter(QStringView key) { m_path.append(Segment{key}); }
+    void enter(const QString &key) { m_path.append(Segment{QStringView(key)}); }
+    void enter(QString &&) = delete;
     void enter(qsizetype index) { m_path.append(Segment{index}); }
     void leave() { m_path.removeLast(); }
 
