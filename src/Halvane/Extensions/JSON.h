@@ -14,7 +14,9 @@
 // value with an error that names the path of the key that broke it.
 //
 // Enumerations with text raw values take part through a `rawValues(E)` function found by ADL (see
-// RawValue.h); a type with a coding of its own specialises `Coder<T>`.
+// RawValue.h); a type with a coding of its own specialises `Coder<T>`. A coder may also offer
+// `consume(reader, QJsonValue &&, out)`, which decoding from text prefers: the parsed tree is then
+// its own to free as it goes.
 
 #include "Halvane/Extensions/DateFormatter.h"
 #include "Halvane/Extensions/RawValue.h"
@@ -464,11 +466,7 @@ public:
     template <class T>
     Decoded<T> decodeValue(const QJsonValue &json) const
     {
-        JsonReader reader(m_dates);
-        T value{};
-        if (!Coder<T>::read(reader, json, value))
-            return {std::nullopt, reader.error()};
-        return {std::move(value), {}};
+        return run<T>([&](JsonReader &r, T &value) { return Coder<T>::read(r, json, value); });
     }
 
     template <class T>
@@ -479,18 +477,23 @@ public:
             return {std::nullopt,
                     {DecodingError::Kind::DataCorrupted, QString(), QStringLiteral("the data is not valid JSON")}};
         // The parsed tree is ours alone, so a coder that can free it as it goes may do so.
-        if constexpr (requires(JsonReader &r, T &value) { Coder<T>::consume(r, std::move(*parsed), value); }) {
-            JsonReader reader(m_dates);
-            T value{};
-            if (!Coder<T>::consume(reader, std::move(*parsed), value))
-                return {std::nullopt, reader.error()};
-            return {std::move(value), {}};
-        } else {
+        if constexpr (requires(JsonReader &r, T &value) { Coder<T>::consume(r, std::move(*parsed), value); })
+            return run<T>([&](JsonReader &r, T &value) { return Coder<T>::consume(r, std::move(*parsed), value); });
+        else
             return decodeValue<T>(*parsed);
-        }
     }
 
 private:
+    template <class T, class Read>
+    Decoded<T> run(Read &&read) const
+    {
+        JsonReader reader(m_dates);
+        T value{};
+        if (!read(reader, value))
+            return {std::nullopt, reader.error()};
+        return {std::move(value), {}};
+    }
+
     DateCoding m_dates;
 };
 
