@@ -1,6 +1,7 @@
 #include "Halvane/SDKClient.h"
 
 #include "Halvane/Bridge/ScriptPage.h"
+#include "Halvane/Models/Session.h"
 #include "Halvane/TransferProgress.h"
 #include "Platform/Deployment.h"
 #include "Platform/Log.h"
@@ -115,6 +116,14 @@ void SDKClient::callAsyncJavaScript(const QString &body, const QVariantMap &argu
         return;
     }
     m_scriptPage->call(body, arguments, std::move(completion));
+}
+
+std::optional<Session> SDKClient::setSession(const Session &session)
+{
+    const std::optional<QByteArray> json = JSON::encoder().encode(session);
+    if (!json || !setSessionJSON(*json))
+        return std::nullopt;
+    return session;
 }
 
 bool SDKClient::setSessionJSON(const QByteArray &sessionJSON)

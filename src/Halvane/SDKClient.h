@@ -17,6 +17,7 @@ namespace Halvane {
 namespace Bridge {
 class ScriptPage;
 }
+struct Session;
 
 // The process's one gateway to the proofing service. Every service operation is a call of a
 // function of the service's client script, which runs in a page that is never shown; the script
@@ -76,8 +77,10 @@ public:
     // The same call with its outcome unread and nothing printed.
     void callAsyncJavaScript(const QString &body, const QVariantMap &arguments = {}, OutcomeHandler completion = {});
 
-    // Hands the encoded session (UTF-8 JSON) to the client script as Base64 and returns at once;
-    // the script's answer is only printed. False, with nothing sent, when it is not UTF-8.
+    // Hands the session to the client script (Base64 of its JSON) and returns it at once; the
+    // script's answer is only printed. None, with nothing sent, when its JSON is not UTF-8 text.
+    std::optional<Session> setSession(const Session &session);
+    // The same with the session's JSON as it is stored.
     bool setSessionJSON(const QByteArray &sessionJSON);
 
     // Ends the client script's session; reports and prints nothing.

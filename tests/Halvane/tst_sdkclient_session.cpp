@@ -2,8 +2,8 @@
 
 #include "SDKClientTestSupport.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "Halvane/Models/Session.h"
+
 
 using namespace Halvane;
 
@@ -27,21 +27,33 @@ window.logout = async function () {
 )JS");
 
 const QString token = QStringLiteral("tok-3f9c1d7e-SECRET");
-const QString privateKey = QStringLiteral("-----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBgkqhkiG9w0BAQEFAASC\n-----END PRIVATE KEY-----");
+const QString keyBody = QStringLiteral("MIIEvQIBADANBgkqhkiG9w0BAQEFAASC");
+const QString sharedKey = QStringLiteral("shared-7Hq2-SECRET");
 
-QByteArray sessionJSON()
+Session session()
 {
-    const QJsonObject session{{QStringLiteral("token"), token},
-                              {QStringLiteral("privateKeyPEM$"), privateKey},
-                              {QStringLiteral("user"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Zoë 日本 '\"\\")}}}};
-    return QJsonDocument(session).toJson(QJsonDocument::Compact);
+    Session session;
+    session.userId = QStringLiteral("u1");
+    session.token = token;
+    session.sharedKey = sharedKey;
+    session.privateKeyPEMDollar = QStringLiteral("-----BEGIN PRIVATE KEY-----\n") + keyBody
+                                  + QStringLiteral("\n-----END PRIVATE KEY-----");
+    session.privateKeyPEM = session.privateKeyPEMDollar;
+    session.publicKeyPEM = QStringLiteral("public");
+    session.serverPublicKeyPEM = QStringLiteral("server");
+    session.user.id = QStringLiteral("u1");
+    session.user.name = QStringLiteral("Zoë 日本 '\"\\");
+    session.user.email = QStringLiteral("zoe@example.com");
+    return session;
 }
+
+QByteArray sessionJSON() { return *JSON::encoder().encode(session()); }
 
 // No printed line may carry any part of the session.
 void verifyNothingSecretPrinted(const PrintedLines &printed)
 {
     const QByteArray json = sessionJSON();
-    const QStringList secrets{token, QStringLiteral("MIIEvQIBADANBgkqhkiG9w0BAQEFAASC"), QString::fromUtf8(json),
+    const QStringList secrets{token, keyBody, sharedKey, QString::fromUtf8(json),
                               QString::fromLatin1(json.toBase64()).left(40)};
     for (const QString &line : printed.lines())
         for (const QString &secret : secrets)
@@ -76,7 +88,7 @@ private slots:
     void sessionReachesTheScriptWhole()
     {
         PrintedLines printed;
-        QVERIFY(m_client->setSessionJSON(sessionJSON()));
+        QCOMPARE(m_client->setSession(session()), session());
         QVERIFY(printed.lines().isEmpty()); // returns before the script has run
         QVERIFY(spinUntil([&] { return !printed.lines().isEmpty(); }));
         QCOMPARE(printed.lines(), QStringList{QStringLiteral("Session set: session accepted")});
@@ -107,7 +119,7 @@ private slots:
         QFETCH(QString, line);
         setScriptFunction(QStringLiteral("setSession"), function);
         PrintedLines printed;
-        QVERIFY(m_client->setSessionJSON(sessionJSON()));
+        QVERIFY(m_client->setSession(session()));
         QVERIFY(spinUntil([&] { return !printed.lines().isEmpty(); }));
         QCOMPARE(printed.lines(), QStringList{line});
         verifyNothingSecretPrinted(printed);
@@ -127,7 +139,7 @@ private slots:
     {
         SDKClient client(std::nullopt);
         PrintedLines printed;
-        QVERIFY(client.setSessionJSON(sessionJSON()));
+        QCOMPARE(client.setSession(session()), session());
         QVERIFY(printed.lines().isEmpty());
         QVERIFY(spinUntil([&] { return !printed.lines().isEmpty(); }));
         QCOMPARE(printed.linesStartingWith(QStringLiteral("Error setting session: ")).size(), 1);
