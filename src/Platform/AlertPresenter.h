@@ -33,12 +33,12 @@ struct AlertAnswer
 //     {"style":"critical","messageText":"…","informativeText":"…","buttons":["Cancel","Open"],
 //      "defaultButton":"Open","showsSuppressionButton":false,"pressed":"Open","suppressed":false}
 // ("defaultButton" is "" when the platform chooses) and is answered at once by the next entry
-// of the variable's ';'-separated list:
+// of the variable's '|'-separated list:
 //     <button title>          presses the button with that title
 //     default                 presses the default button (also for an empty entry, an unknown
 //                             title and every alert after the list runs out)
 //     <entry>+suppress        also ticks the suppression box, when the alert shows one
-// Example: QUORVELLA_ALERT_TEST_ANSWERS="Install;default+suppress;Cancel". Set but empty, every
+// Example: QUORVELLA_ALERT_TEST_ANSWERS="Install|default+suppress|Cancel". Set but empty, every
 // alert gets the default button.
 class AlertPresenter
 {

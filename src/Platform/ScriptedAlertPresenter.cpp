@@ -62,7 +62,7 @@ QList<ScriptedAlertPresenter::Answer> ScriptedAlertPresenter::parseAnswers(const
     QList<Answer> answers;
     if (script.isEmpty())
         return answers;
-    for (QString entry : script.split(u';')) {
+    for (QString entry : script.split(u'|')) {
         Answer answer;
         if (entry.endsWith(suppressSuffix)) {
             answer.tickSuppression = true;

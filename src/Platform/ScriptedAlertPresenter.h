@@ -19,7 +19,7 @@ public:
 
     explicit ScriptedAlertPresenter(QList<Answer> answers = {}, bool printsAlerts = false);
 
-    // The ';'-separated answer list of the test mode (see AlertPresenter).
+    // The '|'-separated answer list of the test mode (see AlertPresenter).
     static QList<Answer> parseAnswers(const QString &script);
 
     void addAnswer(Answer answer) { m_answers.append(std::move(answer)); }
