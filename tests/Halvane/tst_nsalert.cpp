@@ -162,7 +162,7 @@ private slots:
                                             Platform::IniSettingsStore::ForeignWrites::ignored);
         QStringList shownButtons;
         QString defaultTitle, informative;
-        bool logoShown = false;
+        bool logoShown = false, plainText = false;
         QTimer answerer;
         answerer.setInterval(10);
         connect(&answerer, &QTimer::timeout, this, [&] {
@@ -175,6 +175,10 @@ private slots:
             defaultTitle = box->defaultButton() ? box->defaultButton()->text() : QString();
             logoShown = box->iconPixmap().cacheKey() != 0 && box->iconPixmap().size() == QPixmap(logo).size();
             informative = box->informativeText();
+            const auto *title = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            const auto *details = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+            plainText = title && details && title->textFormat() == Qt::PlainText
+                        && details->textFormat() == Qt::PlainText;
             box->checkBox()->setChecked(true);
             QTest::keyClick(box, Qt::Key_Return);
         });
@@ -189,6 +193,7 @@ private slots:
         QCOMPARE(defaultTitle, QStringLiteral("Open System Preferences"));
         QVERIFY(logoShown);
         QCOMPARE(informative, QStringLiteral("<b>Allow</b> access."));
+        QVERIFY(plainText);
         QCOMPARE(effectRuns, 1);
         QCOMPARE(defaults.value(suppressionKey).toBool(), true);
     }

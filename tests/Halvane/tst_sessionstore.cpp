@@ -166,6 +166,18 @@ private slots:
         QCOMPARE(m_keychain->items.value(key), encoded(second));
     }
 
+    // The item is read once, at construction: another program's sign-in is seen at the next start.
+    void readsTheItemOnlyAtConstruction()
+    {
+        const auto exportStore = makeStore(std::nullopt);
+        m_client->report(true);
+        FakeSessionClient extensionClient;
+        SessionStore extensionStore(extensionClient, m_keychain);
+        extensionStore.setSession(sampleSession());
+        QVERIFY(!exportStore->session());
+        QCOMPARE(makeStore(std::nullopt)->session(), OptionalSession(sampleSession()));
+    }
+
     void setThenNoneAtOnceEndsWithNoItem()
     {
         const auto store = makeStore(encoded(sampleSession()));
