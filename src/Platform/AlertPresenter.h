@@ -29,11 +29,11 @@ struct AlertAnswer
 //
 // The process's presenter is a QMessageBox, except in the alert test mode that end-to-end tests
 // switch on with the environment variable QUORVELLA_ALERT_TEST_ANSWERS. Then no window opens:
-// each alert prints one line, "Alert: " followed by a JSON object
+// each alert prints one line, "Alert: " followed by a compact JSON object (keys in any order)
 //     {"style":"critical","messageText":"…","informativeText":"…","buttons":["Cancel","Open"],
 //      "defaultButton":"Open","showsSuppressionButton":false,"pressed":"Open","suppressed":false}
-// ("defaultButton" is "" when the platform chooses) and is answered at once by the next entry
-// of the variable's '|'-separated list:
+// ("defaultButton" is "" when the platform chooses; "pressed" is "OK" for an alert without
+// buttons) and is answered at once by the next entry of the variable's '|'-separated list:
 //     <button title>          presses the button with that title
 //     default                 presses the default button (also for an empty entry, an unknown
 //                             title and every alert after the list runs out)

@@ -22,10 +22,15 @@ QString styleName(AlertStyle style)
     return {};
 }
 
+bool hasNamedDefault(const Alert &alert)
+{
+    return alert.defaultButton >= 0 && alert.defaultButton < alert.buttons.size();
+}
+
 // The button Return chooses: the named default, else the first (the platform's own when none).
 int defaultIndex(const Alert &alert)
 {
-    return alert.defaultButton >= 0 && alert.defaultButton < alert.buttons.size() ? alert.defaultButton : 0;
+    return hasNamedDefault(alert) ? alert.defaultButton : 0;
 }
 
 QString titleAt(const Alert &alert, int index)
@@ -35,13 +40,12 @@ QString titleAt(const Alert &alert, int index)
 
 void print(const Alert &alert, const AlertAnswer &answer)
 {
-    const bool namedDefault = alert.defaultButton >= 0 && alert.defaultButton < alert.buttons.size();
     const QJsonObject line{
         {QStringLiteral("style"), styleName(alert.style)},
         {QStringLiteral("messageText"), alert.messageText},
         {QStringLiteral("informativeText"), alert.informativeText},
         {QStringLiteral("buttons"), QJsonArray::fromStringList(alert.buttons)},
-        {QStringLiteral("defaultButton"), namedDefault ? alert.buttons.at(alert.defaultButton) : QString()},
+        {QStringLiteral("defaultButton"), hasNamedDefault(alert) ? alert.buttons.at(alert.defaultButton) : QString()},
         {QStringLiteral("showsSuppressionButton"), alert.showsSuppressionButton},
         {QStringLiteral("pressed"), titleAt(alert, answer.button)},
         {QStringLiteral("suppressed"), answer.suppressionChecked},
