@@ -1,7 +1,6 @@
 #include "Halvane/SDKClient.h"
 
 #include "Halvane/Bridge/ScriptPage.h"
-#include "Halvane/Models/Session.h"
 #include "Halvane/TransferProgress.h"
 #include "Platform/Deployment.h"
 #include "Platform/Log.h"
@@ -103,6 +102,11 @@ SDKClient::~SDKClient()
     // While the client is still whole: the completions of waiting calls may use it, and calls
     // they start meanwhile fail in the same way.
     delete m_scriptPage;
+}
+
+void SDKClient::onInitializedChanged(QObject *context, std::function<void(bool initialized)> receiver)
+{
+    connect(this, &SDKClient::initializedChanged, context, std::move(receiver));
 }
 
 QWebEnginePage *SDKClient::webView() const { return m_scriptPage->page(); }

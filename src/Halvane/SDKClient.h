@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Halvane/Models/SessionStore.h"
 #include "Halvane/ScriptResult.h"
 
 #include <QHash>
@@ -17,7 +18,6 @@ namespace Halvane {
 namespace Bridge {
 class ScriptPage;
 }
-struct Session;
 
 // The process's one gateway to the proofing service. Every service operation is a call of a
 // function of the service's client script, which runs in a page that is never shown; the script
@@ -25,7 +25,7 @@ struct Session;
 // and "downloadProgressHandler". Make it and use it on the main thread. Ids, texts and file
 // contents reach the script as call arguments; the only data ever written into script text is the
 // session's Base64 form, which cannot leave its quoted literal.
-class SDKClient : public QObject
+class SDKClient : public QObject, public SessionClient
 {
     Q_OBJECT
     // False until the page has loaded with the client script and can be called; then true for good.
@@ -54,7 +54,9 @@ public:
     ProgressHandlers &downloadProgressHandlers() { return m_downloadProgressHandlers; }
     const ProgressHandlers &downloadProgressHandlers() const { return m_downloadProgressHandlers; }
 
-    bool initialized() const { return m_initialized; }
+    bool initialized() const override { return m_initialized; }
+    // The session store's subscription: every later readiness value, while `context` lives.
+    void onInitializedChanged(QObject *context, std::function<void(bool initialized)> receiver) override;
 
     // Serial queue ("downloadAttachmentsQueue") on which a multi-file download starts its files.
     QThreadPool &downloadQueue() const { return *m_downloadQueue; }
@@ -79,12 +81,12 @@ public:
 
     // Hands the session to the client script (Base64 of its JSON) and returns it at once; the
     // script's answer is only printed. None, with nothing sent, when its JSON is not UTF-8 text.
-    std::optional<Session> setSession(const Session &session);
+    std::optional<Session> setSession(const Session &session) override;
     // The same with the session's JSON as it is stored.
     bool setSessionJSON(const QByteArray &sessionJSON);
 
     // Ends the client script's session; reports and prints nothing.
-    void logout();
+    void logout() override;
 
 signals:
     void initializedChanged(bool initialized);

@@ -3,6 +3,9 @@
 #include "SDKClientTestSupport.h"
 
 #include "Halvane/Models/Session.h"
+#include "Halvane/Models/SessionStore.h"
+#include "Platform/Deployment.h"
+#include "Platform/MemoryKeychain.h"
 
 
 using namespace Halvane;
@@ -144,6 +147,25 @@ private slots:
         QVERIFY(spinUntil([&] { return !printed.lines().isEmpty(); }));
         QCOMPARE(printed.linesStartingWith(QStringLiteral("Error setting session: ")).size(), 1);
         QCOMPARE(printed.lines().size(), 1);
+        verifyNothingSecretPrinted(printed);
+    }
+
+    void storeHandsItsSessionToTheClientOnceReady()
+    {
+        PrintedLines printed;
+        SDKClient client(clientScript);
+        auto keychain = std::make_shared<Platform::MemoryKeychain>();
+        keychain->items.insert(Platform::Deployment::keychainKey(), sessionJSON());
+        SessionStore store(client, keychain);
+        QCOMPARE(store.session(), std::optional<Session>(session()));
+
+        QVERIFY(waitUntilReady(client));
+        QVERIFY(spinUntil([&] { return !printed.linesStartingWith(QStringLiteral("Session set: ")).isEmpty(); }));
+        QCOMPARE(awaitText(client, QStringLiteral("return handedOver;")), QString::fromUtf8(sessionJSON()));
+
+        store.setSession(std::nullopt);
+        QCOMPARE(awaitText(client, QStringLiteral("return String(logoutCalls);")), QStringLiteral("1"));
+        QVERIFY(!keychain->items.contains(Platform::Deployment::keychainKey()));
         verifyNothingSecretPrinted(printed);
     }
 
