@@ -124,6 +124,8 @@ private slots:
         // Of several failing entries, the one first in key order names the error, wherever it stands.
         QTest::newRow("first failure in key order") << QByteArray(R"({"c":1,"b":"x","a":null})") << false << "a";
         QTest::newRow("key order by code units") << QByteArray(R"({"b":null,"B":"x"})") << false << "B";
+        // A key is read without a leading byte order mark, yet sorts with it: after "a", so it counts.
+        QTest::newRow("key with a byte order mark") << QByteArray("{\"\xEF\xBB\xBF" "a\":1,\"a\":2}") << true << "";
         QTest::newRow("not an object") << QByteArray("[]") << false << "";
     }
 

@@ -185,7 +185,7 @@ private:
     {
         static const char *const keys[] = {"a", "b", "A", "", "ab", "\\u0061", "\xC3\xA9", "\\u00e9", "\xEF\xBF\xBF",
                                            "\\uffff", "\xF0\x9F\x98\x80", "\\ud83d\\ude00", "\\ud800", "\xEE\x80\x80",
-                                           "\\ue000", "\\a", "\\\""};
+                                           "\\ue000", "\\a", "\\\"", "\xEF\xBB\xBF", "\xEF\xBB\xBF" "a", "\\ufeffa"};
         return '"' + oneOf(keys) + '"';
     }
 
@@ -477,7 +477,8 @@ private slots:
     {
         // Keys whose orders differ: UTF-8 bytes for plain keys, UTF-16 units for escaped ones.
         compareWithReference("{\"\xEF\xBF\xBF\":1,\"\xF0\x9F\x98\x80\":2,\"\\uffff\":3,\"\\ud83d\\ude00\":4,"
-                             "\"\xEE\x80\x80\":5,\"\\ue000\":6,\"\\ud800\":7,\"b\":8,\"B\":9,\"\":10,\"\\u0000\":11}");
+                             "\"\xEE\x80\x80\":5,\"\\ue000\":6,\"\\ud800\":7,\"b\":8,\"B\":9,\"\":10,\"\\u0000\":11,"
+                             "\"\xEF\xBB\xBF\":12,\"\\ufeff\":13,\"\xEF\xBB\xBF" "b\":14}");
     }
 
     void agreesWithQJsonDocument()

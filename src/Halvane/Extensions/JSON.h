@@ -300,7 +300,7 @@ struct Coder<QMap<QString, T>>
         if (!json.isObject())
             return r.typeMismatch("an object");
         const qsizetype depth = r.depth();
-        if (readMembers(r, json.members(), out))
+        if (json.textOrderSuffices() && readMembers(r, json.members(), out))
             return true;
         r.unwind(depth);
         return readMembers(r, json.membersInKeyOrder(), out);

@@ -16,6 +16,8 @@ using detail::TapeNode;
 
 namespace {
 
+constexpr char byteOrderMark[] = "\xEF\xBB\xBF";
+
 bool isSpace(char c) // the JSON whitespace, as QJsonDocument has it
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -114,7 +116,7 @@ private:
     bool parseObject(int depth);
     bool parseString();
     bool parseNumber();
-    bool parseLiteral(QLatin1StringView word, quint8 kind, quint8 flags);
+    bool parseLiteral(QLatin1StringView word, JsonNode::Kind kind, quint8 flags = 0);
 
     void skipSpace()
     {
@@ -123,9 +125,19 @@ private:
     }
     bool at(char c) const { return m_p < m_end && *m_p == c; }
 
+    bool startsWithByteOrderMark(const TapeNode &string) const
+    {
+        return !(string.flags & (TapeNode::Ascii | TapeNode::Escaped)) && string.text.length >= 3
+               && std::memcmp(m_begin + string.text.offset, byteOrderMark, 3) == 0;
+    }
+
     size_t open(JsonNode::Kind kind);
     void close(size_t index, quint32 count);
-    void append(JsonNode::Kind kind, quint8 flags = 0) { m_nodes.push_back(TapeNode{quint8(kind), flags, 1, {}}); }
+    TapeNode &append(JsonNode::Kind kind, quint8 flags = 0)
+    {
+        return m_nodes.emplace_back(TapeNode{quint8(kind), flags, 1, {}});
+    }
+    void appendInteger(qint64 value) { append(JsonNode::Kind::Number, TapeNode::Integer).integer = value; }
     void appendNumber(double value);
 
     const char *const m_begin;
@@ -145,7 +157,7 @@ bool Parser::parseDocument()
 bool Parser::parseContainerDocument()
 {
     m_p = m_begin;
-    if (m_end - m_p > 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0)
+    if (m_end - m_p > 3 && std::memcmp(m_p, byteOrderMark, 3) == 0)
         m_p += 3;
     skipSpace();
     if (!at('[') && !at('{'))
@@ -180,11 +192,11 @@ bool Parser::parseValue(int depth)
     case '"':
         return parseString();
     case 't':
-        return parseLiteral(QLatin1StringView("true"), quint8(JsonNode::Kind::Bool), TapeNode::True);
+        return parseLiteral(QLatin1StringView("true"), JsonNode::Kind::Bool, TapeNode::True);
     case 'f':
-        return parseLiteral(QLatin1StringView("false"), quint8(JsonNode::Kind::Bool), 0);
+        return parseLiteral(QLatin1StringView("false"), JsonNode::Kind::Bool);
     case 'n':
-        return parseLiteral(QLatin1StringView("null"), quint8(JsonNode::Kind::Null), 0);
+        return parseLiteral(QLatin1StringView("null"), JsonNode::Kind::Null);
     default:
         return parseNumber();
     }
@@ -247,6 +259,8 @@ bool Parser::parseObject(int depth)
         for (;;) {
             if (!at('"') || !parseString())
                 return false;
+            if (startsWithByteOrderMark(m_nodes.back()))
+                m_nodes[index].flags = TapeNode::KeyWithByteOrderMark;
             skipSpace();
             if (!at(':'))
                 return false;
@@ -299,19 +313,17 @@ bool Parser::parseString()
                 return false;
         }
     }
-    TapeNode node{quint8(JsonNode::Kind::String), flags, 1, {}};
-    node.text = {quint32(start - m_begin), quint32(m_p - start)};
-    m_nodes.push_back(node);
+    append(JsonNode::Kind::String, flags).text = {quint32(start - m_begin), quint32(m_p - start)};
     ++m_p;
     return true;
 }
 
-bool Parser::parseLiteral(QLatin1StringView word, quint8 kind, quint8 flags)
+bool Parser::parseLiteral(QLatin1StringView word, JsonNode::Kind kind, quint8 flags)
 {
     if (m_end - m_p < word.size() || std::memcmp(m_p, word.data(), size_t(word.size())) != 0)
         return false;
     m_p += word.size();
-    m_nodes.push_back(TapeNode{kind, flags, 1, {}});
+    append(kind, flags);
     return true;
 }
 
@@ -353,9 +365,7 @@ bool Parser::parseNumber()
                    && !__builtin_add_overflow(magnitude, quint64(*d - '0'), &magnitude);
         const quint64 limit = quint64(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0);
         if (fits && magnitude <= limit) {
-            TapeNode node{quint8(JsonNode::Kind::Number), TapeNode::Integer, 1, {}};
-            node.integer = negative ? qint64(0 - magnitude) : qint64(magnitude);
-            m_nodes.push_back(node);
+            appendInteger(negative ? qint64(0 - magnitude) : qint64(magnitude));
             return true;
         }
     }
@@ -371,19 +381,16 @@ bool Parser::parseNumber()
 // A whole double inside the 64-bit range is kept as an integer, as QJsonDocument keeps it.
 void Parser::appendNumber(double value)
 {
-    TapeNode node{quint8(JsonNode::Kind::Number), 0, 1, {}};
     constexpr double twoTo63 = 9223372036854775808.0;
-    if (value >= -twoTo63 && value < twoTo63 && value == double(qint64(value))) {
-        node.flags = TapeNode::Integer;
-        node.integer = qint64(value);
-    } else {
-        node.number = value;
-    }
-    m_nodes.push_back(node);
+    if (value >= -twoTo63 && value < twoTo63 && value == double(qint64(value)))
+        appendInteger(qint64(value));
+    else
+        append(JsonNode::Kind::Number).number = value;
 }
 
-// The text of a string that holds escapes; its UTF-8 was validated while parsing.
-QString decodeEscaped(const char *p, const char *end)
+// The text of a string, escapes read; its UTF-8 was validated while parsing. Unlike
+// QString::fromUtf8 it keeps a leading byte order mark.
+QString decodeText(const char *p, const char *end)
 {
     // No byte gives more than one UTF-16 unit: a four-byte sequence gives two.
     QString out(end - p, Qt::Uninitialized);
@@ -459,7 +466,7 @@ QString JsonNode::toString() const
     if (m_node->flags & TapeNode::Ascii)
         return QString::fromLatin1(text, length);
     if (m_node->flags & TapeNode::Escaped)
-        return decodeEscaped(text, text + length);
+        return decodeText(text, text + length);
     return QString::fromUtf8(text, length);
 }
 
@@ -474,6 +481,7 @@ JsonNode JsonNode::value(QLatin1StringView key) const
 
 QList<JsonMember> JsonNode::membersInKeyOrder() const
 {
+    // Keys are compared as written: a leading byte order mark counts.
     struct Entry
     {
         QString key;
@@ -482,8 +490,10 @@ QList<JsonMember> JsonNode::membersInKeyOrder() const
     };
     std::vector<Entry> entries;
     entries.reserve(size_t(size()));
-    for (const JsonMember &member : members())
-        entries.push_back({member.key.toString(), member.key.hasEscapes(), member});
+    for (const JsonMember &member : members()) {
+        const char *text = m_text + member.key.m_node->text.offset;
+        entries.push_back({decodeText(text, text + member.key.m_node->text.length), member.key.hasEscapes(), member});
+    }
     const auto compare = [](const Entry &a, const Entry &b) {
         return a.escaped && b.escaped ? QStringView(a.key).compare(b.key) : compareCodePoints(a.key, b.key);
     };

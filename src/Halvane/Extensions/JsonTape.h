@@ -7,9 +7,10 @@
 // The parser accepts exactly what QJsonDocument::fromJson accepts for an object or an array, and
 // in addition one scalar with whitespace around it (see JsonTape::parse). Its quirks are kept on
 // purpose, so that no stored or received text decodes differently from before: an unknown escape
-// stands for the character after the backslash, "1." and ".5" are numbers, numbers that overflow
-// or underflow to zero are errors, a whole number written as a fraction or with an exponent is a
-// whole number, and of duplicate keys the last counts.
+// stands for the character after the backslash, a lone surrogate escape stays in the text, raw
+// control characters pass, "1." and ".5" are numbers, numbers that overflow or underflow to zero
+// are errors, a whole number written as a fraction or with an exponent is a whole number, a string
+// without escapes loses a leading byte order mark, and of duplicate keys the last counts.
 
 #include <QByteArray>
 #include <QLatin1StringView>
@@ -32,6 +33,7 @@ struct TapeNode
         Integer = 1,   // Number: `integer` holds it, else `number` does
         Ascii = 1,     // String: seven-bit text without escapes
         Escaped = 2,   // String: holds backslash escapes
+        KeyWithByteOrderMark = 1, // Object: a key without escapes starts with U+FEFF
     };
 
     quint8 kind;
@@ -104,6 +106,12 @@ public:
     // duplicate keys only the last. Slower than members(); it serves the paths that must fail in
     // that order.
     QList<JsonMember> membersInKeyOrder() const;
+
+    // Whether reading members() in text order into a map, a later equal key replacing an earlier
+    // one, gives the map that membersInKeyOrder() gives when nothing fails. It does unless a key
+    // written without escapes starts with a byte order mark: toString() drops that mark, as
+    // QJsonObject's keys do, so two keys that QJsonObject keeps apart read alike.
+    bool textOrderSuffices() const { return !(m_node->flags & detail::TapeNode::KeyWithByteOrderMark); }
 
 private:
     friend class JsonTape;

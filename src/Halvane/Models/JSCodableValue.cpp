@@ -25,7 +25,8 @@ bool readMembers(const Members &members, JSCodableValue::Dict &out)
 // read; the text order serves whenever nothing fails.
 bool readDict(JsonNode object, JSCodableValue::Dict &out)
 {
-    return readMembers(object.members(), out) || readMembers(object.membersInKeyOrder(), out);
+    return (object.textOrderSuffices() && readMembers(object.members(), out))
+           || readMembers(object.membersInKeyOrder(), out);
 }
 
 bool readValue(JsonNode json, JSCodableValue &out)
