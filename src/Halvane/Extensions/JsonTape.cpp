@@ -53,29 +53,31 @@ bool isContinuation(uchar c, uchar low = 0x80, uchar high = 0xBF)
 bool skipUtf8Sequence(const char *&p, const char *end)
 {
     const auto *s = reinterpret_cast<const uchar *>(p);
-    const qsizetype left = end - p;
     const uchar lead = s[0];
+    // The second byte's range rules out the overlong forms, the surrogates and what lies beyond U+10FFFF.
+    int length = 0;
+    uchar low = 0x80, high = 0xBF;
     if (lead >= 0xC2 && lead <= 0xDF) {
-        if (left < 2 || !isContinuation(s[1]))
-            return false;
-        p += 2;
-        return true;
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : low;
+        high = lead == 0xED ? 0x9F : high;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : low;
+        high = lead == 0xF4 ? 0x8F : high;
+    } else {
+        return false;
     }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        const uchar low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
-        if (left < 3 || !isContinuation(s[1], low, high) || !isContinuation(s[2]))
+    if (end - p < length || !isContinuation(s[1], low, high))
+        return false;
+    for (int i = 2; i < length; ++i) {
+        if (!isContinuation(s[i]))
             return false;
-        p += 3;
-        return true;
     }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        const uchar low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
-        if (left < 4 || !isContinuation(s[1], low, high) || !isContinuation(s[2]) || !isContinuation(s[3]))
-            return false;
-        p += 4;
-        return true;
-    }
-    return false;
+    p += length;
+    return true;
 }
 
 // The first byte at or after `p` that ends plain ASCII text in a string: a quote, a backslash or a
