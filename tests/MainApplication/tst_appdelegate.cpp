@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDBusConnectionInterface>
+#include <QNetworkReply>
 #include <QTest>
 
 namespace Alerts = ExpectedAlerts;
@@ -123,8 +124,7 @@ void AppDelegateTest::handlesEachNotification()
     QCOMPARE(world.automation.runs, runs.replaceInStrings("<file>", world.destinationFile()));
     const QVariant stored = world.appGroupDefaults.value(QStringLiteral("previousProofId"));
     QCOMPARE(stored.isValid() ? stored.toString() : none, key);
-    QTest::qWait(50);
-    QCOMPARE(world.network.findChildren<QObject *>().size(), 0); // nothing was downloaded
+    QVERIFY(world.network.findChildren<QNetworkReply *>().isEmpty()); // no download started
 }
 
 void AppDelegateTest::startsWithASilentImportAndListensUnderItsName()
