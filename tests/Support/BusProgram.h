@@ -45,9 +45,11 @@ public:
         return QDBusConnection::sessionBus().interface()->isServiceRegistered(busName).value();
     }
 
-    // Everything it printed so far.
+    // Everything it printed so far, including what waits in the pipe unread.
     QString output()
     {
+        while (m_process.state() == QProcess::Running && m_process.waitForReadyRead(0)) {
+        }
         m_output += m_process.readAll();
         return QString::fromUtf8(m_output);
     }
