@@ -1,7 +1,7 @@
 #include "Halvane/Extensions/UserDefaults.h"
 #include "Halvane/Models/Upload.h"
+#include "Platform/IniSettingsStore.h"
 
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,7 +16,7 @@ class TestUserDefaults : public QObject
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<QSettings> m_defaults;
+    std::unique_ptr<Platform::IniSettingsStore> m_defaults;
 
     const QList<Upload> m_uploads{{"6F9619FF-8B86-D011-B42D-00CF4FC964FF", "clip.mov", 42.5, 1709647629.042},
                                   {"7F9619FF-8B86-D011-B42D-00CF4FC964FF", "b.mov", 0, 1709647630}};
@@ -36,8 +36,9 @@ private slots:
     void init()
     {
         QVERIFY(m_dir.isValid());
-        m_defaults = std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat);
-        m_defaults->clear();
+        QFile::remove(m_dir.filePath(QStringLiteral("defaults.ini")));
+        m_defaults = std::make_unique<Platform::IniSettingsStore>(m_dir.filePath(QStringLiteral("defaults.ini")),
+                                                                  Platform::IniSettingsStore::ForeignWrites::ignored);
     }
 
     void roundTrip()
@@ -51,8 +52,7 @@ private slots:
         const QVariant stored = m_defaults->value(QStringLiteral("uploads"));
         QCOMPARE(stored.typeId(), QMetaType::QByteArray);
         QVERIFY(stored.toByteArray().startsWith("[{\""));
-        m_defaults->sync();
-        QSettings again(m_defaults->fileName(), QSettings::IniFormat);
+        Platform::IniSettingsStore again(m_defaults->filePath(), Platform::IniSettingsStore::ForeignWrites::ignored);
         compareUploads(*UserDefaults::getEncoded<QList<Upload>>(again, QStringLiteral("uploads")), m_uploads);
     }
 

@@ -1,15 +1,15 @@
 #include "Halvane/Extensions/UserDefaults.h"
 
-#include <QSettings>
+#include "Platform/SettingsStore.h"
 
 namespace Halvane::UserDefaults {
 
-void detail::storeData(QSettings &defaults, const QString &key, const QByteArray &data)
+void detail::storeData(Platform::SettingsStore &defaults, const QString &key, const QByteArray &data)
 {
     defaults.setValue(key, data);
 }
 
-std::optional<QByteArray> detail::storedData(QSettings &defaults, const QString &key)
+std::optional<QByteArray> detail::storedData(const Platform::SettingsStore &defaults, const QString &key)
 {
     const QVariant value = defaults.value(key);
     if (value.typeId() != QMetaType::QByteArray)
