@@ -19,7 +19,7 @@ public:
         : m_responder(std::move(responder)), m_socket(m_responder.socket())
     {}
 
-    void send(const Reply &reply)
+    void send(const Reply &reply, std::initializer_list<std::pair<QByteArray, QByteArray>> extraHeaders = {})
     {
         if (m_sent || !m_socket)
             return;
@@ -28,25 +28,12 @@ public:
         m_responder.writeHeader("Access-Control-Allow-Origin", "*");
         m_responder.writeHeader("Access-Control-Expose-Headers", "Content-Length");
         m_responder.writeHeader("Cache-Control", "no-store");
+        for (const auto &[name, value] : extraHeaders)
+            m_responder.writeHeader(name, value);
         if (!reply.contentType.isEmpty())
             m_responder.writeHeader("Content-Type", reply.contentType);
         m_responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
         m_responder.writeBody(reply.body);
-    }
-
-    void sendPreflight()
-    {
-        if (!m_socket)
-            return;
-        m_sent = true;
-        m_responder.writeStatusLine(QHttpServerResponder::StatusCode::NoContent);
-        m_responder.writeHeader("Access-Control-Allow-Origin", "*");
-        m_responder.writeHeader("Access-Control-Allow-Methods", "GET, POST, PUT, OPTIONS");
-        m_responder.writeHeader("Access-Control-Allow-Headers", "Authorization, Content-Type");
-        m_responder.writeHeader("Access-Control-Allow-Private-Network", "true");
-        m_responder.writeHeader("Access-Control-Max-Age", "600");
-        m_responder.writeHeader("Content-Length", "0");
-        m_responder.writeBody(QByteArray());
     }
 
 private:
@@ -134,8 +121,12 @@ void StandinServer::missingHandler(const QHttpServerRequest &request, QTcpSocket
 void StandinServer::dispatch(const QHttpServerRequest &request, std::shared_ptr<PendingAnswer> answer)
 {
     const QByteArray method = methodName(request.method());
-    if (method == "OPTIONS")
-        return answer->sendPreflight();
+    if (method == "OPTIONS") {
+        return answer->send(Reply::empty(), {{"Access-Control-Allow-Methods", "GET, POST, PUT, OPTIONS"},
+                                             {"Access-Control-Allow-Headers", "Authorization, Content-Type"},
+                                             {"Access-Control-Allow-Private-Network", "true"},
+                                             {"Access-Control-Max-Age", "600"}});
+    }
 
     const QStringList segments = pathSegments(request.url());
     Call call{{}, request.query(), header(request, "Content-Type"), request.body(), {}};

@@ -8,7 +8,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
-#include <QTimer>
+
+#include <csignal>
+#include <sys/prctl.h>
 
 namespace StandinTesting {
 
@@ -24,6 +26,8 @@ ServiceProcess::ServiceProcess() : m_network(std::make_unique<QNetworkAccessMana
     m_process.setProgram(QStringLiteral(STANDIN_SERVICE_BINARY));
     m_process.setArguments({QStringLiteral("--port"), QStringLiteral("0")});
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that crashes or is killed on its timeout takes its service with it.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
 ServiceProcess::~ServiceProcess()
