@@ -37,7 +37,7 @@ QString JsonReader::currentPath() const
         if (const auto *key = std::get_if<QLatin1StringView>(&segment))
             path += *key;
         else
-            path += std::get<QString>(segment);
+            path += std::get<QStringView>(segment);
     }
     return path;
 }

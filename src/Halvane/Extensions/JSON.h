@@ -14,7 +14,9 @@
 // value with an error that names the path of the key that broke it.
 //
 // Enumerations with text raw values take part through a `rawValues(E)` function found by ADL (see
-// RawValue.h); a type with a coding of its own specialises `Coder<T>`.
+// RawValue.h); a type with a coding of its own specialises `Coder<T>`. A coder may also offer
+// `consume(reader, QJsonValue &&, out)`, which decoding from text prefers: the parsed tree is then
+// its own to free as it goes.
 
 #include "Halvane/Extensions/DateFormatter.h"
 #include "Halvane/Extensions/RawValue.h"
@@ -74,8 +76,10 @@ public:
     bool fail(DecodingError::Kind kind, QString message);
     bool typeMismatch(const char *expected);
 
+    // The path keeps views: a key must outlive its leave() (failures copy the path at once).
     void enter(QLatin1StringView key) { m_path.append(Segment{key}); }
-    void enter(const QString &key) { m_path.append(Segment{key}); }
+    void enter(const QString &key) { m_path.append(Segment{QStringView(key)}); }
+    void enter(QString &&) = delete;
     void enter(qsizetype index) { m_path.append(Segment{index}); }
     void leave() { m_path.removeLast(); }
 
@@ -83,7 +87,7 @@ public:
     QString currentPath() const;
 
 private:
-    using Segment = std::variant<QLatin1StringView, qsizetype, QString>;
+    using Segment = std::variant<QLatin1StringView, qsizetype, QStringView>;
     DateCoding m_dates;
     QVarLengthArray<Segment, 16> m_path;
     DecodingError m_error;
@@ -254,20 +258,20 @@ struct Coder<QList<T>>
     {
         if (!json.isArray())
             return r.typeMismatch("an array");
-        const QJsonArray array = json.toArray();
-        QList<T> result;
-        result.reserve(array.size());
-        for (qsizetype i = 0; i < array.size(); ++i) {
-            r.enter(i);
-            T element{};
-            if (!Coder<T>::read(r, array.at(i), element))
-                return false;
-            r.leave();
-            result.append(std::move(element));
-        }
-        out = std::move(result);
-        return true;
+        return readElements(r, json.toArray(), out, false);
     }
+
+    // As read, for a tree that nobody else holds: each element's JSON is freed once it is read, which
+    // spreads the cost of freeing a large document over the decode and lowers its peak memory.
+    static bool consume(JsonReader &r, QJsonValue &&json, QList<T> &out)
+    {
+        if (!json.isArray())
+            return r.typeMismatch("an array");
+        QJsonArray array = json.toArray();
+        json = QJsonValue();
+        return readElements(r, std::move(array), out, true);
+    }
+
     static bool write(JsonWriter &w, const QList<T> &value, QJsonValue &out)
     {
         QJsonArray array;
@@ -278,6 +282,25 @@ struct Coder<QList<T>>
             array.append(json);
         }
         out = array;
+        return true;
+    }
+
+private:
+    static bool readElements(JsonReader &r, QJsonArray array, QList<T> &out, bool release)
+    {
+        QList<T> result;
+        result.reserve(array.size());
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            r.enter(i);
+            const QJsonValue element = array.at(i);
+            if (release)
+                array[i] = QJsonValue(); // `element` now holds the last reference
+            // Read in place: moving a large record out of a temporary costs as much as a small one's read.
+            if (!Coder<T>::read(r, element, result.emplace_back()))
+                return false;
+            r.leave();
+        }
+        out = std::move(result);
         return true;
     }
 };
@@ -292,12 +315,14 @@ struct Coder<QMap<QString, T>>
         const QJsonObject object = json.toObject();
         QMap<QString, T> result;
         for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-            r.enter(it.key());
+            const QString key = it.key();
+            r.enter(key);
             T element{};
             if (!Coder<T>::read(r, it.value(), element))
                 return false;
             r.leave();
-            result.insert(it.key(), std::move(element));
+            // The object's keys come sorted, so the end is the right place almost always.
+            result.insert(result.cend(), key, std::move(element));
         }
         out = std::move(result);
         return true;
@@ -441,24 +466,34 @@ public:
     template <class T>
     Decoded<T> decodeValue(const QJsonValue &json) const
     {
-        JsonReader reader(m_dates);
-        T value{};
-        if (!Coder<T>::read(reader, json, value))
-            return {std::nullopt, reader.error()};
-        return {std::move(value), {}};
+        return run<T>([&](JsonReader &r, T &value) { return Coder<T>::read(r, json, value); });
     }
 
     template <class T>
     Decoded<T> decode(const QByteArray &json) const
     {
-        const auto parsed = detail::parse(json);
+        auto parsed = detail::parse(json);
         if (!parsed)
             return {std::nullopt,
                     {DecodingError::Kind::DataCorrupted, QString(), QStringLiteral("the data is not valid JSON")}};
-        return decodeValue<T>(*parsed);
+        // The parsed tree is ours alone, so a coder that can free it as it goes may do so.
+        if constexpr (requires(JsonReader &r, T &value) { Coder<T>::consume(r, std::move(*parsed), value); })
+            return run<T>([&](JsonReader &r, T &value) { return Coder<T>::consume(r, std::move(*parsed), value); });
+        else
+            return decodeValue<T>(*parsed);
     }
 
 private:
+    template <class T, class Read>
+    Decoded<T> run(Read &&read) const
+    {
+        JsonReader reader(m_dates);
+        T value{};
+        if (!read(reader, value))
+            return {std::nullopt, reader.error()};
+        return {std::move(value), {}};
+    }
+
     DateCoding m_dates;
 };
 

@@ -1,0 +1,76 @@
+#include "Halvane/Models/SessionStore.h"
+
+#include "Halvane/Extensions/JSON.h"
+#include "Platform/Deployment.h"
+#include "Platform/SecretServiceKeychain.h"
+
+namespace Halvane {
+
+SessionStore::SessionStore(SessionClient &sdk, QObject *parent)
+    : SessionStore(sdk, std::make_shared<Platform::SecretServiceKeychain>(Platform::Deployment::keychainAccessGroup()),
+                   parent)
+{
+}
+
+// The Secret Service has no counterpart of a synchronizable item: the item stays on this machine.
+SessionStore::SessionStore(SessionClient &sdk, std::shared_ptr<Platform::Keychain> keychain, QObject *parent)
+    : QObject(parent), m_keychainKey(Platform::Deployment::keychainKey()), m_sdk(&sdk),
+      m_keychain(std::move(keychain))
+{
+    // Subscribe first, then load. Until the load is done a ready client is not pushed to: the
+    // push would delete the stored item before it is read; the load's own save pushes instead.
+    m_loading = true;
+    sdk.onInitializedChanged(this, [this](bool initialized) { clientReported(initialized); });
+    clientReported(sdk.initialized());
+    loadSession();
+    m_loading = false;
+}
+
+SessionStore::~SessionStore() = default;
+
+void SessionStore::setSession(std::optional<Session> session)
+{
+    m_itemUnread = false;
+    write(std::move(session));
+}
+
+void SessionStore::loadSession()
+{
+    const Platform::KeychainRead read = m_keychain->readData(m_keychainKey);
+    std::optional<Session> stored;
+    if (read.outcome == Platform::KeychainRead::Outcome::found)
+        stored = JSON::decoder().decode<Session>(read.data).value;
+    m_itemUnread = read.outcome == Platform::KeychainRead::Outcome::failed;
+    write(std::move(stored));
+}
+
+void SessionStore::write(std::optional<Session> session)
+{
+    m_session = std::move(session);
+    // Saved and handed over before anyone hears of it, so that a view reacting to the change
+    // finds the client already holding the session.
+    saveSession();
+    emit sessionChanged();
+}
+
+void SessionStore::saveSession()
+{
+    if (m_session) {
+        if (const auto data = JSON::encoder().encode(*m_session)) {
+            m_keychain->writeData(*data, m_keychainKey);
+            m_sdk->setSession(*m_session);
+            return;
+        }
+    }
+    if (!m_itemUnread)
+        m_keychain->deleteItem(m_keychainKey);
+    m_sdk->logout();
+}
+
+void SessionStore::clientReported(bool initialized)
+{
+    if (initialized && !m_loading)
+        saveSession();
+}
+
+} // namespace Halvane

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Halvane/Models/Session.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Platform {
+class Keychain;
+}
+
+namespace Halvane {
+
+// What the session store needs of its client (SDKClient does this).
+class SessionClient
+{
+public:
+    virtual ~SessionClient() = default;
+
+    virtual bool initialized() const = 0;
+    // Calls `receiver` with every later readiness value while `context` lives.
+    virtual void onInitializedChanged(QObject *context, std::function<void(bool initialized)> receiver) = 0;
+    // Both return at once; an early call may have no effect, so the store repeats it on readiness.
+    // setSession gives back the session, or none when it could not be handed over; the store drops it.
+    virtual std::optional<Session> setSession(const Session &session) = 0;
+    virtual void logout() = 0;
+};
+
+// The signed-in session of this process. It lives in one keychain item that the extension and the
+// export program share, is read once when the store is made, and every write of `session` is
+// stored (or the item deleted) and handed to the client (setSession or logout), again whenever the
+// client reports ready. Main thread only. Prints nothing of its own.
+class SessionStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    // On the suite's keychain item ("<suite>.session" in the suite's access group).
+    explicit SessionStore(SessionClient &sdk, QObject *parent = nullptr);
+    SessionStore(SessionClient &sdk, std::shared_ptr<Platform::Keychain> keychain, QObject *parent = nullptr);
+    ~SessionStore() override;
+
+    const std::optional<Session> &session() const { return m_session; }
+    // Every write counts, also of an equal value: it is saved, handed over and announced.
+    void setSession(std::optional<Session> session);
+
+    SessionClient &sdk() const { return *m_sdk; }
+    // Later saves talk to this client; the readiness subscription stays on the first one.
+    void setSdk(SessionClient &sdk) { m_sdk = &sdk; }
+
+    // Reads the keychain item into `session`; waits for the keychain.
+    void loadSession();
+
+signals:
+    // After every write of `session`, once it has been saved and handed to the client.
+    void sessionChanged();
+
+private:
+    void write(std::optional<Session> session);
+    void saveSession();
+    void clientReported(bool initialized);
+
+    const QString m_keychainKey;
+    SessionClient *m_sdk;
+    std::optional<Session> m_session;
+    std::shared_ptr<Platform::Keychain> m_keychain;
+    bool m_loading = false;
+    // The keychain could not be read: the item may hold a session we never saw, so signing out by
+    // default must not delete it. Cleared by the first write from outside.
+    bool m_itemUnread = false;
+};
+
+} // namespace Halvane

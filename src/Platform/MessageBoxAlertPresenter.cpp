@@ -1,0 +1,62 @@
+#include "Platform/MessageBoxAlertPresenter.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace Platform {
+
+namespace {
+
+QMessageBox::Icon iconOf(AlertStyle style)
+{
+    switch (style) {
+    case AlertStyle::warning: return QMessageBox::Warning;
+    case AlertStyle::informational: return QMessageBox::Information;
+    case AlertStyle::critical: return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+AlertAnswer MessageBoxAlertPresenter::present(const Alert &alert)
+{
+    QMessageBox box;
+    // Alert texts may quote the service or a file name: never let them render as rich text.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(alert.messageText);
+    if (!alert.informativeText.isEmpty()) {
+        box.setInformativeText(alert.informativeText);
+        if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+            label->setTextFormat(Qt::PlainText);
+    }
+
+    box.setIcon(iconOf(alert.style));
+    if (!alert.iconFile.isEmpty()) {
+        const QPixmap logo(alert.iconFile);
+        if (!logo.isNull())
+            box.setIconPixmap(logo);
+    }
+
+    // One role for all buttons keeps them in the order given.
+    QList<QPushButton *> buttons;
+    for (const QString &title : alert.buttons)
+        buttons.append(box.addButton(title, QMessageBox::ActionRole));
+    if (alert.defaultButton >= 0 && alert.defaultButton < buttons.size())
+        box.setDefaultButton(buttons.at(alert.defaultButton));
+
+    if (alert.showsSuppressionButton)
+        box.setCheckBox(new QCheckBox(QMessageBox::tr("Do not show this message again")));
+
+    box.exec();
+
+    AlertAnswer answer;
+    answer.button = buttons.isEmpty() ? 0 : int(buttons.indexOf(box.clickedButton()));
+    answer.suppressionChecked = box.checkBox() && box.checkBox()->isChecked();
+    return answer;
+}
+
+} // namespace Platform

@@ -1,0 +1,97 @@
+#include "Platform/ScriptedAlertPresenter.h"
+
+#include "Platform/Log.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace Platform {
+
+namespace {
+
+const QString platformDefaultTitle = QStringLiteral("OK");
+
+QString styleName(AlertStyle style)
+{
+    switch (style) {
+    case AlertStyle::warning: return QStringLiteral("warning");
+    case AlertStyle::informational: return QStringLiteral("informational");
+    case AlertStyle::critical: return QStringLiteral("critical");
+    }
+    return {};
+}
+
+bool hasNamedDefault(const Alert &alert)
+{
+    return alert.defaultButton >= 0 && alert.defaultButton < alert.buttons.size();
+}
+
+// The button Return chooses: the named default, else the first (the platform's own when none).
+int defaultIndex(const Alert &alert)
+{
+    return hasNamedDefault(alert) ? alert.defaultButton : 0;
+}
+
+QString titleAt(const Alert &alert, int index)
+{
+    return alert.buttons.isEmpty() ? platformDefaultTitle : alert.buttons.at(index);
+}
+
+void print(const Alert &alert, const AlertAnswer &answer)
+{
+    const QJsonObject line{
+        {QStringLiteral("style"), styleName(alert.style)},
+        {QStringLiteral("messageText"), alert.messageText},
+        {QStringLiteral("informativeText"), alert.informativeText},
+        {QStringLiteral("buttons"), QJsonArray::fromStringList(alert.buttons)},
+        {QStringLiteral("defaultButton"), hasNamedDefault(alert) ? alert.buttons.at(alert.defaultButton) : QString()},
+        {QStringLiteral("showsSuppressionButton"), alert.showsSuppressionButton},
+        {QStringLiteral("pressed"), titleAt(alert, answer.button)},
+        {QStringLiteral("suppressed"), answer.suppressionChecked},
+    };
+    printLine(QStringLiteral("Alert: ") + QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact)));
+}
+
+} // namespace
+
+ScriptedAlertPresenter::ScriptedAlertPresenter(QList<Answer> answers, bool printsAlerts)
+    : m_answers(std::move(answers)), m_printsAlerts(printsAlerts)
+{
+}
+
+QList<ScriptedAlertPresenter::Answer> ScriptedAlertPresenter::parseAnswers(const QString &script)
+{
+    static const QString suppressSuffix = QStringLiteral("+suppress");
+    QList<Answer> answers;
+    if (script.isEmpty())
+        return answers;
+    for (QString entry : script.split(u'|')) {
+        Answer answer;
+        if (entry.endsWith(suppressSuffix)) {
+            answer.tickSuppression = true;
+            entry.chop(suppressSuffix.size());
+        }
+        if (entry != QLatin1String("default"))
+            answer.button = entry;
+        answers.append(answer);
+    }
+    return answers;
+}
+
+AlertAnswer ScriptedAlertPresenter::present(const Alert &alert)
+{
+    m_alerts.append(alert);
+    const Answer scripted = m_answers.isEmpty() ? Answer{} : m_answers.takeFirst();
+
+    AlertAnswer answer;
+    const qsizetype named = scripted.button.isEmpty() ? -1 : alert.buttons.indexOf(scripted.button);
+    answer.button = named >= 0 ? int(named) : defaultIndex(alert);
+    answer.suppressionChecked = scripted.tickSuppression && alert.showsSuppressionButton;
+
+    if (m_printsAlerts)
+        print(alert, answer);
+    return answer;
+}
+
+} // namespace Platform

@@ -1,0 +1,186 @@
+#include "Platform/SecretServiceKeychain.h"
+
+#include "Platform/Log.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <qt6keychain/keychain.h>
+
+#include <deque>
+#include <functional>
+#include <future>
+
+namespace Platform {
+
+namespace {
+
+// The process's serial queue of keychain jobs. qtkeychain starts its jobs from one executor
+// bound to the thread that used it first, so every job of the process goes through this thread.
+class KeychainQueue
+{
+public:
+    using Done = std::function<void()>;
+    using Step = std::function<void(Done done)>; // runs on the keychain thread, calls done at its end
+
+    static KeychainQueue &instance()
+    {
+        static KeychainQueue *queue = [] {
+            auto *created = new KeychainQueue;
+            qAddPostRoutine([] { shutDown(); });
+            return created;
+        }();
+        return *queue;
+    }
+
+    // False once the queue has shut down with the application object.
+    bool post(Step step)
+    {
+        if (!m_context)
+            return false;
+        return QMetaObject::invokeMethod(m_context, [this, step = std::move(step)]() mutable {
+            m_steps.push_back(std::move(step));
+            startNext();
+        }, Qt::QueuedConnection);
+    }
+
+    // Runs `job` on the keychain thread after everything posted before and waits for its result;
+    // `unavailable` when the queue has shut down.
+    template <class Result>
+    Result await(std::function<void(std::function<void(Result)> deliver)> job, Result unavailable)
+    {
+        Q_ASSERT(QThread::currentThread() != &m_thread);
+        std::promise<Result> promise;
+        std::future<Result> future = promise.get_future();
+        const bool posted = post([&promise, job = std::move(job)](Done done) {
+            job([&promise, done](Result result) {
+                promise.set_value(std::move(result));
+                done();
+            });
+        });
+        return posted ? future.get() : unavailable;
+    }
+
+    void drain()
+    {
+        await<bool>([](auto deliver) { deliver(true); }, false);
+    }
+
+private:
+    KeychainQueue()
+    {
+        m_context = new QObject;
+        m_context->moveToThread(&m_thread);
+        m_thread.setObjectName(QStringLiteral("keychain"));
+        m_thread.start();
+    }
+
+    static void shutDown()
+    {
+        KeychainQueue &queue = instance();
+        queue.drain();
+        QObject *context = std::exchange(queue.m_context, nullptr);
+        QMetaObject::invokeMethod(context, [context] {
+            delete context;
+            QThread::currentThread()->quit();
+        }, Qt::QueuedConnection);
+        queue.m_thread.wait();
+    }
+
+    void startNext()
+    {
+        if (m_running || m_steps.empty())
+            return;
+        m_running = true;
+        Step step = std::move(m_steps.front());
+        m_steps.pop_front();
+        step([this] {
+            m_running = false;
+            startNext();
+        });
+    }
+
+    QThread m_thread;
+    QObject *m_context = nullptr;
+    std::deque<Step> m_steps; // keychain thread only
+    bool m_running = false;   // keychain thread only
+};
+
+// Starts a configured job on the keychain thread and hands it to `finished` when it ends.
+template <class Job>
+void runJob(const QString &service, const QString &key, std::function<void(Job *)> configure,
+            std::function<void(Job *)> finished)
+{
+    auto *job = new Job(service);
+    job->setKey(key);
+    job->setInsecureFallback(false);
+    if (configure)
+        configure(job);
+    QObject::connect(job, &QKeychain::Job::finished, job, [job, finished = std::move(finished)] { finished(job); });
+    job->start();
+}
+
+void printFailure(const QKeychain::Job *job)
+{
+    printLine(QStringLiteral("Error: ") + job->errorString());
+}
+
+} // namespace
+
+SecretServiceKeychain::SecretServiceKeychain(QString accessGroup) : m_accessGroup(std::move(accessGroup))
+{
+    KeychainQueue::instance();
+}
+
+KeychainRead SecretServiceKeychain::readData(const QString &key)
+{
+    const QString service = m_accessGroup;
+    return KeychainQueue::instance().await<KeychainRead>([service, key](auto deliver) {
+        runJob<QKeychain::ReadPasswordJob>(service, key, {}, [deliver](QKeychain::ReadPasswordJob *job) {
+            switch (job->error()) {
+            case QKeychain::NoError:
+                deliver({KeychainRead::Outcome::found, job->binaryData()});
+                break;
+            case QKeychain::EntryNotFound:
+                deliver({KeychainRead::Outcome::notFound, {}});
+                break;
+            default:
+                printFailure(job);
+                deliver({KeychainRead::Outcome::failed, {}});
+            }
+        });
+    }, KeychainRead{KeychainRead::Outcome::failed, {}});
+}
+
+void SecretServiceKeychain::writeData(const QByteArray &data, const QString &key)
+{
+    const QString service = m_accessGroup;
+    KeychainQueue::instance().post([service, key, data](KeychainQueue::Done done) {
+        runJob<QKeychain::WritePasswordJob>(
+            service, key, [&data](QKeychain::WritePasswordJob *job) { job->setBinaryData(data); },
+            [done](QKeychain::WritePasswordJob *job) {
+                if (job->error() != QKeychain::NoError)
+                    printFailure(job);
+                done();
+            });
+    });
+}
+
+void SecretServiceKeychain::deleteItem(const QString &key)
+{
+    const QString service = m_accessGroup;
+    KeychainQueue::instance().post([service, key](KeychainQueue::Done done) {
+        runJob<QKeychain::DeletePasswordJob>(service, key, {}, [done](QKeychain::DeletePasswordJob *job) {
+            if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
+                printFailure(job);
+            done();
+        });
+    });
+}
+
+void SecretServiceKeychain::waitForPendingJobs()
+{
+    KeychainQueue::instance().drain();
+}
+
+} // namespace Platform

@@ -1,0 +1,258 @@
+#include "Halvane/Models/SessionStore.h"
+
+#include "Halvane/Extensions/JSON.h"
+#include "Platform/Deployment.h"
+#include "Platform/MemoryKeychain.h"
+
+#include "../Support/StdoutCapture.h"
+#include "SessionStoreTestSupport.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+using Halvane::Session;
+using Halvane::SessionStore;
+
+namespace {
+
+const QString key = QStringLiteral("com.quorvella.fcp.session");
+
+QByteArray encoded(const Session &session)
+{
+    return *Halvane::JSON::encoder().encode(session);
+}
+
+QByteArray without(const QString &field)
+{
+    QJsonObject object = QJsonDocument::fromJson(encoded(sampleSession())).object();
+    object.remove(field);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QStringList ops(std::initializer_list<const char *> names)
+{
+    QStringList list;
+    for (const char *name : names)
+        list.append(QString::fromLatin1(name) + u' ' + key);
+    return list;
+}
+
+} // namespace
+
+using OptionalBytes = std::optional<QByteArray>;
+using OptionalSession = std::optional<Session>;
+Q_DECLARE_METATYPE(OptionalBytes)
+Q_DECLARE_METATYPE(OptionalSession)
+
+class SessionStoreTest : public QObject
+{
+    Q_OBJECT
+
+    std::shared_ptr<Platform::MemoryKeychain> m_keychain;
+    std::unique_ptr<FakeSessionClient> m_client;
+
+    std::unique_ptr<SessionStore> makeStore(const OptionalBytes &stored)
+    {
+        if (stored)
+            m_keychain->items.insert(key, *stored);
+        return std::make_unique<SessionStore>(*m_client, m_keychain);
+    }
+
+private slots:
+    void initTestCase() { QCOMPARE(Platform::Deployment::keychainKey(), key); }
+
+    void init()
+    {
+        m_keychain = std::make_shared<Platform::MemoryKeychain>();
+        m_client = std::make_unique<FakeSessionClient>();
+    }
+
+    // What construction does with what the keychain holds, and what the client's readiness adds.
+    void startUp_data()
+    {
+        QTest::addColumn<OptionalBytes>("stored");
+        QTest::addColumn<OptionalSession>("session");
+        QTest::addColumn<QStringList>("keychainOps"); // during construction, then on readiness
+        QTest::addColumn<QStringList>("readyOps");
+        QTest::addColumn<QStringList>("clientCalls");
+        QTest::addColumn<QStringList>("readyCalls");
+
+        const QStringList logout{"logout"}, setSession{"setSession"};
+        QTest::newRow("nothing stored") << OptionalBytes() << OptionalSession()
+                                        << ops({"read", "delete"}) << ops({"delete"}) << logout << logout;
+        QTest::newRow("a valid session") << OptionalBytes(encoded(sampleSession())) << OptionalSession(sampleSession())
+                                         << ops({"read", "write"}) << ops({"write"}) << setSession << setSession;
+        QTest::newRow("extra keys, written back without them")
+            << OptionalBytes(encoded(sampleSession()).chopped(1) + ",\"extra\":1}") << OptionalSession(sampleSession())
+            << ops({"read", "write"}) << ops({"write"}) << setSession << setSession;
+        QTest::newRow("not JSON") << OptionalBytes("\x01\x02 not json") << OptionalSession()
+                                  << ops({"read", "delete"}) << ops({"delete"}) << logout << logout;
+        QTest::newRow("empty item") << OptionalBytes(QByteArray()) << OptionalSession()
+                                    << ops({"read", "delete"}) << ops({"delete"}) << logout << logout;
+        QTest::newRow("without privateKeyPEM") << OptionalBytes(without("privateKeyPEM")) << OptionalSession()
+                                               << ops({"read", "delete"}) << ops({"delete"}) << logout << logout;
+        QTest::newRow("without privateKeyPEM$") << OptionalBytes(without("privateKeyPEM$")) << OptionalSession()
+                                                << ops({"read", "delete"}) << ops({"delete"}) << logout << logout;
+        QTest::newRow("without user") << OptionalBytes(without("user")) << OptionalSession()
+                                      << ops({"read", "delete"}) << ops({"delete"}) << logout << logout;
+        QTest::newRow("wrapped in a session message")
+            << OptionalBytes("{\"session\":" + encoded(sampleSession()) + "}") << OptionalSession()
+            << ops({"read", "delete"}) << ops({"delete"}) << logout << logout;
+    }
+
+    void startUp()
+    {
+        QFETCH(OptionalBytes, stored);
+        QFETCH(OptionalSession, session);
+        QFETCH(QStringList, keychainOps);
+        QFETCH(QStringList, readyOps);
+        QFETCH(QStringList, clientCalls);
+        QFETCH(QStringList, readyCalls);
+
+        StdoutCapture capture;
+        const auto store = makeStore(stored);
+        const OptionalSession constructed = store->session();
+        const QStringList opsAtConstruction = m_keychain->operations;
+        const QStringList callsAtConstruction = m_client->calls;
+        m_client->report(false); // still loading: nothing
+        const QStringList opsAfterFalse = m_keychain->operations;
+        m_client->report(true);
+        const QStringList printed = capture.lines();
+
+        QCOMPARE(constructed, session);
+        QCOMPARE(opsAtConstruction, keychainOps);
+        QCOMPARE(callsAtConstruction, clientCalls);
+        QCOMPARE(opsAfterFalse, keychainOps);
+        QCOMPARE(m_keychain->operations, keychainOps + readyOps);
+        QCOMPARE(m_client->calls, clientCalls + readyCalls);
+        QCOMPARE(store->session(), session);
+        if (session) {
+            QCOMPARE(m_keychain->items.value(key), encoded(*session)); // the bytes of its JSON, as is
+            QCOMPARE(m_client->sessions, (QList<Session>{*session, *session}));
+        } else {
+            QVERIFY(!m_keychain->items.contains(key));
+        }
+        QCOMPARE(printed, QStringList());
+    }
+
+    // Every write is stored and handed over, equal values and repeated sign-outs included.
+    void writes()
+    {
+        const auto store = makeStore(std::nullopt);
+        QSignalSpy changes(store.get(), &SessionStore::sessionChanged);
+        m_keychain->operations.clear();
+        m_client->calls.clear();
+
+        const Session first = sampleSession(), second = sampleSession(QStringLiteral("user-2"));
+        store->setSession(first);
+        store->setSession(first);
+        store->setSession(second);
+        store->setSession(std::nullopt);
+        store->setSession(std::nullopt);
+
+        QCOMPARE(m_keychain->operations, ops({"write", "write", "write", "delete", "delete"}));
+        QCOMPARE(m_client->calls, (QStringList{"setSession", "setSession", "setSession", "logout", "logout"}));
+        QCOMPARE(m_client->sessions, (QList<Session>{first, first, second}));
+        QCOMPARE(changes.size(), 5);
+        QVERIFY(!store->session());
+
+        // Readiness repeats the push of the current state.
+        store->setSession(second);
+        m_client->report(true);
+        QCOMPARE(m_client->sessions.last(), second);
+        QCOMPARE(m_keychain->operations.last(), ops({"write"}).first());
+        QCOMPARE(m_keychain->items.value(key), encoded(second));
+    }
+
+    // The item is read once, at construction: another program's sign-in is seen at the next start.
+    void readsTheItemOnlyAtConstruction()
+    {
+        const auto exportStore = makeStore(std::nullopt);
+        m_client->report(true);
+        FakeSessionClient extensionClient;
+        SessionStore extensionStore(extensionClient, m_keychain);
+        extensionStore.setSession(sampleSession());
+        QVERIFY(!exportStore->session());
+        QCOMPARE(makeStore(std::nullopt)->session(), OptionalSession(sampleSession()));
+    }
+
+    void setThenNoneAtOnceEndsWithNoItem()
+    {
+        const auto store = makeStore(encoded(sampleSession()));
+        store->setSession(sampleSession(QStringLiteral("user-2")));
+        store->setSession(std::nullopt);
+        QVERIFY(!m_keychain->items.contains(key));
+        QCOMPARE(m_client->calls.last(), QStringLiteral("logout"));
+    }
+
+    // Observers hear of a change once the item is written and the client holds the session.
+    void announcesAfterSaving()
+    {
+        const auto store = makeStore(std::nullopt);
+        bool savedFirst = false;
+        connect(store.get(), &SessionStore::sessionChanged, this, [&] {
+            savedFirst = m_keychain->items.contains(key) && m_client->calls.last() == QLatin1String("setSession");
+        });
+        store->setSession(sampleSession());
+        QVERIFY(savedFirst);
+    }
+
+    // A client that is ready already: the stored session survives construction.
+    void readyClientKeepsTheStoredSession()
+    {
+        m_client = std::make_unique<FakeSessionClient>(true);
+        const auto store = makeStore(encoded(sampleSession()));
+        QCOMPARE(store->session(), OptionalSession(sampleSession()));
+        QCOMPARE(m_keychain->operations, ops({"read", "write"}));
+        QCOMPARE(m_client->calls, QStringList{"setSession"});
+        QCOMPARE(m_keychain->items.value(key), encoded(sampleSession()));
+    }
+
+    // A keychain that cannot be read is not an empty one: signed out, but the item stays until
+    // the user signs in or out.
+    void unreadableKeychainKeepsTheItem()
+    {
+        m_keychain->readsFail = true;
+        const QByteArray stored = encoded(sampleSession());
+        const auto store = makeStore(stored);
+        m_client->report(true);
+        QVERIFY(!store->session());
+        QCOMPARE(m_keychain->operations, ops({"read"}));
+        QCOMPARE(m_client->calls, (QStringList{"logout", "logout"}));
+        QCOMPARE(m_keychain->items.value(key), stored);
+
+        store->setSession(std::nullopt); // the user signs out: now the item goes
+        QVERIFY(!m_keychain->items.contains(key));
+    }
+
+    // Later saves use a new client; readiness still comes from the first one.
+    void replacedClient()
+    {
+        const auto store = makeStore(std::nullopt);
+        FakeSessionClient other;
+        store->setSdk(other);
+        QCOMPARE(&store->sdk(), &other);
+        store->setSession(sampleSession());
+        QCOMPARE(other.calls, QStringList{"setSession"});
+        other.report(true);
+        QCOMPARE(other.calls.size(), 1);
+        m_client->report(true);
+        QCOMPARE(other.calls.size(), 2);
+    }
+
+    void releaseWritesNothing()
+    {
+        auto store = makeStore(encoded(sampleSession()));
+        const QStringList before = m_keychain->operations;
+        const QStringList callsBefore = m_client->calls;
+        store.reset();
+        m_client->report(true);
+        QCOMPARE(m_keychain->operations, before);
+        QCOMPARE(m_client->calls, callsBefore);
+    }
+};
+
+QTEST_GUILESS_MAIN(SessionStoreTest)
+#include "tst_sessionstore.moc"
