@@ -33,7 +33,7 @@ class Service;
 //   GET  /apple/fcp/Quorvella_for_Final_Cut_Pro.dmg   the update package (404 when switched off)
 //   POST /error-reports                    records the report
 //
-// Test controls (loopback only, no token):
+// Test controls (loopback only, no token, closed to other origins):
 //   GET  /_control/sessions                [Session] with tokens, one per user
 //   POST /_control/faults                  see Faults.h
 //   POST /_control/reset                   back to the fixtures; held requests are answered 503

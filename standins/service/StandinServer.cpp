@@ -10,39 +10,17 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-// A responder that may be written later; it checks that the connection still exists, since the
-// server deletes a socket whose client went away.
-class StandinServer::PendingAnswer
-{
-public:
-    explicit PendingAnswer(QHttpServerResponder &&responder)
-        : m_responder(std::move(responder)), m_socket(m_responder.socket())
-    {}
-
-    void send(const Reply &reply, std::initializer_list<std::pair<QByteArray, QByteArray>> extraHeaders = {})
-    {
-        if (m_sent || !m_socket)
-            return;
-        m_sent = true;
-        m_responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
-        m_responder.writeHeader("Access-Control-Allow-Origin", "*");
-        m_responder.writeHeader("Access-Control-Expose-Headers", "Content-Length");
-        m_responder.writeHeader("Cache-Control", "no-store");
-        for (const auto &[name, value] : extraHeaders)
-            m_responder.writeHeader(name, value);
-        if (!reply.contentType.isEmpty())
-            m_responder.writeHeader("Content-Type", reply.contentType);
-        m_responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
-        m_responder.writeBody(reply.body);
-    }
-
-private:
-    QHttpServerResponder m_responder;
-    QPointer<QTcpSocket> m_socket;
-    bool m_sent = false;
-};
-
 namespace {
+
+using Headers = QList<std::pair<QByteArray, QByteArray>>;
+
+// The client script's page need not share the service's origin. The test controls hand out
+// session tokens, so they allow no other origin.
+const Headers crossOrigin = {{"Access-Control-Allow-Origin", "*"}, {"Access-Control-Expose-Headers", "Content-Length"}};
+const Headers preflight = crossOrigin + Headers{{"Access-Control-Allow-Methods", "GET, POST, PUT, OPTIONS"},
+                                                {"Access-Control-Allow-Headers", "Authorization, Content-Type"},
+                                                {"Access-Control-Allow-Private-Network", "true"},
+                                                {"Access-Control-Max-Age", "600"}};
 
 QStringList pathSegments(const QUrl &url)
 {
@@ -99,6 +77,37 @@ bool isSuccess(const Reply &reply)
 
 } // namespace
 
+// A responder that may be written later; it checks that the connection still exists, since the
+// server deletes a socket whose client went away.
+class StandinServer::PendingAnswer
+{
+public:
+    PendingAnswer(QHttpServerResponder &&responder, const Headers &headers)
+        : m_responder(std::move(responder)), m_socket(m_responder.socket()), m_headers(headers)
+    {}
+
+    void send(const Reply &reply)
+    {
+        if (m_sent || !m_socket)
+            return;
+        m_sent = true;
+        m_responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
+        m_responder.writeHeader("Cache-Control", "no-store");
+        for (const auto &[name, value] : m_headers)
+            m_responder.writeHeader(name, value);
+        if (!reply.contentType.isEmpty())
+            m_responder.writeHeader("Content-Type", reply.contentType);
+        m_responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+        m_responder.writeBody(reply.body);
+    }
+
+private:
+    QHttpServerResponder m_responder;
+    QPointer<QTcpSocket> m_socket;
+    Headers m_headers;
+    bool m_sent = false;
+};
+
 StandinServer::StandinServer(Service &service, QObject *parent)
     : QAbstractHttpServer(parent), m_service(service), m_routes(serviceRoutes(service))
 {
@@ -109,26 +118,27 @@ StandinServer::~StandinServer() = default;
 
 bool StandinServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
-    dispatch(request, std::make_shared<PendingAnswer>(makeResponder(request, socket)));
+    const QStringList segments = pathSegments(request.url());
+    const QByteArray method = methodName(request.method());
+    const bool control = segments.value(0) == u"_control";
+    if (method == "OPTIONS") {
+        PendingAnswer(makeResponder(request, socket), control ? Headers() : preflight)
+            .send(control ? Reply::error(403, QStringLiteral("Forbidden")) : Reply::empty());
+        return true;
+    }
+    dispatch(request, segments, method,
+             std::make_shared<PendingAnswer>(makeResponder(request, socket), control ? Headers() : crossOrigin));
     return true;
 }
 
 void StandinServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
 {
-    PendingAnswer(makeResponder(request, socket)).send(Reply::error(404, QStringLiteral("Not found")));
+    PendingAnswer(makeResponder(request, socket), {}).send(Reply::error(404, QStringLiteral("Not found")));
 }
 
-void StandinServer::dispatch(const QHttpServerRequest &request, std::shared_ptr<PendingAnswer> answer)
+void StandinServer::dispatch(const QHttpServerRequest &request, const QStringList &segments, const QByteArray &method,
+                             std::shared_ptr<PendingAnswer> answer)
 {
-    const QByteArray method = methodName(request.method());
-    if (method == "OPTIONS") {
-        return answer->send(Reply::empty(), {{"Access-Control-Allow-Methods", "GET, POST, PUT, OPTIONS"},
-                                             {"Access-Control-Allow-Headers", "Authorization, Content-Type"},
-                                             {"Access-Control-Allow-Private-Network", "true"},
-                                             {"Access-Control-Max-Age", "600"}});
-    }
-
-    const QStringList segments = pathSegments(request.url());
     Call call{{}, request.query(), header(request, "Content-Type"), request.body(), {}};
     const auto route = std::find_if(m_routes.cbegin(), m_routes.cend(), [&](const Route &candidate) {
         return candidate.method == method && matches(candidate, segments, &call.params);

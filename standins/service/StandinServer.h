@@ -10,8 +10,7 @@
 class Service;
 class QHttpServerResponder;
 
-// The stand-in's HTTP front: matches requests to routes, answers CORS preflights (the client
-// script runs in a page of another origin), checks the session token of API calls and applies
+// The stand-in's HTTP front: matches requests to routes, answers CORS preflights, checks the session token of API calls and applies
 // the faults that tests inject. Answers may come later than the request (delay) or not at all
 // (hang), so each holds its responder until it is written.
 class StandinServer : public QAbstractHttpServer
@@ -29,7 +28,8 @@ protected:
 private:
     class PendingAnswer;
 
-    void dispatch(const QHttpServerRequest &request, std::shared_ptr<PendingAnswer> answer);
+    void dispatch(const QHttpServerRequest &request, const QStringList &segments, const QByteArray &method,
+                  std::shared_ptr<PendingAnswer> answer);
     void releaseHeldAnswers();
 
     Service &m_service;

@@ -569,6 +569,15 @@ private slots:
         QVERIFY(reply->rawHeader("Access-Control-Allow-Methods").contains("PUT"));
         QVERIFY(reply->rawHeader("Access-Control-Allow-Headers").contains("Authorization"));
         delete reply;
+
+        // The test controls, which hand out tokens, are for this machine's tests, not for web pages.
+        const HttpReply controlPreflight = m_service.request("OPTIONS", QStringLiteral("/_control/sessions"));
+        QCOMPARE(controlPreflight.status, 403);
+        QNetworkReply *sessions = network.get(QNetworkRequest(QUrl(m_service.url().toString() + QStringLiteral("/_control/sessions"))));
+        QTRY_VERIFY(sessions->isFinished());
+        QVERIFY(!sessions->hasRawHeader("Access-Control-Allow-Origin"));
+        delete sessions;
+        QCOMPARE(get(QStringLiteral("/api/folders")).status, 200);
     }
 };
 
