@@ -1,6 +1,12 @@
 // The stand-in service, as a real process on loopback: sessions, fixtures, changes, uploads,
 // injected faults and the open endpoints.
 
+#include "Halvane/Extensions/JSON.h"
+#include "Halvane/Models/CommentEnvelope.h"
+#include "Halvane/Models/CommentFiles.h"
+#include "Halvane/Models/Proof.h"
+#include "Halvane/Models/Session.h"
+#include "Halvane/Models/Workflow.h"
 #include "standins/ServiceProcess.h"
 
 #include <QElapsedTimer>
@@ -36,6 +42,13 @@ QJsonObject findById(const QJsonArray &records, const QString &id)
         if (record.toObject().value(u"id").toString() == id)
             return record.toObject();
     return {};
+}
+
+// The bridge's decoder: the service's date form.
+template <class T>
+Halvane::Decoded<T> decoded(const HttpReply &reply)
+{
+    return Halvane::JsonDecoder(Halvane::DateCoding::Iso8601Full).decode<T>(reply.body);
 }
 
 const QRegularExpression serviceDate(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z$"));
@@ -207,6 +220,45 @@ private slots:
         QVERIFY(replies >= 2 && privateOnes >= 1 && ranges >= 1 && mentions >= 2);
         QCOMPARE(states, (QSet<QString>{"unmarked", "todo", "done"}));
         QCOMPARE(json(get(QStringLiteral("/api/proofs/p-1003/comments"))).toArray(), QJsonArray());
+    }
+
+    void answersDecodeAsTheSuitesRecords()
+    {
+        using namespace Halvane;
+        const auto folders = decoded<QList<QList<Proof>>>(get(QStringLiteral("/api/folders")));
+        QVERIFY2(folders, qPrintable(folders.error.description()));
+        for (const QList<Proof> &folder : *folders.value) {
+            for (const Proof &proof : folder) {
+                const auto comments = decoded<QList<CommentEnvelope>>(get(QStringLiteral("/api/proofs/%1/comments").arg(proof.id)));
+                QVERIFY2(comments, qPrintable(proof.id + u' ' + comments.error.description()));
+                for (const CommentEnvelope &comment : *comments.value) {
+                    const auto user = decoded<SpecialUser>(get(QStringLiteral("/api/users/") + comment.user.id));
+                    QVERIFY2(user, qPrintable(user.error.description()));
+                    for (const QVFile &file : comment.attachments)
+                        QVERIFY(decoded<FileDetails>(get(QStringLiteral("/api/files/") + file.id)));
+                }
+                if (proof.workflowId) {
+                    const auto workflow = decoded<Workflow>(get(QStringLiteral("/api/workflows/") + *proof.workflowId));
+                    QVERIFY2(workflow, qPrintable(workflow.error.description()));
+                }
+                if (proof.fileId)
+                    QVERIFY(decoded<FileDetails>(get(QStringLiteral("/api/files/") + *proof.fileId)));
+            }
+        }
+        const HttpReply reply = post(QStringLiteral("/api/proofs/p-3004/comments"),
+                                     {{"text", "ok"}, {"parentCommentId", "c-401"}, {"pageNumber", 1}, {"isPrivate", false}});
+        QVERIFY(decoded<CommentEnvelope>(reply));
+        const HttpReply attached = post(QStringLiteral("/api/comments/c-401/attachments"),
+                                        {{"files", QJsonArray{QJsonObject{{"name", "n.txt"}, {"content", "bg=="}}}}});
+        QVERIFY(decoded<QList<QVFile>>(attached));
+        for (const QJsonValue &session : json(m_service.request("GET", QStringLiteral("/_control/sessions"))).toArray())
+            QVERIFY(JSON::decoder().decodeValue<Session>(session));
+
+        // A malformed answer is one that the suite cannot decode.
+        QVERIFY(m_service.setFault(QStringLiteral("loadAllProofs"), {{"fault", "malformed"}}));
+        QVERIFY(!decoded<QList<QList<Proof>>>(get(QStringLiteral("/api/folders"))));
+        QVERIFY(m_service.setFault(QStringLiteral("getUser"), {{"fault", "malformed"}}));
+        QVERIFY(!decoded<SpecialUser>(get(QStringLiteral("/api/users/u-alice"))));
     }
 
     void thumbnailsArePngImages()
