@@ -30,7 +30,8 @@
     // itself is the result, or a JSON value that is not a string is.
     const VERBATIM_TEXT = "text/x-script-result";
     const SCRIPT_VALUE = "application/x-script-value+json";
-    // Movies go up in pieces of 6 MiB (8 MiB of Base64), so neither side holds a second copy.
+    // Movies go up in pieces of 6 MiB (8 MiB of Base64): neither this script nor the service ever
+    // holds the decoded movie whole.
     const UPLOAD_PIECE_CHARS = 8 * 1024 * 1024;
     const FOLDERS = ["inbox", "outbox", "sent"];
 
