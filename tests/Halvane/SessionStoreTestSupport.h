@@ -18,10 +18,11 @@ public:
     {
         connect(this, &FakeSessionClient::initializedChanged, context, std::move(receiver));
     }
-    void setSession(const Halvane::Session &session) override
+    std::optional<Halvane::Session> setSession(const Halvane::Session &session) override
     {
         calls.append(QStringLiteral("setSession"));
         sessions.append(session);
+        return session;
     }
     void logout() override { calls.append(QStringLiteral("logout")); }
 

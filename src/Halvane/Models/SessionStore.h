@@ -25,7 +25,8 @@ public:
     // Calls `receiver` with every later readiness value while `context` lives.
     virtual void onInitializedChanged(QObject *context, std::function<void(bool initialized)> receiver) = 0;
     // Both return at once; an early call may have no effect, so the store repeats it on readiness.
-    virtual void setSession(const Session &session) = 0;
+    // setSession gives back the session, or none when it could not be handed over; the store drops it.
+    virtual std::optional<Session> setSession(const Session &session) = 0;
     virtual void logout() = 0;
 };
 

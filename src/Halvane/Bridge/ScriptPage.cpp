@@ -1,0 +1,234 @@
+#include "Halvane/Bridge/ScriptPage.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QTimer>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+namespace Halvane::Bridge {
+
+namespace {
+
+// Page console output stays off standard output; QT_LOGGING_RULES="quorvella.bridge.console=true"
+// shows it on standard error.
+Q_LOGGING_CATEGORY(lcConsole, "quorvella.bridge.console", QtWarningMsg)
+
+class HiddenPage : public QWebEnginePage
+{
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &message, int line,
+                                  const QString &source) override
+    {
+        qCDebug(lcConsole).noquote() << source << line << message;
+    }
+};
+
+QString readResource(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("Halvane: resource %s is missing", qPrintable(path)); // a broken build, not a run-time case
+    return QString::fromUtf8(file.readAll());
+}
+
+QWebEngineScript mainWorldScript(const QString &name, const QString &source,
+                                 QWebEngineScript::InjectionPoint injectionPoint)
+{
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(source);
+    script.setInjectionPoint(injectionPoint);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    return script;
+}
+
+ScriptOutcome outcome(const QString &kind, const QJsonValue &value)
+{
+    if (kind == u"string" && value.isString())
+        return value.toString();
+    if (kind == u"error")
+        return ScriptError::javaScriptException(value.toString());
+    if (kind == u"other")
+        return value;
+    return ScriptError::pageUnavailable(QStringLiteral("the page answered with an unknown kind of result"));
+}
+
+const QString noBridge = QStringLiteral("the page has no script bridge (not loaded yet)");
+
+} // namespace
+
+ChannelEndpoint::ChannelEndpoint(ScriptPage &page) : QObject(&page), m_page(page) {}
+
+void ChannelEndpoint::reportReady() { m_page.reportReady(); }
+
+void ChannelEndpoint::postMessage(const QString &handlerName, const QJsonValue &body)
+{
+    emit m_page.messageReceived(handlerName, body);
+}
+
+QJsonObject ChannelEndpoint::takeCall(qint64 id) { return m_page.takeCall(id); }
+
+void ChannelEndpoint::settle(qint64 id, const QString &kind, const QJsonValue &value)
+{
+    m_page.settle(id, outcome(kind, value));
+}
+
+ScriptPage::ScriptPage(const QStringList &handlerNames, QObject *parent)
+    : QObject(parent),
+      m_handlerNames(handlerNames),
+      m_profile(new QWebEngineProfile(this)), // no storage name: off the record
+      m_channel(new QWebChannel(this)),
+      m_endpoint(new ChannelEndpoint(*this)),
+      m_page(new HiddenPage(m_profile))
+{
+    m_channel->registerObject(QStringLiteral("quorvellaBridge"), m_endpoint);
+    m_page->setWebChannel(m_channel, QWebEngineScript::MainWorld);
+
+    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (!ok || m_loaded)
+            return;
+        m_loaded = true;
+        // A hidden document gets no animation frames and throttled timers.
+        m_page->setVisible(true);
+        emit loaded();
+        markReadyWhenDone();
+    });
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
+        m_alive = false;
+        failAll(ScriptError::pageUnavailable(QStringLiteral("the page's render process ended")));
+    });
+}
+
+ScriptPage::~ScriptPage()
+{
+    m_alive = false;
+    const Error closed = ScriptError::pageUnavailable(QStringLiteral("the page was closed"));
+    failAll(closed);
+    delete m_page; // before the channel and the profile
+    m_page = nullptr;
+    // Completions may have started new calls meanwhile; those end here too.
+    while (!m_pending.isEmpty())
+        failAll(closed);
+}
+
+void ScriptPage::load(const QString &setupScript, const QString &clientScript, const QUrl &baseUrl)
+{
+    Q_ASSERT(!m_loadRequested);
+    m_loadRequested = true;
+    const QString handlerNames =
+        QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(m_handlerNames)).toJson(QJsonDocument::Compact));
+    const QString bridge = readResource(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + u'\n'
+                           + readResource(QStringLiteral(":/Halvane/Bridge/shim.js")) + u'(' + handlerNames
+                           + QStringLiteral(");\n");
+    QWebEngineScriptCollection &scripts = m_page->scripts();
+    scripts.insert(mainWorldScript(QStringLiteral("bridge"), bridge, QWebEngineScript::DocumentCreation));
+    scripts.insert(mainWorldScript(QStringLiteral("setup"), setupScript, QWebEngineScript::DocumentCreation));
+    scripts.insert(mainWorldScript(QStringLiteral("client"), clientScript, QWebEngineScript::DocumentReady));
+    m_page->setHtml(QStringLiteral("<html></html>"), baseUrl);
+}
+
+void ScriptPage::call(const QString &body, const QVariantMap &arguments, Completion completion)
+{
+    const qint64 id = ++m_lastCallId;
+    m_pending.insert(id, PendingCall{body, arguments, std::move(completion)});
+    if (!m_alive || !m_loadRequested) {
+        failLater(id, ScriptError::pageUnavailable(m_alive ? noBridge : QStringLiteral("the page is gone")));
+        return;
+    }
+    // The only text written into the page: fixed code and the call's number.
+    const QString trigger =
+        QStringLiteral("typeof __quorvellaBridge === \"object\" && __quorvellaBridge.call(%1)").arg(id);
+    m_page->runJavaScript(trigger, QWebEngineScript::MainWorld, [this, id](const QVariant &accepted) {
+        if (accepted.typeId() != QMetaType::Bool || !accepted.toBool())
+            settle(id, ScriptError::pageUnavailable(noBridge));
+    });
+}
+
+void ScriptPage::evaluate(const QString &expression, Completion completion)
+{
+    if (!m_alive || !m_loadRequested) {
+        const Error error = ScriptError::pageUnavailable(m_alive ? noBridge : QStringLiteral("the page is gone"));
+        QTimer::singleShot(0, this, [completion = std::move(completion), error] { completion(error); });
+        return;
+    }
+    const QString script = QStringLiteral("typeof __quorvellaBridge === \"object\" ? __quorvellaBridge.evaluate(() => (")
+                           + expression + QStringLiteral(")) : null");
+    m_page->runJavaScript(script, QWebEngineScript::MainWorld, [completion](const QVariant &result) {
+        const QVariantList pair = result.toList();
+        if (pair.size() != 2)
+            return completion(ScriptError::pageUnavailable(noBridge));
+        completion(outcome(pair.at(0).toString(), QJsonValue::fromVariant(pair.at(1))));
+    });
+}
+
+QJsonObject ScriptPage::takeCall(qint64 id)
+{
+    const auto it = m_pending.find(id);
+    if (it == m_pending.end() || it->taken)
+        return {};
+    QJsonArray names;
+    QJsonArray values;
+    for (auto argument = it->arguments.constBegin(); argument != it->arguments.constEnd(); ++argument) {
+        names.append(argument.key());
+        values.append(QJsonValue::fromVariant(argument.value()));
+    }
+    const QJsonObject job{{QStringLiteral("body"), it->body},
+                          {QStringLiteral("names"), names},
+                          {QStringLiteral("values"), values}};
+    // Taken once; large arguments are not kept twice.
+    it->taken = true;
+    it->body.clear();
+    it->arguments.clear();
+    return job;
+}
+
+void ScriptPage::settle(qint64 id, const ScriptOutcome &outcome)
+{
+    const auto it = m_pending.find(id);
+    if (it == m_pending.end())
+        return;
+    const Completion completion = std::move(it->completion);
+    m_pending.erase(it);
+    if (completion)
+        completion(outcome);
+}
+
+void ScriptPage::failLater(qint64 id, const Error &error)
+{
+    QTimer::singleShot(0, this, [this, id, error] { settle(id, error); });
+}
+
+void ScriptPage::failAll(const Error &error)
+{
+    const auto pending = std::exchange(m_pending, {});
+    for (const PendingCall &call : pending)
+        if (call.completion)
+            call.completion(error);
+}
+
+void ScriptPage::reportReady()
+{
+    m_channelUp = true;
+    markReadyWhenDone();
+}
+
+void ScriptPage::markReadyWhenDone()
+{
+    if (m_readyReported || !m_loaded || !m_channelUp)
+        return;
+    m_readyReported = true;
+    emit ready();
+}
+
+} // namespace Halvane::Bridge

@@ -1,0 +1,99 @@
+// Runs at document creation in the main world, right after qwebchannel.js. It gives the page
+// WebKit-style message handlers and runs the client's calls. The native side writes nothing into
+// script text but call ids: bodies and arguments are fetched over the channel as values.
+// Evaluated as a function expression; the native side calls it with the handler names.
+(function (handlerNames) {
+    "use strict";
+    const AsyncFunction = Object.getPrototypeOf(async function () {}).constructor;
+
+    let endpoint = null;
+    const waiting = []; // work posted before the channel is up, in order
+    function withEndpoint(work) {
+        if (endpoint)
+            work(endpoint);
+        else
+            waiting.push(work);
+    }
+
+    new QWebChannel(qt.webChannelTransport, function (channel) {
+        endpoint = channel.objects.quorvellaBridge;
+        waiting.splice(0).forEach(function (work) { work(endpoint); });
+        endpoint.reportReady();
+    });
+
+    // A plain JSON copy, so a value is sent as it was when posted and never breaks the channel.
+    function plain(value) {
+        if (value === null || typeof value !== "object")
+            return value === undefined ? null : value;
+        try {
+            return JSON.parse(JSON.stringify(value));
+        } catch (error) {
+            return String(value);
+        }
+    }
+
+    function failureText(error) {
+        try {
+            if (error instanceof Error)
+                return String(error);
+            const json = JSON.stringify(error);
+            return json === undefined ? String(error) : json;
+        } catch (ignored) {
+            return "unreadable exception";
+        }
+    }
+
+    const handlers = {};
+    handlerNames.forEach(function (name) {
+        handlers[name] = Object.freeze({
+            postMessage: function (body) {
+                const copy = plain(body);
+                withEndpoint(function (e) { e.postMessage(name, copy); });
+            }
+        });
+    });
+    Object.defineProperty(window, "webkit", {
+        value: Object.freeze({ messageHandlers: Object.freeze(handlers) })
+    });
+
+    // Runs the body of call `id` as an async function whose parameters are the argument names,
+    // awaits it and reports how it settled: "string" with the string, "other", or "error".
+    function call(id) {
+        withEndpoint(function (e) {
+            e.takeCall(id, function (job) {
+                if (!job || typeof job.body !== "string")
+                    return;
+                let settled;
+                try {
+                    settled = new AsyncFunction(...job.names, job.body)(...job.values);
+                } catch (error) { // the body does not parse
+                    settled = Promise.reject(error);
+                }
+                settled.then(function (value) {
+                    if (typeof value === "string")
+                        e.settle(id, "string", value);
+                    else
+                        e.settle(id, "other", null);
+                }, function (error) {
+                    e.settle(id, "error", failureText(error));
+                });
+            });
+        });
+        return true;
+    }
+
+    // Evaluates an expression at once (a promise it returns is not awaited) and returns how it
+    // ended, as [kind, value].
+    function evaluate(expression) {
+        try {
+            const value = expression();
+            return typeof value === "string" ? ["string", value] : ["other", plain(value)];
+        } catch (error) {
+            return ["error", failureText(error)];
+        }
+    }
+
+    Object.defineProperty(window, "__quorvellaBridge", {
+        value: Object.freeze({ call: call, evaluate: evaluate })
+    });
+})

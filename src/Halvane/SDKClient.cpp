@@ -1,0 +1,189 @@
+#include "Halvane/SDKClient.h"
+
+#include "Halvane/Bridge/ScriptPage.h"
+#include "Halvane/TransferProgress.h"
+#include "Platform/Deployment.h"
+#include "Platform/Log.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+#include <QThreadPool>
+#include <QUtf8StringView>
+
+#include <cmath>
+
+namespace Halvane {
+
+namespace {
+
+using Platform::printLine;
+
+const QStringList handlerNames{QStringLiteral("callbackHandler"), QStringLiteral("progressHandler"),
+                               QStringLiteral("downloadProgressHandler")};
+
+// The page's only knowledge of the deployment, built from the suite's settings.
+QString configurationScript()
+{
+    const QJsonObject configuration{{QStringLiteral("serviceUrl"), Platform::Deployment::serviceUrl().toString()}};
+    return QStringLiteral("window.quorvellaConfig = ")
+           + QString::fromUtf8(QJsonDocument(configuration).toJson(QJsonDocument::Compact)) + u';';
+}
+
+// Numbers as the diagnostics have always shown them: 50.0, 42.5.
+QString describe(double value)
+{
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (std::isfinite(value) && !text.contains(u'.') && !text.contains(u'e'))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+QString describe(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    return QString::fromUtf8(detail::serialize(value));
+}
+
+template <class Progress>
+std::optional<Progress> decodeProgress(const QJsonValue &body)
+{
+    auto decoded = JSON::decoder().decode<Progress>(body.toString().toUtf8());
+    if (!decoded)
+        printLine(QStringLiteral("Error: ") + decoded.error.description());
+    return std::move(decoded.value);
+}
+
+void notify(const SDKClient::ProgressHandlers &handlers, const QString &id, double progress)
+{
+    // A copy: the handler may replace its own entry.
+    if (const SDKClient::ProgressHandler handler = handlers.value(id))
+        handler(progress);
+}
+
+} // namespace
+
+std::optional<QString> SDKClient::bundledClientScript()
+{
+    QFile file(QStringLiteral(":/Halvane/bundle.js"));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (!QUtf8StringView(bytes).isValidUtf8())
+        return std::nullopt;
+    return QString::fromUtf8(bytes);
+}
+
+SDKClient::SDKClient(QObject *parent) : SDKClient(bundledClientScript(), parent) {}
+
+SDKClient::SDKClient(const std::optional<QString> &clientScript, QObject *parent)
+    : QObject(parent), m_downloadQueue(new QThreadPool(this)), m_scriptPage(new Bridge::ScriptPage(handlerNames))
+{
+    m_downloadQueue->setObjectName(QStringLiteral("downloadAttachmentsQueue"));
+    m_downloadQueue->setMaxThreadCount(1);
+
+    connect(m_scriptPage, &Bridge::ScriptPage::loaded, this, &SDKClient::didFinishNavigation);
+    connect(m_scriptPage, &Bridge::ScriptPage::ready, this, [this] { setInitialized(true); });
+    connect(m_scriptPage, &Bridge::ScriptPage::messageReceived, this, &SDKClient::didReceiveScriptMessage);
+
+    if (!clientScript) {
+        printLine(QStringLiteral("Error: Could not load JavaScript bundle"));
+        return;
+    }
+    // The service's own origin: the client script's requests are then same-origin.
+    m_scriptPage->load(configurationScript(), *clientScript, Platform::Deployment::serviceUrl());
+}
+
+SDKClient::~SDKClient()
+{
+    m_downloadQueue->waitForDone();
+    // While the client is still whole: the completions of waiting calls may use it, and calls
+    // they start meanwhile fail in the same way.
+    delete m_scriptPage;
+}
+
+void SDKClient::onInitializedChanged(QObject *context, std::function<void(bool initialized)> receiver)
+{
+    connect(this, &SDKClient::initializedChanged, context, std::move(receiver));
+}
+
+QWebEnginePage *SDKClient::webView() const { return m_scriptPage->page(); }
+
+void SDKClient::callAsyncJavaScript(const QString &body, const QVariantMap &arguments, OutcomeHandler completion)
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, body, arguments, completion] { callAsyncJavaScript(body, arguments, completion); },
+            Qt::QueuedConnection);
+        return;
+    }
+    m_scriptPage->call(body, arguments, std::move(completion));
+}
+
+std::optional<Session> SDKClient::setSession(const Session &session)
+{
+    const std::optional<QByteArray> json = JSON::encoder().encode(session);
+    if (!json || !setSessionJSON(*json))
+        return std::nullopt;
+    return session;
+}
+
+bool SDKClient::setSessionJSON(const QByteArray &sessionJSON)
+{
+    if (!QUtf8StringView(sessionJSON).isValidUtf8()) {
+        printLine(QStringLiteral("Error: Invalid session"));
+        return false;
+    }
+    // The session itself is never printed: only the script's answer is.
+    const QString expression = QStringLiteral("setSession('") + QString::fromLatin1(sessionJSON.toBase64())
+                               + QStringLiteral("')");
+    m_scriptPage->evaluate(expression, [](const ScriptOutcome &outcome) {
+        if (const auto *error = std::get_if<Error>(&outcome)) {
+            printLine(QStringLiteral("Error setting session: ") + error->description());
+            return;
+        }
+        const auto *text = std::get_if<QString>(&outcome);
+        printLine(QStringLiteral("Session set: ") + (text ? *text : describe(std::get<QJsonValue>(outcome))));
+    });
+    return true;
+}
+
+void SDKClient::logout() { callAsyncJavaScript(QStringLiteral("return logout();")); }
+
+void SDKClient::didFinishNavigation() { printLine(QStringLiteral("Web view did finish navigation")); }
+
+void SDKClient::didReceiveScriptMessage(const QString &handlerName, const QJsonValue &body)
+{
+    printLine(QStringLiteral("Received message from JavaScript: ") + handlerName + QStringLiteral(" - ")
+              + describe(body));
+    if (!body.isString())
+        return;
+    if (handlerName == u"progressHandler") {
+        if (const auto progress = decodeProgress<UploadProgress>(body))
+            QMetaObject::invokeMethod(
+                this,
+                [this, progress = *progress] {
+                    printLine(QStringLiteral("Progress: ") + describe(progress.progress) + QStringLiteral(" for ")
+                              + progress.uploadId);
+                    notify(m_uploadProgressHandlers, progress.uploadId, progress.progress);
+                },
+                Qt::QueuedConnection);
+    } else if (handlerName == u"downloadProgressHandler") {
+        if (const auto progress = decodeProgress<DownloadProgress>(body))
+            QMetaObject::invokeMethod(
+                this, [this, progress = *progress] { notify(m_downloadProgressHandlers, progress.fileId, progress.progress); },
+                Qt::QueuedConnection);
+    }
+}
+
+void SDKClient::setInitialized(bool initialized)
+{
+    if (m_initialized == initialized)
+        return;
+    m_initialized = initialized;
+    emit initializedChanged(initialized);
+}
+
+} // namespace Halvane

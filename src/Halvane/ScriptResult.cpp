@@ -1,0 +1,27 @@
+#include "Halvane/ScriptResult.h"
+
+#include "Platform/Log.h"
+
+namespace Halvane {
+
+Error ScriptError::javaScriptException(const QString &message)
+{
+    return {domain, JavaScriptException, {{QStringLiteral("message"), message}}};
+}
+
+Error ScriptError::pageUnavailable(const QString &reason)
+{
+    return {domain, PageUnavailable, {{QStringLiteral("message"), reason}}};
+}
+
+void detail::printScriptFailure(const Error &error)
+{
+    Platform::printLine(QStringLiteral("Error: ") + error.description());
+}
+
+void detail::printDecodingFailure(const DecodingError &error)
+{
+    Platform::printLine(QStringLiteral("Error: ") + error.description());
+}
+
+} // namespace Halvane

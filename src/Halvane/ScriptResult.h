@@ -1,0 +1,73 @@
+#pragma once
+
+// What a call of the client script ends with, and the rules that turn it into a typed result.
+
+#include "Halvane/Error.h"
+#include "Halvane/Extensions/JSON.h"
+
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+#include <type_traits>
+#include <variant>
+
+namespace Halvane {
+
+// The errors of script calls, in the web engine's own domain.
+namespace ScriptError {
+inline constexpr QLatin1StringView domain{"WebEngineScript"};
+enum Code {
+    JavaScriptException = 1, // the function body threw or its promise rejected; "message" holds the exception
+    PageUnavailable = 2,     // no page to run in: not loaded yet, never loaded, or gone
+};
+Error javaScriptException(const QString &message);
+Error pageUnavailable(const QString &reason);
+} // namespace ScriptError
+
+// A settled call, unread: the string the function returned, any other value it returned, or the
+// error it failed with.
+using ScriptOutcome = std::variant<QString, QJsonValue, Error>;
+
+// A settled call, read by the bridge's result rules: `error` when the call failed, otherwise
+// `value`, which is empty when the result was not a string, was the no-result text, or did not
+// decode.
+template <class T>
+struct ScriptResult
+{
+    std::optional<T> value;
+    std::optional<Error> error;
+};
+
+namespace detail {
+// The script's way of saying "no result" in a string.
+inline constexpr QLatin1StringView noResultText{"null [comments.state.update]"};
+void printScriptFailure(const Error &error);
+void printDecodingFailure(const DecodingError &error);
+} // namespace detail
+
+// Failure: printed and handed on. A string is the result itself when text is asked for, else JSON
+// text decoded with the service's date form (a decoding failure is printed and gives no value).
+template <class T>
+ScriptResult<T> readScriptResult(const ScriptOutcome &outcome)
+{
+    if (const auto *error = std::get_if<Error>(&outcome)) {
+        detail::printScriptFailure(*error);
+        return {std::nullopt, *error};
+    }
+    const auto *text = std::get_if<QString>(&outcome);
+    if (!text || *text == detail::noResultText)
+        return {};
+    if constexpr (std::is_same_v<T, QString>) {
+        return {*text, std::nullopt};
+    } else {
+        auto decoded = JsonDecoder(DateCoding::Iso8601Full).decode<T>(text->toUtf8());
+        if (!decoded) {
+            detail::printDecodingFailure(decoded.error);
+            return {};
+        }
+        return {std::move(decoded.value), std::nullopt};
+    }
+}
+
+} // namespace Halvane

@@ -1,0 +1,372 @@
+// The client's page, its readiness and the awaited call with its result rules, on a real web engine.
+
+#include "SDKClientTestSupport.h"
+
+#include "Halvane/Extensions/DateFormatter.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QThread>
+#include <QWebEnginePage>
+
+#include <csignal>
+
+using namespace Halvane;
+
+namespace {
+
+const QString clientScript = QStringLiteral(R"JS(
+window.echo = async function (value) { return value; };
+window.never = function () { return new Promise(function () {}); };
+)JS");
+
+struct Stamp
+{
+    QString id;
+    QDateTime at;
+    static void describe(auto &self, auto &fields)
+    {
+        fields("id", self.id);
+        fields("at", self.at);
+    }
+};
+
+QString render(const Error &error)
+{
+    return QStringLiteral("error:%1:%2").arg(error.code).arg(error.userInfo.value(QStringLiteral("message")).toString());
+}
+
+QString render(const QString &text) { return QStringLiteral("text:") + text; }
+
+QString render(const QList<qint64> &numbers)
+{
+    QStringList parts;
+    for (qint64 n : numbers)
+        parts.append(QString::number(n));
+    return QStringLiteral("numbers:") + parts.join(u',');
+}
+
+QString stampText(const Stamp &stamp) { return stamp.id + u'@' + DateFormatter::iso8601Full::string(stamp.at); }
+
+QString render(const Stamp &stamp) { return QStringLiteral("record:") + stampText(stamp); }
+
+QString render(const QList<Stamp> &stamps)
+{
+    QStringList parts;
+    for (const Stamp &stamp : stamps)
+        parts.append(stampText(stamp));
+    return QStringLiteral("records:") + parts.join(u';');
+}
+
+template <class T>
+QString renderCall(SDKClient &client, const QString &body)
+{
+    const auto result = awaitCall<T>(client, body);
+    if (!result)
+        return QStringLiteral("no completion");
+    if (result->error)
+        return render(*result->error);
+    if (!result->value)
+        return QStringLiteral("nil");
+    return render(*result->value);
+}
+
+} // namespace
+
+class TestSDKClient : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SDKClient> m_client; // ready, shared by the tests that only make calls
+
+private slots:
+    void initTestCase()
+    {
+        m_client = std::make_unique<SDKClient>(clientScript);
+        QVERIFY(waitUntilReady(*m_client));
+    }
+
+    void cleanupTestCase() { m_client.reset(); }
+
+    void readinessComesOnceAfterTheLoad()
+    {
+        PrintedLines printed;
+        SDKClient client(clientScript);
+        QVERIFY(!client.initialized());
+        QSignalSpy changes(&client, &SDKClient::initializedChanged);
+        QVERIFY(waitUntilReady(client));
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first().first().toBool(), true);
+        QCOMPARE(printed.linesStartingWith(QStringLiteral("Web view did finish navigation")).size(), 1);
+        QCOMPARE(client.property("initialized").toBool(), true);
+
+        // The client script has run, and the page is neither hidden nor throttled.
+        QCOMPARE(awaitText(client, QStringLiteral("return typeof echo;")), QStringLiteral("function"));
+        QCOMPARE(awaitText(client, QStringLiteral("return document.visibilityState;")), QStringLiteral("visible"));
+        QCOMPARE(changes.size(), 1);
+    }
+
+    void pageKnowsTheServiceFromTheSettingsOnly()
+    {
+        const QByteArray address = "http://127.0.0.1:9/base'path";
+        qputenv("QUORVELLA_SERVICE_URL", address);
+        SDKClient client(clientScript);
+        qunsetenv("QUORVELLA_SERVICE_URL");
+        QVERIFY(waitUntilReady(client));
+        const QString config = awaitText(client, QStringLiteral("return JSON.stringify(window.quorvellaConfig);"));
+        QCOMPARE(QJsonDocument::fromJson(config.toUtf8()).object(),
+                 QJsonObject({{QStringLiteral("serviceUrl"), QUrl(QString::fromUtf8(address)).toString()}}));
+    }
+
+    void missingClientScriptLeavesTheClientNeverReady()
+    {
+        PrintedLines printed;
+        SDKClient client(std::nullopt);
+        QSignalSpy changes(&client, &SDKClient::initializedChanged);
+        QCOMPARE(printed.lines(), QStringList{QStringLiteral("Error: Could not load JavaScript bundle")});
+
+        bool called = false;
+        std::optional<Error> error;
+        client.executeAsyncJavaScript<QString>(QStringLiteral("return echo('x');"), {},
+                                               [&](ScriptResult<QString> result) {
+                                                   called = true;
+                                                   error = result.error;
+                                               });
+        QVERIFY(!called); // never inside the call
+        QVERIFY(spinUntil([&] { return called; }));
+        QVERIFY(error);
+        QCOMPARE(error->domain, ScriptError::domain);
+        QCOMPARE(error->code, int(ScriptError::PageUnavailable));
+
+        spinUntil([] { return false; }, 500);
+        QVERIFY(!client.initialized());
+        QCOMPARE(changes.size(), 0);
+        QCOMPARE(printed.linesStartingWith(QStringLiteral("Web view did finish navigation")).size(), 0);
+    }
+
+    void bundledClientScriptIsCarried() { QVERIFY(SDKClient::bundledClientScript().has_value()); }
+
+    void callBeforeTheScriptHasRunFails()
+    {
+        SDKClient client(clientScript);
+        const auto result = awaitCall<QString>(client, QStringLiteral("return echo('early');"));
+        QVERIFY(result);
+        QVERIFY(result->error);
+        QVERIFY(!result->value);
+    }
+
+    void resultRules_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("errorLines");
+
+        const QString stamp = QStringLiteral(R"({"id":"p1","at":"2024-03-05T10:20:30.456Z"})");
+        auto returning = [](const QString &text) {
+            return QStringLiteral("return ") + QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1) + u';';
+        };
+
+        QTest::newRow("string asked as text") << "return 'hello';" << "text" << "text:hello" << 0;
+        QTest::newRow("empty string asked as text") << "return '';" << "text" << "text:" << 0;
+        QTest::newRow("JSON asked as text stays text") << "return '[1,2]';" << "text" << "text:[1,2]" << 0;
+        QTest::newRow("JSON asked as numbers is decoded") << "return '[1,2]';" << "numbers" << "numbers:1,2" << 0;
+        QTest::newRow("awaited promise") << "return new Promise(r => setTimeout(() => r('later'), 20));" << "text"
+                                         << "text:later" << 0;
+        QTest::newRow("client-script function") << "return echo('x');" << "text" << "text:x" << 0;
+        QTest::newRow("number") << "return 42;" << "text" << "nil" << 0;
+        QTest::newRow("number asked as numbers") << "return 42;" << "numbers" << "nil" << 0;
+        QTest::newRow("boolean") << "return true;" << "text" << "nil" << 0;
+        QTest::newRow("null") << "return null;" << "text" << "nil" << 0;
+        QTest::newRow("undefined") << "const unused = 1;" << "text" << "nil" << 0;
+        QTest::newRow("object") << "return {id: 'p1'};" << "record" << "nil" << 0;
+        QTest::newRow("array") << "return [1, 2];" << "numbers" << "nil" << 0;
+        QTest::newRow("sentinel asked as text") << "return 'null [comments.state.update]';" << "text" << "nil" << 0;
+        QTest::newRow("sentinel asked as record") << "return 'null [comments.state.update]';" << "record" << "nil"
+                                                  << 0;
+        QTest::newRow("near sentinel is text") << "return 'null [comments.state.update] ';" << "text"
+                                               << "text:null [comments.state.update] " << 0;
+        QTest::newRow("record with the service's date") << returning(stamp) << "record"
+                                                        << "record:p1@2024-03-05T10:20:30.456Z" << 0;
+        QTest::newRow("date without milliseconds")
+            << returning(QStringLiteral(R"({"id":"p1","at":"2024-03-05T10:20:30Z"})")) << "record" << "nil" << 1;
+        QTest::newRow("one bad date spoils the list")
+            << returning(u'[' + stamp + QStringLiteral(R"(,{"id":"p2","at":"2024-03-05 10:20:30.456Z"}])")) << "records"
+            << "nil" << 1;
+        QTest::newRow("list of records") << returning(u'[' + stamp + u',' + stamp + u']') << "records"
+                                         << "records:p1@2024-03-05T10:20:30.456Z;p1@2024-03-05T10:20:30.456Z" << 0;
+        QTest::newRow("missing key") << returning(QStringLiteral(R"({"id":"p1"})")) << "record" << "nil" << 1;
+        QTest::newRow("not JSON") << "return '{';" << "record" << "nil" << 1;
+        QTest::newRow("empty string asked as record") << "return '';" << "record" << "nil" << 1;
+        QTest::newRow("throws") << "throw new Error('boom');" << "text" << "error:1:Error: boom" << 1;
+        QTest::newRow("rejects") << "return Promise.reject(new TypeError('nope'));" << "record"
+                                 << "error:1:TypeError: nope" << 1;
+        QTest::newRow("rejects with a plain value") << "return Promise.reject('plain');" << "text"
+                                                    << "error:1:\"plain\"" << 1;
+        QTest::newRow("missing function") << "return noSuchFunction();" << "text"
+                                          << "error:1:ReferenceError: noSuchFunction is not defined" << 1;
+        QTest::newRow("body does not parse") << "return (;" << "text" << "error:1:SyntaxError: Unexpected token ';'"
+                                             << 1;
+    }
+
+    void resultRules()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, asked);
+        QFETCH(QString, expected);
+        QFETCH(int, errorLines);
+
+        PrintedLines printed;
+        QString actual;
+        if (asked == u"text")
+            actual = renderCall<QString>(*m_client, body);
+        else if (asked == u"numbers")
+            actual = renderCall<QList<qint64>>(*m_client, body);
+        else if (asked == u"record")
+            actual = renderCall<Stamp>(*m_client, body);
+        else
+            actual = renderCall<QList<Stamp>>(*m_client, body);
+        QCOMPARE(actual, expected);
+        QCOMPARE(printed.linesStartingWith(QStringLiteral("Error: ")).size(), errorLines);
+        QCOMPARE(printed.lines().size(), errorLines);
+    }
+
+    void failureIsHandedOnAsPrinted()
+    {
+        PrintedLines printed;
+        const auto result = awaitCall<QString>(*m_client, QStringLiteral("throw new RangeError('far');"));
+        QVERIFY(result && result->error);
+        QCOMPARE(result->error->domain, ScriptError::domain);
+        QCOMPARE(result->error->code, int(ScriptError::JavaScriptException));
+        QCOMPARE(printed.lines(), QStringList{QStringLiteral("Error: ") + result->error->description()});
+    }
+
+    void rawCallReadsNothingAndPrintsNothing()
+    {
+        PrintedLines printed;
+        QList<ScriptOutcome> outcomes;
+        for (const char *body : {"return 'null [comments.state.update]';", "return 7;", "throw new Error('x');"})
+            m_client->callAsyncJavaScript(QString::fromLatin1(body), {},
+                                          [&](const ScriptOutcome &outcome) { outcomes.append(outcome); });
+        QVERIFY(spinUntil([&] { return outcomes.size() == 3; }));
+        QCOMPARE(std::get<QString>(outcomes.at(0)), QStringLiteral("null [comments.state.update]"));
+        QVERIFY(std::holds_alternative<QJsonValue>(outcomes.at(1)));
+        QVERIFY(std::holds_alternative<Error>(outcomes.at(2)));
+        QVERIFY(printed.lines().isEmpty());
+    }
+
+    void argumentsTravelAsValues()
+    {
+        const QString hostile = QStringLiteral("'); window.hacked = true; ('\" \\ \n\u2028 </script> Zoë 日本 😀");
+        const QVariantMap arguments{{QStringLiteral("text"), hostile},
+                                    {QStringLiteral("count"), 3},
+                                    {QStringLiteral("flag"), false},
+                                    {QStringLiteral("names"), QStringList{QStringLiteral("a.mov"), QStringLiteral("b'c")}},
+                                    {QStringLiteral("nested"), QVariantMap{{QStringLiteral("k"), 1.5}}}};
+        const QString echoed = awaitText(
+            *m_client,
+            QStringLiteral("return JSON.stringify([text, typeof count, count, typeof flag, flag, names, nested]);"),
+            arguments);
+        const QJsonArray values = QJsonDocument::fromJson(echoed.toUtf8()).array();
+        QCOMPARE(values.size(), 7);
+        QCOMPARE(values.at(0).toString(), hostile);
+        QCOMPARE(values.at(1).toString(), QStringLiteral("number"));
+        QCOMPARE(values.at(2).toInteger(), 3);
+        QCOMPARE(values.at(3).toString(), QStringLiteral("boolean"));
+        QCOMPARE(values.at(4).toBool(true), false);
+        QCOMPARE(values.at(5).toArray(), QJsonArray({QStringLiteral("a.mov"), QStringLiteral("b'c")}));
+        QCOMPARE(values.at(6).toObject().value(QStringLiteral("k")).toDouble(), 1.5);
+        QCOMPARE(awaitText(*m_client, QStringLiteral("return String(window.hacked);")), QStringLiteral("undefined"));
+    }
+
+    void concurrentCallsEachGetTheirOwnResult()
+    {
+        constexpr int count = 20;
+        QMap<int, QString> results;
+        for (int i = 0; i < count; ++i)
+            m_client->executeAsyncJavaScript<QString>(
+                QStringLiteral("return new Promise(r => setTimeout(() => r(String(n)), delay));"),
+                {{QStringLiteral("n"), i}, {QStringLiteral("delay"), (count - i) * 3}},
+                [&results, i](ScriptResult<QString> result) { results.insert(i, result.value.value_or(QString())); });
+        QVERIFY(spinUntil([&] { return results.size() == count; }));
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(results.value(i), QString::number(i));
+    }
+
+    void callFromAnotherThreadCompletesOnTheClientsThread()
+    {
+        QThread *completedOn = nullptr;
+        QString value;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            m_client->executeAsyncJavaScript<QString>(QStringLiteral("return echo('across');"), {},
+                                                      [&](ScriptResult<QString> result) {
+                                                          completedOn = QThread::currentThread();
+                                                          value = result.value.value_or(QString());
+                                                      });
+        }));
+        worker->start();
+        QVERIFY(worker->wait(10000));
+        QVERIFY(spinUntil([&] { return completedOn != nullptr; }));
+        QCOMPARE(completedOn, m_client->thread());
+        QCOMPARE(value, QStringLiteral("across"));
+    }
+
+    void waitingCallsFailWhenTheRenderProcessDies()
+    {
+        SDKClient client(clientScript);
+        QVERIFY(waitUntilReady(client));
+        std::optional<ScriptResult<QString>> waiting;
+        client.executeAsyncJavaScript<QString>(QStringLiteral("return never();"), {},
+                                               [&](ScriptResult<QString> result) { waiting = result; });
+        QCOMPARE(awaitText(client, QStringLiteral("return 'still alive';")), QStringLiteral("still alive"));
+        QVERIFY(!waiting);
+
+        PrintedLines printed;
+        const qint64 pid = client.webView()->renderProcessPid();
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+        QVERIFY(spinUntil([&] { return waiting.has_value(); }));
+        QVERIFY(waiting->error);
+        QCOMPARE(waiting->error->code, int(ScriptError::PageUnavailable));
+        QCOMPARE(printed.linesStartingWith(QStringLiteral("Error: ")).size(), 1);
+
+        // Later calls fail too, in a later turn, instead of waiting on a dead page.
+        bool called = false;
+        client.executeAsyncJavaScript<QString>(QStringLiteral("return 'x';"), {},
+                                               [&](ScriptResult<QString> result) { called = bool(result.error); });
+        QVERIFY(!called);
+        QVERIFY(spinUntil([&] { return called; }));
+    }
+
+    void waitingCallsFailWhenTheClientGoes()
+    {
+        auto client = std::make_unique<SDKClient>(clientScript);
+        QVERIFY(waitUntilReady(*client));
+        QStringList events;
+        SDKClient *dying = client.get();
+        client->executeAsyncJavaScript<QString>(
+            QStringLiteral("return never();"), {}, [&, dying](ScriptResult<QString> result) {
+                events.append(result.error ? QStringLiteral("failed") : QStringLiteral("settled"));
+                // A completion that calls again while the client goes: that call ends too.
+                dying->callAsyncJavaScript(QStringLiteral("return 'again';"), {}, [&](const ScriptOutcome &outcome) {
+                    events.append(std::holds_alternative<Error>(outcome) ? QStringLiteral("again failed")
+                                                                          : QStringLiteral("again settled"));
+                });
+            });
+        client->callAsyncJavaScript(QStringLiteral("return never();"), {}, [&](const ScriptOutcome &outcome) {
+            events.append(std::holds_alternative<Error>(outcome) ? QStringLiteral("raw failed")
+                                                                  : QStringLiteral("raw settled"));
+        });
+        QCOMPARE(awaitText(*client, QStringLiteral("return 'flush';")), QStringLiteral("flush"));
+        QVERIFY(events.isEmpty());
+        client.reset();
+        QCOMPARE(events, (QStringList{QStringLiteral("failed"), QStringLiteral("raw failed"),
+                                      QStringLiteral("again failed")}));
+    }
+};
+
+QUORVELLA_WEBENGINE_TEST_MAIN(TestSDKClient)
+#include "tst_sdkclient.moc"
