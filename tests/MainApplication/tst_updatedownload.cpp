@@ -1,11 +1,13 @@
 #include "ContainerFixture.h"
 #include "ExpectedAlerts.h"
-#include "Support/StandinService.h"
+#include "standins/ServiceProcess.h"
 #include "Support/StdoutCapture.h"
 
 #include "MainApplication/AppDelegate.h"
 
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTest>
@@ -33,25 +35,29 @@ private slots:
     void aNewerDownloadSupersedesARunningOne();
 
 private:
+    bool offerPackage(bool available);
     // Waits for the download's outcome: an alert after the offer, or a reveal.
     static void waitForOutcome(ContainerFixture &world, qsizetype alertsBefore);
 
-    StandinService m_service;
+    StandinTesting::ServiceProcess m_service;
     QByteArray m_package;
 };
 
 void UpdateDownloadTest::initTestCase()
 {
-    QVERIFY2(m_service.start(), "the stand-in service did not start");
-    qputenv("QUORVELLA_UPDATE_URL", m_service.url().toString().toUtf8());
-    QNetworkAccessManager network;
-    QNetworkReply *reply = network.get(QNetworkRequest(updatePackageUrl()));
-    QTRY_VERIFY(reply->isFinished());
-    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
-    m_package = reply->readAll();
+    QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+    qputenv("QUORVELLA_UPDATE_URL", m_service.url().toEncoded());
+    const StandinTesting::HttpReply package = m_service.request("GET", updatePackageUrl().path());
+    QCOMPARE(package.status, 200);
+    m_package = package.body;
     QVERIFY(!m_package.isEmpty());
     QVERIFY(m_package != oldPackage);
-    delete reply;
+}
+
+bool UpdateDownloadTest::offerPackage(bool available)
+{
+    const QJsonObject update{{QStringLiteral("packageAvailable"), available}};
+    return m_service.request("POST", QStringLiteral("/_control/update"), QJsonDocument(update).toJson()).status == 204;
 }
 
 void UpdateDownloadTest::waitForOutcome(ContainerFixture &world, qsizetype alertsBefore)
@@ -116,23 +122,26 @@ void UpdateDownloadTest::offerAndDownload()
 
 void UpdateDownloadTest::reportsFailuresAndKeepsTheEarlierPackage_data()
 {
-    QTest::addColumn<QString>("from");        // relative to the service unless absolute
+    QTest::addColumn<QString>("from");        // the package's address unless given
+    QTest::addColumn<bool>("packageAvailable");
     QTest::addColumn<QString>("downloads");   // "folder", "none", or "blocked" (a folder where the package goes)
     QTest::addColumn<QString>("linePattern"); // the printed line, which the alert repeats
 
-    QTest::newRow("404") << "/apple/fcp/missing.dmg" << "folder"
+    QTest::newRow("404") << "" << false << "folder"
                          << QStringLiteral("^Download failed with status code: 404$");
-    QTest::newRow("unreachable host") << "http://127.0.0.1:1/apple/fcp/Quorvella_for_Final_Cut_Pro.dmg" << "folder"
+    QTest::newRow("unreachable host") << "http://127.0.0.1:1/apple/fcp/Quorvella_for_Final_Cut_Pro.dmg" << true
+                                      << "folder"
                                       << QStringLiteral("^Download error: .+");
-    QTest::newRow("no Downloads folder") << "/apple/fcp/Quorvella_for_Final_Cut_Pro.dmg" << "none"
+    QTest::newRow("no Downloads folder") << "" << true << "none"
                                          << QStringLiteral("^No file URL found\\.$");
-    QTest::newRow("cannot save") << "/apple/fcp/Quorvella_for_Final_Cut_Pro.dmg" << "blocked"
+    QTest::newRow("cannot save") << "" << true << "blocked"
                                  << QStringLiteral("^Error moving file: .+");
 }
 
 void UpdateDownloadTest::reportsFailuresAndKeepsTheEarlierPackage()
 {
     QFETCH(QString, from);
+    QFETCH(bool, packageAvailable);
     QFETCH(QString, downloads);
     QFETCH(QString, linePattern);
 
@@ -150,11 +159,13 @@ void UpdateDownloadTest::reportsFailuresAndKeepsTheEarlierPackage()
         world.services.downloadsFolder.clear();
     AppDelegate delegate(world.services);
 
+    QVERIFY(offerPackage(packageAvailable));
+
     StdoutCapture output;
-    const QUrl url = from.startsWith('/') ? m_service.url().resolved(QUrl(from)) : QUrl(from);
-    delegate.downloadFile(url, true, QStringLiteral("2.3"));
+    delegate.downloadFile(from.isEmpty() ? updatePackageUrl() : QUrl(from), true, QStringLiteral("2.3"));
     waitForOutcome(world, 0);
     const QStringList lines = output.lines();
+    QVERIFY(offerPackage(true));
 
     QCOMPARE(lines.size(), 1);
     QVERIFY2(QRegularExpression(linePattern).match(lines.first()).hasMatch(), qPrintable(lines.first()));
