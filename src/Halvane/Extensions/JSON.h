@@ -18,7 +18,8 @@
 // `read(JsonReader &, JsonNode, T &)` and `write(JsonWriter &, const T &, QJsonValue &)`.
 //
 // Decoding reads a JsonTape (JsonTape.h), a flat parse of the text that builds no tree; encoding
-// builds a QJsonValue and writes it with QJsonDocument. Field names are ASCII.
+// builds a QJsonValue and writes it with QJsonDocument. Field names are ASCII, and `describe`
+// lists every field on every call in the same order: decoding learns the names once per type.
 
 #include "Halvane/Extensions/DateFormatter.h"
 #include "Halvane/Extensions/JsonTape.h"
