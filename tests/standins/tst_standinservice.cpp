@@ -18,6 +18,7 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 
 using StandinTesting::HttpReply;
@@ -544,6 +545,9 @@ private slots:
         QNetworkRequest request(QUrl(m_service.url().toString() + QStringLiteral("/api/files/f-1001")));
         request.setRawHeader("Authorization", "Bearer " + m_token);
         QNetworkReply *held = network.get(request);
+        // The reset must not overtake the held request on its way to the service.
+        QSignalSpy sent(held, &QNetworkReply::requestSent);
+        QTRY_VERIFY(sent.count() > 0);
 
         // Other requests go through meanwhile; the held one is still open after them.
         QCOMPARE(get(QStringLiteral("/api/files/f-1002/content")).status, 200);
