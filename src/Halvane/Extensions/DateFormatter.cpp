@@ -21,11 +21,6 @@ int digits(QStringView text, qsizetype pos, int count)
     return value;
 }
 
-void appendPadded(QString &out, int value, int width)
-{
-    out += QString::number(value).rightJustified(width, u'0');
-}
-
 } // namespace
 
 std::optional<QDateTime> DateFormatter::iso8601Full::date(QStringView text)
@@ -52,23 +47,8 @@ QString DateFormatter::iso8601Full::string(const QDateTime &date)
     const QDateTime utc = date.toUTC();
     const QDate d = utc.date();
     const QTime t = utc.time();
-    QString out;
-    out.reserve(24);
-    appendPadded(out, d.year(), 4);
-    out += u'-';
-    appendPadded(out, d.month(), 2);
-    out += u'-';
-    appendPadded(out, d.day(), 2);
-    out += u'T';
-    appendPadded(out, t.hour(), 2);
-    out += u':';
-    appendPadded(out, t.minute(), 2);
-    out += u':';
-    appendPadded(out, t.second(), 2);
-    out += u'.';
-    appendPadded(out, t.msec(), 3);
-    out += u'Z';
-    return out;
+    return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", d.year(), d.month(), d.day(), t.hour(), t.minute(),
+                             t.second(), t.msec());
 }
 
 double ReferenceDate::secondsSinceReference(const QDateTime &date)

@@ -116,6 +116,9 @@ private:
     bool parseValue(int depth);
     bool parseArray(int depth);
     bool parseObject(int depth);
+    // Reads "<open> member, member, ... <closing>" into one node; parseMember gets that node's index.
+    template <class ParseMember>
+    bool parseContainer(JsonNode::Kind kind, char closing, int depth, ParseMember parseMember);
     bool parseString();
     bool parseNumber();
     bool parseLiteral(QLatin1StringView word, JsonNode::Kind kind, quint8 flags = 0);
@@ -217,73 +220,57 @@ void Parser::close(size_t index, quint32 count)
     node.count = count;
 }
 
-bool Parser::parseArray(int depth)
+template <class ParseMember>
+bool Parser::parseContainer(JsonNode::Kind kind, char closing, int depth, ParseMember parseMember)
 {
     if (depth > JsonTape::maxDepth)
         return false;
-    const size_t index = open(JsonNode::Kind::Array);
+    const size_t index = open(kind);
     ++m_p;
     skipSpace();
     quint32 count = 0;
-    if (at(']')) {
+    if (at(closing)) {
         ++m_p;
-    } else {
-        for (;;) {
-            if (m_p == m_end || !parseValue(depth))
-                return false;
-            ++count;
-            skipSpace();
-            if (at(']')) {
-                ++m_p;
-                break;
-            }
-            if (!at(','))
-                return false;
-            ++m_p;
-            skipSpace();
-        }
+        close(index, count);
+        return true;
     }
-    close(index, count);
-    return true;
+    for (;;) {
+        if (!parseMember(index))
+            return false;
+        ++count;
+        skipSpace();
+        if (at(closing)) {
+            ++m_p;
+            close(index, count);
+            return true;
+        }
+        if (!at(','))
+            return false;
+        ++m_p;
+        skipSpace();
+    }
+}
+
+bool Parser::parseArray(int depth)
+{
+    return parseContainer(JsonNode::Kind::Array, ']', depth,
+                          [&](size_t) { return m_p != m_end && parseValue(depth); });
 }
 
 bool Parser::parseObject(int depth)
 {
-    if (depth > JsonTape::maxDepth)
-        return false;
-    const size_t index = open(JsonNode::Kind::Object);
-    ++m_p;
-    skipSpace();
-    quint32 count = 0;
-    if (at('}')) {
+    return parseContainer(JsonNode::Kind::Object, '}', depth, [&](size_t index) {
+        if (!at('"') || !parseString())
+            return false;
+        if (startsWithByteOrderMark(m_nodes.back()))
+            m_nodes[index].flags = TapeNode::KeyWithByteOrderMark;
+        skipSpace();
+        if (!at(':'))
+            return false;
         ++m_p;
-    } else {
-        for (;;) {
-            if (!at('"') || !parseString())
-                return false;
-            if (startsWithByteOrderMark(m_nodes.back()))
-                m_nodes[index].flags = TapeNode::KeyWithByteOrderMark;
-            skipSpace();
-            if (!at(':'))
-                return false;
-            ++m_p;
-            skipSpace();
-            if (m_p == m_end || !parseValue(depth))
-                return false;
-            ++count;
-            skipSpace();
-            if (at('}')) {
-                ++m_p;
-                break;
-            }
-            if (!at(','))
-                return false;
-            ++m_p;
-            skipSpace();
-        }
-    }
-    close(index, count);
-    return true;
+        skipSpace();
+        return m_p != m_end && parseValue(depth);
+    });
 }
 
 bool Parser::parseString()
