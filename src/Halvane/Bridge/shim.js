@@ -108,8 +108,10 @@
                 const reader = new FileReader();
                 reader.onerror = unreadable;
                 reader.onload = function () {
-                    const dataUrl = reader.result; // "data:<type>;base64,<text>"
-                    resolve(dataUrl.slice(dataUrl.indexOf(",") + 1));
+                    // "data:<type>;base64,<text>", or only "data:" for an empty file
+                    const dataUrl = reader.result;
+                    const comma = dataUrl.indexOf(",");
+                    resolve(comma < 0 ? "" : dataUrl.slice(comma + 1));
                 };
                 reader.readAsDataURL(request.response);
             };
