@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Http.h"
+
+#include <QList>
+
+class Service;
+
+// The stand-in's HTTP interface:
+//
+// Client-script API (Authorization: Bearer <session token>; faults are keyed by the function named):
+//   GET  /api/folders                      loadAllProofs: [[inbox], [outbox], [sent]]
+//   GET  /api/folders/{inbox|outbox|sent}  inbox, outbox, sent: [Proof]
+//   GET  /api/proofs/{id}                  loadProof: Proof
+//   GET  /api/proofs/{id}/comments         loadProofComments: [CommentEnvelope]
+//   POST /api/proofs/{id}/comments         createReply: {"text", "parentCommentId", "pageNumber", "isPrivate"}
+//                                          -> CommentEnvelope of the new reply
+//   GET  /api/workflows/{id}               loadWorkflow: Workflow
+//   GET  /api/users/{id}                   getUser: SpecialUser
+//   GET  /api/files/{id}                   getFileDetails: FileDetails
+//   GET  /api/files/{id}/thumbnail         getThumbnail: PNG bytes
+//   GET  /api/files/{id}/content           downloadFile: the file's bytes
+//   POST /api/comments/{id}/mark           markCommentAs: {"state"} -> the resulting state as text
+//   POST /api/comments/{id}/unmark         unmarkCommentAs: {"state"} -> the resulting state as text
+//   POST /api/comments/{id}/attachments    uploadAttachments: {"files": [{"name", "content" (Base64)}]}
+//                                          -> [QVFile] added to the comment
+//   POST /api/uploads                      {"filename", "size"} -> 201 {"uploadId"}
+//   PUT  /api/uploads/{id}?offset=N        the next bytes of the upload -> 204
+//   POST /api/uploads/{id}/complete        uploadMediaFile: the new file's id as text
+//
+// Open:
+//   GET  /apple/fcp/fcp_version.txt        the newest version's text
+//   GET  /apple/fcp/Quorvella_for_Final_Cut_Pro.dmg   the update package (404 when switched off)
+//   POST /error-reports                    records the report
+//
+// Test controls (loopback only, no token, closed to other origins):
+//   GET  /_control/sessions                [Session] with tokens, one per user
+//   POST /_control/faults                  see Faults.h
+//   POST /_control/reset                   back to the fixtures; held requests are answered 503
+//   POST /_control/update                  {"versionText"?, "packageAvailable"?}
+//   GET  /_control/error-reports           [{"contentType", "body"}] in arrival order
+QList<Route> serviceRoutes(Service &service);
