@@ -77,13 +77,21 @@ public:
     }
 
     // Runs one case: prepares the service, calls `operation` and waits for exactly `expected`
-    // callbacks, none of them inside the call.
+    // callbacks (an entry ending in "*" matches a line that starts with the rest), none of them
+    // inside the call.
     void run(const Fault &fault, const Operation &operation, const QStringList &expected, Recorder &recorder)
     {
         QVERIFY(prepare(fault));
         recorder.call([&] { operation(*m_client, recorder); });
         QVERIFY2(recorder.waitFor(expected.size()), qPrintable(recorder.lines().join(u'\n')));
-        QCOMPARE(recorder.lines(), expected);
+        QCOMPARE(recorder.lines().size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            const QString &line = recorder.lines().at(i);
+            if (expected.at(i).endsWith(u'*'))
+                QVERIFY2(line.startsWith(expected.at(i).chopped(1)), qPrintable(line));
+            else
+                QCOMPARE(line, expected.at(i));
+        }
         QVERIFY(!recorder.calledInsideCall());
     }
 
