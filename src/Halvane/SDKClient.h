@@ -35,9 +35,9 @@ class ScriptPage;
 // The process's one gateway to the proofing service. Every service operation is a call of a
 // function of the service's client script, which runs in a page that is never shown; the script
 // reports progress and events through the message handlers "callbackHandler", "progressHandler"
-// and "downloadProgressHandler". Make it and use it on the main thread. Ids, texts and file
-// contents reach the script as call arguments; the only data ever written into script text is the
-// session's Base64 form, which cannot leave its quoted literal.
+// and "downloadProgressHandler". Make it and use it on the main thread. Ids and texts reach the
+// script as call arguments and file contents through addresses the page reads once; the only data
+// ever written into script text is the session's Base64 form, which cannot leave its quoted literal.
 class SDKClient : public QObject, public SessionClient
 {
     Q_OBJECT
@@ -108,11 +108,11 @@ public:
 
     // The service operations. Each returns without waiting for the script or the user (only
     // prepareDownload waits, for its folder panel) and hands its results to its callbacks on the
-    // client's thread, always in a later turn of its event loop, never inside the call. Ids, texts
-    // and file contents reach the script as call arguments. A completion comes at most once, and an
-    // operation that can fail ends with exactly one of its completion and its failure (unless the
-    // script never settles, or a panel is cancelled); failures not in the published signatures are
-    // defaulted, so they may be left out.
+    // client's thread, always in a later turn of its event loop, never inside the call. Ids and
+    // texts reach the script as call arguments; local files are read by the page itself. A
+    // completion comes at most once, and every failure ends the operation through its failure
+    // callback (only a script that never settles, or a cancelled save panel, ends it without one).
+    // Failure callbacks that exist only for that are defaulted, so callers may leave them out.
 
     // Proofs and workflows. Folders: 0 inbox, 1 outbox, 2 sent; any other number does nothing.
     // The proof lists hold video proofs only.

@@ -459,10 +459,21 @@ private slots:
         QCOMPARE(filesIn(m_folder->path()), QStringList{"picked"});
     }
 
+    void folderThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("folder"); // "$F" is the test's folder
+
+        QTest::newRow("missing folder") << "file://$F/not there";
+        QTest::newRow("not a local folder") << "https://example.com/folder";
+    }
+
     void folderThatCannotBeWritten()
     {
+        QFETCH(QString, folder);
+
         QVERIFY(m_service.prepare());
-        m_panels.addAnswer(QUrl::fromLocalFile(path("not there")));
+        m_panels.addAnswer(QUrl(inFolder({folder}, m_folder->path()).at(0)));
+        const QStringList workingFolder = filesIn(QDir::currentPath());
         PrintedLines lines;
         Recorder recorder;
         m_service.run({}, downloadAll({"a-2001", "a-2002"}),
@@ -470,6 +481,7 @@ private slots:
         comparePrinted(lines.linesStartingWith("Error"),
                        {"Error: Error Domain=QFileDevice", "Error: Error Domain=QFileDevice"});
         QCOMPARE(filesIn(m_folder->path()), QStringList{});
+        QCOMPARE(filesIn(QDir::currentPath()), workingFolder);
     }
 
     void folderDownloadProgressReaches100ForEachFile()
@@ -482,20 +494,20 @@ private slots:
 
         QList<double> progress;
         int successes = 0;
-        double progressAtFirstSuccess = -1;
+        qsizetype finishedAtFirstSuccess = -1; // progress reports of 100 by then
         bool started = false;
         m_service.client().prepareDownload(
             ids, [&] { started = true; }, [&](double percent) { progress.append(percent); },
             [&](const QUrl &) {
                 if (++successes == 1)
-                    progressAtFirstSuccess = progress.isEmpty() ? -1 : progress.constLast();
+                    finishedAtFirstSuccess = progress.count(100.0);
             },
             [](const Error &) { QFAIL("no file may fail"); }, [] { QFAIL("the panel was confirmed"); });
         QVERIFY(!started); // not inside the call
         QVERIFY(spinUntil([&] { return successes == 2; }));
         QVERIFY(started);
         QCOMPARE(progress.count(100.0), 2);
-        QCOMPARE(progressAtFirstSuccess, 100.0); // a file's last progress comes before its success
+        QVERIFY(finishedAtFirstSuccess >= 1); // a file's 100 comes before its success
         QCOMPARE(contents(path("first.bin")), first);
         QCOMPARE(contents(path("second.bin")), second);
         QCOMPARE(m_service.client().downloadProgressHandlers().keys().size(), 2);

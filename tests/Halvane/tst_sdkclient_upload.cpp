@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <limits>
+
 using namespace Halvane;
 using namespace OperationTesting;
 
@@ -147,6 +149,24 @@ private slots:
             m_service.service().request("GET", "/api/files/" + fileId + "/content", {}, m_service.service().token());
         QCOMPARE(stored.body.size(), m_movie.size());
         QVERIFY(stored.body == m_movie);
+    }
+
+    void recordThatCannotBeEncodedEndsTheUpload()
+    {
+        QVERIFY(m_service.prepare());
+        Upload broken = upload();
+        broken.progress = std::numeric_limits<double>::quiet_NaN();
+        PrintedLines lines;
+        Recorder recorder;
+        recorder.call([&] {
+            m_service.client().uploadMediaFile(broken, QUrl::fromLocalFile(m_moviePath), {},
+                                               recorder.record<const QString &>("completion"),
+                                               recorder.record<const QString &>("cancellation"));
+        });
+        QVERIFY(recorder.waitFor(1));
+        QCOMPARE(recorder.lines(), QStringList{"cancellation Error: Invalid upload"});
+        QVERIFY(!recorder.calledInsideCall());
+        comparePrinted(lines.lines(), {"Uploading file: ", "Error: Invalid upload"});
     }
 
     void silentScriptEndsWhenTheServiceAnswers()

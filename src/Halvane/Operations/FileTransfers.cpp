@@ -13,28 +13,34 @@ using namespace operations;
 
 namespace {
 
-const QString downloadBody = QStringLiteral("return downloadFile(fileId);");
-
 QString describe(const FileDetails &details)
 {
     return QStringLiteral("FileDetails(id: \"%1\", name: \"%2\")").arg(details.id, details.name);
 }
 
-// The bytes of a download's answer; a failure or an answer that is no Base64 text is printed (a
-// script error only) and handed to `failure`.
-std::optional<QByteArray> downloadedBytes(SDKClient &client, const ScriptOutcome &outcome,
-                                          const SDKClient::Failure &failure)
+// Downloads the file through the script and hands its bytes to `write`. A failed download (printed
+// when the script failed) or a failed write (printed) goes to `failure`; a write that worked ends
+// with `written`.
+void fetchFile(SDKClient &client, const QString &fileId, const SDKClient::Failure &failure,
+               std::function<std::optional<Error>(const QByteArray &bytes)> write, std::function<void()> written)
 {
-    if (const auto *error = std::get_if<Error>(&outcome)) {
-        Platform::printLine(failureLine(*error));
-        failLater(client, failure, *error);
-        return std::nullopt;
-    }
-    const auto *text = std::get_if<QString>(&outcome);
-    std::optional<QByteArray> bytes = text ? decodeBase64(*text) : std::nullopt;
-    if (!bytes)
-        failLater(client, failure, Error::sdkClient(QStringLiteral("Invalid file")));
-    return bytes;
+    client.callAsyncJavaScript(
+        QStringLiteral("return downloadFile(fileId);"), {{QStringLiteral("fileId"), fileId}},
+        [&client, failure, write = std::move(write), written = std::move(written)](const ScriptOutcome &outcome) {
+            if (const auto *error = std::get_if<Error>(&outcome)) {
+                Platform::printLine(failureLine(*error));
+                return failLater(client, failure, *error);
+            }
+            const auto *text = std::get_if<QString>(&outcome);
+            const std::optional<QByteArray> bytes = text ? decodeBase64(*text) : std::nullopt;
+            if (!bytes)
+                return failLater(client, failure, Error::sdkClient(QStringLiteral("Invalid file")));
+            if (const std::optional<Error> error = write(*bytes)) {
+                Platform::printLine(failureLine(*error));
+                return failLater(client, failure, *error);
+            }
+            later(client, written);
+        });
 }
 
 } // namespace
@@ -83,18 +89,11 @@ void SDKClient::downloadFile(const Proof &proof, Callback<> start, ProgressHandl
             if (!location)
                 return;
             later(*this, start);
-            callAsyncJavaScript(downloadBody, {{QStringLiteral("fileId"), fileId}},
-                                [=, this](const ScriptOutcome &outcome) {
-                                    const auto bytes = downloadedBytes(*this, outcome, failure);
-                                    if (!bytes)
-                                        return;
-                                    // The user chose this place in the panel, which asked before replacing.
-                                    if (const auto error = writeWhole(location->toLocalFile(), *bytes)) {
-                                        Platform::printLine(failureLine(*error));
-                                        return failLater(*this, failure, *error);
-                                    }
-                                    later(*this, [success, location] { success(*location); });
-                                });
+            // The user chose this place in the panel, which asked before replacing a file there.
+            fetchFile(
+                *this, fileId, failure,
+                [location](const QByteArray &bytes) { return writeWhole(location->toLocalFile(), bytes); },
+                [success, location] { success(*location); });
         },
         failure);
 }
@@ -129,19 +128,12 @@ void SDKClient::fetchData(const QString &fileId, const QUrl &pickedFolder, const
         fileId,
         [=, this](const FileDetails &details) {
             m_downloadProgressHandlers.insert(fileId, progress);
-            callAsyncJavaScript(downloadBody, {{QStringLiteral("fileId"), fileId}},
-                                [=, this](const ScriptOutcome &outcome) {
-                                    const auto bytes = downloadedBytes(*this, outcome, failure);
-                                    if (!bytes)
-                                        return;
-                                    const WrittenFile written =
-                                        writeUnique(pickedFolder.toLocalFile(), safeFileName(details.name), *bytes);
-                                    if (written.error) {
-                                        Platform::printLine(failureLine(*written.error));
-                                        return failLater(*this, failure, *written.error);
-                                    }
-                                    later(*this, [success, pickedFolder] { success(pickedFolder); });
-                                });
+            fetchFile(
+                *this, fileId, failure,
+                [pickedFolder, name = safeFileName(details.name)](const QByteArray &bytes) {
+                    return writeUnique(pickedFolder.toLocalFile(), name, bytes);
+                },
+                [success, pickedFolder] { success(pickedFolder); });
         },
         failure);
 }

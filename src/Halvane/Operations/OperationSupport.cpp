@@ -61,8 +61,11 @@ bool taken(const QString &path)
 
 } // namespace
 
-WrittenFile writeUnique(const QString &folder, const QString &fileName, const QByteArray &bytes)
+std::optional<Error> writeUnique(const QString &folder, const QString &fileName, const QByteArray &bytes)
 {
+    if (folder.isEmpty()) // not a local folder: never the working directory instead
+        return Error{QStringLiteral("QFileDevice"), QFileDevice::OpenError,
+                     {{QStringLiteral("message"), QStringLiteral("Not a local folder")}}};
     const QDir directory(folder);
     for (int n = 0;; ++n) {
         const QString path = directory.filePath(n == 0 ? fileName : alternativeFileName(fileName, n));
@@ -70,15 +73,15 @@ WrittenFile writeUnique(const QString &folder, const QString &fileName, const QB
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (taken(path))
                 continue;
-            return {path, fileError(file)};
+            return fileError(file);
         }
         if (file.write(bytes) == bytes.size() && file.flush()) {
             file.close();
-            return {path, std::nullopt};
+            return std::nullopt;
         }
         const Error error = fileError(file);
         file.remove(); // no part of a file stays behind
-        return {path, error};
+        return error;
     }
 }
 

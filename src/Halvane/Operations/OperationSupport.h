@@ -33,13 +33,8 @@ Error fileError(const QFileDevice &file);
 std::optional<Error> writeWhole(const QString &path, const QByteArray &bytes);
 
 // Writes `bytes` into `folder` under `fileName`, or the first free alternative name, never over an
-// existing file; the path written, or the error that stopped it.
-struct WrittenFile
-{
-    QString path;
-    std::optional<Error> error;
-};
-WrittenFile writeUnique(const QString &folder, const QString &fileName, const QByteArray &bytes);
+// existing file and never leaving a part of one; the error that stopped it, if any.
+std::optional<Error> writeUnique(const QString &folder, const QString &fileName, const QByteArray &bytes);
 
 // How a query reports a failed script call or a missing or undecodable result.
 struct QueryRules
