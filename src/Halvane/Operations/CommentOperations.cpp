@@ -1,6 +1,5 @@
 // Comments, comment states, replies, attachments and users.
 
-#include "Halvane/Bridge/ScriptPage.h"
 #include "Halvane/Models/CommentEnvelope.h"
 #include "Halvane/Models/CommentFiles.h"
 #include "Halvane/Models/CommentOptions.h"
@@ -73,46 +72,36 @@ void SDKClient::sendReply(const QString &text, const QString &proofId, const QSt
 void SDKClient::uploadAttachments(const QList<AttachmentToUpload> &filesToAttach, const QString &replyId,
                                   Callback<const QString &> completion)
 {
-    // The page reads each file itself and makes its Base64 text: no copy is held here.
-    QList<QUrl> offers;
-    QStringList addresses;
+    // Attachments travel as call arguments, which works in any process; only the movie upload,
+    // which the export program makes, needs the page to read the file itself.
+    QStringList contents;
     QStringList names;
     for (const AttachmentToUpload &attachment : filesToAttach) {
         QFile file(attachment.path.toLocalFile());
         if (!file.open(QIODevice::ReadOnly)) {
-            for (const QUrl &offer : std::as_const(offers))
-                m_scriptPage->withdrawFile(offer);
             const QString invalidFile = QStringLiteral("Error: Invalid file");
             Platform::printLine(invalidFile);
-            later(*this, [completion, invalidFile] { completion(invalidFile); });
-            return;
+            return later(*this, [completion, invalidFile] { completion(invalidFile); });
         }
-        offers.append(m_scriptPage->offerFile(file.fileName()));
-        addresses.append(offers.constLast().toString());
+        contents.append(QString::fromLatin1(file.readAll().toBase64()));
         names.append(attachment.path.fileName());
     }
-    callAsyncJavaScript(
-        QStringLiteral("const contents = [];\n"
-                       "for (const address of addresses)\n"
-                       "    contents.push(await __quorvellaBridge.base64OfOffered(address));\n"
-                       "return uploadAttachments(contents, replyId, names);"),
-        {{QStringLiteral("addresses"), addresses},
-         {QStringLiteral("replyId"), replyId},
-         {QStringLiteral("names"), names}},
-        [this, offers, completion = std::move(completion)](const ScriptOutcome &outcome) {
-            for (const QUrl &offer : offers)
-                m_scriptPage->withdrawFile(offer);
-            QString answer;
-            if (const auto *text = std::get_if<QString>(&outcome)) {
-                answer = *text;
-            } else if (const auto *error = std::get_if<Error>(&outcome)) {
-                answer = failureLine(*error);
-                Platform::printLine(answer);
-            } else {
-                answer = QStringLiteral("Error: Invalid response");
-            }
-            later(*this, [completion, answer] { completion(answer); });
-        });
+    callAsyncJavaScript(QStringLiteral("return uploadAttachments(contents, replyId, names);"),
+                        {{QStringLiteral("contents"), contents},
+                         {QStringLiteral("replyId"), replyId},
+                         {QStringLiteral("names"), names}},
+                        [this, completion = std::move(completion)](const ScriptOutcome &outcome) {
+                            QString answer;
+                            if (const auto *text = std::get_if<QString>(&outcome)) {
+                                answer = *text;
+                            } else if (const auto *error = std::get_if<Error>(&outcome)) {
+                                answer = failureLine(*error);
+                                Platform::printLine(answer);
+                            } else {
+                                answer = QStringLiteral("Error: Invalid response");
+                            }
+                            later(*this, [completion, answer] { completion(answer); });
+                        });
 }
 
 void SDKClient::getUser(const QString &userId, Callback<const SpecialUser &> completion,
