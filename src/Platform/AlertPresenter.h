@@ -16,6 +16,8 @@ struct Alert
     QStringList buttons;     // in order; none at all shows the platform's single "OK" button
     int defaultButton = -1;  // index of the button that Return chooses; -1 leaves the platform's choice
     bool showsSuppressionButton = false;
+    QString suppressionButtonTitle;        // empty: the platform's "Do not show this message again"
+    bool suppressionButtonChecked = false; // the box's state when the alert opens
     QString iconFile;        // image shown in place of the style's icon; empty or unreadable keeps it
 };
 
@@ -38,6 +40,8 @@ struct AlertAnswer
 //     default                 presses the default button (also for an empty entry, an unknown
 //                             title and every alert after the list runs out)
 //     <entry>+suppress        also ticks the suppression box, when the alert shows one
+//     <entry>+clear           also clears a suppression box that opens ticked (left alone, it
+//                             stays as it opened)
 // Example: QUORVELLA_ALERT_TEST_ANSWERS="Install|default+suppress|Cancel". Set but empty, every
 // alert gets the default button.
 class AlertPresenter

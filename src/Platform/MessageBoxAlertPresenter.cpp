@@ -48,8 +48,13 @@ AlertAnswer MessageBoxAlertPresenter::present(const Alert &alert)
     if (alert.defaultButton >= 0 && alert.defaultButton < buttons.size())
         box.setDefaultButton(buttons.at(alert.defaultButton));
 
-    if (alert.showsSuppressionButton)
-        box.setCheckBox(new QCheckBox(QMessageBox::tr("Do not show this message again")));
+    if (alert.showsSuppressionButton) {
+        auto *suppression = new QCheckBox(alert.suppressionButtonTitle.isEmpty()
+                                              ? QMessageBox::tr("Do not show this message again")
+                                              : alert.suppressionButtonTitle);
+        suppression->setChecked(alert.suppressionButtonChecked);
+        box.setCheckBox(suppression);
+    }
 
     box.exec();
 

@@ -63,6 +63,7 @@ ScriptedAlertPresenter::ScriptedAlertPresenter(QList<Answer> answers, bool print
 QList<ScriptedAlertPresenter::Answer> ScriptedAlertPresenter::parseAnswers(const QString &script)
 {
     static const QString suppressSuffix = QStringLiteral("+suppress");
+    static const QString clearSuffix = QStringLiteral("+clear");
     QList<Answer> answers;
     if (script.isEmpty())
         return answers;
@@ -71,6 +72,9 @@ QList<ScriptedAlertPresenter::Answer> ScriptedAlertPresenter::parseAnswers(const
         if (entry.endsWith(suppressSuffix)) {
             answer.tickSuppression = true;
             entry.chop(suppressSuffix.size());
+        } else if (entry.endsWith(clearSuffix)) {
+            answer.clearSuppression = true;
+            entry.chop(clearSuffix.size());
         }
         if (entry != QLatin1String("default"))
             answer.button = entry;
@@ -87,7 +91,8 @@ AlertAnswer ScriptedAlertPresenter::present(const Alert &alert)
     AlertAnswer answer;
     const qsizetype named = scripted.button.isEmpty() ? -1 : alert.buttons.indexOf(scripted.button);
     answer.button = named >= 0 ? int(named) : defaultIndex(alert);
-    answer.suppressionChecked = scripted.tickSuppression && alert.showsSuppressionButton;
+    const bool ticked = scripted.tickSuppression || (alert.suppressionButtonChecked && !scripted.clearSuppression);
+    answer.suppressionChecked = alert.showsSuppressionButton && ticked;
 
     if (m_printsAlerts)
         print(alert, answer);

@@ -15,6 +15,7 @@ public:
     {
         QString button;              // title of the button to press; empty presses the default one
         bool tickSuppression = false; // ticks the box when the alert shows one
+        bool clearSuppression = false; // clears a box that opens ticked
     };
 
     explicit ScriptedAlertPresenter(QList<Answer> answers = {}, bool printsAlerts = false);

@@ -1,0 +1,7 @@
+#include "MainApplication/ExportApp.h"
+
+int ExportApp::run()
+{
+    setQuitOnLastWindowClosed(false);
+    return exec();
+}

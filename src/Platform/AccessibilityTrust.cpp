@@ -1,0 +1,10 @@
+#include "Platform/AccessibilityTrust.h"
+
+namespace Platform {
+
+bool AccessibilityTrust::isProcessTrusted(bool /*prompt*/) const
+{
+    return true;
+}
+
+} // namespace Platform

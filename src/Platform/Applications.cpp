@@ -1,0 +1,104 @@
+#include "Platform/Applications.h"
+
+#include "Platform/Deployment.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace Platform::Applications {
+
+namespace {
+
+QString programName(const QString &bundleIdentifier)
+{
+    if (bundleIdentifier == Deployment::suiteIdentifier())
+        return QStringLiteral("quorvella-container");
+    if (bundleIdentifier == Deployment::exportIdentifier())
+        return QStringLiteral("quorvella-export");
+    return {};
+}
+
+QString executableIn(const QString &folder, const QString &name)
+{
+    const QFileInfo candidate(QDir(folder), name);
+    return candidate.isFile() && candidate.isExecutable() ? candidate.absoluteFilePath() : QString();
+}
+
+// Reports the outcome of one launch once: the name appeared, the time ran out, or the start failed.
+class PendingLaunch : public QObject
+{
+public:
+    PendingLaunch(const QString &bundleIdentifier, OpenCompletion completion, int timeLimitMs)
+        : m_completion(std::move(completion)),
+          m_watcher(bundleIdentifier, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForRegistration)
+    {
+        connect(&m_watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] { finish(std::nullopt); });
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, [this, bundleIdentifier, timeLimitMs] {
+            finish(QStringLiteral("The application %1 did not start within %2 seconds.")
+                       .arg(bundleIdentifier)
+                       .arg(timeLimitMs / 1000.0));
+        });
+        m_timer.start(timeLimitMs);
+    }
+
+    // Always from the event loop, never inside the call that started the launch.
+    void finish(const std::optional<QString> &error)
+    {
+        if (m_finished)
+            return;
+        m_finished = true;
+        m_timer.stop();
+        QTimer::singleShot(0, this, [this, error] {
+            m_completion(error);
+            deleteLater();
+        });
+    }
+
+private:
+    OpenCompletion m_completion;
+    QDBusServiceWatcher m_watcher;
+    QTimer m_timer;
+    bool m_finished = false;
+};
+
+} // namespace
+
+bool isRunning(const QString &bundleIdentifier)
+{
+    const QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    return bus && bus->isServiceRegistered(bundleIdentifier).value();
+}
+
+QString urlForApplication(const QString &bundleIdentifier)
+{
+    const QString name = programName(bundleIdentifier);
+    if (name.isEmpty())
+        return {};
+    QStringList folders = qEnvironmentVariable("QUORVELLA_APPLICATION_PATH").split(u':', Qt::SkipEmptyParts);
+    folders.append(QCoreApplication::applicationDirPath());
+    for (const QString &folder : std::as_const(folders))
+        if (const QString path = executableIn(folder, name); !path.isEmpty())
+            return path;
+    return QStandardPaths::findExecutable(name);
+}
+
+void openApplication(const QString &programPath, const QString &bundleIdentifier, OpenCompletion completion,
+                     int timeLimitMs)
+{
+    // Watch before starting, so that a program quicker than us is not missed.
+    auto *launch = new PendingLaunch(bundleIdentifier, std::move(completion), timeLimitMs);
+    if (!QProcess::startDetached(programPath, {}))
+        launch->finish(QStringLiteral("The application at %1 could not be started.").arg(programPath));
+    else if (isRunning(bundleIdentifier))
+        launch->finish(std::nullopt);
+}
+
+} // namespace Platform::Applications

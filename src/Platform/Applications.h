@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The suite's programs by bundle identifier. A program that runs owns the session-bus name equal to
+// its bundle identifier; a launch starts the installed program and waits for that name.
+namespace Platform::Applications {
+
+// Whether a program owns `bundleIdentifier` on the session bus.
+bool isRunning(const QString &bundleIdentifier);
+
+// The installed program of the suite with `bundleIdentifier`, or an empty text when there is none.
+// Programs are looked for in QUORVELLA_APPLICATION_PATH (folders separated by ':'), beside the running
+// program, then on PATH.
+QString urlForApplication(const QString &bundleIdentifier);
+
+// Called once, from the event loop: no value when the program runs and owns its name, else the error's
+// description.
+using OpenCompletion = std::function<void(const std::optional<QString> &error)>;
+
+// Starts the program at `programPath` on its own and waits at most `timeLimitMs` for it to own
+// `bundleIdentifier`.
+void openApplication(const QString &programPath, const QString &bundleIdentifier, OpenCompletion completion,
+                     int timeLimitMs = 10000);
+
+} // namespace Platform::Applications

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Platform/HostAutomation.h"
+
+#include <QDBusConnection>
+
+class QDBusArgument;
+
+namespace Platform {
+
+// How the stand-in editor serves automation on the session bus. A failed run answers with the error
+// `scriptErrorName()`, whose message is the script's.
+namespace HostAutomationBus {
+QString serviceName();   // the editor's bundle identifier, com.quorvella.standin.host
+QString objectPath();
+QString interfaceName();
+QString scriptErrorName();
+// Makes ShareMenuItem, as (sb), and lists of it known to the bus. Idempotent.
+void registerTypes();
+} // namespace HostAutomationBus
+
+QDBusArgument &operator<<(QDBusArgument &argument, const ShareMenuItem &item);
+const QDBusArgument &operator>>(const QDBusArgument &argument, ShareMenuItem &item);
+
+// Automation of the stand-in editor through its bus service. Any failure to reach it is a failed run
+// too, with the bus's description as the message.
+class HostAutomationOverDBus final : public HostAutomation
+{
+public:
+    explicit HostAutomationOverDBus(const QDBusConnection &connection = QDBusConnection::sessionBus());
+
+    ScriptResult importDestinationFile(const QString &path) override;
+    ScriptResult checkShareMenuItem(const QString &title) override;
+    ScriptResult pickShareMenuItem(const QString &title) override;
+    ScriptResult listShareMenuItems(QList<ShareMenuItem> &items) override;
+
+private:
+    QDBusConnection m_connection;
+};
+
+} // namespace Platform

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+struct ContainerServices;
+
+// Takes the user from the extension's upload buttons to the editor's share dialog on the suite's
+// destination. The request runs in the extension, the opener in the container program.
+class ExportDialogController
+{
+public:
+    // Makes sure the container program runs, then posts it "openExportDialog" with the proof whose
+    // new version is to be uploaded (none: a new proof). Returns at once.
+    static void postExportDialogNotification(const std::optional<QString> &proofId);
+
+    explicit ExportDialogController(const ContainerServices &services) : m_services(services) {}
+
+    // Checks trust and the share menu (installing the destination when it is missing), shows the
+    // preparation notice, records `previousProofId` for the export program and picks the destination,
+    // which opens the editor's share dialog. Returns when its last alert is closed.
+    void openDialog(const std::optional<QString> &previousProofId) const;
+
+private:
+    bool checkShareDestination() const;
+    void showPreparationNotice() const;
+    void recordPreviousProofId(const std::optional<QString> &previousProofId) const;
+    void pickShareDestination() const;
+
+    const ContainerServices &m_services;
+};

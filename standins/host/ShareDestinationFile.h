@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// A share-destination file (.fcpxdest) as the stand-in editor reads it: JSON naming the destination and
+// the bundle identifier of the program that receives its exports.
+struct ShareDestinationFile
+{
+    QString name;
+    QString program;
+
+    static void describe(auto &self, auto &fields)
+    {
+        fields("name", self.name);
+        fields("program", self.program);
+    }
+
+    // The file at `path`, or the reason it cannot be imported.
+    static std::optional<ShareDestinationFile> read(const QString &path, QString &error);
+};

@@ -1,0 +1,138 @@
+#pragma once
+
+// The container's collaborators at their edges: a scripted editor, a recording desktop, switchable
+// trust, stores in a temporary folder and a scripted alert presenter.
+
+#include "MainApplication/ContainerServices.h"
+
+#include "Platform/AccessibilityTrust.h"
+#include "Platform/DistributedNotificationCenter.h"
+#include "Platform/HostAutomation.h"
+#include "Platform/IniSettingsStore.h"
+#include "Platform/ScriptedAlertPresenter.h"
+#include "Platform/Workspace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+
+// "ok", "error" (a failure without a message) or "error:<message>".
+inline Platform::ScriptResult scriptResult(const QString &form)
+{
+    if (form == QLatin1String("ok"))
+        return std::nullopt;
+    if (form == QLatin1String("error"))
+        return Platform::ScriptError{};
+    return Platform::ScriptError{form.section(u':', 1)};
+}
+
+class ScriptedHostAutomation final : public Platform::HostAutomation
+{
+public:
+    Platform::ScriptResult importResult, checkResult, pickResult;
+    QStringList runs; // "import <path>", "check <title>", "pick <title>", in order
+
+    Platform::ScriptResult importDestinationFile(const QString &path) override
+    {
+        runs.append(QStringLiteral("import ") + path);
+        return importResult;
+    }
+    Platform::ScriptResult checkShareMenuItem(const QString &title) override
+    {
+        runs.append(QStringLiteral("check ") + title);
+        return checkResult;
+    }
+    Platform::ScriptResult pickShareMenuItem(const QString &title) override
+    {
+        runs.append(QStringLiteral("pick ") + title);
+        return pickResult;
+    }
+    Platform::ScriptResult listShareMenuItems(QList<Platform::ShareMenuItem> &) override
+    {
+        runs.append(QStringLiteral("list"));
+        return std::nullopt;
+    }
+};
+
+class RecordingWorkspace final : public Platform::Workspace
+{
+public:
+    QStringList calls; // "open <url>", "reveal <url>"
+
+    bool open(const QUrl &url) override
+    {
+        calls.append(QStringLiteral("open ") + url.toString());
+        return true;
+    }
+    void activateFileViewerSelecting(const QList<QUrl> &fileUrls) override
+    {
+        for (const QUrl &url : fileUrls)
+            calls.append(QStringLiteral("reveal ") + url.toLocalFile());
+    }
+};
+
+class SwitchableTrust final : public Platform::AccessibilityTrust
+{
+public:
+    bool trusted = true;
+    mutable QList<bool> prompts;
+
+    bool isProcessTrusted(bool prompt) const override
+    {
+        prompts.append(prompt);
+        return trusted;
+    }
+};
+
+// One container's world in a temporary folder: its bundle (with the share-destination file unless
+// removed), its own and the app group's stores, and a Downloads folder.
+class ContainerFixture
+{
+public:
+    explicit ContainerFixture(const QDBusConnection &bus = QDBusConnection(QStringLiteral("no bus")))
+        : notifications(bus)
+    {
+        QDir(m_folder.path()).mkpath(QStringLiteral("Resources"));
+        QFile file(destinationFile());
+        if (file.open(QIODevice::WriteOnly))
+            file.write(R"({"name": "Quorvella", "program": "com.quorvella.fcp.export"})");
+        Platform::AlertPresenter::setProcessPresenter(&alerts);
+    }
+    ~ContainerFixture() { Platform::AlertPresenter::setProcessPresenter(nullptr); }
+
+    QString destinationFile() const { return m_folder.filePath(QStringLiteral("Resources/Quorvella.fcpxdest")); }
+    void removeDestinationFile() { QFile::remove(destinationFile()); }
+    QString downloadsFolder() const { return m_folder.filePath(QStringLiteral("Downloads")); }
+
+    // The stated answers, in the alert test mode's form.
+    void answerAlerts(const QString &answers)
+    {
+        for (const auto &answer : Platform::ScriptedAlertPresenter::parseAnswers(answers))
+            alerts.addAnswer(answer);
+    }
+
+private:
+    QTemporaryDir m_folder;
+
+public:
+    ScriptedHostAutomation automation;
+    SwitchableTrust trust;
+    RecordingWorkspace workspace;
+    Platform::IniSettingsStore standardDefaults{m_folder.filePath(QStringLiteral("standard.ini")),
+                                                Platform::IniSettingsStore::ForeignWrites::ignored};
+    Platform::IniSettingsStore appGroupDefaults{m_folder.filePath(QStringLiteral("group.ini")),
+                                                Platform::IniSettingsStore::ForeignWrites::ignored};
+    Platform::ScriptedAlertPresenter alerts;
+    Platform::DistributedNotificationCenter notifications;
+    QNetworkAccessManager network;
+    ContainerServices services{Platform::Bundle(m_folder.filePath(QStringLiteral("Resources"))),
+                               automation,
+                               trust,
+                               workspace,
+                               standardDefaults,
+                               appGroupDefaults,
+                               notifications,
+                               network,
+                               downloadsFolder()};
+};

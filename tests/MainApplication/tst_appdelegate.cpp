@@ -1,0 +1,182 @@
+#include "ContainerFixture.h"
+#include "ExpectedAlerts.h"
+
+#include "MainApplication/AppDelegate.h"
+#include "Platform/Deployment.h"
+
+#include <QApplication>
+#include <QDBusConnectionInterface>
+#include <QNetworkReply>
+#include <QTest>
+
+namespace Alerts = ExpectedAlerts;
+using Platform::DistributedNotification;
+
+namespace {
+
+const QString none = QStringLiteral("<none>");
+
+std::optional<QString> objectFrom(const QString &form)
+{
+    return form == none ? std::nullopt : std::optional<QString>(form);
+}
+
+// Holds the first alert open until `until` holds, as a user who has not answered yet would, and
+// records how many alerts were open at once.
+class HoldingPresenter final : public Platform::AlertPresenter
+{
+public:
+    HoldingPresenter(Platform::AlertPresenter &answers, std::function<bool()> until)
+        : m_answers(answers), m_until(std::move(until))
+    {
+    }
+
+    int mostOpenAtOnce = 0;
+    bool held = false;
+
+    Platform::AlertAnswer present(const Platform::Alert &alert) override
+    {
+        mostOpenAtOnce = std::max(mostOpenAtOnce, ++m_open);
+        if (!std::exchange(m_holding, true))
+            held = QTest::qWaitFor(m_until, 10000);
+        const Platform::AlertAnswer answer = m_answers.present(alert);
+        --m_open;
+        return answer;
+    }
+
+private:
+    Platform::AlertPresenter &m_answers;
+    std::function<bool()> m_until;
+    int m_open = 0;
+    bool m_holding = false;
+};
+
+} // namespace
+
+class AppDelegateTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void handlesEachNotification_data();
+    void handlesEachNotification();
+    void startsWithASilentImportAndListensUnderItsName();
+    void aNotificationWaitsForTheAlertsOfAnother();
+};
+
+void AppDelegateTest::initTestCase()
+{
+    QVERIFY2(QDBusConnection::sessionBus().isConnected(), "run under dbus-run-session");
+}
+
+void AppDelegateTest::handlesEachNotification_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("object"); // <none> for none
+    QTest::addColumn<QString>("answers");
+    QTest::addColumn<QStringList>("alerts");
+    QTest::addColumn<QStringList>("runs");
+    QTest::addColumn<QString>("key");
+
+    const QStringList import{"import <file>"};
+    const QStringList exportRuns{"check Quorvella…", "pick Quorvella…"};
+    QTest::newRow("install, \"true\"") << "installShareDestination" << "true" << "Install"
+                                       << QStringList{Alerts::confirmInstall, Alerts::installed} << import << "old";
+    for (const char *object : {"True", "1", "", "<none>"})
+        QTest::addRow("install, %s", object) << "installShareDestination" << object << "" << QStringList() << import
+                                             << "old";
+    QTest::newRow("export, proof id") << "openExportDialog" << "p1" << "" << QStringList{Alerts::notice} << exportRuns
+                                      << "p1";
+    QTest::newRow("export, empty text") << "openExportDialog" << "" << "" << QStringList{Alerts::notice} << exportRuns
+                                        << "";
+    QTest::newRow("export, no object") << "openExportDialog" << none << "" << QStringList{Alerts::notice}
+                                       << exportRuns << none;
+    QTest::newRow("update offer, Cancel") << "downloadUpdate" << "2.0" << "Cancel" << QStringList{Alerts::updateOffer}
+                                          << QStringList() << "old";
+    QTest::newRow("update offer without a version, Cancel") << "downloadUpdate" << none << "Cancel"
+                                                            << QStringList{Alerts::updateOffer} << QStringList() << "old";
+}
+
+void AppDelegateTest::handlesEachNotification()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, object);
+    QFETCH(QString, answers);
+    QFETCH(QStringList, alerts);
+    QFETCH(QStringList, runs);
+    QFETCH(QString, key);
+
+    ContainerFixture world;
+    world.appGroupDefaults.setValue(QStringLiteral("previousProofId"), QStringLiteral("old"));
+    world.answerAlerts(answers);
+    AppDelegate delegate(world.services);
+    const DistributedNotification notification{name, objectFrom(object)};
+
+    if (name == QLatin1String("installShareDestination"))
+        delegate.handleInstallDestination(notification);
+    else if (name == QLatin1String("openExportDialog"))
+        delegate.handleOpenExportDialog(notification);
+    else
+        delegate.handleDownloadUpdate(notification);
+
+    QCOMPARE(Alerts::describe(world.alerts.alerts()), alerts);
+    QCOMPARE(world.automation.runs, runs.replaceInStrings("<file>", world.destinationFile()));
+    const QVariant stored = world.appGroupDefaults.value(QStringLiteral("previousProofId"));
+    QCOMPARE(stored.isValid() ? stored.toString() : none, key);
+    QVERIFY(world.network.findChildren<QNetworkReply *>().isEmpty()); // no download started
+}
+
+void AppDelegateTest::startsWithASilentImportAndListensUnderItsName()
+{
+    ContainerFixture world(QDBusConnection::sessionBus());
+    world.automation.importResult = scriptResult("error:Final Cut Pro is not running");
+    AppDelegate delegate(world.services);
+    const QString name = Platform::Deployment::suiteIdentifier();
+    QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(name));
+
+    delegate.applicationDidFinishLaunching();
+
+    QCOMPARE(world.automation.runs, QStringList{"import " + world.destinationFile()});
+    QVERIFY(world.alerts.alerts().isEmpty());
+    QVERIFY(QDBusConnection::sessionBus().interface()->isServiceRegistered(name));
+
+    Platform::DistributedNotificationCenter(QDBusConnection::sessionBus())
+        .post(QStringLiteral("openExportDialog"), QStringLiteral("p3"));
+    QTRY_COMPARE(world.appGroupDefaults.value(QStringLiteral("previousProofId")).toString(), QStringLiteral("p3"));
+
+    delegate.applicationWillTerminate();
+    QVERIFY(QDBusConnection::sessionBus().unregisterService(name));
+}
+
+void AppDelegateTest::aNotificationWaitsForTheAlertsOfAnother()
+{
+    ContainerFixture world(QDBusConnection::sessionBus());
+    bool secondArrived = false;
+    HoldingPresenter presenter(world.alerts, [&] { return secondArrived; });
+    Platform::AlertPresenter::setProcessPresenter(&presenter);
+    world.answerAlerts(QStringLiteral("Install"));
+    AppDelegate delegate(world.services);
+    delegate.applicationDidFinishLaunching();
+    QObject probe; // hears the second notification right after the delegate's observer did
+    world.notifications.addObserver(&probe, QStringLiteral("openExportDialog"), [&](auto &) { secondArrived = true; });
+
+    QDBusConnection poster = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "poster");
+    Platform::DistributedNotificationCenter sender(poster);
+    sender.post(QStringLiteral("installShareDestination"), QStringLiteral("true"));
+    sender.post(QStringLiteral("openExportDialog"), QStringLiteral("p9"));
+
+    QTRY_COMPARE(world.automation.runs.size(), 4);
+    QVERIFY(presenter.held);
+    QCOMPARE(presenter.mostOpenAtOnce, 1);
+    QCOMPARE(Alerts::describe(world.alerts.alerts()),
+             QStringList({Alerts::confirmInstall, Alerts::installed, Alerts::notice}));
+    const QString import = "import " + world.destinationFile();
+    QCOMPARE(world.automation.runs, QStringList({import, import, "check Quorvella…", "pick Quorvella…"}));
+
+    delegate.applicationWillTerminate();
+    QDBusConnection::sessionBus().unregisterService(Platform::Deployment::suiteIdentifier());
+}
+
+QTEST_MAIN(AppDelegateTest)
+#include "tst_appdelegate.moc"

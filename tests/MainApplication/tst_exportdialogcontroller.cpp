@@ -1,0 +1,167 @@
+#include "ContainerFixture.h"
+#include "ExpectedAlerts.h"
+#include "Support/StdoutCapture.h"
+
+#include "WorkflowExtension/Controllers/ExportDialogController.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace Alerts = ExpectedAlerts;
+
+namespace {
+
+const QString none = QStringLiteral("<none>");
+const QString check = QStringLiteral("check Quorvella…");
+const QString import = QStringLiteral("import <file>");
+const QString pick = QStringLiteral("pick Quorvella…");
+const QString accessibilityPage =
+    QStringLiteral("open x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility");
+
+QString keyState(const Platform::SettingsStore &store)
+{
+    const QVariant value = store.value(QStringLiteral("previousProofId"));
+    return value.isValid() ? u'=' + value.toString() : none;
+}
+
+} // namespace
+
+class ExportDialogControllerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void openDialog_data();
+    void openDialog();
+    void tickingTheNoticeBoxSuppressesItFromThenOn();
+};
+
+void ExportDialogControllerTest::openDialog_data()
+{
+    QTest::addColumn<bool>("trusted");
+    QTest::addColumn<bool>("resource");
+    QTest::addColumn<bool>("suppressed");
+    QTest::addColumn<QString>("proofId");      // <none> for none
+    QTest::addColumn<QString>("checkResult");  // see scriptResult()
+    QTest::addColumn<QString>("importResult");
+    QTest::addColumn<QString>("pickResult");
+    QTest::addColumn<QString>("answers");      // the alert test mode's form
+    QTest::addColumn<QStringList>("alerts");
+    QTest::addColumn<QStringList>("runs");
+    QTest::addColumn<QString>("key");          // "previousProofId" afterwards; it was "old"
+    QTest::addColumn<QStringList>("opened");
+    QTest::addColumn<QStringList>("lines");
+
+    const QStringList nothing;
+    QTest::newRow("not trusted, Cancel")
+        << false << true << false << "p1" << "ok" << "ok" << "ok" << "Cancel"
+        << QStringList{Alerts::accessibility} << nothing << "=old" << nothing << nothing;
+    QTest::newRow("not trusted, Open System Preferences")
+        << false << true << false << "p1" << "ok" << "ok" << "ok" << "Open System Preferences"
+        << QStringList{Alerts::accessibility} << nothing << "=old" << QStringList{accessibilityPage} << nothing;
+    QTest::newRow("one destination")
+        << true << true << false << "p1" << "ok" << "ok" << "ok" << ""
+        << QStringList{Alerts::notice} << QStringList{check, pick} << "=p1" << nothing << nothing;
+    QTest::newRow("one destination, notice suppressed")
+        << true << true << true << "p1" << "ok" << "ok" << "ok" << ""
+        << nothing << QStringList{check, pick} << "=p1" << nothing << nothing;
+    QTest::newRow("new proof removes the key")
+        << true << true << false << none << "ok" << "ok" << "ok" << ""
+        << QStringList{Alerts::notice} << QStringList{check, pick} << none << nothing << nothing;
+    QTest::newRow("empty proof id is kept as empty text")
+        << true << true << true << "" << "ok" << "ok" << "ok" << ""
+        << nothing << QStringList{check, pick} << "=" << nothing << nothing;
+    QTest::newRow("none, import ok")
+        << true << true << false << "p1" << "error:No share destination" << "ok" << "ok" << ""
+        << QStringList{Alerts::missingDestination, Alerts::installed, Alerts::notice}
+        << QStringList{check, import, pick} << "=p1" << nothing << nothing;
+    QTest::newRow("none, import failed, still missing")
+        << true << true << false << "p1" << "error:No share destination" << "error:Cannot open" << "error:No_Share_Destination" << ""
+        << QStringList{Alerts::missingDestination, Alerts::installFailed, Alerts::notice, Alerts::destinationMissing}
+        << QStringList{check, import, pick} << "=p1" << nothing << nothing;
+    QTest::newRow("none, no destination file")
+        << true << false << false << "p1" << "error:No share destination" << "ok" << "ok" << ""
+        << nothing << QStringList{check} << "=old" << nothing
+        << QStringList{"Failed to locate Quorvella.fcpxdest in bundle to install Quorvella destination."};
+    QTest::newRow("several")
+        << true << true << false << "p1" << "error:Multiple" << "ok" << "ok" << ""
+        << QStringList{Alerts::multiple} << QStringList{check} << "=old" << nothing << nothing;
+    QTest::newRow("check error with a message")
+        << true << true << false << "p1" << "error:System Events got an error: no window" << "ok" << "ok" << ""
+        << QStringList{Alerts::checkError("System Events got an error: no window")} << QStringList{check} << "=old"
+        << nothing << nothing;
+    QTest::newRow("check messages are compared exactly")
+        << true << true << false << "p1" << "error:multiple" << "ok" << "ok" << ""
+        << QStringList{Alerts::checkError("multiple")} << QStringList{check} << "=old" << nothing << nothing;
+    QTest::newRow("check error without a message")
+        << true << true << false << "p1" << "error" << "ok" << "ok" << ""
+        << QStringList{Alerts::checkError("Unknown error")} << QStringList{check} << "=old" << nothing << nothing;
+    QTest::newRow("present, not enabled")
+        << true << true << false << "p1" << "ok" << "ok" << "error:Not_Exportable" << ""
+        << QStringList{Alerts::notice, Alerts::notExportable} << QStringList{check, pick} << "=p1" << nothing << nothing;
+    QTest::newRow("export error with a message")
+        << true << true << true << "p1" << "ok" << "ok" << "error:Final Cut Pro got an error" << ""
+        << QStringList{Alerts::exportError("Final Cut Pro got an error")} << QStringList{check, pick} << "=p1"
+        << nothing << nothing;
+    QTest::newRow("export error without a message")
+        << true << true << true << "p1" << "ok" << "ok" << "error" << ""
+        << QStringList{Alerts::exportError("Unknown error")} << QStringList{check, pick} << "=p1" << nothing << nothing;
+}
+
+void ExportDialogControllerTest::openDialog()
+{
+    QFETCH(bool, trusted);
+    QFETCH(bool, resource);
+    QFETCH(bool, suppressed);
+    QFETCH(QString, proofId);
+    QFETCH(QString, checkResult);
+    QFETCH(QString, importResult);
+    QFETCH(QString, pickResult);
+    QFETCH(QString, answers);
+    QFETCH(QStringList, alerts);
+    QFETCH(QStringList, runs);
+    QFETCH(QString, key);
+    QFETCH(QStringList, opened);
+    QFETCH(QStringList, lines);
+
+    ContainerFixture world;
+    world.trust.trusted = trusted;
+    if (!resource)
+        world.removeDestinationFile();
+    if (suppressed)
+        world.standardDefaults.setValue(QStringLiteral("UploadAlertSuppression"), true);
+    world.appGroupDefaults.setValue(QStringLiteral("previousProofId"), QStringLiteral("old"));
+    world.automation.checkResult = scriptResult(checkResult);
+    world.automation.importResult = scriptResult(importResult);
+    world.automation.pickResult = scriptResult(pickResult);
+    world.answerAlerts(answers);
+
+    StdoutCapture output;
+    ExportDialogController(world.services)
+        .openDialog(proofId == none ? std::nullopt : std::optional<QString>(proofId));
+
+    QCOMPARE(output.lines(), lines);
+    QCOMPARE(Alerts::describe(world.alerts.alerts()), alerts);
+    QCOMPARE(world.automation.runs, runs.replaceInStrings("<file>", world.destinationFile()));
+    QCOMPARE(keyState(world.appGroupDefaults), key);
+    QCOMPARE(world.workspace.calls, opened);
+    QCOMPARE(world.trust.prompts, QList<bool>{true});
+}
+
+void ExportDialogControllerTest::tickingTheNoticeBoxSuppressesItFromThenOn()
+{
+    ContainerFixture world;
+    world.answerAlerts(QStringLiteral("default+suppress"));
+    const ExportDialogController controller(world.services);
+
+    controller.openDialog(QStringLiteral("p1"));
+    controller.openDialog(QStringLiteral("p2"));
+
+    QCOMPARE(Alerts::describe(world.alerts.alerts()), QStringList{Alerts::notice});
+    QVERIFY(world.standardDefaults.value(QStringLiteral("UploadAlertSuppression")).toBool());
+    QCOMPARE(keyState(world.appGroupDefaults), QStringLiteral("=p2"));
+    QCOMPARE(world.automation.runs, QStringList({check, pick, check, pick}));
+}
+
+QTEST_MAIN(ExportDialogControllerTest)
+#include "tst_exportdialogcontroller.moc"

@@ -1,0 +1,91 @@
+#include "Platform/MessageBoxAlertPresenter.h"
+#include "Platform/ScriptedAlertPresenter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using Platform::Alert;
+using Platform::ScriptedAlertPresenter;
+
+namespace {
+
+// An alert whose box has a title of its own and opens ticked, as the update offer does.
+Alert offer(bool ticked)
+{
+    Alert alert;
+    alert.messageText = QStringLiteral("Update?");
+    alert.buttons = {QStringLiteral("Download"), QStringLiteral("Cancel")};
+    alert.defaultButton = 0;
+    alert.showsSuppressionButton = true;
+    alert.suppressionButtonTitle = QStringLiteral("Reveal update package in Finder");
+    alert.suppressionButtonChecked = ticked;
+    return alert;
+}
+
+} // namespace
+
+class AlertSuppressionBoxTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void scriptedAnswersKeepOrChangeTheBox_data();
+    void scriptedAnswersKeepOrChangeTheBox();
+    void messageBoxShowsTheBoxAsAsked();
+};
+
+void AlertSuppressionBoxTest::scriptedAnswersKeepOrChangeTheBox_data()
+{
+    QTest::addColumn<bool>("opensTicked");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("ticked");
+
+    QTest::newRow("ticked, left alone") << true << "Download" << 0 << true;
+    QTest::newRow("ticked, default") << true << "default" << 0 << true;
+    QTest::newRow("ticked, cleared") << true << "Download+clear" << 0 << false;
+    QTest::newRow("clear, left alone") << false << "Cancel" << 1 << false;
+    QTest::newRow("clear, ticked") << false << "Cancel+suppress" << 1 << true;
+    QTest::newRow("clear, cleared") << false << "default+clear" << 0 << false;
+}
+
+void AlertSuppressionBoxTest::scriptedAnswersKeepOrChangeTheBox()
+{
+    QFETCH(bool, opensTicked);
+    QFETCH(QString, answer);
+    QFETCH(int, button);
+    QFETCH(bool, ticked);
+
+    ScriptedAlertPresenter presenter(ScriptedAlertPresenter::parseAnswers(answer));
+    const Platform::AlertAnswer given = presenter.present(offer(opensTicked));
+
+    QCOMPARE(given.button, button);
+    QCOMPARE(given.suppressionChecked, ticked);
+}
+
+void AlertSuppressionBoxTest::messageBoxShowsTheBoxAsAsked()
+{
+    QString title;
+    bool openedTicked = false;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->checkBox())
+            return;
+        title = box->checkBox()->text();
+        openedTicked = box->checkBox()->isChecked();
+        box->buttons().constFirst()->click();
+    });
+    Platform::MessageBoxAlertPresenter presenter;
+    const Platform::AlertAnswer given = presenter.present(offer(true));
+
+    QCOMPARE(title, QStringLiteral("Reveal update package in Finder"));
+    QVERIFY(openedTicked);
+    QVERIFY(given.suppressionChecked);
+}
+
+QTEST_MAIN(AlertSuppressionBoxTest)
+#include "tst_alertsuppressionbox.moc"

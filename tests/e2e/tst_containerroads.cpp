@@ -1,0 +1,207 @@
+// The container program and the stand-in editor as separate processes on a private session bus,
+// driven by notifications as the extension sends them. Alerts are answered by the alert test mode.
+#include "Support/StandinHost.h"
+
+#include "Platform/Deployment.h"
+#include "Platform/DistributedNotificationCenter.h"
+#include "Platform/HostAutomationOverDBus.h"
+#include "Platform/SettingsStore.h"
+#include "WorkflowExtension/Controllers/ExportDialogController.h"
+
+#include <QDBusConnectionInterface>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+const QString quorvellaItem = QStringLiteral("Quorvella") + QChar(0x2026);
+const QString none = QStringLiteral("<none>");
+const QString alertAnswers = QStringLiteral("QUORVELLA_ALERT_TEST_ANSWERS");
+
+QString suite()
+{
+    return Platform::Deployment::suiteIdentifier();
+}
+
+class Container : public BusProgram
+{
+public:
+    explicit Container(const QString &answers) : BusProgram(QStringLiteral(CONTAINER_PATH), suite(), environment(answers)) {}
+
+    // The message texts of the alerts it showed, in order.
+    QStringList alerts()
+    {
+        QStringList texts;
+        for (const QString &line : output().split(u'\n'))
+            if (line.startsWith(QLatin1String("Alert: ")))
+                texts.append(QJsonDocument::fromJson(line.mid(7).toUtf8()).object().value("messageText").toString());
+        return texts;
+    }
+
+private:
+    static QProcessEnvironment environment(const QString &answers)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(alertAnswers, answers);
+        return environment;
+    }
+};
+
+void post(const QString &name, const std::optional<QString> &object = std::nullopt)
+{
+    Platform::DistributedNotificationCenter::defaultCenter().post(name, object);
+}
+
+QString previousProofId()
+{
+    const QVariant value = Platform::appGroupSettings().value(QStringLiteral("previousProofId"));
+    return value.isValid() ? value.toString() : none;
+}
+
+} // namespace
+
+class ContainerRoadsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void startsSilentlyAloneAndQuitsOnExtensionWillClose();
+    void opensTheShareDialog_data();
+    void opensTheShareDialog();
+    void installsTheShareDestination_data();
+    void installsTheShareDestination();
+    void isLaunchedByTheExportRequest();
+
+private:
+    // Posts "extensionWillClose" and waits for the container to end.
+    void closeExtension(Container &container);
+
+    QTemporaryDir m_home;
+    StandinHost m_host;
+};
+
+void ContainerRoadsTest::initTestCase()
+{
+    QVERIFY2(QDBusConnection::sessionBus().isConnected(), "run under dbus-run-session");
+    // Settings and downloads of every process here stay in a folder of this test.
+    qputenv("HOME", m_home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", m_home.filePath("config").toUtf8());
+    QVERIFY2(m_host.start(), qPrintable(m_host.output()));
+}
+
+void ContainerRoadsTest::init()
+{
+    QVERIFY(m_host.removeShareMenuItems());
+    Platform::appGroupSettings().setValue(QStringLiteral("previousProofId"), QStringLiteral("old"));
+}
+
+void ContainerRoadsTest::closeExtension(Container &container)
+{
+    post(QStringLiteral("extensionWillClose"));
+    QVERIFY2(container.waitForExit(), qPrintable(container.output()));
+    QCOMPARE(container.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(container.process().exitCode(), 0);
+    QTRY_VERIFY(!BusProgram::isOwned(suite()));
+}
+
+void ContainerRoadsTest::startsSilentlyAloneAndQuitsOnExtensionWillClose()
+{
+    Container container(QString{});
+    QVERIFY2(container.start(), qPrintable(container.output()));
+    // The silent import is done before the container listens.
+    QList<Platform::ShareMenuItem> items;
+    QVERIFY(!Platform::HostAutomationOverDBus().listShareMenuItems(items));
+    QCOMPARE(items, QList<Platform::ShareMenuItem>({{quorvellaItem, true}}));
+
+    Container second(QString{});
+    second.process().start();
+    QVERIFY(second.waitForExit());
+    QCOMPARE(second.process().exitCode(), 1);
+    QVERIFY2(second.output().contains("Error: Quorvella for Final Cut Pro cannot listen on the session bus: it is "
+                                      "already running."),
+             qPrintable(second.output()));
+
+    closeExtension(container);
+    QCOMPARE(container.alerts(), QStringList());
+}
+
+void ContainerRoadsTest::opensTheShareDialog_data()
+{
+    QTest::addColumn<QString>("proofId");
+    QTest::newRow("proof id") << "proof-42";
+    QTest::newRow("empty text") << "";
+    QTest::newRow("no object") << none;
+}
+
+void ContainerRoadsTest::opensTheShareDialog()
+{
+    QFETCH(QString, proofId);
+    Container container(QStringLiteral("default"));
+    QVERIFY2(container.start(), qPrintable(container.output()));
+    const qsizetype opened = m_host.openedShareDialogs().size();
+
+    post(QStringLiteral("openExportDialog"), proofId == none ? std::nullopt : std::optional<QString>(proofId));
+
+    QTRY_COMPARE(m_host.openedShareDialogs().size(), opened + 1);
+    QCOMPARE(m_host.openedShareDialogs().last(), quorvellaItem);
+    QCOMPARE(previousProofId(), proofId);
+    QCOMPARE(container.alerts(), QStringList{"Preparing for upload"});
+    closeExtension(container);
+}
+
+void ContainerRoadsTest::installsTheShareDestination_data()
+{
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QStringList>("alerts");
+    QTest::newRow("\"true\"") << "true" << QStringList{"Install share destination?", "Share destination is now installed"};
+    QTest::newRow("no object") << none << QStringList();
+}
+
+void ContainerRoadsTest::installsTheShareDestination()
+{
+    QFETCH(QString, object);
+    QFETCH(QStringList, alerts);
+    Container container(QStringLiteral("Install"));
+    QVERIFY2(container.start(), qPrintable(container.output()));
+    const auto imports = [this] { return m_host.output().count("standin-host: imported share destination Quorvella"); };
+    const qsizetype importedBefore = imports();
+
+    post(QStringLiteral("installShareDestination"), object == none ? std::nullopt : std::optional<QString>(object));
+
+    QTRY_COMPARE(imports(), importedBefore + 1);
+    closeExtension(container);
+    QCOMPARE(container.alerts(), alerts);
+    QList<Platform::ShareMenuItem> items;
+    QVERIFY(!Platform::HostAutomationOverDBus().listShareMenuItems(items));
+    QCOMPARE(items, QList<Platform::ShareMenuItem>({{quorvellaItem, true}}));
+}
+
+void ContainerRoadsTest::isLaunchedByTheExportRequest()
+{
+    QVERIFY(!BusProgram::isOwned(suite()));
+    qputenv("QUORVELLA_APPLICATION_PATH", QFileInfo(QStringLiteral(CONTAINER_PATH)).absolutePath().toUtf8());
+    qputenv(qPrintable(alertAnswers), "default");
+    const qsizetype opened = m_host.openedShareDialogs().size();
+
+    ExportDialogController::postExportDialogNotification(QStringLiteral("proof-7"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(BusProgram::isOwned(suite()), 10000);
+    const uint pid = QDBusConnection::sessionBus().interface()->servicePid(suite()).value();
+    QTRY_COMPARE(m_host.openedShareDialogs().size(), opened + 1);
+    QCOMPARE(previousProofId(), QStringLiteral("proof-7"));
+
+    post(QStringLiteral("extensionWillClose"));
+    QTRY_VERIFY_WITH_TIMEOUT(!BusProgram::isOwned(suite()), 10000);
+    if (BusProgram::isOwned(suite()))
+        ::kill(pid_t(pid), SIGKILL); // never leave it behind the bus
+}
+
+QTEST_GUILESS_MAIN(ContainerRoadsTest)
+#include "tst_containerroads.moc"
