@@ -81,7 +81,7 @@ void SDKClient::uploadAttachments(const QList<AttachmentToUpload> &filesToAttach
         if (!file.open(QIODevice::ReadOnly)) {
             const QString invalidFile = QStringLiteral("Error: Invalid file");
             Platform::printLine(invalidFile);
-            return later(*this, [completion, invalidFile] { completion(invalidFile); });
+            return later(*this, completion, invalidFile);
         }
         contents.append(QString::fromLatin1(file.readAll().toBase64()));
         names.append(attachment.path.fileName());
@@ -100,7 +100,7 @@ void SDKClient::uploadAttachments(const QList<AttachmentToUpload> &filesToAttach
                             } else {
                                 answer = QStringLiteral("Error: Invalid response");
                             }
-                            later(*this, [completion, answer] { completion(answer); });
+                            later(*this, completion, answer);
                         });
 }
 

@@ -20,26 +20,27 @@ QString describe(const FileDetails &details)
 
 // Downloads the file through the script and hands its bytes to `write`. A failed download (printed
 // when the script failed) or a failed write (printed) goes to `failure`; a write that worked ends
-// with `written`.
-void fetchFile(SDKClient &client, const QString &fileId, const SDKClient::Failure &failure,
-               std::function<std::optional<Error>(const QByteArray &bytes)> write, std::function<void()> written)
+// with `success` and `location`.
+void fetchFile(SDKClient &client, const QString &fileId, std::function<std::optional<Error>(const QByteArray &)> write,
+               const SDKClient::Callback<const QUrl &> &success, const QUrl &location,
+               const SDKClient::Failure &failure)
 {
     client.callAsyncJavaScript(
         QStringLiteral("return downloadFile(fileId);"), {{QStringLiteral("fileId"), fileId}},
-        [&client, failure, write = std::move(write), written = std::move(written)](const ScriptOutcome &outcome) {
+        [&client, write = std::move(write), success, location, failure](const ScriptOutcome &outcome) {
             if (const auto *error = std::get_if<Error>(&outcome)) {
                 Platform::printLine(failureLine(*error));
-                return failLater(client, failure, *error);
+                return later(client, failure, *error);
             }
             const auto *text = std::get_if<QString>(&outcome);
             const std::optional<QByteArray> bytes = text ? decodeBase64(*text) : std::nullopt;
             if (!bytes)
-                return failLater(client, failure, Error::sdkClient(QStringLiteral("Invalid file")));
+                return later(client, failure, Error::sdkClient(QStringLiteral("Invalid file")));
             if (const std::optional<Error> error = write(*bytes)) {
                 Platform::printLine(failureLine(*error));
-                return failLater(client, failure, *error);
+                return later(client, failure, *error);
             }
-            later(client, written);
+            later(client, success, location);
         });
 }
 
@@ -77,7 +78,7 @@ void SDKClient::downloadFile(const Proof &proof, Callback<> start, ProgressHandl
                              Callback<const QUrl &> success, Failure failure)
 {
     if (!proof.fileId)
-        return failLater(*this, failure, Error::sdkClient(QStringLiteral("Invalid proof")));
+        return later(*this, failure, Error::sdkClient(QStringLiteral("Invalid proof")));
     const QString fileId = *proof.fileId;
     getFileDetails(
         fileId,
@@ -91,9 +92,8 @@ void SDKClient::downloadFile(const Proof &proof, Callback<> start, ProgressHandl
             later(*this, start);
             // The user chose this place in the panel, which asked before replacing a file there.
             fetchFile(
-                *this, fileId, failure,
-                [location](const QByteArray &bytes) { return writeWhole(location->toLocalFile(), bytes); },
-                [success, location] { success(*location); });
+                *this, fileId, [location](const QByteArray &bytes) { return writeWhole(location->toLocalFile(), bytes); },
+                success, *location, failure);
         },
         failure);
 }
@@ -102,7 +102,7 @@ void SDKClient::prepareDownload(const QStringList &fileIds, Callback<> start, Pr
                                 Callback<const QUrl &> success, Failure failure, Callback<> canceled)
 {
     if (fileIds.isEmpty())
-        return failLater(*this, failure, Error::sdkClient(QStringLiteral("Invalid file")));
+        return later(*this, failure, Error::sdkClient(QStringLiteral("Invalid file")));
     const std::optional<QUrl> folder = Platform::FilePanels::processPanels().runFolderPanel();
     if (!folder)
         return later(*this, canceled);
@@ -129,11 +129,11 @@ void SDKClient::fetchData(const QString &fileId, const QUrl &pickedFolder, const
         [=, this](const FileDetails &details) {
             m_downloadProgressHandlers.insert(fileId, progress);
             fetchFile(
-                *this, fileId, failure,
+                *this, fileId,
                 [pickedFolder, name = safeFileName(details.name)](const QByteArray &bytes) {
                     return writeUnique(pickedFolder.toLocalFile(), name, bytes);
                 },
-                [success, pickedFolder] { success(pickedFolder); });
+                success, pickedFolder, failure);
         },
         failure);
 }

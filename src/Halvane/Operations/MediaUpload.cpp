@@ -17,7 +17,7 @@ void SDKClient::uploadMediaFile(const Upload &upload, const QUrl &fileURL, Progr
     Platform::printLine(QStringLiteral("Uploading file: ") + fileURL.toString());
 
     const auto cancel = [this, cancellation](const QString &reason) {
-        later(*this, [cancellation, reason] { cancellation(reason); });
+        later(*this, cancellation, reason);
     };
     const QString invalidFile = QStringLiteral("Error: Invalid file");
     QFile movie(fileURL.toLocalFile());
@@ -57,7 +57,7 @@ void SDKClient::uploadMediaFile(const Upload &upload, const QUrl &fileURL, Progr
             // The script reports some failures as its answer.
             if (fileId->startsWith(QStringLiteral("Error: ")))
                 return cancel(*fileId);
-            later(*this, [completion, fileId = *fileId] { completion(fileId); });
+            later(*this, completion, *fileId);
         });
 }
 

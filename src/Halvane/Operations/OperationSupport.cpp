@@ -9,18 +9,6 @@
 
 namespace Halvane::operations {
 
-void later(SDKClient &client, std::function<void()> callback)
-{
-    if (callback)
-        QMetaObject::invokeMethod(&client, std::move(callback), Qt::QueuedConnection);
-}
-
-void failLater(SDKClient &client, const SDKClient::Failure &failure, const Error &error)
-{
-    if (failure)
-        later(client, [failure, error] { failure(error); });
-}
-
 QString failureLine(const Error &error)
 {
     if (error == Error::sdkClient(error.userInfo.value(QStringLiteral("message")).toString()))

@@ -12,12 +12,16 @@
 
 namespace Halvane::operations {
 
-// Calls `callback` (if any) in a later turn of the client thread's event loop; dropped if the
-// client goes first.
-void later(SDKClient &client, std::function<void()> callback);
-
-// A failure, handed on later; an absent failure callback is allowed.
-void failLater(SDKClient &client, const SDKClient::Failure &failure, const Error &error);
+// Calls `callback` with `arguments` in a later turn of the client thread's event loop; nothing when
+// there is no callback, or when the client goes first.
+template <class Callback, class... Arguments>
+void later(SDKClient &client, const Callback &callback, Arguments... arguments)
+{
+    if (callback)
+        QMetaObject::invokeMethod(
+            &client, [callback, ... arguments = std::move(arguments)]() mutable { callback(std::move(arguments)...); },
+            Qt::QueuedConnection);
+}
 
 // The line the client prints for an error: "Error: " and the message of its own errors, or the
 // description of any other.
@@ -58,9 +62,9 @@ void query(SDKClient &client, const QString &body, const QVariantMap &arguments,
             if (error) {
                 if (rules.printsFailures)
                     Platform::printLine(failureLine(*error));
-                return failLater(client, failure, *error);
+                return later(client, failure, *error);
             }
-            later(client, [onValue, value = std::move(*result.value)]() mutable { onValue(std::move(value)); });
+            later(client, onValue, std::move(*result.value));
         });
 }
 
