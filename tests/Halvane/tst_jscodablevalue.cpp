@@ -42,6 +42,7 @@ private slots:
                   {"b", {Dict{{"c", {QString("x")}}}}},
                   {"d", {ArrayOfDict{Dict{{"e", {false}}}}}}}});
         row("array of one object", R"([{"t":1.5}])", {ArrayOfDict{Dict{{"t", {1.5}}}}});
+        row("duplicate key: the last counts", R"({"a":null,"b":2,"a":1})", {Dict{{"a", {qint64(1)}}, {"b", {qint64(2)}}}});
 
         const auto failing = [](const char *name, const char *json) {
             QTest::newRow(name) << QByteArray(json) << false << JSCodableValue{};
@@ -52,6 +53,7 @@ private slots:
         failing("array of arrays", "[[]]");
         failing("null inside an object", R"({"a":{"b":null}})");
         failing("array of numbers inside an object", R"({"a":[1]})");
+        failing("duplicate key with null last", R"({"a":1,"a":null})");
     }
 
     void decode()

@@ -81,6 +81,17 @@ private slots:
         QTest::newRow("empty") << QByteArray("") << false << "";
         QTest::newRow("bad base64") << R"({"name":"a","flag":true,"fruit":"apple","blob":"@@",)" + items + "}"
                                     << false << "blob";
+        QTest::newRow("fields in another order") << R"({"fruit":"apple",)" + items + R"(,"flag":true,"name":"a"})"
+                                                 << true << "";
+        QTest::newRow("duplicate key: the last counts")
+            << R"({"name":5,"flag":true,"fruit":"apple","name":"a",)" + items + "}" << true << "";
+        QTest::newRow("duplicate key: a null last fails")
+            << R"({"name":"a","flag":true,"fruit":"apple","name":null,)" + items + "}" << false << "name";
+        // No raw string with a backslash: moc misreads it.
+        QTest::newRow("key written with an escape")
+            << "{\"n\\u0061me\":\"a\",\"flag\":true,\"fruit\":\"apple\"," + items + "}" << true << "";
+        QTest::newRow("key in another case") << R"({"Name":"a","flag":true,"fruit":"apple",)" + items + "}" << false
+                                             << "name";
     }
 
     void decodeRules()
@@ -91,6 +102,43 @@ private slots:
         const auto decoded = JSON::decoder().decode<Outer>(json);
         QCOMPARE(decoded.value.has_value(), ok);
         if (!ok)
+            QCOMPARE(decoded.error.path, errorPath);
+    }
+
+    void decodeRulesOfEscapedKeys()
+    {
+        // The key matches letter for letter once its escapes are read; other text stays unknown.
+        const auto decoded = JSON::decoder().decode<Inner>("{\"c\\u006funt\":3,\"ratio\\u0000\":1}");
+        QVERIFY(decoded);
+        QCOMPARE(*decoded.value, (Inner{3, std::nullopt}));
+    }
+
+    void maps_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("errorPath");
+        QTest::newRow("good") << QByteArray(R"({"b":2,"a":1})") << true << "";
+        QTest::newRow("duplicate key: the last counts") << QByteArray(R"({"a":"x","b":2,"a":1})") << true << "";
+        QTest::newRow("duplicate key: a wrong kind last fails") << QByteArray(R"({"a":1,"a":"x"})") << false << "a";
+        // Of several failing entries, the one first in key order names the error, wherever it stands.
+        QTest::newRow("first failure in key order") << QByteArray(R"({"c":1,"b":"x","a":null})") << false << "a";
+        QTest::newRow("key order by code units") << QByteArray(R"({"b":null,"B":"x"})") << false << "B";
+        // A key is read without a leading byte order mark, yet sorts with it: after "a", so it counts.
+        QTest::newRow("key with a byte order mark") << QByteArray("{\"\xEF\xBB\xBF" "a\":1,\"a\":2}") << true << "";
+        QTest::newRow("not an object") << QByteArray("[]") << false << "";
+    }
+
+    void maps()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, ok);
+        QFETCH(QString, errorPath);
+        const auto decoded = JSON::decoder().decode<QMap<QString, qint64>>(json);
+        QCOMPARE(decoded.value.has_value(), ok);
+        if (ok)
+            QCOMPARE(decoded.value->value(QStringLiteral("a")), qint64(1));
+        else
             QCOMPARE(decoded.error.path, errorPath);
     }
 

@@ -1,7 +1,6 @@
 #include "Halvane/Extensions/JSON.h"
 
 #include <QJsonDocument>
-#include <QJsonParseError>
 
 namespace Halvane {
 
@@ -42,29 +41,40 @@ QString JsonReader::currentPath() const
     return path;
 }
 
-std::optional<qint64> detail::wholeNumber(const QJsonValue &json)
+detail::FieldValues::FieldValues(JsonNode object, const FieldNames &names) : m_values(names.size())
 {
-    // toInteger gives its default for a fraction or a value outside the 64-bit range, and keeps the
-    // exact value of integers the parser stored as such: two defaults tell the cases apart.
-    const qint64 first = json.toInteger(0);
-    if (first != json.toInteger(1))
-        return std::nullopt;
-    return first;
+    const qsizetype count = names.size();
+    qsizetype next = 0;
+    for (const JsonMember &member : object.members()) {
+        const std::optional<QString> escapedKey =
+            member.key.hasEscapes() ? std::optional(member.key.toString()) : std::nullopt;
+        for (qsizetype tried = 0; tried < count; ++tried) {
+            qsizetype field = next + tried;
+            if (field >= count)
+                field -= count;
+            if (escapedKey ? *escapedKey == names[field] : member.key.equals(names[field])) {
+                m_values[field] = member.value;
+                next = field + 1;
+                break;
+            }
+        }
+    }
 }
 
-bool Coder<QDateTime>::read(JsonReader &r, const QJsonValue &json, QDateTime &out)
+bool Coder<QDateTime>::read(JsonReader &r, JsonNode json, QDateTime &out)
 {
     if (r.dateCoding() == DateCoding::Iso8601Full) {
         if (!json.isString())
             return r.typeMismatch("a date string");
-        const auto date = DateFormatter::iso8601Full::date(json.toString());
+        const QString text = json.toString();
+        const auto date = DateFormatter::iso8601Full::date(text);
         if (!date)
             return r.fail(DecodingError::Kind::DataCorrupted,
-                          QStringLiteral("date string \"%1\" does not match the expected format").arg(json.toString()));
+                          QStringLiteral("date string \"%1\" does not match the expected format").arg(text));
         out = *date;
         return true;
     }
-    if (!json.isDouble())
+    if (!json.isNumber())
         return r.typeMismatch("a number of seconds");
     out = ReferenceDate::fromSecondsSinceReference(json.toDouble());
     return true;
@@ -81,7 +91,7 @@ bool Coder<QDateTime>::write(JsonWriter &w, const QDateTime &value, QJsonValue &
     return true;
 }
 
-bool Coder<QByteArray>::read(JsonReader &r, const QJsonValue &json, QByteArray &out)
+bool Coder<QByteArray>::read(JsonReader &r, JsonNode json, QByteArray &out)
 {
     if (!json.isString())
         return r.typeMismatch("a base64 string");
@@ -90,25 +100,6 @@ bool Coder<QByteArray>::read(JsonReader &r, const QJsonValue &json, QByteArray &
         return r.fail(DecodingError::Kind::DataCorrupted, QStringLiteral("invalid base64 data"));
     out = std::move(decoded.decoded);
     return true;
-}
-
-std::optional<QJsonValue> detail::parse(const QByteArray &json)
-{
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error == QJsonParseError::NoError) {
-        if (document.isObject())
-            return QJsonValue(document.object());
-        return QJsonValue(document.array());
-    }
-    // QJsonDocument takes only an object or an array at the top; read a scalar as a one-element array.
-    const QByteArray trimmed = json.trimmed();
-    if (trimmed.isEmpty() || trimmed.front() == '{' || trimmed.front() == '[')
-        return std::nullopt;
-    const QJsonDocument wrapped = QJsonDocument::fromJson('[' + trimmed + ']', &error);
-    if (error.error != QJsonParseError::NoError || wrapped.array().size() != 1)
-        return std::nullopt;
-    return wrapped.array().first();
 }
 
 QByteArray detail::serialize(const QJsonValue &value)

@@ -14,11 +14,15 @@
 // value with an error that names the path of the key that broke it.
 //
 // Enumerations with text raw values take part through a `rawValues(E)` function found by ADL (see
-// RawValue.h); a type with a coding of its own specialises `Coder<T>`. A coder may also offer
-// `consume(reader, QJsonValue &&, out)`, which decoding from text prefers: the parsed tree is then
-// its own to free as it goes.
+// RawValue.h); a type with a coding of its own specialises `Coder<T>` with
+// `read(JsonReader &, JsonNode, T &)` and `write(JsonWriter &, const T &, QJsonValue &)`.
+//
+// Decoding reads a JsonTape (JsonTape.h), a flat parse of the text that builds no tree; encoding
+// builds a QJsonValue and writes it with QJsonDocument. Field names are ASCII, and `describe`
+// lists every field on every call in the same order: decoding learns the names once per type.
 
 #include "Halvane/Extensions/DateFormatter.h"
+#include "Halvane/Extensions/JsonTape.h"
 #include "Halvane/Extensions/RawValue.h"
 
 #include <QByteArray>
@@ -83,6 +87,10 @@ public:
     void enter(qsizetype index) { m_path.append(Segment{index}); }
     void leave() { m_path.removeLast(); }
 
+    // A coder that retries another reading after a failure returns the path to where it stood.
+    qsizetype depth() const { return m_path.size(); }
+    void unwind(qsizetype depth) { m_path.resize(depth); }
+
     const DecodingError &error() const { return m_error; }
     QString currentPath() const;
 
@@ -103,7 +111,7 @@ private:
     DateCoding m_dates;
 };
 
-// Coder<T>::read(reader, json, out) -> bool and Coder<T>::write(writer, value, out) -> bool.
+// Coder<T>::read(reader, JsonNode, out) -> bool and Coder<T>::write(writer, value, QJsonValue &out) -> bool.
 template <class T, class = void>
 struct Coder;
 
@@ -132,7 +140,7 @@ concept Described = requires(T &value, detail::DescribeProbe &probe) { T::descri
 template <>
 struct Coder<QString>
 {
-    static bool read(JsonReader &r, const QJsonValue &json, QString &out)
+    static bool read(JsonReader &r, JsonNode json, QString &out)
     {
         if (!json.isString())
             return r.typeMismatch("a string");
@@ -149,7 +157,7 @@ struct Coder<QString>
 template <>
 struct Coder<bool>
 {
-    static bool read(JsonReader &r, const QJsonValue &json, bool &out)
+    static bool read(JsonReader &r, JsonNode json, bool &out)
     {
         if (!json.isBool())
             return r.typeMismatch("a Boolean");
@@ -163,20 +171,15 @@ struct Coder<bool>
     }
 };
 
-namespace detail {
-// A JSON number whose value is whole and inside the signed 64-bit range.
-std::optional<qint64> wholeNumber(const QJsonValue &json);
-} // namespace detail
-
 template <class I>
     requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
 struct Coder<I>
 {
-    static bool read(JsonReader &r, const QJsonValue &json, I &out)
+    static bool read(JsonReader &r, JsonNode json, I &out)
     {
-        if (!json.isDouble())
+        if (!json.isNumber())
             return r.typeMismatch("a whole number");
-        const auto whole = detail::wholeNumber(json);
+        const auto whole = json.toInteger();
         if (!whole || *whole < qint64(std::numeric_limits<I>::min()) || *whole > qint64(std::numeric_limits<I>::max()))
             return r.fail(DecodingError::Kind::DataCorrupted, QStringLiteral("number does not fit a whole-number field"));
         out = I(*whole);
@@ -192,9 +195,9 @@ struct Coder<I>
 template <>
 struct Coder<double>
 {
-    static bool read(JsonReader &r, const QJsonValue &json, double &out)
+    static bool read(JsonReader &r, JsonNode json, double &out)
     {
-        if (!json.isDouble())
+        if (!json.isNumber())
             return r.typeMismatch("a number");
         out = json.toDouble();
         return true;
@@ -212,7 +215,7 @@ struct Coder<double>
 template <>
 struct Coder<QDateTime>
 {
-    static bool read(JsonReader &r, const QJsonValue &json, QDateTime &out);
+    static bool read(JsonReader &r, JsonNode json, QDateTime &out);
     static bool write(JsonWriter &w, const QDateTime &value, QJsonValue &out);
 };
 
@@ -220,7 +223,7 @@ struct Coder<QDateTime>
 template <>
 struct Coder<QByteArray>
 {
-    static bool read(JsonReader &r, const QJsonValue &json, QByteArray &out);
+    static bool read(JsonReader &r, JsonNode json, QByteArray &out);
     static bool write(JsonWriter &, const QByteArray &value, QJsonValue &out)
     {
         out = QString::fromLatin1(value.toBase64());
@@ -231,14 +234,15 @@ struct Coder<QByteArray>
 template <RawEnum E>
 struct Coder<E>
 {
-    static bool read(JsonReader &r, const QJsonValue &json, E &out)
+    static bool read(JsonReader &r, JsonNode json, E &out)
     {
         if (!json.isString())
             return r.typeMismatch("a string");
-        const auto value = fromRawValue<E>(json.toString());
+        const QString text = json.toString();
+        const auto value = fromRawValue<E>(text);
         if (!value)
             return r.fail(DecodingError::Kind::DataCorrupted,
-                          QStringLiteral("cannot initialize from invalid raw value \"%1\"").arg(json.toString()));
+                          QStringLiteral("cannot initialize from invalid raw value \"%1\"").arg(text));
         out = *value;
         return true;
     }
@@ -254,22 +258,22 @@ struct Coder<E>
 template <class T>
 struct Coder<QList<T>>
 {
-    static bool read(JsonReader &r, const QJsonValue &json, QList<T> &out)
+    static bool read(JsonReader &r, JsonNode json, QList<T> &out)
     {
         if (!json.isArray())
             return r.typeMismatch("an array");
-        return readElements(r, json.toArray(), out, false);
-    }
-
-    // As read, for a tree that nobody else holds: each element's JSON is freed once it is read, which
-    // spreads the cost of freeing a large document over the decode and lowers its peak memory.
-    static bool consume(JsonReader &r, QJsonValue &&json, QList<T> &out)
-    {
-        if (!json.isArray())
-            return r.typeMismatch("an array");
-        QJsonArray array = json.toArray();
-        json = QJsonValue();
-        return readElements(r, std::move(array), out, true);
+        QList<T> result;
+        result.reserve(json.size());
+        qsizetype index = 0;
+        for (const JsonNode element : json.elements()) {
+            r.enter(index++);
+            // Read in place: moving a large record out of a temporary costs as much as a small one's read.
+            if (!Coder<T>::read(r, element, result.emplace_back()))
+                return false;
+            r.leave();
+        }
+        out = std::move(result);
+        return true;
     }
 
     static bool write(JsonWriter &w, const QList<T> &value, QJsonValue &out)
@@ -284,49 +288,25 @@ struct Coder<QList<T>>
         out = array;
         return true;
     }
-
-private:
-    static bool readElements(JsonReader &r, QJsonArray array, QList<T> &out, bool release)
-    {
-        QList<T> result;
-        result.reserve(array.size());
-        for (qsizetype i = 0; i < array.size(); ++i) {
-            r.enter(i);
-            const QJsonValue element = array.at(i);
-            if (release)
-                array[i] = QJsonValue(); // `element` now holds the last reference
-            // Read in place: moving a large record out of a temporary costs as much as a small one's read.
-            if (!Coder<T>::read(r, element, result.emplace_back()))
-                return false;
-            r.leave();
-        }
-        out = std::move(result);
-        return true;
-    }
 };
 
 template <class T>
 struct Coder<QMap<QString, T>>
 {
-    static bool read(JsonReader &r, const QJsonValue &json, QMap<QString, T> &out)
+    // Of duplicate keys the last counts, and of several failing entries the one first in key order
+    // names the error. Reading in text order gives the same map when nothing fails, so the key
+    // order is worked out only after a failure.
+    static bool read(JsonReader &r, JsonNode json, QMap<QString, T> &out)
     {
         if (!json.isObject())
             return r.typeMismatch("an object");
-        const QJsonObject object = json.toObject();
-        QMap<QString, T> result;
-        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-            const QString key = it.key();
-            r.enter(key);
-            T element{};
-            if (!Coder<T>::read(r, it.value(), element))
-                return false;
-            r.leave();
-            // The object's keys come sorted, so the end is the right place almost always.
-            result.insert(result.cend(), key, std::move(element));
-        }
-        out = std::move(result);
-        return true;
+        const qsizetype depth = r.depth();
+        if (json.textOrderSuffices() && readMembers(r, json.members(), out))
+            return true;
+        r.unwind(depth);
+        return readMembers(r, json.membersInKeyOrder(), out);
     }
+
     static bool write(JsonWriter &w, const QMap<QString, T> &value, QJsonValue &out)
     {
         QJsonObject object;
@@ -339,26 +319,72 @@ struct Coder<QMap<QString, T>>
         out = object;
         return true;
     }
+
+private:
+    template <class Members>
+    static bool readMembers(JsonReader &r, const Members &members, QMap<QString, T> &out)
+    {
+        QMap<QString, T> result;
+        for (const JsonMember &member : members) {
+            const QString key = member.key.toString();
+            r.enter(key);
+            T element{};
+            if (!Coder<T>::read(r, member.value, element))
+                return false;
+            r.leave();
+            result.insert(key, std::move(element));
+        }
+        out = std::move(result);
+        return true;
+    }
 };
 
 // --- records -------------------------------------------------------------------------------------
 
 namespace detail {
 
+// A record's field names in the order its describe() lists them.
+using FieldNames = QVarLengthArray<QLatin1StringView, 32>;
+
+template <Described T>
+const FieldNames &fieldNames()
+{
+    static const FieldNames names = [] {
+        FieldNames collected;
+        T probe{};
+        auto collect = [&](const char *name, auto &) { collected.append(QLatin1StringView(name)); };
+        T::describe(probe, collect);
+        return collected;
+    }();
+    return names;
+}
+
+// The value of each field in one JSON object, Undefined for a missing key. Members mostly come in
+// the order of the fields, so each key is tried first against the field after the last match;
+// a later duplicate key replaces an earlier one.
+class FieldValues
+{
+public:
+    FieldValues(JsonNode object, const FieldNames &names);
+    JsonNode operator[](qsizetype field) const { return m_values[field]; }
+
+private:
+    QVarLengthArray<JsonNode, 32> m_values;
+};
+
 class FieldReader
 {
 public:
-    FieldReader(JsonReader &reader, const QJsonObject &object) : m_reader(reader), m_object(object) {}
+    FieldReader(JsonReader &reader, const FieldValues &values) : m_reader(reader), m_values(values) {}
 
     template <class F>
     void operator()(const char *name, F &field)
     {
+        const JsonNode json = m_values[m_field++];
         if (!m_ok)
             return;
         const QLatin1StringView key(name);
-        const auto it = m_object.constFind(key);
-        const bool missing = it == m_object.constEnd();
-        const QJsonValue json = missing ? QJsonValue(QJsonValue::Undefined) : it.value();
+        const bool missing = json.isUndefined();
         if constexpr (IsOptional<F>::value) {
             if (missing || json.isNull()) {
                 field.reset();
@@ -388,7 +414,8 @@ public:
 
 private:
     JsonReader &m_reader;
-    const QJsonObject &m_object;
+    const FieldValues &m_values;
+    qsizetype m_field = 0;
     bool m_ok = true;
 };
 
@@ -428,12 +455,12 @@ private:
 template <Described T>
 struct Coder<T>
 {
-    static bool read(JsonReader &r, const QJsonValue &json, T &out)
+    static bool read(JsonReader &r, JsonNode json, T &out)
     {
         if (!json.isObject())
             return r.typeMismatch("an object");
-        const QJsonObject object = json.toObject();
-        detail::FieldReader fields(r, object);
+        const detail::FieldValues values(json, detail::fieldNames<T>());
+        detail::FieldReader fields(r, values);
         T::describe(out, fields);
         return fields.ok();
     }
@@ -451,8 +478,6 @@ struct Coder<T>
 // --- whole documents -----------------------------------------------------------------------------
 
 namespace detail {
-// Parses any JSON text, scalars at the top level included; nullopt when it is not JSON.
-std::optional<QJsonValue> parse(const QByteArray &json);
 QByteArray serialize(const QJsonValue &value);
 } // namespace detail
 
@@ -463,37 +488,29 @@ public:
 
     DateCoding dateCoding() const { return m_dates; }
 
-    template <class T>
-    Decoded<T> decodeValue(const QJsonValue &json) const
-    {
-        return run<T>([&](JsonReader &r, T &value) { return Coder<T>::read(r, json, value); });
-    }
-
+    // Any JSON text: an object, an array or one scalar.
     template <class T>
     Decoded<T> decode(const QByteArray &json) const
     {
-        auto parsed = detail::parse(json);
-        if (!parsed)
+        const auto tape = JsonTape::parse(json);
+        if (!tape)
             return {std::nullopt,
                     {DecodingError::Kind::DataCorrupted, QString(), QStringLiteral("the data is not valid JSON")}};
-        // The parsed tree is ours alone, so a coder that can free it as it goes may do so.
-        if constexpr (requires(JsonReader &r, T &value) { Coder<T>::consume(r, std::move(*parsed), value); })
-            return run<T>([&](JsonReader &r, T &value) { return Coder<T>::consume(r, std::move(*parsed), value); });
-        else
-            return decodeValue<T>(*parsed);
-    }
-
-private:
-    template <class T, class Read>
-    Decoded<T> run(Read &&read) const
-    {
         JsonReader reader(m_dates);
         T value{};
-        if (!read(reader, value))
+        if (!Coder<T>::read(reader, tape->root(), value))
             return {std::nullopt, reader.error()};
         return {std::move(value), {}};
     }
 
+    // For small values: the value is written out and read back as text.
+    template <class T>
+    Decoded<T> decodeValue(const QJsonValue &json) const
+    {
+        return decode<T>(detail::serialize(json));
+    }
+
+private:
     DateCoding m_dates;
 };
 

@@ -5,60 +5,64 @@ namespace Halvane {
 namespace {
 
 // Inner failures are dropped by the enclosing attempts, so the recursion only says whether it fits.
-bool readValue(const QJsonValue &json, JSCodableValue &out);
+bool readValue(JsonNode json, JSCodableValue &out);
 
-bool readDict(const QJsonObject &object, JSCodableValue::Dict &out)
+template <class Members>
+bool readMembers(const Members &members, JSCodableValue::Dict &out)
 {
     JSCodableValue::Dict dict;
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+    for (const JsonMember &member : members) {
         JSCodableValue element;
-        if (!readValue(it.value(), element))
+        if (!readValue(member.value, element))
             return false;
-        dict.insert(dict.cend(), it.key(), std::move(element)); // keys come sorted
+        dict.insert(member.key.toString(), std::move(element));
     }
     out = std::move(dict);
     return true;
 }
 
-bool readValue(const QJsonValue &json, JSCodableValue &out)
+// Of duplicate keys only the last counts, even when an earlier one holds a value that cannot be
+// read; the text order serves whenever nothing fails.
+bool readDict(JsonNode object, JSCodableValue::Dict &out)
 {
-    switch (json.type()) {
-    case QJsonValue::String:
+    return (object.textOrderSuffices() && readMembers(object.members(), out))
+           || readMembers(object.membersInKeyOrder(), out);
+}
+
+bool readValue(JsonNode json, JSCodableValue &out)
+{
+    switch (json.kind()) {
+    case JsonNode::Kind::String:
         out.payload = json.toString();
         return true;
-    case QJsonValue::Double:
-        if (const auto whole = detail::wholeNumber(json))
+    case JsonNode::Kind::Number:
+        if (const auto whole = json.toInteger())
             out.payload = *whole;
         else
             out.payload = json.toDouble();
         return true;
-    case QJsonValue::Bool:
+    case JsonNode::Kind::Bool:
         out.payload = json.toBool();
         return true;
-    case QJsonValue::Object: {
+    case JsonNode::Kind::Object: {
         JSCodableValue::Dict dict;
-        if (!readDict(json.toObject(), dict))
+        if (!readDict(json, dict))
             return false;
         out.payload = std::move(dict);
         return true;
     }
-    case QJsonValue::Array: {
-        const QJsonArray array = json.toArray();
+    case JsonNode::Kind::Array: {
         JSCodableValue::ArrayOfDict list;
-        list.reserve(array.size());
-        for (const QJsonValue &element : array) {
-            if (!element.isObject())
+        list.reserve(json.size());
+        for (const JsonNode element : json.elements()) {
+            if (!element.isObject() || !readDict(element, list.emplace_back()))
                 return false;
-            JSCodableValue::Dict dict;
-            if (!readDict(element.toObject(), dict))
-                return false;
-            list.append(std::move(dict));
         }
         out.payload = std::move(list);
         return true;
     }
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
+    case JsonNode::Kind::Null:
+    case JsonNode::Kind::Undefined:
         return false;
     }
     return false;
@@ -82,7 +86,7 @@ bool operator==(const JSCodableValue &lhs, const JSCodableValue &rhs)
     return lhs.payload == rhs.payload;
 }
 
-bool Coder<JSCodableValue>::read(JsonReader &r, const QJsonValue &json, JSCodableValue &out)
+bool Coder<JSCodableValue>::read(JsonReader &r, JsonNode json, JSCodableValue &out)
 {
     if (readValue(json, out))
         return true;

@@ -30,7 +30,7 @@ struct JSCodableValue
 template <>
 struct Coder<JSCodableValue>
 {
-    static bool read(JsonReader &r, const QJsonValue &json, JSCodableValue &out);
+    static bool read(JsonReader &r, JsonNode json, JSCodableValue &out);
     static bool write(JsonWriter &w, const JSCodableValue &value, QJsonValue &out);
 };
 

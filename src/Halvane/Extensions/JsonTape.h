@@ -1,0 +1,253 @@
+#pragma once
+
+// The reading core of the suite's JSON decoding: JSON text parsed once into a flat array of nodes
+// ("tape") that points into the text, and `JsonNode`, a small view of one value on it. Strings are
+// validated while parsing and turned into QString only when a coder asks for one.
+//
+// The parser accepts exactly what QJsonDocument::fromJson accepts for an object or an array, and
+// in addition one scalar with whitespace around it (see JsonTape::parse). Its quirks are kept on
+// purpose, so that no stored or received text decodes differently from before: an unknown escape
+// stands for the character after the backslash, a lone surrogate escape stays in the text, raw
+// control characters pass, "1." and ".5" are numbers, numbers that overflow or underflow to zero
+// are errors, a whole number written as a fraction or with an exponent is a whole number, a string
+// without escapes loses a leading byte order mark, and of duplicate keys the last counts.
+
+#include <QByteArray>
+#include <QLatin1StringView>
+#include <QList>
+#include <QString>
+
+#include <cstring>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+namespace Halvane {
+
+namespace detail {
+
+struct TapeNode
+{
+    enum Flag : quint8 {
+        True = 1,      // Bool
+        Integer = 1,   // Number: `integer` holds it, else `number` does
+        Ascii = 1,     // String: seven-bit text without escapes
+        Escaped = 2,   // String: holds backslash escapes
+        KeyWithByteOrderMark = 1, // Object: a key without escapes starts with U+FEFF
+    };
+
+    quint8 kind;
+    quint8 flags;
+    quint32 span; // nodes of this value, itself included: the next sibling is `this + span`
+    union {
+        struct
+        {
+            quint32 offset; // of the first byte after the opening quote
+            quint32 length; // bytes up to the closing quote
+        } text;
+        quint32 count; // Array elements, Object members
+        qint64 integer;
+        double number;
+    };
+};
+static_assert(sizeof(TapeNode) == 16);
+
+} // namespace detail
+
+class JsonMember;
+
+// One JSON value on a tape, or nothing (an absent key). A view: the tape must outlive it.
+class JsonNode
+{
+public:
+    enum class Kind : quint8 { Undefined, Null, Bool, Number, String, Array, Object };
+
+    JsonNode() = default; // Undefined
+
+    Kind kind() const { return m_node ? Kind(m_node->kind) : Kind::Undefined; }
+    bool isUndefined() const { return kind() == Kind::Undefined; }
+    bool isNull() const { return kind() == Kind::Null; }
+    bool isBool() const { return kind() == Kind::Bool; }
+    bool isNumber() const { return kind() == Kind::Number; }
+    bool isString() const { return kind() == Kind::String; }
+    bool isArray() const { return kind() == Kind::Array; }
+    bool isObject() const { return kind() == Kind::Object; }
+
+    // Each of these expects a value of its kind.
+    bool toBool() const { return m_node->flags & detail::TapeNode::True; }
+    double toDouble() const
+    {
+        return m_node->flags & detail::TapeNode::Integer ? double(m_node->integer) : m_node->number;
+    }
+    // The exact value of a whole number inside the signed 64-bit range; nullopt for any other number.
+    std::optional<qint64> toInteger() const
+    {
+        if (m_node->flags & detail::TapeNode::Integer)
+            return m_node->integer;
+        return std::nullopt;
+    }
+    QString toString() const;
+    // Whether this string equals `text`, which must be ASCII; allocates nothing unless it holds escapes.
+    bool equals(QLatin1StringView text) const;
+    bool hasEscapes() const { return m_node->flags & detail::TapeNode::Escaped; }
+
+    // Elements of an array, members of an object.
+    qsizetype size() const { return m_node->count; }
+
+    class Elements;
+    class Members;
+    Elements elements() const;
+    Members members() const;
+
+    // The value of the last member named `key` (which must be ASCII), Undefined when there is none.
+    JsonNode value(QLatin1StringView key) const;
+
+    // The members as QJsonObject keeps them: ordered by key as Qt's parser orders them, and of
+    // duplicate keys only the last. Slower than members(); it serves the paths that must fail in
+    // that order.
+    QList<JsonMember> membersInKeyOrder() const;
+
+    // Whether reading members() in text order into a map, a later equal key replacing an earlier
+    // one, gives the map that membersInKeyOrder() gives when nothing fails. It does unless a key
+    // written without escapes starts with a byte order mark: toString() drops that mark, as
+    // QJsonObject's keys do, so two keys that QJsonObject keeps apart read alike.
+    bool textOrderSuffices() const { return !(m_node->flags & detail::TapeNode::KeyWithByteOrderMark); }
+
+private:
+    friend class JsonTape;
+    JsonNode(const detail::TapeNode *node, const char *text) : m_node(node), m_text(text) {}
+    JsonNode next() const { return {m_node + m_node->span, m_text}; }
+
+    const detail::TapeNode *m_node = nullptr;
+    const char *m_text = nullptr;
+};
+
+class JsonMember
+{
+public:
+    JsonNode key;   // a string
+    JsonNode value;
+};
+
+class JsonNode::Elements
+{
+public:
+    class iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = JsonNode;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const JsonNode *;
+        using reference = JsonNode;
+
+        iterator() = default;
+        explicit iterator(JsonNode node) : m_node(node) {}
+        JsonNode operator*() const { return m_node; }
+        iterator &operator++()
+        {
+            m_node = m_node.next();
+            return *this;
+        }
+        iterator operator++(int)
+        {
+            iterator old = *this;
+            ++*this;
+            return old;
+        }
+        bool operator==(const iterator &other) const { return m_node.m_node == other.m_node.m_node; }
+
+    private:
+        JsonNode m_node;
+    };
+
+    iterator begin() const { return iterator(m_first); }
+    iterator end() const { return iterator(m_end); }
+
+private:
+    friend class JsonNode;
+    Elements(JsonNode first, JsonNode end) : m_first(first), m_end(end) {}
+    JsonNode m_first, m_end;
+};
+
+class JsonNode::Members
+{
+public:
+    class iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = JsonMember;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const JsonMember *;
+        using reference = JsonMember;
+
+        iterator() = default;
+        explicit iterator(JsonNode key) : m_key(key) {}
+        JsonMember operator*() const { return {m_key, m_key.next()}; }
+        iterator &operator++()
+        {
+            m_key = m_key.next().next();
+            return *this;
+        }
+        iterator operator++(int)
+        {
+            iterator old = *this;
+            ++*this;
+            return old;
+        }
+        bool operator==(const iterator &other) const { return m_key.m_node == other.m_key.m_node; }
+
+    private:
+        JsonNode m_key;
+    };
+
+    iterator begin() const { return iterator(m_first); }
+    iterator end() const { return iterator(m_end); }
+
+private:
+    friend class JsonNode;
+    Members(JsonNode first, JsonNode end) : m_first(first), m_end(end) {}
+    JsonNode m_first, m_end;
+};
+
+inline JsonNode::Elements JsonNode::elements() const
+{
+    return {JsonNode(m_node + 1, m_text), next()};
+}
+
+inline JsonNode::Members JsonNode::members() const
+{
+    return {JsonNode(m_node + 1, m_text), next()};
+}
+
+inline bool JsonNode::equals(QLatin1StringView text) const
+{
+    if (hasEscapes())
+        return toString() == text;
+    return m_node->text.length == quint32(text.size())
+           && std::memcmp(m_text + m_node->text.offset, text.data(), size_t(text.size())) == 0;
+}
+
+// A parsed JSON text. It shares the text's bytes (QByteArray is implicitly shared), so the text
+// need not be kept by the caller; a text made with QByteArray::fromRawData must outlive the tape.
+class JsonTape
+{
+public:
+    // Nesting deeper than this fails, as it does in QJsonDocument.
+    static constexpr int maxDepth = 1024;
+
+    // An object or array, as QJsonDocument::fromJson reads it (a UTF-8 byte order mark and
+    // whitespace around it allowed); otherwise one scalar with any ASCII whitespace around it.
+    // nullopt when the text is neither.
+    static std::optional<JsonTape> parse(const QByteArray &text);
+
+    JsonNode root() const { return JsonNode(m_nodes.data(), m_text.constData()); }
+
+private:
+    JsonTape() = default;
+    QByteArray m_text;
+    std::vector<detail::TapeNode> m_nodes;
+};
+
+} // namespace Halvane
