@@ -4,9 +4,13 @@
 #include "Halvane/ScriptResult.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
+#include <QStringList>
+#include <QUrl>
 #include <QVariantMap>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -15,6 +19,15 @@ class QWebEnginePage;
 
 namespace Halvane {
 
+struct AttachmentToUpload;
+struct CommentEnvelope;
+enum class CommentState;
+struct FileDetails;
+struct Proof;
+struct SpecialUser;
+struct Upload;
+struct Workflow;
+
 namespace Bridge {
 class ScriptPage;
 }
@@ -22,9 +35,9 @@ class ScriptPage;
 // The process's one gateway to the proofing service. Every service operation is a call of a
 // function of the service's client script, which runs in a page that is never shown; the script
 // reports progress and events through the message handlers "callbackHandler", "progressHandler"
-// and "downloadProgressHandler". Make it and use it on the main thread. Ids, texts and file
-// contents reach the script as call arguments; the only data ever written into script text is the
-// session's Base64 form, which cannot leave its quoted literal.
+// and "downloadProgressHandler". Make it and use it on the main thread. Ids and texts reach the
+// script as call arguments and file contents through addresses the page reads once; the only data
+// ever written into script text is the session's Base64 form, which cannot leave its quoted literal.
 class SDKClient : public QObject, public SessionClient
 {
     Q_OBJECT
@@ -35,6 +48,11 @@ public:
     using ProgressHandler = std::function<void(double progress)>;
     using ProgressHandlers = QHash<QString, ProgressHandler>;
     using OutcomeHandler = std::function<void(const ScriptOutcome &outcome)>;
+    // Ends an operation that did not succeed: the web engine's or the file system's error as it
+    // came, or an "SDKClient" error (code 1) whose "message" names what was invalid.
+    using Failure = std::function<void(const Error &error)>;
+    template <class... Values>
+    using Callback = std::function<void(Values...)>;
 
     // The client script Halvane carries, or none when it is missing or not UTF-8 text.
     static std::optional<QString> bundledClientScript();
@@ -88,17 +106,76 @@ public:
     // Ends the client script's session; reports and prints nothing.
     void logout() override;
 
+    // The service operations. Each returns without waiting for the script or the user (only
+    // prepareDownload waits, for its folder panel) and hands its results to its callbacks on the
+    // client's thread, always in a later turn of its event loop, never inside the call. Ids and
+    // texts reach the script as call arguments; local files are read by the page itself. A
+    // completion comes at most once, and every failure ends the operation through its failure
+    // callback (only a script that never settles, or a cancelled save panel, ends it without one).
+    // Failure callbacks that exist only for that are defaulted, so callers may leave them out.
+
+    // Proofs and workflows. Folders: 0 inbox, 1 outbox, 2 sent; any other number does nothing.
+    // The proof lists hold video proofs only.
+    void fetchProofsInFolder(int folder, Callback<const QList<Proof> &> completion, Failure failure = {});
+    void loadAllProofs(Callback<const QList<QList<Proof>> &> completion, Failure failure = {});
+    void loadProof(const QString &proofId, Callback<const Proof &> completion, Failure failure = {});
+    void loadWorkflow(const QString &workflowId, Callback<const Workflow &> completion, Failure failure = {});
+
+    // Writes the file's thumbnail (PNG) to `destination`, whole or not at all; reports nothing. Does
+    // nothing before the client is ready. May be called from any thread.
+    void getThumbnail(const QString &fileId, const QUrl &destination);
+
+    // Sends the movie at `fileURL` to the service; `completion` gets the new file's id and
+    // `cancellation` the reason of a failure, as "Error: " and its cause. `handleProgress` stays
+    // registered under the upload's id.
+    void uploadMediaFile(const Upload &upload, const QUrl &fileURL, ProgressHandler handleProgress,
+                         Callback<const QString &> completion, Callback<const QString &> cancellation);
+
+    // Comments, states, replies, attachments and users.
+    void loadProofComments(const QString &proofId, Callback<const QList<CommentEnvelope> &> completion,
+                           Failure failure = {});
+    // The completion gets the state the service reports after the change.
+    void markCommentAs(const QString &commentId, CommentState state, Callback<CommentState> completion,
+                       Failure failure);
+    // `state` is the state being cleared.
+    void unmarkCommentAs(const QString &commentId, CommentState state, Callback<CommentState> completion,
+                         Failure failure);
+
+    // Asks where to save the proof's file (proposing the service's name for it), then downloads it
+    // there: `start` once the place is chosen, `progress` in percent, `success` with the saved file.
+    // A cancelled panel ends the download without a callback.
+    void downloadFile(const Proof &proof, Callback<> start, ProgressHandler progress, Callback<const QUrl &> success,
+                      Failure failure);
+    void getFileDetails(const QString &fileId, Callback<const FileDetails &> completion, Failure failure = {});
+    // Asks for a folder, then downloads every file into it under its own name made safe and unique
+    // there: `start` once the folder is chosen, `progress` for any file, `success` (with the folder)
+    // or `failure` once per file; `canceled` when no folder was chosen.
+    void prepareDownload(const QStringList &fileIds, Callback<> start, ProgressHandler progress,
+                         Callback<const QUrl &> success, Failure failure, Callback<> canceled);
+
+    void sendReply(const QString &text, const QString &proofId, const QString &parentCommentId, int pageNumber,
+                   bool isPrivate, Callback<const CommentEnvelope &> completion, Failure failure = {});
+    // The completion gets the script's answer, or "Error: " and the cause of a failure.
+    void uploadAttachments(const QList<AttachmentToUpload> &filesToAttach, const QString &replyId,
+                           Callback<const QString &> completion);
+    // The failure gets "Error: " and the cause.
+    void getUser(const QString &userId, Callback<const SpecialUser &> completion, Callback<const QString &> failure);
+
 signals:
     void initializedChanged(bool initialized);
 
 private:
+    void downloadMultipleFiles(QStringList fileIds, const QUrl &pickedFolder, const ProgressHandler &progress,
+                               const Callback<const QUrl &> &success, const Failure &failure);
+    void fetchData(const QString &fileId, const QUrl &pickedFolder, const ProgressHandler &progress,
+                   const Callback<const QUrl &> &success, const Failure &failure);
     void didFinishNavigation();
     void didReceiveScriptMessage(const QString &handlerName, const QJsonValue &body);
     void setInitialized(bool initialized);
 
     ProgressHandlers m_uploadProgressHandlers;
     ProgressHandlers m_downloadProgressHandlers;
-    bool m_initialized = false;
+    std::atomic_bool m_initialized = false; // also read from other threads (getThumbnail)
     QThreadPool *m_downloadQueue = nullptr;
     Bridge::ScriptPage *m_scriptPage = nullptr;
 };

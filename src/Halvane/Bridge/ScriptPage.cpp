@@ -1,5 +1,7 @@
 #include "Halvane/Bridge/ScriptPage.h"
 
+#include "Halvane/Bridge/OfferedFiles.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -90,9 +92,11 @@ ScriptPage::ScriptPage(const QStringList &handlerNames, QObject *parent)
       m_profile(new QWebEngineProfile(this)), // no storage name: off the record
       m_channel(new QWebChannel(this)),
       m_endpoint(new ChannelEndpoint(*this)),
+      m_offeredFiles(new OfferedFiles(this)),
       m_page(new HiddenPage(m_profile))
 {
     m_channel->registerObject(QStringLiteral("quorvellaBridge"), m_endpoint);
+    m_profile->installUrlSchemeHandler(OfferedFiles::scheme, m_offeredFiles);
     m_page->setWebChannel(m_channel, QWebEngineScript::MainWorld);
 
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
@@ -171,6 +175,10 @@ void ScriptPage::evaluate(const QString &expression, Completion completion)
         completion(outcome(pair.at(0).toString(), QJsonValue::fromVariant(pair.at(1))));
     });
 }
+
+QUrl ScriptPage::offerFile(const QString &path) { return m_offeredFiles->offer(path); }
+
+void ScriptPage::withdrawFile(const QUrl &address) { m_offeredFiles->withdraw(address); }
 
 QJsonObject ScriptPage::takeCall(qint64 id)
 {

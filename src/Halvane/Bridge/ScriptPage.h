@@ -16,6 +16,7 @@ class QWebEngineProfile;
 
 namespace Halvane::Bridge {
 
+class OfferedFiles;
 class ScriptPage;
 
 // The object the page's shim reaches over the channel. Only these four methods are the page's.
@@ -62,6 +63,12 @@ public:
     // Evaluates `expression` at once in the page; a promise it gives is not awaited.
     void evaluate(const QString &expression, Completion completion);
 
+    // An address at which the page can read the file at `path` once, as Base64 text with
+    // `await __quorvellaBridge.base64OfOffered(address)`; the file is streamed, never held here.
+    QUrl offerFile(const QString &path);
+    // Ends an offer the page has not taken up.
+    void withdrawFile(const QUrl &address);
+
 signals:
     void loaded();   // the page finished loading (once)
     void ready();    // loaded and the channel is up (once)
@@ -89,6 +96,7 @@ private:
     QWebEngineProfile *m_profile = nullptr;
     QWebChannel *m_channel = nullptr;
     ChannelEndpoint *m_endpoint = nullptr;
+    OfferedFiles *m_offeredFiles = nullptr;
     QWebEnginePage *m_page = nullptr;
     QMap<qint64, PendingCall> m_pending; // in call order
     qint64 m_lastCallId = 0;

@@ -93,7 +93,33 @@
         }
     }
 
+    // Reads a file the native side offered (OfferedFiles) and resolves to its Base64 text. The
+    // browser encodes it natively; the bytes never pass through the channel.
+    function base64OfOffered(address) {
+        return new Promise(function (resolve, reject) {
+            const unreadable = function () { reject(new Error("The offered file could not be read")); };
+            const request = new XMLHttpRequest();
+            request.open("GET", address);
+            request.responseType = "blob";
+            request.onerror = unreadable;
+            request.onload = function () {
+                if (request.status !== 200)
+                    return unreadable();
+                const reader = new FileReader();
+                reader.onerror = unreadable;
+                reader.onload = function () {
+                    // "data:<type>;base64,<text>", or only "data:" for an empty file
+                    const dataUrl = reader.result;
+                    const comma = dataUrl.indexOf(",");
+                    resolve(comma < 0 ? "" : dataUrl.slice(comma + 1));
+                };
+                reader.readAsDataURL(request.response);
+            };
+            request.send();
+        });
+    }
+
     Object.defineProperty(window, "__quorvellaBridge", {
-        value: Object.freeze({ call: call, evaluate: evaluate })
+        value: Object.freeze({ call: call, evaluate: evaluate, base64OfOffered: base64OfOffered })
     });
 })

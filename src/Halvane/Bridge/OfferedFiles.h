@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QHash>
+#include <QUrl>
+#include <QWebEngineUrlSchemeHandler>
+
+namespace Halvane::Bridge {
+
+// Local files that the hidden page may read, each once, at an address nobody can guess, over a
+// scheme that only the hidden page's own profile serves. Bulk bytes reach the page this way without
+// passing through the channel or being held in this process: the file is streamed from disk.
+// The web engine takes new schemes only before it starts, so the scheme is registered when Halvane
+// is loaded; in a process that started the web engine before loading Halvane, reading an offer
+// fails (Qt warns "Too late to register scheme").
+class OfferedFiles : public QWebEngineUrlSchemeHandler
+{
+    Q_OBJECT
+
+public:
+    static const QByteArray scheme;
+
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+
+    // The address at which the page can read the file at `path` once.
+    QUrl offer(const QString &path);
+    // Ends an offer the page has not taken up.
+    void withdraw(const QUrl &address);
+
+    void requestStarted(QWebEngineUrlRequestJob *job) override;
+
+private:
+    QHash<QString, QString> m_offers; // address -> path
+};
+
+} // namespace Halvane::Bridge

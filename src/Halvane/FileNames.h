@@ -1,0 +1,23 @@
+#pragma once
+
+// Names under which files from the service are written locally. A name or id from the service
+// never becomes a path: it is reduced to one safe path component first.
+
+#include <QString>
+
+namespace Halvane {
+
+// The last path component of `serviceName` ("../x" and "a/b/x" give "x"), without NUL characters;
+// a name that leaves nothing usable ("", ".", "..", "/") gives "download".
+QString safeFileName(const QString &serviceName);
+
+// The n-th alternative to `fileName` in a folder where it is taken (n from 1): the name without its
+// last extension, "(n)", "." and that extension, so "clip.mov" gives "clip(1).mov",
+// "archive.tar.gz" "archive.tar(1).gz" and "notes" "notes(1).".
+QString alternativeFileName(const QString &fileName, int n);
+
+// The thumbnail cache file of a file: its id with ".png", made safe; it belongs in the user's
+// caches folder.
+QString thumbnailFileName(const QString &fileId);
+
+} // namespace Halvane

@@ -1,0 +1,64 @@
+// The movie upload.
+
+#include "Halvane/Bridge/ScriptPage.h"
+#include "Halvane/Models/Upload.h"
+#include "Halvane/Operations/OperationSupport.h"
+
+#include <QFile>
+
+namespace Halvane {
+
+using namespace operations;
+
+void SDKClient::uploadMediaFile(const Upload &upload, const QUrl &fileURL, ProgressHandler handleProgress,
+                                Callback<const QString &> completion, Callback<const QString &> cancellation)
+{
+    m_uploadProgressHandlers.insert(upload.id, std::move(handleProgress));
+    Platform::printLine(QStringLiteral("Uploading file: ") + fileURL.toString());
+
+    const auto cancel = [this, cancellation](const QString &reason) {
+        later(*this, cancellation, reason);
+    };
+    const QString invalidFile = QStringLiteral("Error: Invalid file");
+    QFile movie(fileURL.toLocalFile());
+    if (!movie.open(QIODevice::ReadOnly)) {
+        Platform::printLine(failureLine(fileError(movie)));
+        return cancel(invalidFile);
+    }
+    if (movie.size() == 0) {
+        Platform::printLine(invalidFile);
+        return cancel(invalidFile);
+    }
+    const std::optional<QByteArray> record = JSON::encoder().encode(upload);
+    if (!record) {
+        const QString invalidUpload = QStringLiteral("Error: Invalid upload");
+        Platform::printLine(invalidUpload);
+        return cancel(invalidUpload);
+    }
+
+    // The script still receives the movie as Base64 text, but the page reads the file and makes
+    // that text itself: the movie is never held here, nor sent through the channel.
+    const QUrl offer = m_scriptPage->offerFile(movie.fileName());
+    callAsyncJavaScript(
+        QStringLiteral("return uploadMediaFile(await __quorvellaBridge.base64OfOffered(movieAddress), upload);"),
+        {{QStringLiteral("movieAddress"), offer.toString()},
+         {QStringLiteral("upload"), QString::fromLatin1(record->toBase64())}},
+        [this, offer, completion = std::move(completion), cancel](const ScriptOutcome &outcome) {
+            m_scriptPage->withdrawFile(offer);
+            if (const auto *error = std::get_if<Error>(&outcome)) {
+                const QString reason = failureLine(*error);
+                Platform::printLine(reason);
+                return cancel(reason);
+            }
+            const auto *fileId = std::get_if<QString>(&outcome);
+            if (!fileId)
+                return cancel(QStringLiteral("Error: Invalid response"));
+            Platform::printLine(QStringLiteral("Value: ") + *fileId);
+            // The script reports some failures as its answer.
+            if (fileId->startsWith(QStringLiteral("Error: ")))
+                return cancel(*fileId);
+            later(*this, completion, *fileId);
+        });
+}
+
+} // namespace Halvane

@@ -1,0 +1,76 @@
+#include "Halvane/Operations/OperationSupport.h"
+
+#include "Halvane/FileNames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace Halvane::operations {
+
+QString failureLine(const Error &error)
+{
+    if (error == Error::sdkClient(error.userInfo.value(QStringLiteral("message")).toString()))
+        return QStringLiteral("Error: ") + error.userInfo.value(QStringLiteral("message")).toString();
+    return QStringLiteral("Error: ") + error.description();
+}
+
+std::optional<QByteArray> decodeBase64(const QString &text)
+{
+    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return std::move(*decoded);
+}
+
+Error fileError(const QFileDevice &file)
+{
+    return {QStringLiteral("QFileDevice"), int(file.error()), {{QStringLiteral("message"), file.errorString()}}};
+}
+
+std::optional<Error> writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return std::nullopt;
+    const Error error = fileError(file);
+    file.cancelWriting();
+    return error;
+}
+
+namespace {
+
+bool taken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
+std::optional<Error> writeUnique(const QString &folder, const QString &fileName, const QByteArray &bytes)
+{
+    if (folder.isEmpty()) // not a local folder: never the working directory instead
+        return Error{QStringLiteral("QFileDevice"), QFileDevice::OpenError,
+                     {{QStringLiteral("message"), QStringLiteral("Not a local folder")}}};
+    const QDir directory(folder);
+    for (int n = 0;; ++n) {
+        const QString path = directory.filePath(n == 0 ? fileName : alternativeFileName(fileName, n));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (taken(path))
+                continue;
+            return fileError(file);
+        }
+        if (file.write(bytes) == bytes.size() && file.flush()) {
+            file.close();
+            return std::nullopt;
+        }
+        const Error error = fileError(file);
+        file.remove(); // no part of a file stays behind
+        return error;
+    }
+}
+
+} // namespace Halvane::operations

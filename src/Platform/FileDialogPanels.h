@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Platform/FilePanels.h"
+
+namespace Platform {
+
+// The real panels: QFileDialog, run modally. Needs a QApplication.
+class FileDialogPanels final : public FilePanels
+{
+public:
+    std::optional<QUrl> runSavePanel(const QString &proposedFileName) override;
+    std::optional<QUrl> runFolderPanel() override;
+};
+
+} // namespace Platform

@@ -1,0 +1,87 @@
+// The names under which files from the service are written.
+
+#include "Halvane/FileNames.h"
+
+#include <QTest>
+
+using namespace Halvane;
+
+class TestFileNames : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void safeFileName_data()
+    {
+        QTest::addColumn<QString>("serviceName");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("plain") << "clip.mov" << "clip.mov";
+        QTest::newRow("quotes and spaces stay") << "Voice-over script \"final\".txt" << "Voice-over script \"final\".txt";
+        QTest::newRow("hidden name stays") << ".notes" << ".notes";
+        QTest::newRow("backslash is a letter here") << "a\\b" << "a\\b";
+        QTest::newRow("parent") << "../x" << "x";
+        QTest::newRow("deep parent") << "../../../../etc/cron.d/x" << "x";
+        QTest::newRow("absolute") << "/etc/passwd" << "passwd";
+        QTest::newRow("folder") << "a/b" << "b";
+        QTest::newRow("trailing slash") << "a/b/" << "b";
+        QTest::newRow("empty") << "" << "download";
+        QTest::newRow("dot") << "." << "download";
+        QTest::newRow("dot dot") << ".." << "download";
+        QTest::newRow("ends in dot dot") << "a/.." << "download";
+        QTest::newRow("slashes only") << "//" << "download";
+        QTest::newRow("NUL") << QStringLiteral("clip\u0000.mov/x\u0000y") << "xy";
+        QTest::newRow("only NUL") << QStringLiteral("\u0000") << "download";
+    }
+
+    void safeFileName()
+    {
+        QFETCH(QString, serviceName);
+        QFETCH(QString, expected);
+        QCOMPARE(Halvane::safeFileName(serviceName), expected);
+    }
+
+    void alternativeFileName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("first") << "clip.mov" << 1 << "clip(1).mov";
+        QTest::newRow("second") << "clip.mov" << 2 << "clip(2).mov";
+        QTest::newRow("last extension only") << "archive.tar.gz" << 1 << "archive.tar(1).gz";
+        QTest::newRow("no extension keeps the point") << "notes" << 1 << "notes(1).";
+        QTest::newRow("hidden name") << ".notes" << 1 << ".notes(1).";
+        QTest::newRow("empty extension") << "clip." << 3 << "clip(3).";
+        QTest::newRow("many digits") << "clip.mov" << 12 << "clip(12).mov";
+    }
+
+    void alternativeFileName()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, n);
+        QFETCH(QString, expected);
+        QCOMPARE(Halvane::alternativeFileName(name, n), expected);
+    }
+
+    void thumbnailFileName_data()
+    {
+        QTest::addColumn<QString>("fileId");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("id") << "f-1001" << "f-1001.png";
+        QTest::newRow("parent") << "../f-1001" << "f-1001.png";
+        QTest::newRow("dot dot") << ".." << "...png";
+        QTest::newRow("absolute") << "/tmp/x" << "x.png";
+    }
+
+    void thumbnailFileName()
+    {
+        QFETCH(QString, fileId);
+        QFETCH(QString, expected);
+        QCOMPARE(Halvane::thumbnailFileName(fileId), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileNames)
+#include "tst_filenames.moc"

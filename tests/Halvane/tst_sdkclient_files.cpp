@@ -1,0 +1,518 @@
+// Thumbnails, file details and downloads against the real stand-in service and web engine, with
+// the file panels answered by a fake.
+
+#include "ServiceTestSupport.h"
+
+#include "Halvane/FileNames.h"
+#include "Platform/ScriptedFilePanels.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QThread>
+
+using namespace Halvane;
+using namespace OperationTesting;
+using Platform::ScriptedFilePanels;
+
+namespace {
+
+const QString scriptError = "Error: Error Domain=WebEngineScript";
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Table entries name the test's folder, which is made afresh for each row, as "$F".
+QStringList inFolder(QStringList lines, const QString &folder)
+{
+    lines.replaceInStrings(QStringLiteral("$F"), folder);
+    return lines;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
+
+class TestSDKClientFiles : public QObject
+{
+    Q_OBJECT
+
+private:
+    ServiceClient m_service;
+    ScriptedFilePanels m_panels;
+    std::unique_ptr<QTemporaryDir> m_folder; // fresh for each test
+
+    QString path(const QString &name) const { return m_folder->filePath(name); }
+
+    // Stores files under the given names at the service (as attachments) and returns their ids.
+    QStringList store(const QList<std::pair<QString, QByteArray>> &files)
+    {
+        QJsonArray entries;
+        for (const auto &[name, bytes] : files)
+            entries.append(QJsonObject{{"name", name}, {"content", QString::fromLatin1(bytes.toBase64())}});
+        const auto reply = m_service.service().request("POST", "/api/comments/c-101/attachments",
+                                                       QJsonDocument(QJsonObject{{"files", entries}}).toJson(),
+                                                       m_service.service().token());
+        QStringList ids;
+        for (const QJsonValue &file : QJsonDocument::fromJson(reply.body).array())
+            ids.append(file.toObject().value("id").toString());
+        if (ids.size() != files.size())
+            qFatal("the service did not store the files: %d %s", reply.status, reply.body.constData());
+        return ids;
+    }
+
+    QByteArray serviceBytes(const QString &path)
+    {
+        return m_service.service().request("GET", path, {}, m_service.service().token()).body;
+    }
+
+    Operation download(const std::optional<QString> &fileId)
+    {
+        return [fileId](SDKClient &c, Recorder &r) {
+            Proof proof;
+            proof.fileId = fileId;
+            c.downloadFile(proof, r.record<>("start"), {}, r.record<const QUrl &>("success"),
+                           r.record<const Error &>("failure"));
+        };
+    }
+
+    Operation downloadAll(const QStringList &fileIds)
+    {
+        return [fileIds](SDKClient &c, Recorder &r) {
+            c.prepareDownload(fileIds, r.record<>("start"), {}, r.record<const QUrl &>("success"),
+                              r.record<const Error &>("failure"), r.record<>("canceled"));
+        };
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Platform::FilePanels::setProcessPanels(&m_panels);
+        QVERIFY(m_service.start());
+    }
+
+    void cleanupTestCase()
+    {
+        m_service.stop();
+        Platform::FilePanels::setProcessPanels(nullptr);
+    }
+
+    void init()
+    {
+        m_folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_folder->isValid());
+        m_panels = ScriptedFilePanels();
+        m_service.client().downloadProgressHandlers().clear();
+    }
+
+    // --- thumbnails --------------------------------------------------------------------------------
+
+    void thumbnail_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<QString>("fileId");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<QStringList>("printed"); // prefixes
+
+        const QString writing = "Writing thumbnail to file://";
+        QTest::newRow("written") << Fault{} << "f-1001" << true << QStringList{writing};
+        QTest::newRow("unknown file") << Fault{} << "f-none" << false
+                                      << QStringList{scriptError, "Error getting thumbnail: Error Domain=WebEngineScript"};
+        QTest::newRow("service fails") << status("getThumbnail") << "f-1001" << false
+                                       << QStringList{scriptError, "Error getting thumbnail: "};
+        QTest::newRow("no-result text") << sentinel("getThumbnail") << "f-1001" << false
+                                        << QStringList{"Error: Invalid thumbnail data"};
+        QTest::newRow("not a string") << nonString("getThumbnail") << "f-1001" << false
+                                      << QStringList{"Error: Invalid thumbnail data"};
+        QTest::newRow("Base64 with line breaks") << malformed("getThumbnail") << "f-1001" << false
+                                                 << QStringList{"Error: Invalid base64 thumbnail data"};
+    }
+
+    void thumbnail()
+    {
+        QFETCH(Fault, fault);
+        QFETCH(QString, fileId);
+        QFETCH(bool, written);
+        QFETCH(QStringList, printed);
+
+        QVERIFY(m_service.prepare(fault));
+        const QString destination = path(thumbnailFileName(fileId));
+        PrintedLines lines;
+        m_service.client().getThumbnail(fileId, QUrl::fromLocalFile(destination));
+        QVERIFY(spinUntil([&] { return lines.lines().size() >= printed.size(); }));
+        QCOMPARE(awaitText(m_service.client(), "return 'settled';"), QStringLiteral("settled"));
+        comparePrinted(lines.lines(), printed);
+        QCOMPARE(filesIn(m_folder->path()), written ? QStringList{thumbnailFileName(fileId)} : QStringList{});
+        if (written)
+            QCOMPARE(contents(destination), serviceBytes("/api/files/" + fileId + "/thumbnail"));
+    }
+
+    void thumbnailReplacesTheFileWhole()
+    {
+        QVERIFY(m_service.prepare());
+        const QString destination = path("f-1002.png");
+        QFile old(destination);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(1 << 20, 'o')); // longer than the image
+        old.close();
+
+        PrintedLines lines;
+        m_service.client().getThumbnail("f-1002", QUrl::fromLocalFile(destination));
+        QVERIFY(spinUntil([&] { return !lines.linesStartingWith("Writing thumbnail to ").isEmpty(); }));
+        QCOMPARE(contents(destination), serviceBytes("/api/files/f-1002/thumbnail"));
+        QCOMPARE(filesIn(m_folder->path()), QStringList{"f-1002.png"}); // no temporary file left
+    }
+
+    void thumbnailThatCannotBeWrittenLeavesNothing()
+    {
+        QVERIFY(m_service.prepare());
+        PrintedLines lines;
+        m_service.client().getThumbnail("f-1001", QUrl::fromLocalFile(path("missing folder/f-1001.png")));
+        QVERIFY(spinUntil([&] { return lines.lines().size() >= 2; }));
+        comparePrinted(lines.lines(), {"Writing thumbnail to ", "Error writing thumbnail: "});
+        QCOMPARE(filesIn(m_folder->path()), QStringList{});
+    }
+
+    void thumbnailFromAnotherThread()
+    {
+        QVERIFY(m_service.prepare());
+        const QString destination = path("f-2001.png");
+        std::unique_ptr<QThread> worker(QThread::create(
+            [&] { m_service.client().getThumbnail("f-2001", QUrl::fromLocalFile(destination)); }));
+        worker->start();
+        QVERIFY(worker->wait(10000));
+        QVERIFY(spinUntil([&] { return QFile::exists(destination); }));
+        QCOMPARE(contents(destination), serviceBytes("/api/files/f-2001/thumbnail"));
+    }
+
+    void thumbnailBeforeTheClientIsReady()
+    {
+        PrintedLines lines;
+        SDKClient client;
+        client.getThumbnail("f-1001", QUrl::fromLocalFile(path("f-1001.png")));
+        QCOMPARE(lines.lines(), QStringList{"Error: WebView not initialized yet, cannot get thumbnail"});
+        QVERIFY(waitUntilReady(client));
+        QCOMPARE(awaitText(client, "return 'settled';"), QStringLiteral("settled"));
+        QCOMPARE(lines.linesStartingWith("Error"), QStringList{"Error: WebView not initialized yet, cannot get thumbnail"});
+        QCOMPARE(filesIn(m_folder->path()), QStringList{});
+    }
+
+    // --- file details ------------------------------------------------------------------------------
+
+    void fileDetails_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<QString>("fileId");
+        QTest::addColumn<QStringList>("callbacks");
+        QTest::addColumn<QStringList>("printed");
+
+        QTest::newRow("details") << Fault{} << "f-1001" << QStringList{"completion f-1001/launch_teaser_v3.mov"}
+                                 << QStringList{};
+        QTest::newRow("unknown file") << Fault{} << "f-none" << QStringList{"failure WebEngineScript"}
+                                      << QStringList{scriptError, scriptError};
+        QTest::newRow("without id") << malformed("getFileDetails") << "f-1001"
+                                    << QStringList{"failure Invalid file details"}
+                                    << QStringList{"Error: ", "Error: Invalid file details"};
+        QTest::newRow("no-result text") << sentinel("getFileDetails") << "f-1001"
+                                        << QStringList{"failure Invalid file details"}
+                                        << QStringList{"Error: Invalid file details"};
+    }
+
+    void fileDetails()
+    {
+        QFETCH(Fault, fault);
+        QFETCH(QString, fileId);
+        QFETCH(QStringList, callbacks);
+        QFETCH(QStringList, printed);
+
+        PrintedLines lines;
+        Recorder recorder;
+        m_service.run(fault, [fileId](SDKClient &c, Recorder &r) {
+            c.getFileDetails(fileId, r.record<const FileDetails &>("completion"), r.record<const Error &>("failure"));
+        }, callbacks, recorder);
+        comparePrinted(lines.lines(), printed);
+    }
+
+    // --- single download -----------------------------------------------------------------------------
+
+    void downloadFile_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<std::optional<QString>>("fileId");
+        QTest::addColumn<QString>("location"); // in the test's folder; empty: the panel is cancelled
+        QTest::addColumn<QStringList>("callbacks");
+        QTest::addColumn<QStringList>("printed");
+        QTest::addColumn<QStringList>("panels"); // proposed names
+
+        const QString details = "File details: FileDetails(id: \"f-1001\", name: \"launch_teaser_v3.mov\")";
+        const QStringList proposed{"launch_teaser_v3.mov"};
+        QTest::newRow("saved") << Fault{} << std::optional<QString>("f-1001") << "saved.mov"
+                               << QStringList{"start", "success $F/saved.mov"} << QStringList{details}
+                               << proposed;
+        QTest::newRow("proof without file") << Fault{} << std::optional<QString>() << "saved.mov"
+                                            << QStringList{"failure Invalid proof"} << QStringList{} << QStringList{};
+        QTest::newRow("panel cancelled") << Fault{} << std::optional<QString>("f-1001") << "" << QStringList{}
+                                         << QStringList{details} << proposed;
+        QTest::newRow("details fail") << status("getFileDetails") << std::optional<QString>("f-1001") << "saved.mov"
+                                      << QStringList{"failure WebEngineScript"}
+                                      << QStringList{scriptError, scriptError} << QStringList{};
+        QTest::newRow("download fails") << status("downloadFile") << std::optional<QString>("f-1001") << "saved.mov"
+                                        << QStringList{"start", "failure WebEngineScript"}
+                                        << QStringList{details, scriptError} << proposed;
+        QTest::newRow("Base64 with line breaks") << malformed("downloadFile") << std::optional<QString>("f-1001")
+                                                 << "saved.mov" << QStringList{"start", "failure Invalid file"}
+                                                 << QStringList{details} << proposed;
+        QTest::newRow("not a string") << nonString("downloadFile", QJsonValue()) << std::optional<QString>("f-1001")
+                                      << "saved.mov" << QStringList{"start", "failure Invalid file"}
+                                      << QStringList{details} << proposed;
+        QTest::newRow("cannot be written") << Fault{} << std::optional<QString>("f-1001") << "missing folder/saved.mov"
+                                           << QStringList{"start", "failure QFileDevice"}
+                                           << QStringList{details, "Error: Error Domain=QFileDevice"} << proposed;
+    }
+
+    void downloadFile()
+    {
+        QFETCH(Fault, fault);
+        QFETCH(std::optional<QString>, fileId);
+        QFETCH(QString, location);
+        QFETCH(QStringList, callbacks);
+        QFETCH(QStringList, printed);
+        QFETCH(QStringList, panels);
+
+        m_panels.addAnswer(location.isEmpty() ? std::nullopt : std::optional(QUrl::fromLocalFile(path(location))));
+        callbacks = inFolder(callbacks, m_folder->path());
+        PrintedLines lines;
+        Recorder recorder;
+        m_service.run(fault, download(fileId), callbacks, recorder);
+        comparePrinted(lines.lines().filter(QRegularExpression("^(?!Received message from JavaScript)")), printed);
+
+        QStringList proposedNames;
+        for (const auto &request : m_panels.requests())
+            proposedNames.append(request.kind == ScriptedFilePanels::Request::save ? request.proposedFileName
+                                                                                     : QStringLiteral("<folder>"));
+        QCOMPARE(proposedNames, panels);
+        const bool saved = callbacks.contains("success " + path(location));
+        QCOMPARE(filesIn(m_folder->path()), saved ? QStringList{location} : QStringList{});
+        if (saved)
+            QCOMPARE(contents(path(location)), serviceBytes("/api/files/f-1001/content"));
+        // The progress entry is made once the details are in, whatever follows.
+        QCOMPARE(m_service.client().downloadProgressHandlers().contains("f-1001"), !panels.isEmpty());
+    }
+
+    void downloadFileReportsProgressThenSuccess()
+    {
+        QVERIFY(m_service.prepare());
+        const QByteArray big(3 * 1000 * 1000 + 1, 'b');
+        const QString id = store({{"big.bin", big}}).at(0);
+        const QString saved = path("big.bin");
+        QFile old(saved);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old and longer? no, replaced") > 0);
+        old.close();
+        m_panels.addAnswer(QUrl::fromLocalFile(saved));
+
+        QStringList events;
+        QList<double> progress;
+        Proof proof;
+        proof.fileId = id;
+        m_service.client().downloadFile(
+            proof, [&] { events.append("start"); },
+            [&](double percent) {
+                progress.append(percent);
+                if (events.constLast() != u"progress")
+                    events.append("progress");
+            },
+            [&](const QUrl &location) { events.append("success " + location.toLocalFile()); },
+            [&](const Error &error) { events.append("failure " + error.description()); });
+        QVERIFY(spinUntil([&] { return events.size() >= 3; }));
+        QCOMPARE(events, (QStringList{"start", "progress", "success " + saved}));
+        QVERIFY(std::is_sorted(progress.begin(), progress.end()));
+        QCOMPARE(progress.constLast(), 100.0);
+        QCOMPARE(contents(saved), big);
+    }
+
+    void proposedNameIsMadeSafe()
+    {
+        QVERIFY(m_service.prepare());
+        const QString id = store({{"../../etc/cron.d/x", "bytes"}}).at(0);
+        m_panels.addAnswer(std::nullopt);
+        Recorder recorder;
+        download(id)(m_service.client(), recorder);
+        QVERIFY(spinUntil([&] { return !m_panels.requests().isEmpty(); }));
+        QCOMPARE(m_panels.requests().at(0).proposedFileName, QStringLiteral("x"));
+    }
+
+    // --- folder download ---------------------------------------------------------------------------
+
+    void folderDownload_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<QStringList>("fileIds");
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<QStringList>("callbacks");
+        QTest::addColumn<QStringList>("printed");
+        QTest::addColumn<QStringList>("written");
+
+        const QString folderSuccess = "success $F";
+        QTest::newRow("unique names, one success per file")
+            << Fault{} << QStringList{"a-2001", "a-2003", "a-2007", "a-2004", "a-2005"} << true
+            << QStringList{"start", folderSuccess, folderSuccess, folderSuccess, folderSuccess, folderSuccess}
+            << QStringList{} << QStringList{"archive.tar.gz", "clip(1).mov", "clip(2).mov", "clip.mov", "notes",
+                                            "notes(1).", "present.txt"};
+        QTest::newRow("no files") << Fault{} << QStringList{} << true << QStringList{"failure Invalid file"}
+                                  << QStringList{} << QStringList{"notes", "present.txt"};
+        QTest::newRow("panel cancelled") << Fault{} << QStringList{"a-2001"} << false << QStringList{"canceled"}
+                                         << QStringList{} << QStringList{"notes", "present.txt"};
+        QTest::newRow("details fail") << status("getFileDetails", 503) << QStringList{"a-2001", "a-2002"} << true
+                                      << QStringList{"start", "failure WebEngineScript", "failure WebEngineScript"}
+                                      << QStringList{scriptError, scriptError, scriptError, scriptError}
+                                      << QStringList{"notes", "present.txt"};
+        QTest::newRow("downloads fail") << status("downloadFile") << QStringList{"a-2001", "a-2002"} << true
+                                        << QStringList{"start", "failure WebEngineScript", "failure WebEngineScript"}
+                                        << QStringList{scriptError, scriptError}
+                                        << QStringList{"notes", "present.txt"};
+        QTest::newRow("Base64 with line breaks") << malformed("downloadFile") << QStringList{"a-2001"} << true
+                                                 << QStringList{"start", "failure Invalid file"} << QStringList{}
+                                                 << QStringList{"notes", "present.txt"};
+        QTest::newRow("unknown file among known ones") << Fault{} << QStringList{"a-2002", "a-none"} << true
+                                                       << QStringList{"start", "*", "*"}
+                                                       << QStringList{scriptError, scriptError}
+                                                       << QStringList{"notes", "present.txt", "reference.pdf"};
+    }
+
+    void folderDownload()
+    {
+        QFETCH(Fault, fault);
+        QFETCH(QStringList, fileIds);
+        QFETCH(bool, confirmed);
+        QFETCH(QStringList, callbacks);
+        QFETCH(QStringList, printed);
+        QFETCH(QStringList, written);
+
+        for (const char *name : {"notes", "present.txt"}) {
+            QFile present(path(QString::fromLatin1(name)));
+            QVERIFY(present.open(QIODevice::WriteOnly) && present.write("was here") == 8);
+        }
+        m_panels.addAnswer(confirmed ? std::optional(QUrl::fromLocalFile(m_folder->path())) : std::nullopt);
+        callbacks = inFolder(callbacks, m_folder->path());
+        PrintedLines lines;
+        Recorder recorder;
+        m_service.run(fault, downloadAll(fileIds), callbacks, recorder);
+        comparePrinted(lines.linesStartingWith("Error"), printed);
+        QCOMPARE(filesIn(m_folder->path()), written);
+        QCOMPARE(m_panels.requests().size(), fileIds.isEmpty() ? 0 : 1);
+        QCOMPARE(contents(path("present.txt")), QByteArray("was here"));
+        QCOMPARE(contents(path("notes")), QByteArray("was here"));
+        if (written.contains("clip(2).mov")) {
+            QList<QByteArray> clips;
+            for (const char *name : {"clip.mov", "clip(1).mov", "clip(2).mov"})
+                clips.append(contents(path(QString::fromLatin1(name))));
+            QList<QByteArray> expected;
+            for (const char *id : {"a-2001", "a-2003", "a-2007"})
+                expected.append(serviceBytes("/api/files/" + QString::fromLatin1(id) + "/content"));
+            std::sort(clips.begin(), clips.end());
+            std::sort(expected.begin(), expected.end());
+            QCOMPARE(clips, expected); // finished in any order, each file whole under one name
+            QCOMPARE(contents(path("notes(1).")), serviceBytes("/api/files/a-2004/content"));
+        }
+    }
+
+    void hostileNamesStayInTheFolder_data()
+    {
+        QTest::addColumn<QString>("serviceName");
+        QTest::addColumn<QString>("savedAs");
+
+        QTest::newRow("parent") << "../x" << "x";
+        QTest::newRow("absolute") << "/etc/passwd" << "passwd";
+        QTest::newRow("subfolder") << "a/b" << "b";
+        QTest::newRow("empty") << "" << "download";
+        QTest::newRow("dot") << "." << "download";
+        QTest::newRow("dot dot") << ".." << "download";
+    }
+
+    void hostileNamesStayInTheFolder()
+    {
+        QFETCH(QString, serviceName);
+        QFETCH(QString, savedAs);
+
+        QVERIFY(m_service.prepare());
+        const QString id = store({{serviceName, "hostile"}}).at(0);
+        // The picked folder sits one level down, so an escape would land beside it.
+        QVERIFY(QDir(m_folder->path()).mkpath("picked/inner"));
+        const QString picked = path("picked/inner");
+        m_panels.addAnswer(QUrl::fromLocalFile(picked));
+
+        Recorder recorder;
+        recorder.call([&] { downloadAll({id})(m_service.client(), recorder); });
+        QVERIFY(recorder.waitFor(2));
+        QCOMPARE(recorder.lines(), (QStringList{"start", "success " + picked}));
+        QCOMPARE(filesIn(picked), QStringList{savedAs});
+        QCOMPARE(contents(QDir(picked).filePath(savedAs)), QByteArray("hostile"));
+        QCOMPARE(filesIn(path("picked")), QStringList{"inner"});
+        QCOMPARE(filesIn(m_folder->path()), QStringList{"picked"});
+    }
+
+    void folderThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("folder"); // "$F" is the test's folder
+
+        QTest::newRow("missing folder") << "file://$F/not there";
+        QTest::newRow("not a local folder") << "https://example.com/folder";
+    }
+
+    void folderThatCannotBeWritten()
+    {
+        QFETCH(QString, folder);
+
+        QVERIFY(m_service.prepare());
+        m_panels.addAnswer(QUrl(inFolder({folder}, m_folder->path()).at(0)));
+        const QStringList workingFolder = filesIn(QDir::currentPath());
+        PrintedLines lines;
+        Recorder recorder;
+        m_service.run({}, downloadAll({"a-2001", "a-2002"}),
+                      {"start", "failure QFileDevice", "failure QFileDevice"}, recorder);
+        comparePrinted(lines.linesStartingWith("Error"),
+                       {"Error: Error Domain=QFileDevice", "Error: Error Domain=QFileDevice"});
+        QCOMPARE(filesIn(m_folder->path()), QStringList{});
+        QCOMPARE(filesIn(QDir::currentPath()), workingFolder);
+    }
+
+    void folderDownloadProgressReaches100ForEachFile()
+    {
+        QVERIFY(m_service.prepare());
+        const QByteArray first(2 * 1000 * 1000, '1');
+        const QByteArray second(1000 * 1000 + 7, '2');
+        const QStringList ids = store({{"first.bin", first}, {"second.bin", second}});
+        m_panels.addAnswer(QUrl::fromLocalFile(m_folder->path()));
+
+        QList<double> progress;
+        int successes = 0;
+        qsizetype finishedAtFirstSuccess = -1; // progress reports of 100 by then
+        bool started = false;
+        m_service.client().prepareDownload(
+            ids, [&] { started = true; }, [&](double percent) { progress.append(percent); },
+            [&](const QUrl &) {
+                if (++successes == 1)
+                    finishedAtFirstSuccess = progress.count(100.0);
+            },
+            [](const Error &) { QFAIL("no file may fail"); }, [] { QFAIL("the panel was confirmed"); });
+        QVERIFY(!started); // not inside the call
+        QVERIFY(spinUntil([&] { return successes == 2; }));
+        QVERIFY(started);
+        QCOMPARE(progress.count(100.0), 2);
+        QVERIFY(finishedAtFirstSuccess >= 1); // a file's 100 comes before its success
+        QCOMPARE(contents(path("first.bin")), first);
+        QCOMPARE(contents(path("second.bin")), second);
+        QCOMPARE(m_service.client().downloadProgressHandlers().keys().size(), 2);
+    }
+};
+
+QUORVELLA_WEBENGINE_TEST_MAIN(TestSDKClientFiles)
+#include "tst_sdkclient_files.moc"
