@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
@@ -118,4 +119,14 @@ inline QString awaitText(Halvane::SDKClient &client, const QString &body, const 
     if (result->error)
         return QStringLiteral("<error> ") + result->error->description();
     return result->value.value_or(QStringLiteral("<nil>"));
+}
+
+// Writes `bytes` to the file `name` in `folder` and gives its path; a test that cannot even do
+// that stops at once.
+inline QString writeTestFile(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes)
+{
+    QFile file(folder.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write a test file");
+    return file.fileName();
 }

@@ -95,6 +95,11 @@ public:
         QVERIFY(!recorder.calledInsideCall());
     }
 
+    // run(), then every printed line starts with its entry of `printed`; two equal entries in a
+    // row stand for the very same line printed twice. The lines go to `seen` when given.
+    void runPrinted(const Fault &fault, const Operation &operation, const QStringList &expected,
+                    const QStringList &printed, Recorder &recorder, QStringList *seen = nullptr);
+
 private:
     ServiceProcess m_service;
     std::unique_ptr<SDKClient> m_client;
@@ -109,6 +114,21 @@ inline void comparePrinted(const QStringList &lines, const QStringList &prefixes
                  qPrintable(QStringLiteral("line %1: \"%2\" does not start with \"%3\"")
                                 .arg(i)
                                 .arg(lines.at(i), prefixes.at(i))));
+}
+
+inline void ServiceClient::runPrinted(const Fault &fault, const Operation &operation, const QStringList &expected,
+                                      const QStringList &printed, Recorder &recorder, QStringList *seen)
+{
+    PrintedLines lines;
+    run(fault, operation, expected, recorder);
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList printedLines = lines.lines();
+    if (seen)
+        *seen = printedLines;
+    comparePrinted(printedLines, printed);
+    if (printed.size() == 2 && printed.at(0) == printed.at(1) && printedLines.size() == 2)
+        QCOMPARE(printedLines.at(0), printedLines.at(1));
 }
 
 } // namespace OperationTesting

@@ -77,13 +77,7 @@ private:
             .array();
     }
 
-    QString writeFile(const QString &name, const QByteArray &bytes)
-    {
-        QFile file(m_folder.filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qFatal("cannot write a test file");
-        return file.fileName();
-    }
+    QString writeFile(const QString &name, const QByteArray &bytes) { return writeTestFile(m_folder, name, bytes); }
 
 private slots:
     void initTestCase()

@@ -71,10 +71,7 @@ private:
 
     QUrl file(const QString &name, const QByteArray &bytes)
     {
-        QFile file(m_folder.filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qFatal("cannot write a test file");
-        return QUrl::fromLocalFile(file.fileName());
+        return QUrl::fromLocalFile(writeTestFile(m_folder, name, bytes));
     }
 
     // The comment as the service now holds it.
@@ -212,15 +209,14 @@ private slots:
         QFETCH(QStringList, callbacks);
         QFETCH(QStringList, printed);
 
-        PrintedLines lines;
         Recorder recorder;
-        m_service.run(fault, operation, callbacks, recorder);
-        comparePrinted(lines.lines(), printed);
-        if (printed.size() == 2 && printed.at(0) == printed.at(1))
-            QCOMPARE(lines.lines().at(0), lines.lines().at(1)); // the same line twice
+        QStringList lines;
+        m_service.runPrinted(fault, operation, callbacks, printed, recorder, &lines);
+        if (QTest::currentTestFailed())
+            return;
         // getUser's failure gets the very line printed.
         if (recorder.lines().size() == 1 && recorder.lines().at(0).startsWith("failure Error: "))
-            QCOMPARE(recorder.lines().at(0).mid(8), lines.lines().constLast());
+            QCOMPARE(recorder.lines().at(0).mid(8), lines.constLast());
     }
 
     void stateChangesReachTheService()

@@ -179,12 +179,8 @@ private slots:
         QFETCH(QStringList, callbacks);
         QFETCH(QStringList, printed);
 
-        PrintedLines lines;
         Recorder recorder;
-        m_service.run(fault, operation, callbacks, recorder);
-        comparePrinted(lines.lines(), printed);
-        if (printed.size() == 2 && printed.at(0) == printed.at(1))
-            QCOMPARE(lines.lines().at(0), lines.lines().at(1)); // the same line twice
+        m_service.runPrinted(fault, operation, callbacks, printed, recorder);
     }
 
     void proofAndWorkflowCompleteInEitherOrder()

@@ -35,13 +35,7 @@ private:
     QByteArray m_movie;
     QString m_moviePath;
 
-    QString file(const QString &name, const QByteArray &bytes)
-    {
-        QFile file(m_folder.filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qFatal("cannot write a test file");
-        return file.fileName();
-    }
+    QString file(const QString &name, const QByteArray &bytes) { return writeTestFile(m_folder, name, bytes); }
 
     Operation send(const QString &path)
     {
