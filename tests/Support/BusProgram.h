@@ -3,6 +3,8 @@
 // A program under test that serves on the session bus: started, awaited until it owns its name, and
 // ended when the fixture goes.
 
+#include "Support/StopProcess.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
@@ -61,16 +63,7 @@ public:
 
     QProcess &process() { return m_process; }
 
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    void stop() { TestSupport::stopProcess(m_process); }
 
 private:
     QString m_busName;

@@ -1,5 +1,7 @@
 #include "standins/ServiceProcess.h"
 
+#include "Support/StopProcess.h"
+
 #include <QBuffer>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -32,13 +34,7 @@ ServiceProcess::ServiceProcess() : m_network(std::make_unique<QNetworkAccessMana
 
 ServiceProcess::~ServiceProcess()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    TestSupport::stopProcess(m_process);
 }
 
 bool ServiceProcess::start()
