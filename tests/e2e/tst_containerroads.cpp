@@ -82,6 +82,8 @@ private slots:
 private:
     // Posts "extensionWillClose" and waits for the container to end.
     void closeExtension(Container &container);
+    // How often the editor has imported the share destination so far.
+    qsizetype imports() { return m_host.output().count("standin-host: imported share destination Quorvella"); }
 
     QTemporaryDir m_home;
     StandinHost m_host;
@@ -120,6 +122,8 @@ void ContainerRoadsTest::startsSilentlyAloneAndQuitsOnExtensionWillClose()
     QVERIFY(!Platform::HostAutomationOverDBus().listShareMenuItems(items));
     QCOMPARE(items, QList<Platform::ShareMenuItem>({{quorvellaItem, true}}));
 
+    // A second copy leaves the editor alone: no import, no activation.
+    const qsizetype importsBefore = imports();
     Container second(QString{});
     second.process().start();
     QVERIFY(second.waitForExit());
@@ -127,6 +131,7 @@ void ContainerRoadsTest::startsSilentlyAloneAndQuitsOnExtensionWillClose()
     QVERIFY2(second.output().contains("Error: Quorvella for Final Cut Pro cannot listen on the session bus: it is "
                                       "already running."),
              qPrintable(second.output()));
+    QCOMPARE(imports(), importsBefore);
 
     closeExtension(container);
     QCOMPARE(container.alerts(), QStringList());
@@ -170,7 +175,6 @@ void ContainerRoadsTest::installsTheShareDestination()
     QFETCH(QStringList, alerts);
     Container container(QStringLiteral("Install"));
     QVERIFY2(container.start(), qPrintable(container.output()));
-    const auto imports = [this] { return m_host.output().count("standin-host: imported share destination Quorvella"); };
     const qsizetype importedBefore = imports();
 
     post(QStringLiteral("installShareDestination"), object == none ? std::nullopt : std::optional<QString>(object));
