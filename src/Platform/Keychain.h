@@ -18,8 +18,8 @@ struct KeychainRead
 
 // Secret items of one access group, each under a text key. Writes and deletes return at once and
 // are carried out in the order they were made, so an item always ends as the last value written
-// (absent after a delete); a read waits for the writes and deletes made before it. A write or
-// delete that fails prints an "Error: " line that never holds the secret. Main thread only.
+// (absent after a delete); a read waits for the writes and deletes made before it. A read, write
+// or delete that fails prints an "Error: " line that never holds the secret. Main thread only.
 class Keychain
 {
 public:

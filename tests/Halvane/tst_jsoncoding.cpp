@@ -195,6 +195,10 @@ private slots:
         QTest::newRow("service form") << "2024-03-05T14:07:09.042Z" << true;
         QTest::newRow("no milliseconds") << "2024-03-05T14:07:09Z" << false;
         QTest::newRow("offset") << "2024-03-05T14:07:09.042+01:00" << false;
+        QTest::newRow("two digits of fraction") << "2024-03-05T14:07:09.04Z" << false;
+        QTest::newRow("four digits of fraction") << "2024-03-05T14:07:09.0421Z" << false;
+        QTest::newRow("fourth digit in place of the Z") << "2024-03-05T14:07:09.0421" << false;
+        QTest::newRow("lower-case z") << "2024-03-05T14:07:09.042z" << false;
         QTest::newRow("impossible day") << "2024-02-30T14:07:09.042Z" << false;
         QTest::newRow("letters") << "2024-03-05T14:07:0x.042Z" << false;
         QTest::newRow("empty") << "" << false;
@@ -222,6 +226,34 @@ private slots:
         const JsonDecoder bridge(DateCoding::Iso8601Full);
         QCOMPARE(bridge.decode<QDateTime>("\"2001-01-01T00:00:01.500Z\"").value, date);
         QVERIFY(!bridge.decode<QDateTime>("1.5").value);
+    }
+
+    // Seconds that no date can hold fail the decode rather than read as some other date.
+    void storedDatesBeyondRange_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("far past") << QByteArray("-1e300") << false;
+        QTest::newRow("far future") << QByteArray("1e300") << false;
+        QTest::newRow("just beyond 64-bit milliseconds") << QByteArray("9.3e15") << false;
+        QTest::newRow("a million years ahead") << QByteArray("3.2e13") << true;
+    }
+
+    void storedDatesBeyondRange()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, ok);
+        const auto decoded = JSON::decoder().decode<Outer>(R"({"name":"a","flag":true,"fruit":"apple","items":[],"when":)"
+                                                           + json + "}");
+        QCOMPARE(decoded.value.has_value(), ok);
+        if (ok) {
+            QVERIFY(decoded.value->when->isValid());
+            QCOMPARE(JSON::decoder().decode<QDateTime>(*JSON::encoder().encode(*decoded.value->when)).value,
+                     decoded.value->when);
+        } else {
+            QCOMPARE(decoded.error.path, QStringLiteral("when"));
+            QCOMPARE(decoded.error.kind, DecodingError::Kind::DataCorrupted);
+        }
     }
 };
 

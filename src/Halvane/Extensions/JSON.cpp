@@ -76,7 +76,10 @@ bool Coder<QDateTime>::read(JsonReader &r, JsonNode json, QDateTime &out)
     }
     if (!json.isNumber())
         return r.typeMismatch("a number of seconds");
-    out = ReferenceDate::fromSecondsSinceReference(json.toDouble());
+    const auto date = ReferenceDate::fromSecondsSinceReference(json.toDouble());
+    if (!date)
+        return r.fail(DecodingError::Kind::DataCorrupted, QStringLiteral("number of seconds beyond the range of dates"));
+    out = *date;
     return true;
 }
 

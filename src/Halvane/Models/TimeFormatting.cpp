@@ -1,5 +1,7 @@
 #include "Halvane/Models/TimeFormatting.h"
 
+#include "Halvane/Extensions/DateFormatter.h"
+
 #include <array>
 #include <cmath>
 
@@ -21,63 +23,6 @@ std::optional<std::array<qint64, 4>> split(double seconds)
 QString timecode(const std::array<qint64, 4> &parts)
 {
     return QString::asprintf("%02lld:%02lld:%02lld.%02lld", parts[0], parts[1], parts[2], parts[3]);
-}
-
-// Reads `count` ASCII digits at `pos`; -1 when the text ends or a character is not a digit.
-int digits(QStringView text, qsizetype pos, int count)
-{
-    if (pos + count > text.size())
-        return -1;
-    int value = 0;
-    for (qsizetype i = pos; i < pos + count; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        value = value * 10 + (c - u'0');
-    }
-    return value;
-}
-
-// yyyy-MM-ddTHH:mm:ss.f+ followed by "Z" or an offset "+HH:MM" / "-HH:MM".
-std::optional<QDateTime> parseInternetDateTime(QStringView text)
-{
-    if (text.size() < 22 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':'
-        || text[16] != u':' || text[19] != u'.')
-        return std::nullopt;
-    const int year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
-    const int hour = digits(text, 11, 2), minute = digits(text, 14, 2), second = digits(text, 17, 2);
-    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
-        return std::nullopt;
-
-    qsizetype pos = 20;
-    int millis = 0, fractionDigits = 0;
-    while (pos < text.size() && digits(text, pos, 1) >= 0) {
-        if (fractionDigits < 3)
-            millis = millis * 10 + digits(text, pos, 1);
-        ++fractionDigits;
-        ++pos;
-    }
-    if (fractionDigits == 0)
-        return std::nullopt;
-    for (int i = fractionDigits; i < 3; ++i)
-        millis *= 10;
-
-    int offsetSeconds = 0;
-    const QStringView zone = text.sliced(pos);
-    if (zone != u"Z") {
-        if (zone.size() != 6 || (zone[0] != u'+' && zone[0] != u'-') || zone[3] != u':')
-            return std::nullopt;
-        const int hours = digits(zone, 1, 2), minutes = digits(zone, 4, 2);
-        if (hours < 0 || minutes < 0 || hours > 23 || minutes > 59)
-            return std::nullopt;
-        offsetSeconds = (hours * 60 + minutes) * 60 * (zone[0] == u'-' ? -1 : 1);
-    }
-
-    const QDate d(year, month, day);
-    const QTime t(hour, minute, second, millis);
-    if (!d.isValid() || !t.isValid())
-        return std::nullopt;
-    return QDateTime(d, t, Qt::UTC).addSecs(-offsetSeconds);
 }
 
 // The largest whole unit between two points (from <= to), counted on the UTC calendar.
@@ -125,7 +70,7 @@ QString timeAgo(const std::optional<QString> &date, const Clock &clock)
 {
     if (!date)
         return {};
-    const auto then = parseInternetDateTime(*date);
+    const auto then = DateFormatter::internetDateTimeWithFractionalSeconds(*date);
     if (!then)
         return {};
     const QDateTime now = clock().toUTC();
