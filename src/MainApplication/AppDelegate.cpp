@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QTimer>
 
@@ -42,6 +43,21 @@ AppDelegate::AppDelegate(const ContainerServices &services, QObject *parent) : Q
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    // A second copy would answer every notification twice; it leaves the editor alone as well. The
+    // name is claimed only after the observers are in place, so a copy started at the same moment
+    // may pass the first test and is stopped by the second.
+    QDBusConnection bus = m_services.notifications.connection();
+    const QString name = Platform::Deployment::suiteIdentifier();
+    const auto refuse = [&bus] {
+        Platform::printLine(QStringLiteral("Error: Quorvella for Final Cut Pro cannot listen on the session bus: ")
+                            + (bus.isConnected() ? QStringLiteral("it is already running.") : bus.lastError().message()));
+        QCoreApplication::exit(1);
+    };
+    if (bus.isConnected() && bus.interface()->isServiceRegistered(name)) {
+        refuse();
+        return;
+    }
+
     ShareDestinationController(m_services).openDestination(false);
 
     observe(openExportDialog, &AppDelegate::handleOpenExportDialog);
@@ -49,13 +65,8 @@ void AppDelegate::applicationDidFinishLaunching()
     observe(installShareDestination, &AppDelegate::handleInstallDestination);
     observe(downloadUpdate, &AppDelegate::handleDownloadUpdate);
 
-    // A second copy would answer every notification twice.
-    QDBusConnection bus = m_services.notifications.connection();
-    if (!bus.registerService(Platform::Deployment::suiteIdentifier())) {
-        Platform::printLine(QStringLiteral("Error: Quorvella for Final Cut Pro cannot listen on the session bus: ")
-                            + (bus.isConnected() ? QStringLiteral("it is already running.") : bus.lastError().message()));
-        QCoreApplication::exit(1);
-    }
+    if (!bus.registerService(name))
+        refuse();
 }
 
 void AppDelegate::applicationWillTerminate()

@@ -23,7 +23,8 @@ public:
     explicit AppDelegate(const ContainerServices &services, QObject *parent = nullptr);
 
     // Imports the share destination silently, observes the notifications and then owns the program's
-    // bus name, which tells senders that it listens. Ends the program when it cannot own the name.
+    // bus name, which tells senders that it listens. Ends the program when it cannot own the name,
+    // without touching the editor when another copy already owns it.
     void applicationDidFinishLaunching();
     void applicationWillTerminate();
 

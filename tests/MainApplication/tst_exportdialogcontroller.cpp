@@ -18,11 +18,37 @@ const QString pick = QStringLiteral("pick Quorvella…");
 const QString accessibilityPage =
     QStringLiteral("open x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility");
 
+const QString alert = QStringLiteral("alert");
+const QString keyWrite = QStringLiteral("write previousProofId");
+
 QString keyState(const Platform::SettingsStore &store)
 {
     const QVariant value = store.value(QStringLiteral("previousProofId"));
     return value.isValid() ? u'=' + value.toString() : none;
 }
+
+// Notes each alert shown and each write of the app group's store among the scripts run, so that one
+// list gives the order of every step.
+class StepLog final : public Platform::AlertPresenter
+{
+public:
+    explicit StepLog(ContainerFixture &world) : m_world(world)
+    {
+        Platform::AlertPresenter::setProcessPresenter(this);
+        QObject::connect(&world.appGroupDefaults, &Platform::SettingsStore::valueChanged, &m_receiver,
+                         [this](const QString &key) { m_world.automation.runs.append("write " + key); });
+    }
+
+    Platform::AlertAnswer present(const Platform::Alert &shown) override
+    {
+        m_world.automation.runs.append(alert);
+        return m_world.alerts.present(shown);
+    }
+
+private:
+    ContainerFixture &m_world;
+    QObject m_receiver;
+};
 
 } // namespace
 
@@ -47,7 +73,7 @@ void ExportDialogControllerTest::openDialog_data()
     QTest::addColumn<QString>("pickResult");
     QTest::addColumn<QString>("answers");      // the alert test mode's form
     QTest::addColumn<QStringList>("alerts");
-    QTest::addColumn<QStringList>("runs");
+    QTest::addColumn<QStringList>("steps");    // scripts run, alerts and writes of the key, in order
     QTest::addColumn<QString>("key");          // "previousProofId" afterwards; it was "old"
     QTest::addColumn<QStringList>("opened");
     QTest::addColumn<QStringList>("lines");
@@ -55,57 +81,61 @@ void ExportDialogControllerTest::openDialog_data()
     const QStringList nothing;
     QTest::newRow("not trusted, Cancel")
         << false << true << false << "p1" << "ok" << "ok" << "ok" << "Cancel"
-        << QStringList{Alerts::accessibility} << nothing << "=old" << nothing << nothing;
+        << QStringList{Alerts::accessibility} << QStringList{alert} << "=old" << nothing << nothing;
     QTest::newRow("not trusted, Open System Preferences")
         << false << true << false << "p1" << "ok" << "ok" << "ok" << "Open System Preferences"
-        << QStringList{Alerts::accessibility} << nothing << "=old" << QStringList{accessibilityPage} << nothing;
+        << QStringList{Alerts::accessibility} << QStringList{alert} << "=old" << QStringList{accessibilityPage}
+        << nothing;
     QTest::newRow("one destination")
         << true << true << false << "p1" << "ok" << "ok" << "ok" << ""
-        << QStringList{Alerts::notice} << QStringList{check, pick} << "=p1" << nothing << nothing;
+        << QStringList{Alerts::notice} << QStringList{check, alert, keyWrite, pick} << "=p1" << nothing << nothing;
     QTest::newRow("one destination, notice suppressed")
         << true << true << true << "p1" << "ok" << "ok" << "ok" << ""
-        << nothing << QStringList{check, pick} << "=p1" << nothing << nothing;
+        << nothing << QStringList{check, keyWrite, pick} << "=p1" << nothing << nothing;
     QTest::newRow("new proof removes the key")
         << true << true << false << none << "ok" << "ok" << "ok" << ""
-        << QStringList{Alerts::notice} << QStringList{check, pick} << none << nothing << nothing;
+        << QStringList{Alerts::notice} << QStringList{check, alert, keyWrite, pick} << none << nothing << nothing;
     QTest::newRow("empty proof id is kept as empty text")
         << true << true << true << "" << "ok" << "ok" << "ok" << ""
-        << nothing << QStringList{check, pick} << "=" << nothing << nothing;
+        << nothing << QStringList{check, keyWrite, pick} << "=" << nothing << nothing;
     QTest::newRow("none, import ok")
         << true << true << false << "p1" << "error:No share destination" << "ok" << "ok" << ""
         << QStringList{Alerts::missingDestination, Alerts::installed, Alerts::notice}
-        << QStringList{check, import, pick} << "=p1" << nothing << nothing;
+        << QStringList{check, alert, import, alert, alert, keyWrite, pick} << "=p1" << nothing << nothing;
     QTest::newRow("none, import failed, still missing")
         << true << true << false << "p1" << "error:No share destination" << "error:Cannot open" << "error:No_Share_Destination" << ""
         << QStringList{Alerts::missingDestination, Alerts::installFailed, Alerts::notice, Alerts::destinationMissing}
-        << QStringList{check, import, pick} << "=p1" << nothing << nothing;
+        << QStringList{check, alert, import, alert, alert, keyWrite, pick, alert} << "=p1" << nothing << nothing;
     QTest::newRow("none, no destination file")
         << true << false << false << "p1" << "error:No share destination" << "ok" << "ok" << ""
         << nothing << QStringList{check} << "=old" << nothing
         << QStringList{"Failed to locate Quorvella.fcpxdest in bundle to install Quorvella destination."};
     QTest::newRow("several")
         << true << true << false << "p1" << "error:Multiple" << "ok" << "ok" << ""
-        << QStringList{Alerts::multiple} << QStringList{check} << "=old" << nothing << nothing;
+        << QStringList{Alerts::multiple} << QStringList{check, alert} << "=old" << nothing << nothing;
     QTest::newRow("check error with a message")
         << true << true << false << "p1" << "error:System Events got an error: no window" << "ok" << "ok" << ""
-        << QStringList{Alerts::checkError("System Events got an error: no window")} << QStringList{check} << "=old"
-        << nothing << nothing;
+        << QStringList{Alerts::checkError("System Events got an error: no window")} << QStringList{check, alert}
+        << "=old" << nothing << nothing;
     QTest::newRow("check messages are compared exactly")
         << true << true << false << "p1" << "error:multiple" << "ok" << "ok" << ""
-        << QStringList{Alerts::checkError("multiple")} << QStringList{check} << "=old" << nothing << nothing;
+        << QStringList{Alerts::checkError("multiple")} << QStringList{check, alert} << "=old" << nothing << nothing;
     QTest::newRow("check error without a message")
         << true << true << false << "p1" << "error" << "ok" << "ok" << ""
-        << QStringList{Alerts::checkError("Unknown error")} << QStringList{check} << "=old" << nothing << nothing;
+        << QStringList{Alerts::checkError("Unknown error")} << QStringList{check, alert} << "=old" << nothing
+        << nothing;
     QTest::newRow("present, not enabled")
         << true << true << false << "p1" << "ok" << "ok" << "error:Not_Exportable" << ""
-        << QStringList{Alerts::notice, Alerts::notExportable} << QStringList{check, pick} << "=p1" << nothing << nothing;
+        << QStringList{Alerts::notice, Alerts::notExportable} << QStringList{check, alert, keyWrite, pick, alert}
+        << "=p1" << nothing << nothing;
     QTest::newRow("export error with a message")
         << true << true << true << "p1" << "ok" << "ok" << "error:Final Cut Pro got an error" << ""
-        << QStringList{Alerts::exportError("Final Cut Pro got an error")} << QStringList{check, pick} << "=p1"
-        << nothing << nothing;
+        << QStringList{Alerts::exportError("Final Cut Pro got an error")} << QStringList{check, keyWrite, pick, alert}
+        << "=p1" << nothing << nothing;
     QTest::newRow("export error without a message")
         << true << true << true << "p1" << "ok" << "ok" << "error" << ""
-        << QStringList{Alerts::exportError("Unknown error")} << QStringList{check, pick} << "=p1" << nothing << nothing;
+        << QStringList{Alerts::exportError("Unknown error")} << QStringList{check, keyWrite, pick, alert} << "=p1"
+        << nothing << nothing;
 }
 
 void ExportDialogControllerTest::openDialog()
@@ -119,7 +149,7 @@ void ExportDialogControllerTest::openDialog()
     QFETCH(QString, pickResult);
     QFETCH(QString, answers);
     QFETCH(QStringList, alerts);
-    QFETCH(QStringList, runs);
+    QFETCH(QStringList, steps);
     QFETCH(QString, key);
     QFETCH(QStringList, opened);
     QFETCH(QStringList, lines);
@@ -135,6 +165,7 @@ void ExportDialogControllerTest::openDialog()
     world.automation.importResult = scriptResult(importResult);
     world.automation.pickResult = scriptResult(pickResult);
     world.answerAlerts(answers);
+    const StepLog log(world);
 
     StdoutCapture output;
     ExportDialogController(world.services)
@@ -142,7 +173,7 @@ void ExportDialogControllerTest::openDialog()
 
     QCOMPARE(output.lines(), lines);
     QCOMPARE(Alerts::describe(world.alerts.alerts()), alerts);
-    QCOMPARE(world.automation.runs, runs.replaceInStrings("<file>", world.destinationFile()));
+    QCOMPARE(world.automation.runs, steps.replaceInStrings("<file>", world.destinationFile()));
     QCOMPARE(keyState(world.appGroupDefaults), key);
     QCOMPARE(world.workspace.calls, opened);
     QCOMPARE(world.trust.prompts, QList<bool>{true});

@@ -1,6 +1,7 @@
 // The container program and the stand-in editor as separate processes on a private session bus,
 // driven by notifications as the extension sends them. Alerts are answered by the alert test mode.
 #include "Support/StandinHost.h"
+#include "Support/StdoutCapture.h"
 
 #include "Platform/Deployment.h"
 #include "Platform/DistributedNotificationCenter.h"
@@ -78,10 +79,14 @@ private slots:
     void installsTheShareDestination_data();
     void installsTheShareDestination();
     void isLaunchedByTheExportRequest();
+    void postsNothingWithoutAContainer_data();
+    void postsNothingWithoutAContainer();
 
 private:
     // Posts "extensionWillClose" and waits for the container to end.
     void closeExtension(Container &container);
+    // How often the editor has imported the share destination so far.
+    qsizetype imports() { return m_host.output().count("standin-host: imported share destination Quorvella"); }
 
     QTemporaryDir m_home;
     StandinHost m_host;
@@ -120,6 +125,8 @@ void ContainerRoadsTest::startsSilentlyAloneAndQuitsOnExtensionWillClose()
     QVERIFY(!Platform::HostAutomationOverDBus().listShareMenuItems(items));
     QCOMPARE(items, QList<Platform::ShareMenuItem>({{quorvellaItem, true}}));
 
+    // A second copy leaves the editor alone: no import, no activation.
+    const qsizetype importsBefore = imports();
     Container second(QString{});
     second.process().start();
     QVERIFY(second.waitForExit());
@@ -127,6 +134,7 @@ void ContainerRoadsTest::startsSilentlyAloneAndQuitsOnExtensionWillClose()
     QVERIFY2(second.output().contains("Error: Quorvella for Final Cut Pro cannot listen on the session bus: it is "
                                       "already running."),
              qPrintable(second.output()));
+    QCOMPARE(imports(), importsBefore);
 
     closeExtension(container);
     QCOMPARE(container.alerts(), QStringList());
@@ -170,7 +178,6 @@ void ContainerRoadsTest::installsTheShareDestination()
     QFETCH(QStringList, alerts);
     Container container(QStringLiteral("Install"));
     QVERIFY2(container.start(), qPrintable(container.output()));
-    const auto imports = [this] { return m_host.output().count("standin-host: imported share destination Quorvella"); };
     const qsizetype importedBefore = imports();
 
     post(QStringLiteral("installShareDestination"), object == none ? std::nullopt : std::optional<QString>(object));
@@ -201,6 +208,48 @@ void ContainerRoadsTest::isLaunchedByTheExportRequest()
     QTRY_VERIFY_WITH_TIMEOUT(!BusProgram::isOwned(suite()), 10000);
     if (BusProgram::isOwned(suite()))
         ::kill(pid_t(pid), SIGKILL); // never leave it behind the bus
+}
+
+void ContainerRoadsTest::postsNothingWithoutAContainer_data()
+{
+    QTest::addColumn<QByteArray>("program"); // the installed container's content; empty: none installed
+    QTest::addColumn<QString>("line");       // <path> stands for the program's path
+    QTest::newRow("not installed") << QByteArray() << QString();
+    QTest::newRow("cannot be started")
+        << QByteArray("#!/nonexistent/interpreter\n")
+        << "Error opening Quorvella for Final Cut Pro: The application at <path> could not be started.";
+}
+
+void ContainerRoadsTest::postsNothingWithoutAContainer()
+{
+    QFETCH(QByteArray, program);
+    QFETCH(QString, line);
+    QVERIFY(!BusProgram::isOwned(suite()));
+    QTemporaryDir installed;
+    const QString path = installed.filePath(QStringLiteral("quorvella-container"));
+    if (!program.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(program) == program.size());
+        QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
+    }
+    qputenv("QUORVELLA_APPLICATION_PATH", installed.path().toUtf8());
+    QStringList heard;
+    QObject listener;
+    Platform::DistributedNotificationCenter::defaultCenter().addObserver(
+        &listener, QStringLiteral("openExportDialog"),
+        [&](const Platform::DistributedNotification &notification) { heard.append(notification.object.value_or(none)); });
+
+    StdoutCapture output;
+    ExportDialogController::postExportDialogNotification(QStringLiteral("proof-8"));
+    // Notifications arrive in the order they were posted: once this one is heard, any earlier one was too.
+    post(QStringLiteral("openExportDialog"), QStringLiteral("control"));
+    const bool controlHeard = QTest::qWaitFor([&] { return heard.contains(QStringLiteral("control")); });
+    const QStringList lines = output.lines();
+
+    QVERIFY(controlHeard);
+    QCOMPARE(heard, QStringList{"control"});
+    QCOMPARE(lines, line.isEmpty() ? QStringList() : QStringList{QString(line).replace("<path>", path)});
+    QVERIFY(!BusProgram::isOwned(suite()));
 }
 
 QTEST_GUILESS_MAIN(ContainerRoadsTest)
