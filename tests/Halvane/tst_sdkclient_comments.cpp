@@ -180,6 +180,10 @@ private slots:
         QTest::newRow("attachments: a missing file sends nothing")
             << status("uploadAttachments") << attach({one.at(0), {"2", "gone", QUrl::fromLocalFile("/nonexistent/x")}})
             << QStringList{"completion Error: Invalid file"} << QStringList{"Error: Invalid file"};
+        // Opens, but every read fails: never sent as an empty attachment.
+        QTest::newRow("attachments: a file that cannot be read sends nothing")
+            << status("uploadAttachments") << attach({one.at(0), {"2", "mem", QUrl::fromLocalFile("/proc/self/mem")}})
+            << QStringList{"completion Error: Invalid file"} << QStringList{"Error: Invalid file"};
 
         // getUser
         QTest::newRow("user") << Fault{} << user("u-bruno") << QStringList{"completion u-bruno/bruno@northwind.example"}

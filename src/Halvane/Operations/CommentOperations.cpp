@@ -5,8 +5,6 @@
 #include "Halvane/Models/CommentOptions.h"
 #include "Halvane/Operations/OperationSupport.h"
 
-#include <QFile>
-
 namespace Halvane {
 
 using namespace operations;
@@ -77,13 +75,13 @@ void SDKClient::uploadAttachments(const QList<AttachmentToUpload> &filesToAttach
     QStringList contents;
     QStringList names;
     for (const AttachmentToUpload &attachment : filesToAttach) {
-        QFile file(attachment.path.toLocalFile());
-        if (!file.open(QIODevice::ReadOnly)) {
+        const std::optional<QByteArray> bytes = readWhole(attachment.path.toLocalFile());
+        if (!bytes) {
             const QString invalidFile = QStringLiteral("Error: Invalid file");
             Platform::printLine(invalidFile);
             return later(*this, completion, invalidFile);
         }
-        contents.append(QString::fromLatin1(file.readAll().toBase64()));
+        contents.append(QString::fromLatin1(bytes->toBase64()));
         names.append(attachment.path.fileName());
     }
     callAsyncJavaScript(QStringLiteral("return uploadAttachments(contents, replyId, names);"),
@@ -91,16 +89,8 @@ void SDKClient::uploadAttachments(const QList<AttachmentToUpload> &filesToAttach
                          {QStringLiteral("replyId"), replyId},
                          {QStringLiteral("names"), names}},
                         [this, completion = std::move(completion)](const ScriptOutcome &outcome) {
-                            QString answer;
-                            if (const auto *text = std::get_if<QString>(&outcome)) {
-                                answer = *text;
-                            } else if (const auto *error = std::get_if<Error>(&outcome)) {
-                                answer = failureLine(*error);
-                                Platform::printLine(answer);
-                            } else {
-                                answer = QStringLiteral("Error: Invalid response");
-                            }
-                            later(*this, completion, answer);
+                            const TextAnswer answer = readTextAnswer(outcome);
+                            later(*this, completion, answer.text.value_or(answer.reason));
                         });
 }
 

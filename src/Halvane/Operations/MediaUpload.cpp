@@ -45,19 +45,15 @@ void SDKClient::uploadMediaFile(const Upload &upload, const QUrl &fileURL, Progr
          {QStringLiteral("upload"), QString::fromLatin1(record->toBase64())}},
         [this, offer, completion = std::move(completion), cancel](const ScriptOutcome &outcome) {
             m_scriptPage->withdrawFile(offer);
-            if (const auto *error = std::get_if<Error>(&outcome)) {
-                const QString reason = failureLine(*error);
-                Platform::printLine(reason);
-                return cancel(reason);
-            }
-            const auto *fileId = std::get_if<QString>(&outcome);
-            if (!fileId)
-                return cancel(QStringLiteral("Error: Invalid response"));
-            Platform::printLine(QStringLiteral("Value: ") + *fileId);
+            const TextAnswer answer = readTextAnswer(outcome);
+            if (!answer.text)
+                return cancel(answer.reason);
+            const QString &fileId = *answer.text;
+            Platform::printLine(QStringLiteral("Value: ") + fileId);
             // The script reports some failures as its answer.
-            if (fileId->startsWith(QStringLiteral("Error: ")))
-                return cancel(*fileId);
-            later(*this, completion, *fileId);
+            if (fileId.startsWith(QStringLiteral("Error: ")))
+                return cancel(fileId);
+            later(*this, completion, fileId);
         });
 }
 

@@ -16,6 +16,30 @@ QString failureLine(const Error &error)
     return QStringLiteral("Error: ") + error.description();
 }
 
+TextAnswer readTextAnswer(const ScriptOutcome &outcome)
+{
+    if (const auto *text = std::get_if<QString>(&outcome))
+        return {*text, {}};
+    if (const auto *error = std::get_if<Error>(&outcome)) {
+        const QString reason = failureLine(*error);
+        Platform::printLine(reason);
+        return {std::nullopt, reason};
+    }
+    return {std::nullopt, QStringLiteral("Error: Invalid response")};
+}
+
+std::optional<QByteArray> readWhole(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    // A read that failed part way is no file's contents.
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
 std::optional<QByteArray> decodeBase64(const QString &text)
 {
     auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);

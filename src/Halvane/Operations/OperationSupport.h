@@ -27,6 +27,19 @@ void later(SDKClient &client, const Callback &callback, Arguments... arguments)
 // description of any other.
 QString failureLine(const Error &error);
 
+// What a script that answers with text (the uploads) answered: the text, or else why there is none,
+// as the client reports it: "Error: " and the failure (printed), or "Error: Invalid response" for a
+// value that is not text.
+struct TextAnswer
+{
+    std::optional<QString> text;
+    QString reason;
+};
+TextAnswer readTextAnswer(const ScriptOutcome &outcome);
+
+// The whole contents of the local file at `path`; none when it cannot be opened or read to the end.
+std::optional<QByteArray> readWhole(const QString &path);
+
 // Base64 read strictly: standard alphabet, "=" fill, nothing else (no line breaks).
 std::optional<QByteArray> decodeBase64(const QString &text);
 
