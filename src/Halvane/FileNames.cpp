@@ -1,6 +1,7 @@
 #include "Halvane/FileNames.h"
 
 #include <QStringList>
+#include <QUrl>
 
 namespace Halvane {
 
@@ -25,7 +26,9 @@ QString alternativeFileName(const QString &fileName, int n)
 
 QString thumbnailFileName(const QString &fileId)
 {
-    return safeFileName(fileId + QStringLiteral(".png"));
+    // Percent-encoding keeps ordinary ids as they are and gives every other id a name of its own,
+    // so "a/x" and "b/x" never share a thumbnail. An id of "." or ".." becomes "..png" or "...png".
+    return QString::fromLatin1(QUrl::toPercentEncoding(fileId)) + QStringLiteral(".png");
 }
 
 } // namespace Halvane

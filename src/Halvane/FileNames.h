@@ -16,8 +16,9 @@ QString safeFileName(const QString &serviceName);
 // "archive.tar.gz" "archive.tar(1).gz" and "notes" "notes(1).".
 QString alternativeFileName(const QString &fileName, int n);
 
-// The thumbnail cache file of a file: its id with ".png", made safe; it belongs in the user's
-// caches folder.
+// The thumbnail cache file of a file: its id with ".png", where an id that is not a plain name
+// (one holding "/", "%", spaces, ...) is percent-encoded, so the name is always one path component
+// and two ids never share it. It belongs in the user's caches folder.
 QString thumbnailFileName(const QString &fileId);
 
 } // namespace Halvane

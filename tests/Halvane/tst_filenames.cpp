@@ -70,9 +70,12 @@ private slots:
         QTest::addColumn<QString>("expected");
 
         QTest::newRow("id") << "f-1001" << "f-1001.png";
-        QTest::newRow("parent") << "../f-1001" << "f-1001.png";
+        QTest::newRow("parent") << "../f-1001" << "..%2Ff-1001.png";
         QTest::newRow("dot dot") << ".." << "...png";
-        QTest::newRow("absolute") << "/tmp/x" << "x.png";
+        QTest::newRow("absolute") << "/tmp/x" << "%2Ftmp%2Fx.png";
+        QTest::newRow("other folder, same last name") << "b/x" << "b%2Fx.png";
+        QTest::newRow("percent") << "a%2Fx" << "a%252Fx.png";
+        QTest::newRow("nul") << QStringLiteral("a") + QChar(u'\0') + u'b' << "a%00b.png";
     }
 
     void thumbnailFileName()

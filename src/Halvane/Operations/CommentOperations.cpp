@@ -21,10 +21,12 @@ void changeState(SDKClient &client, const QString &body, const QString &commentI
         client, body, {{QStringLiteral("commentId"), commentId}, {QStringLiteral("state"), rawValue(state)}},
         {invalidComment, false},
         [completion = std::move(completion), failure](QString &&text) {
-            if (const auto changed = fromRawValue<CommentState>(text))
-                completion(*changed);
-            else if (failure)
+            if (const auto changed = fromRawValue<CommentState>(text)) {
+                if (completion)
+                    completion(*changed);
+            } else if (failure) {
                 failure(Error::sdkClient(invalidComment));
+            }
         },
         failure);
 }

@@ -30,7 +30,10 @@ void SDKClient::fetchProofsInFolder(int folder, Callback<const QList<Proof> &> c
         return;
     query<QList<Proof>>(
         *this, bodies.at(folder), {}, proofLists,
-        [completion = std::move(completion)](QList<Proof> &&proofs) { completion(videoProofs(std::move(proofs))); },
+        [completion = std::move(completion)](QList<Proof> &&proofs) {
+            if (completion)
+                completion(videoProofs(std::move(proofs)));
+        },
         std::move(failure));
 }
 
@@ -51,7 +54,8 @@ void SDKClient::loadAllProofs(Callback<const QList<QList<Proof>> &> completion, 
                                     .arg(lists.at(2).size()));
             for (QList<Proof> &list : lists)
                 list = videoProofs(std::move(list));
-            completion(lists);
+            if (completion)
+                completion(lists);
         },
         failure);
 }
