@@ -47,6 +47,10 @@ AlertAnswer MessageBoxAlertPresenter::present(const Alert &alert)
         buttons.append(box.addButton(title, QMessageBox::ActionRole));
     if (alert.defaultButton >= 0 && alert.defaultButton < buttons.size())
         box.setDefaultButton(buttons.at(alert.defaultButton));
+    // As on the desktop the suite comes from, Escape (and closing the window) chooses "Cancel".
+    for (QPushButton *button : std::as_const(buttons))
+        if (button->text() == u"Cancel")
+            box.setEscapeButton(button);
 
     if (alert.showsSuppressionButton) {
         auto *suppression = new QCheckBox(alert.suppressionButtonTitle.isEmpty()

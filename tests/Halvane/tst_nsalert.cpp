@@ -198,6 +198,25 @@ private slots:
         QCOMPARE(defaults.value(suppressionKey).toBool(), true);
     }
 
+    // Escape chooses "Cancel": the special action does not run.
+    void messageBoxEscapeChoosesCancel()
+    {
+        QTimer answerer;
+        answerer.setInterval(10);
+        connect(&answerer, &QTimer::timeout, this, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                answerer.stop();
+                QTest::keyClick(box, Qt::Key_Escape);
+            }
+        });
+        answerer.start();
+        int effectRuns = 0;
+        showAlert(QStringLiteral("Install?"), std::nullopt, Style::informational, QStringLiteral("Cancel"),
+                  QStringLiteral("Install"), [&] { ++effectRuns; });
+        QVERIFY(!answerer.isActive());
+        QCOMPARE(effectRuns, 0);
+    }
+
     // With no button given the platform's single button answers, and no action runs.
     void messageBoxWithoutButtons()
     {
