@@ -20,6 +20,7 @@
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace Halvane {
@@ -94,8 +95,10 @@ public:
     // Elements of an array, members of an object.
     qsizetype size() const { return m_node->count; }
 
-    class Elements;
-    class Members;
+    template <int Stride>
+    class Range;
+    using Elements = Range<1>;
+    using Members = Range<2>;
     Elements elements() const;
     Members members() const;
 
@@ -129,24 +132,36 @@ public:
     JsonNode value;
 };
 
-class JsonNode::Elements
+// The elements of an array (Stride 1) or the members of an object (Stride 2: a key, then its
+// value), in text order.
+template <int Stride>
+class JsonNode::Range
 {
 public:
+    using Item = std::conditional_t<Stride == 1, JsonNode, JsonMember>;
+
     class iterator
     {
     public:
         using iterator_category = std::forward_iterator_tag;
-        using value_type = JsonNode;
+        using value_type = Item;
         using difference_type = std::ptrdiff_t;
-        using pointer = const JsonNode *;
-        using reference = JsonNode;
+        using pointer = const Item *;
+        using reference = Item;
 
         iterator() = default;
         explicit iterator(JsonNode node) : m_node(node) {}
-        JsonNode operator*() const { return m_node; }
+        Item operator*() const
+        {
+            if constexpr (Stride == 1)
+                return m_node;
+            else
+                return {m_node, m_node.next()};
+        }
         iterator &operator++()
         {
-            m_node = m_node.next();
+            for (int i = 0; i < Stride; ++i)
+                m_node = m_node.next();
             return *this;
         }
         iterator operator++(int)
@@ -166,48 +181,7 @@ public:
 
 private:
     friend class JsonNode;
-    Elements(JsonNode first, JsonNode end) : m_first(first), m_end(end) {}
-    JsonNode m_first, m_end;
-};
-
-class JsonNode::Members
-{
-public:
-    class iterator
-    {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = JsonMember;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const JsonMember *;
-        using reference = JsonMember;
-
-        iterator() = default;
-        explicit iterator(JsonNode key) : m_key(key) {}
-        JsonMember operator*() const { return {m_key, m_key.next()}; }
-        iterator &operator++()
-        {
-            m_key = m_key.next().next();
-            return *this;
-        }
-        iterator operator++(int)
-        {
-            iterator old = *this;
-            ++*this;
-            return old;
-        }
-        bool operator==(const iterator &other) const { return m_key.m_node == other.m_key.m_node; }
-
-    private:
-        JsonNode m_key;
-    };
-
-    iterator begin() const { return iterator(m_first); }
-    iterator end() const { return iterator(m_end); }
-
-private:
-    friend class JsonNode;
-    Members(JsonNode first, JsonNode end) : m_first(first), m_end(end) {}
+    Range(JsonNode first, JsonNode end) : m_first(first), m_end(end) {}
     JsonNode m_first, m_end;
 };
 
