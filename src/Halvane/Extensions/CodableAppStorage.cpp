@@ -1,5 +1,6 @@
 #include "Halvane/Extensions/CodableAppStorage.h"
 
+#include "Halvane/Extensions/UserDefaults.h"
 #include "Platform/Log.h"
 
 namespace Halvane {
@@ -16,8 +17,7 @@ AppStorageCell::AppStorageCell(QString key, QByteArray fallback, Platform::Setti
 QByteArray AppStorageCell::data() const
 {
     // Only data counts: a key holding text or a number reads like an empty key.
-    const QVariant stored = m_store.value(m_key);
-    return stored.typeId() == QMetaType::QByteArray ? stored.toByteArray() : m_fallback;
+    return UserDefaults::detail::storedData(m_store, m_key).value_or(m_fallback);
 }
 
 void AppStorageCell::setData(const QByteArray &data)

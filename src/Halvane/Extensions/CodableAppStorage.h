@@ -59,7 +59,7 @@ public:
     // `store` nullptr: the program's standard store.
     CodableAppStorage(const QString &key, Value defaultValue, Platform::SettingsStore *store = nullptr)
         : m_defaultValue(std::move(defaultValue)),
-          m_cell(std::make_unique<AppStorageCell>(key, m_encoder.encode(m_defaultValue).value_or(QByteArray()),
+          m_cell(std::make_unique<AppStorageCell>(key, toJSONData(m_defaultValue).value_or(QByteArray()),
                                                   store ? *store : Platform::standardSettings()))
     {
     }
@@ -68,13 +68,12 @@ public:
 
     Value wrappedValue() const
     {
-        auto decoded = m_decoder.decode<Value>(m_cell->data());
-        return decoded.value ? std::move(*decoded.value) : m_defaultValue;
+        return fromJSONData<Value>(m_cell->data()).value_or(m_defaultValue);
     }
 
     void setWrappedValue(const Value &value)
     {
-        const auto data = m_encoder.encode(value);
+        const auto data = toJSONData(value);
         if (!data) {
             detail::printCouldNotEncode(QString::fromUtf8(QMetaType::fromType<Value>().name()));
             return;
@@ -104,8 +103,6 @@ public:
 
 private:
     Value m_defaultValue;
-    const JsonDecoder m_decoder;
-    const JsonEncoder m_encoder;
     std::unique_ptr<AppStorageCell> m_cell;
 };
 

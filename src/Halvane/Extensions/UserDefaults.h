@@ -24,7 +24,7 @@ std::optional<QByteArray> storedData(const Platform::SettingsStore &defaults, co
 template <class T>
 void setEncoded(Platform::SettingsStore &defaults, const T &value, const QString &key)
 {
-    if (const auto data = JsonEncoder().encode(value))
+    if (const auto data = toJSONData(value))
         detail::storeData(defaults, key, *data);
 }
 
@@ -35,7 +35,7 @@ std::optional<T> getEncoded(const Platform::SettingsStore &defaults, const QStri
     const auto data = detail::storedData(defaults, key);
     if (!data)
         return std::nullopt;
-    return JsonDecoder().decode<T>(*data).value;
+    return fromJSONData<T>(*data);
 }
 
 } // namespace Halvane::UserDefaults
