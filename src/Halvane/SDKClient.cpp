@@ -52,7 +52,7 @@ std::optional<Progress> decodeProgress(const QJsonValue &body)
 {
     auto decoded = JSON::decoder().decode<Progress>(body.toString().toUtf8());
     if (!decoded)
-        printLine(QStringLiteral("Error: ") + decoded.error.description());
+        detail::printDecodingFailure(decoded.error);
     return std::move(decoded.value);
 }
 
