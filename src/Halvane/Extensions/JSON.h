@@ -486,8 +486,6 @@ class JsonDecoder
 public:
     explicit JsonDecoder(DateCoding dates = DateCoding::ReferenceSeconds) : m_dates(dates) {}
 
-    DateCoding dateCoding() const { return m_dates; }
-
     // Any JSON text: an object, an array or one scalar.
     template <class T>
     Decoded<T> decode(const QByteArray &json) const
