@@ -11,9 +11,8 @@ namespace Halvane::operations {
 
 QString failureLine(const Error &error)
 {
-    if (error == Error::sdkClient(error.userInfo.value(QStringLiteral("message")).toString()))
-        return QStringLiteral("Error: ") + error.userInfo.value(QStringLiteral("message")).toString();
-    return QStringLiteral("Error: ") + error.description();
+    const QString message = error.userInfo.value(QStringLiteral("message")).toString();
+    return QStringLiteral("Error: ") + (error == Error::sdkClient(message) ? message : error.description());
 }
 
 TextAnswer readTextAnswer(const ScriptOutcome &outcome)
