@@ -147,7 +147,7 @@ void ScriptPage::call(const QString &body, const QVariantMap &arguments, Complet
     const qint64 id = ++m_lastCallId;
     m_pending.insert(id, PendingCall{body, arguments, std::move(completion)});
     if (!m_alive || !m_loadRequested) {
-        failLater(id, ScriptError::pageUnavailable(m_alive ? noBridge : QStringLiteral("the page is gone")));
+        failLater(id, unavailable());
         return;
     }
     // The only text written into the page: fixed code and the call's number.
@@ -162,8 +162,7 @@ void ScriptPage::call(const QString &body, const QVariantMap &arguments, Complet
 void ScriptPage::evaluate(const QString &expression, Completion completion)
 {
     if (!m_alive || !m_loadRequested) {
-        const Error error = ScriptError::pageUnavailable(m_alive ? noBridge : QStringLiteral("the page is gone"));
-        QTimer::singleShot(0, this, [completion = std::move(completion), error] { completion(error); });
+        QTimer::singleShot(0, this, [completion = std::move(completion), error = unavailable()] { completion(error); });
         return;
     }
     const QString script = QStringLiteral("typeof __quorvellaBridge === \"object\" ? __quorvellaBridge.evaluate(() => (")
@@ -210,6 +209,11 @@ void ScriptPage::settle(qint64 id, const ScriptOutcome &outcome)
     m_pending.erase(it);
     if (completion)
         completion(outcome);
+}
+
+Error ScriptPage::unavailable() const
+{
+    return ScriptError::pageUnavailable(m_alive ? noBridge : QStringLiteral("the page is gone"));
 }
 
 void ScriptPage::failLater(qint64 id, const Error &error)

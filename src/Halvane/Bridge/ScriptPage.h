@@ -87,6 +87,8 @@ private:
 
     QJsonObject takeCall(qint64 id);
     void settle(qint64 id, const ScriptOutcome &outcome);
+    // Why a call cannot run now: nothing was loaded yet, or the page is gone.
+    Error unavailable() const;
     void failLater(qint64 id, const Error &error);
     void failAll(const Error &error);
     void reportReady();
