@@ -99,8 +99,9 @@ QString peaks()
     qint64 helpersKb = 0;
     QStringList each;
     for (qint64 pid : webEngineProcesses()) {
-        helpersKb += peakKb(pid);
-        each.append(QString::number(peakKb(pid) / 1024));
+        const qint64 kb = peakKb(pid); // read once, so the parts add up to the total
+        helpersKb += kb;
+        each.append(QString::number(kb / 1024));
     }
     return QStringLiteral("peak RSS: this process %1 MB, web engine %2 MB (%3)")
         .arg(peakKb(::getpid()) / 1024)
