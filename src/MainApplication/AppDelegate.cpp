@@ -23,10 +23,15 @@ using Platform::DistributedNotification;
 
 namespace {
 
-const QString openExportDialog = QStringLiteral("openExportDialog");
-const QString extensionWillClose = QStringLiteral("extensionWillClose");
-const QString installShareDestination = QStringLiteral("installShareDestination");
-const QString downloadUpdate = QStringLiteral("downloadUpdate");
+using Handler = void (AppDelegate::*)(const DistributedNotification &);
+
+// The extension's notifications, in the order they are observed.
+const std::pair<QString, Handler> handledNotifications[] = {
+    {QStringLiteral("openExportDialog"), &AppDelegate::handleOpenExportDialog},
+    {QStringLiteral("extensionWillClose"), &AppDelegate::handleExtensionWillClose},
+    {QStringLiteral("installShareDestination"), &AppDelegate::handleInstallDestination},
+    {QStringLiteral("downloadUpdate"), &AppDelegate::handleDownloadUpdate},
+};
 
 } // namespace
 
@@ -60,10 +65,8 @@ void AppDelegate::applicationDidFinishLaunching()
 
     ShareDestinationController(m_services).openDestination(false);
 
-    observe(openExportDialog, &AppDelegate::handleOpenExportDialog);
-    observe(extensionWillClose, &AppDelegate::handleExtensionWillClose);
-    observe(installShareDestination, &AppDelegate::handleInstallDestination);
-    observe(downloadUpdate, &AppDelegate::handleDownloadUpdate);
+    for (const auto &[notification, handler] : handledNotifications)
+        observe(notification, handler);
 
     if (!bus.registerService(name))
         refuse();
@@ -71,8 +74,8 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::applicationWillTerminate()
 {
-    for (const QString &name : {openExportDialog, extensionWillClose, installShareDestination, downloadUpdate})
-        m_services.notifications.removeObserver(this, name);
+    for (const auto &handled : handledNotifications)
+        m_services.notifications.removeObserver(this, handled.first);
 }
 
 void AppDelegate::observe(const QString &name, void (AppDelegate::*handler)(const DistributedNotification &))

@@ -19,6 +19,8 @@ struct Alert
     QString suppressionButtonTitle;        // empty: the platform's "Do not show this message again"
     bool suppressionButtonChecked = false; // the box's state when the alert opens
     QString iconFile;        // image shown in place of the style's icon; empty or unreadable keeps it
+
+    bool hasDefaultButton() const { return defaultButton >= 0 && defaultButton < buttons.size(); }
 };
 
 struct AlertAnswer

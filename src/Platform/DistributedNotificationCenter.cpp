@@ -97,11 +97,12 @@ void DistributedNotificationCenter::unsubscribeIfUnobserved(const QString &name)
 
 void DistributedNotificationCenter::forgetObserver(QObject *observer)
 {
+    const auto gone = [observer](const Observation &o) { return o.observer == observer || !o.observer; };
     QStringList names;
     for (const Observation &o : std::as_const(m_observations))
-        if (o.observer == observer || !o.observer)
+        if (gone(o))
             names.append(o.name);
-    m_observations.removeIf([&](const Observation &o) { return o.observer == observer || !o.observer; });
+    m_observations.removeIf(gone);
     names.removeDuplicates();
     for (const QString &name : std::as_const(names))
         unsubscribeIfUnobserved(name);

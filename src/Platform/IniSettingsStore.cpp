@@ -26,8 +26,6 @@ IniSettingsStore::IniSettingsStore(const QString &filePath, ForeignWrites foreig
     fileMayHaveChanged();
 }
 
-IniSettingsStore::~IniSettingsStore() = default;
-
 QVariant IniSettingsStore::value(const QString &key) const
 {
     m_settings.sync();

@@ -22,7 +22,6 @@ public:
     };
 
     IniSettingsStore(const QString &filePath, ForeignWrites foreignWrites, QObject *parent = nullptr);
-    ~IniSettingsStore() override;
 
     QString filePath() const { return m_settings.fileName(); }
 

@@ -45,7 +45,7 @@ AlertAnswer MessageBoxAlertPresenter::present(const Alert &alert)
     QList<QPushButton *> buttons;
     for (const QString &title : alert.buttons)
         buttons.append(box.addButton(title, QMessageBox::ActionRole));
-    if (alert.defaultButton >= 0 && alert.defaultButton < buttons.size())
+    if (alert.hasDefaultButton())
         box.setDefaultButton(buttons.at(alert.defaultButton));
     // As on the desktop the suite comes from, Escape (and closing the window) chooses "Cancel".
     for (QPushButton *button : std::as_const(buttons))

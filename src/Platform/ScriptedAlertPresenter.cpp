@@ -22,15 +22,10 @@ QString styleName(AlertStyle style)
     return {};
 }
 
-bool hasNamedDefault(const Alert &alert)
-{
-    return alert.defaultButton >= 0 && alert.defaultButton < alert.buttons.size();
-}
-
 // The button Return chooses: the named default, else the first (the platform's own when none).
 int defaultIndex(const Alert &alert)
 {
-    return hasNamedDefault(alert) ? alert.defaultButton : 0;
+    return alert.hasDefaultButton() ? alert.defaultButton : 0;
 }
 
 QString titleAt(const Alert &alert, int index)
@@ -45,7 +40,7 @@ void print(const Alert &alert, const AlertAnswer &answer)
         {QStringLiteral("messageText"), alert.messageText},
         {QStringLiteral("informativeText"), alert.informativeText},
         {QStringLiteral("buttons"), QJsonArray::fromStringList(alert.buttons)},
-        {QStringLiteral("defaultButton"), hasNamedDefault(alert) ? alert.buttons.at(alert.defaultButton) : QString()},
+        {QStringLiteral("defaultButton"), alert.hasDefaultButton() ? alert.buttons.at(alert.defaultButton) : QString()},
         {QStringLiteral("showsSuppressionButton"), alert.showsSuppressionButton},
         {QStringLiteral("pressed"), titleAt(alert, answer.button)},
         {QStringLiteral("suppressed"), answer.suppressionChecked},

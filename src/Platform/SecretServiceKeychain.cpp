@@ -134,8 +134,7 @@ SecretServiceKeychain::SecretServiceKeychain(QString accessGroup) : m_accessGrou
 
 KeychainRead SecretServiceKeychain::readData(const QString &key)
 {
-    const QString service = m_accessGroup;
-    return KeychainQueue::instance().await<KeychainRead>([service, key](auto deliver) {
+    return KeychainQueue::instance().await<KeychainRead>([service = m_accessGroup, key](auto deliver) {
         runJob<QKeychain::ReadPasswordJob>(service, key, {}, [deliver](QKeychain::ReadPasswordJob *job) {
             switch (job->error()) {
             case QKeychain::NoError:
@@ -154,8 +153,7 @@ KeychainRead SecretServiceKeychain::readData(const QString &key)
 
 void SecretServiceKeychain::writeData(const QByteArray &data, const QString &key)
 {
-    const QString service = m_accessGroup;
-    KeychainQueue::instance().post([service, key, data](KeychainQueue::Done done) {
+    KeychainQueue::instance().post([service = m_accessGroup, key, data](KeychainQueue::Done done) {
         runJob<QKeychain::WritePasswordJob>(
             service, key, [&data](QKeychain::WritePasswordJob *job) { job->setBinaryData(data); },
             [done](QKeychain::WritePasswordJob *job) {
@@ -168,8 +166,7 @@ void SecretServiceKeychain::writeData(const QByteArray &data, const QString &key
 
 void SecretServiceKeychain::deleteItem(const QString &key)
 {
-    const QString service = m_accessGroup;
-    KeychainQueue::instance().post([service, key](KeychainQueue::Done done) {
+    KeychainQueue::instance().post([service = m_accessGroup, key](KeychainQueue::Done done) {
         runJob<QKeychain::DeletePasswordJob>(service, key, {}, [done](QKeychain::DeletePasswordJob *job) {
             if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
                 printFailure(job);

@@ -4,9 +4,6 @@
 
 #include "Platform/HostAutomationOverDBus.h"
 
-#include <QDBusArgument>
-#include <QDBusMetaType>
-
 AutomationService::AutomationService(ShareMenu &menu, QObject *parent) : QObject(parent), m_menu(menu)
 {
     Platform::HostAutomationBus::registerTypes();
