@@ -70,12 +70,11 @@ HttpReply ServiceProcess::request(const QByteArray &method, const QString &path,
     QNetworkRequest request(QUrl(m_url.toString() + path));
     if (!token.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token);
-    if (!body.isEmpty())
-        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     request.setTransferTimeout(requestTimeoutMs);
 
     QBuffer *upload = nullptr;
     if (!body.isEmpty()) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
         upload = new QBuffer;
         upload->setData(body);
     }
