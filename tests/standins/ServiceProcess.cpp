@@ -108,6 +108,15 @@ QByteArray ServiceProcess::token(const QString &userId)
     return QJsonDocument::fromJson(sessionJson(userId)).object().value(u"token").toString().toUtf8();
 }
 
+QJsonObject ServiceProcess::comment(const QString &proofId, const QString &commentId)
+{
+    const HttpReply reply = request("GET", QStringLiteral("/api/proofs/%1/comments").arg(proofId), {}, token());
+    for (const QJsonValue &comment : QJsonDocument::fromJson(reply.body).array())
+        if (comment.toObject().value(u"id").toString() == commentId)
+            return comment.toObject();
+    return {};
+}
+
 bool ServiceProcess::setFault(const QString &function, const QJsonObject &fault)
 {
     QJsonObject body = fault;
