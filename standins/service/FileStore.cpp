@@ -90,9 +90,3 @@ FileStore::Finished FileStore::finish(const QString &uploadId, QString *fileId)
     m_files.insert(*fileId, m_uploads.take(uploadId).file);
     return Finished::Ok;
 }
-
-void FileStore::clear()
-{
-    m_files.clear();
-    m_uploads.clear();
-}

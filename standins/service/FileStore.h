@@ -34,8 +34,6 @@ public:
     Appended append(const QString &uploadId, qint64 offset, const QByteArray &bytes);
     Finished finish(const QString &uploadId, QString *fileId);
 
-    void clear();
-
 private:
     struct Entry
     {

@@ -6,7 +6,6 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
-
 namespace {
 
 std::optional<QJsonDocument> readFixture(const QString &name, QString *error)

@@ -28,6 +28,12 @@ bool indexById(const QJsonArray &records, QHash<QString, QJsonObject> &index, co
     return true;
 }
 
+std::optional<QJsonObject> record(const QHash<QString, QJsonObject> &records, const QString &id)
+{
+    const auto found = records.constFind(id);
+    return found == records.constEnd() ? std::nullopt : std::optional(*found);
+}
+
 } // namespace
 
 std::optional<ServiceData> ServiceData::fromFixtures(const Fixtures &fixtures, QString *error)
@@ -85,20 +91,17 @@ QJsonArray ServiceData::allFolders() const
 
 std::optional<QJsonObject> ServiceData::proof(const QString &id) const
 {
-    const auto found = m_proofs.constFind(id);
-    return found == m_proofs.constEnd() ? std::nullopt : std::optional(*found);
+    return record(m_proofs, id);
 }
 
 std::optional<QJsonObject> ServiceData::workflow(const QString &id) const
 {
-    const auto found = m_workflows.constFind(id);
-    return found == m_workflows.constEnd() ? std::nullopt : std::optional(*found);
+    return record(m_workflows, id);
 }
 
 std::optional<QJsonObject> ServiceData::user(const QString &id) const
 {
-    const auto found = m_users.constFind(id);
-    return found == m_users.constEnd() ? std::nullopt : std::optional(*found);
+    return record(m_users, id);
 }
 
 std::optional<QJsonArray> ServiceData::comments(const QString &proofId) const
@@ -112,25 +115,30 @@ std::optional<QJsonArray> ServiceData::comments(const QString &proofId) const
     return comments;
 }
 
+QJsonObject *ServiceData::findComment(const QString &id)
+{
+    const auto found = m_commentIndex.constFind(id);
+    return found == m_commentIndex.constEnd() ? nullptr : &m_comments[*found];
+}
+
 std::optional<QString> ServiceData::mark(const QString &commentId, const QString &state)
 {
-    const auto found = m_commentIndex.constFind(commentId);
-    if (found == m_commentIndex.constEnd())
+    QJsonObject *comment = findComment(commentId);
+    if (!comment)
         return std::nullopt;
-    m_comments[*found].insert(QStringLiteral("state"), state);
+    comment->insert(QStringLiteral("state"), state);
     return state;
 }
 
 std::optional<QString> ServiceData::unmark(const QString &commentId, const QString &state)
 {
-    const auto found = m_commentIndex.constFind(commentId);
-    if (found == m_commentIndex.constEnd())
+    QJsonObject *comment = findComment(commentId);
+    if (!comment)
         return std::nullopt;
-    QJsonObject &comment = m_comments[*found];
     // Clearing a state that is not the comment's leaves the comment as it is.
-    if (comment.value(u"state").toString() == state)
-        comment.insert(QStringLiteral("state"), QStringLiteral("unmarked"));
-    return comment.value(u"state").toString();
+    if (comment->value(u"state").toString() == state)
+        comment->insert(QStringLiteral("state"), QStringLiteral("unmarked"));
+    return comment->value(u"state").toString();
 }
 
 std::optional<QJsonObject> ServiceData::addReply(const NewReply &reply)
@@ -179,13 +187,12 @@ std::optional<QJsonObject> ServiceData::addReply(const NewReply &reply)
 
 bool ServiceData::attach(const QString &commentId, const QJsonArray &files)
 {
-    const auto found = m_commentIndex.constFind(commentId);
-    if (found == m_commentIndex.constEnd())
+    QJsonObject *comment = findComment(commentId);
+    if (!comment)
         return false;
-    QJsonObject &comment = m_comments[*found];
-    QJsonArray attachments = comment.value(u"attachments").toArray();
+    QJsonArray attachments = comment->value(u"attachments").toArray();
     for (const QJsonValue &file : files)
         attachments.append(file);
-    comment.insert(QStringLiteral("attachments"), attachments);
+    comment->insert(QStringLiteral("attachments"), attachments);
     return true;
 }

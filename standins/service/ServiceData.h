@@ -55,6 +55,9 @@ public:
     bool attach(const QString &commentId, const QJsonArray &files);
 
 private:
+    // The stored comment, or null when there is none with that id.
+    QJsonObject *findComment(const QString &id);
+
     QHash<QString, QJsonObject> m_proofs;
     QHash<QString, QStringList> m_folders;
     QHash<QString, QJsonObject> m_workflows;

@@ -3,19 +3,19 @@
 // Shared by the client's tests: a main that can host web pages, a capture of the lines the client
 // prints, and waiting for one script call.
 
+#include "../Support/StdoutCapture.h"
+
 #include "Halvane/SDKClient.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 // The test log goes to standard error, so standard output holds only the suite's printed lines.
 #define QUORVELLA_WEBENGINE_TEST_MAIN(TestClass)                                                                     \
@@ -30,39 +30,22 @@
         return QTest::qExec(&test, arguments);                                                                       \
     }
 
-// Standard output, captured from construction to destruction. A failing test shows what was caught.
-class PrintedLines
+// Standard output, captured from construction to destruction. The test log goes to standard error
+// (see the main above), so reading the lines need not end the capture. A failing test shows what was
+// caught.
+class PrintedLines : private StdoutCapture
 {
 public:
-    PrintedLines()
-    {
-        std::fflush(stdout);
-        if (!m_file.open())
-            qFatal("cannot make a capture file");
-        m_saved = ::dup(STDOUT_FILENO);
-        ::dup2(m_file.handle(), STDOUT_FILENO);
-    }
     ~PrintedLines()
     {
-        const QStringList caught = lines();
-        std::fflush(stdout);
-        ::dup2(m_saved, STDOUT_FILENO);
-        ::close(m_saved);
+        const QStringList caught = linesSoFar();
+        restore();
         if (QTest::currentTestFailed())
             for (const QString &line : caught)
                 std::fprintf(stderr, "   printed: %s\n", qPrintable(line));
     }
-    PrintedLines(const PrintedLines &) = delete;
-    PrintedLines &operator=(const PrintedLines &) = delete;
 
-    QStringList lines() const
-    {
-        std::fflush(stdout);
-        QFile file(m_file.fileName());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    }
+    QStringList lines() const { return linesSoFar(); }
 
     QStringList linesStartingWith(const QString &prefix) const
     {
@@ -72,10 +55,6 @@ public:
                 found.append(line);
         return found;
     }
-
-private:
-    QTemporaryFile m_file;
-    int m_saved = -1;
 };
 
 // Runs the event loop until `done` holds; false after `timeoutMs`. Unlike QTest::qWaitFor it never

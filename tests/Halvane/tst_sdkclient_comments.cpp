@@ -74,17 +74,6 @@ private:
         return QUrl::fromLocalFile(writeTestFile(m_folder, name, bytes));
     }
 
-    // The comment as the service now holds it.
-    QJsonObject serviceComment(const QString &proofId, const QString &commentId)
-    {
-        const auto reply = m_service.service().request("GET", "/api/proofs/" + proofId + "/comments", {},
-                                                       m_service.service().token());
-        for (const QJsonValue &comment : QJsonDocument::fromJson(reply.body).array())
-            if (comment.toObject().value("id").toString() == commentId)
-                return comment.toObject();
-        return {};
-    }
-
 private slots:
     void initTestCase()
     {
@@ -229,11 +218,11 @@ private slots:
         Recorder recorder;
         mark("c-102", CommentState::done)(m_service.client(), recorder);
         QVERIFY(recorder.waitFor(1));
-        QCOMPARE(serviceComment("p-1001", "c-102").value("state").toString(), QStringLiteral("done"));
+        QCOMPARE(m_service.service().comment("p-1001", "c-102").value("state").toString(), QStringLiteral("done"));
         unmark("c-102", CommentState::done)(m_service.client(), recorder);
         QVERIFY(recorder.waitFor(2));
         QCOMPARE(recorder.lines(), (QStringList{"completion done", "completion unmarked"}));
-        QCOMPARE(serviceComment("p-1001", "c-102").value("state").toString(), QStringLiteral("unmarked"));
+        QCOMPARE(m_service.service().comment("p-1001", "c-102").value("state").toString(), QStringLiteral("unmarked"));
     }
 
     void replyReachesTheService()
@@ -249,7 +238,7 @@ private slots:
         QCOMPARE(created->pageNumber, 3);
         QCOMPARE(created->isPrivate, true);
         QCOMPARE(created->proofId, QStringLiteral("p-1001"));
-        QCOMPARE(serviceComment("p-1001", created->id).value("text").toString(), text);
+        QCOMPARE(m_service.service().comment("p-1001", created->id).value("text").toString(), text);
     }
 
     void attachmentsReachTheService()
@@ -274,7 +263,7 @@ private slots:
         };
         QCOMPARE(content(0), first);
         QCOMPARE(content(1), QByteArray());
-        QCOMPARE(serviceComment("p-1001", "c-102").value("attachments").toArray().size(), 2);
+        QCOMPARE(m_service.service().comment("p-1001", "c-102").value("attachments").toArray().size(), 2);
     }
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QByteArray>
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryFile>
 
@@ -13,23 +13,34 @@ class StdoutCapture
 public:
     StdoutCapture()
     {
-        m_file.open();
         std::fflush(stdout);
+        if (!m_file.open())
+            qFatal("cannot make a capture file");
         m_saved = ::dup(STDOUT_FILENO);
         ::dup2(m_file.handle(), STDOUT_FILENO);
     }
     ~StdoutCapture() { restore(); }
+    StdoutCapture(const StdoutCapture &) = delete;
+    StdoutCapture &operator=(const StdoutCapture &) = delete;
 
-    // The captured lines; ends the capture.
+    // The captured lines; ends the capture, so a failing check on them is seen.
     QStringList lines()
     {
         restore();
-        m_file.seek(0);
-        const QString text = QString::fromUtf8(m_file.readAll());
-        return text.split(u'\n', Qt::SkipEmptyParts);
+        return linesSoFar();
     }
 
-private:
+    // The lines captured so far; the capture goes on.
+    QStringList linesSoFar() const
+    {
+        std::fflush(stdout);
+        QFile file(m_file.fileName());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+protected:
     void restore()
     {
         if (m_saved < 0)
@@ -40,6 +51,7 @@ private:
         m_saved = -1;
     }
 
+private:
     QTemporaryFile m_file;
     int m_saved = -1;
 };

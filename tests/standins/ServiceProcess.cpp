@@ -70,12 +70,11 @@ HttpReply ServiceProcess::request(const QByteArray &method, const QString &path,
     QNetworkRequest request(QUrl(m_url.toString() + path));
     if (!token.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token);
-    if (!body.isEmpty())
-        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     request.setTransferTimeout(requestTimeoutMs);
 
     QBuffer *upload = nullptr;
     if (!body.isEmpty()) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
         upload = new QBuffer;
         upload->setData(body);
     }
@@ -107,6 +106,15 @@ QByteArray ServiceProcess::sessionJson(const QString &userId)
 QByteArray ServiceProcess::token(const QString &userId)
 {
     return QJsonDocument::fromJson(sessionJson(userId)).object().value(u"token").toString().toUtf8();
+}
+
+QJsonObject ServiceProcess::comment(const QString &proofId, const QString &commentId)
+{
+    const HttpReply reply = request("GET", QStringLiteral("/api/proofs/%1/comments").arg(proofId), {}, token());
+    for (const QJsonValue &comment : QJsonDocument::fromJson(reply.body).array())
+        if (comment.toObject().value(u"id").toString() == commentId)
+            return comment.toObject();
+    return {};
 }
 
 bool ServiceProcess::setFault(const QString &function, const QJsonObject &fault)

@@ -53,6 +53,9 @@ public:
     QByteArray sessionJson(const QString &userId = QStringLiteral("u-alice"));
     QByteArray token(const QString &userId = QStringLiteral("u-alice"));
 
+    // The comment as the service now holds it, read as u-alice; empty when there is none.
+    QJsonObject comment(const QString &proofId, const QString &commentId);
+
     bool setFault(const QString &function, const QJsonObject &fault);
     bool reset();
 

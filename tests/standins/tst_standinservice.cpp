@@ -69,10 +69,6 @@ private:
     {
         return m_service.request("POST", path, jsonBody(body), m_token);
     }
-    QJsonObject comment(const QString &proofId, const QString &commentId)
-    {
-        return findById(json(get(QStringLiteral("/api/proofs/%1/comments").arg(proofId))).toArray(), commentId);
-    }
     QString upload(const QByteArray &bytes, const QString &name, qsizetype pieceSize)
     {
         const HttpReply started = post(QStringLiteral("/api/uploads"), {{"filename", name}, {"size", bytes.size()}});
@@ -321,7 +317,7 @@ private slots:
         QCOMPARE(reply.status, status);
         if (status == 200)
             QCOMPARE(QString::fromUtf8(reply.body), result);
-        QCOMPARE(comment(QStringLiteral("p-1001"), QStringLiteral("c-101")).value(u"state").toString(), result);
+        QCOMPARE(m_service.comment(QStringLiteral("p-1001"), QStringLiteral("c-101")).value(u"state").toString(), result);
         QCOMPARE(post(QStringLiteral("/api/comments/c-none/") + action, {{"state", state}}).status,
                  status == 200 ? 404 : 400);
     }
@@ -342,7 +338,7 @@ private slots:
         QVERIFY(!created.value(u"htmlText").toString().contains(u"<b>"));
         QVERIFY(serviceDate.match(created.value(u"createdDate").toString()).hasMatch());
 
-        QCOMPARE(comment(QStringLiteral("p-1001"), created.value(u"id").toString()), created);
+        QCOMPARE(m_service.comment(QStringLiteral("p-1001"), created.value(u"id").toString()), created);
         QCOMPARE(json(get(QStringLiteral("/api/proofs/p-1001"))).toObject().value(u"commentCount").toInteger(), 8);
 
         // The author is whoever the token belongs to.
@@ -401,7 +397,7 @@ private slots:
         QCOMPARE(added.size(), 2);
         QCOMPARE(added[0].toObject().value(u"name").toString(), QStringLiteral("a \"quoted\" name.txt"));
         QCOMPARE(added[1].toObject().value(u"size").toInteger(), 3000);
-        QCOMPARE(comment(QStringLiteral("p-1001"), QStringLiteral("c-102")).value(u"attachments").toArray(), added);
+        QCOMPARE(m_service.comment(QStringLiteral("p-1001"), QStringLiteral("c-102")).value(u"attachments").toArray(), added);
         QCOMPARE(get(QStringLiteral("/api/files/%1/content").arg(added[0].toObject().value(u"id").toString())).body, first);
         QCOMPARE(get(QStringLiteral("/api/files/%1/content").arg(added[1].toObject().value(u"id").toString())).body, second);
 
@@ -409,7 +405,7 @@ private slots:
         const QJsonArray broken{QJsonObject{{"name", "ok.txt"}, {"content", "b2s="}},
                                 QJsonObject{{"name", "bad.txt"}, {"content", "b2s=\n"}}};
         QCOMPARE(post(QStringLiteral("/api/comments/c-101/attachments"), {{"files", broken}}).status, 400);
-        QCOMPARE(comment(QStringLiteral("p-1001"), QStringLiteral("c-101")).value(u"attachments").toArray().size(), 1);
+        QCOMPARE(m_service.comment(QStringLiteral("p-1001"), QStringLiteral("c-101")).value(u"attachments").toArray().size(), 1);
         QCOMPARE(post(QStringLiteral("/api/comments/c-none/attachments"), {{"files", QJsonArray()}}).status, 404);
         QCOMPARE(json(post(QStringLiteral("/api/comments/c-101/attachments"), {{"files", QJsonArray()}})).toArray(),
                  QJsonArray());
@@ -587,7 +583,7 @@ private slots:
         QVERIFY(post(QStringLiteral("/api/comments/c-101/mark"), {{"state", "done"}}).status == 200);
         QVERIFY(m_service.setFault(QStringLiteral("loadProof"), {{"fault", "status"}, {"status", 500}}));
         QVERIFY(m_service.reset());
-        QCOMPARE(comment(QStringLiteral("p-1001"), QStringLiteral("c-101")).value(u"state").toString(),
+        QCOMPARE(m_service.comment(QStringLiteral("p-1001"), QStringLiteral("c-101")).value(u"state").toString(),
                  QStringLiteral("todo"));
         QCOMPARE(get(QStringLiteral("/api/proofs/p-1001")).status, 200);
         QCOMPARE(m_service.token(), m_token);
