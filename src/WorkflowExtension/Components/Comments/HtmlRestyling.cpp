@@ -1,0 +1,109 @@
+#include "HtmlRestyling.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+
+const QString mentionOpeningBeforeAddress = QStringLiteral(R"(<a href="mailto:)");
+const QString mentionOpeningAfterAddress =
+    QStringLiteral(R"(" style="background-color: rgba(19,139,59,.5); text-decoration: none; color: #EEEEEE")");
+const QString mentionOpeningWithoutAddress =
+    QStringLiteral(R"(<a style="background-color: rgba(19,139,59,.5); text-decoration: none; color: #EEEEEE")");
+
+const QRegularExpression &mentionPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral(R"re(<span\s+data-mention-user-id="([^"]+)">(.*?)</span>)re"));
+    return pattern;
+}
+
+const QRegularExpression &userIdPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral(R"re(data-mention-user-id="([^"]+)")re"));
+    return pattern;
+}
+
+const QRegularExpression &linkPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"re(<a href="((https?:\/\/)?(www\.)?([a-zA-Z0-9-]+\.[a-zA-Z])([-a-zA-Z0-9()@:%_\+.~#?&//=]*))")re"));
+    return pattern;
+}
+
+QString emailOf(const QString &userId, const QList<Halvane::MentionedUser> &mentionedUsers)
+{
+    for (const auto &user : mentionedUsers) {
+        if (user.id == userId)
+            return user.email;
+    }
+    return {};
+}
+
+QString mentionOpening(const QString &mention, const QList<Halvane::MentionedUser> &mentionedUsers)
+{
+    const auto idMatch = userIdPattern().match(mention);
+    const QString email = idMatch.hasMatch() ? emailOf(idMatch.captured(1), mentionedUsers) : QString();
+    if (email.isEmpty())
+        return mentionOpeningWithoutAddress;
+    // The address sits inside a quoted attribute: an e-mail from the service must not be able to
+    // close it and add markup of its own.
+    return mentionOpeningBeforeAddress + email.toHtmlEscaped() + mentionOpeningAfterAddress;
+}
+
+} // namespace
+
+QString htmlRestyling(const QString &htmlString, const QList<Halvane::MentionedUser> &mentionedUsers)
+{
+    QString result = htmlString;
+
+    QList<QRegularExpressionMatch> mentions;
+    for (auto it = mentionPattern().globalMatch(htmlString); it.hasNext();)
+        mentions.append(it.next());
+
+    // Last to first, so the earlier matches' positions in the original stay valid in the result.
+    for (auto match = mentions.crbegin(); match != mentions.crend(); ++match) {
+        QString mention = match->captured(0);
+        const QString opening = mentionOpening(mention, mentionedUsers);
+        mention.replace(QLatin1String("<span"), opening);
+        mention.replace(QLatin1String("</span>"), QLatin1String("</a>"));
+        result.replace(match->capturedStart(0), match->capturedLength(0), mention);
+    }
+
+    QString linked;
+    linked.reserve(result.size());
+    qsizetype copied = 0;
+    for (auto it = linkPattern().globalMatch(result); it.hasNext();) {
+        const auto link = it.next();
+        linked += QStringView(result).mid(copied, link.capturedStart(0) - copied);
+        linked += QLatin1String(R"(<a style="color: #138b3b; text-decoration: none" href="https://)");
+        linked += link.captured(3);
+        linked += link.captured(4);
+        linked += link.captured(5);
+        linked += QLatin1Char('"');
+        copied = link.capturedEnd(0);
+    }
+    linked += QStringView(result).mid(copied);
+    return linked;
+}
+
+QString withoutActiveContent(const QString &html)
+{
+    // Elements whose whole content goes, then lone tags of elements that load something.
+    static const QRegularExpression withContent(
+        QStringLiteral(R"(<(script|style|iframe|frame|frameset|object|embed|applet|noscript|template)\b[^>]*>.*?</\1\s*>)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression loneTags(
+        QStringLiteral(R"(</?(script|style|iframe|frame|frameset|object|embed|applet|noscript|template|img|image|link|meta|base|video|audio|source|svg)\b[^>]*>)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString cleaned = html;
+    cleaned.remove(withContent);
+    cleaned.remove(loneTags);
+    return cleaned;
+}
+
+bool isOpenableCommentLink(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")
+                             || scheme == QLatin1String("mailto"));
+}
