@@ -17,6 +17,20 @@ QString foldedText(const QString &text)
     return text.toLower().normalized(QString::NormalizationForm_C);
 }
 
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Whether the lower-cased text contains the lower-cased needle (`foldedNeedle`, already folded).
+// ASCII on both sides, the common case, needs no folded copy of the text.
+bool containsFolded(const QString &text, const QString &foldedNeedle, bool asciiNeedle)
+{
+    if (asciiNeedle && isAscii(text))
+        return QStringView(text).contains(foldedNeedle, Qt::CaseInsensitive);
+    return foldedText(text).contains(foldedNeedle);
+}
+
 // Compares by Unicode code point. UTF-16 units order code points correctly except surrogates
 // against U+E000..U+FFFF; moving both ranges fixes that without decoding.
 int compareCodePoints(QStringView a, QStringView b)
@@ -136,18 +150,18 @@ int compareDates(const std::optional<QString> &a, const std::optional<QString> &
 }
 
 template <class Key, class Compare>
-QList<CommentGroup> stableSortBy(QList<CommentGroup> groups, Key key, Compare less)
+QList<CommentGroup> stableSortBy(const QList<CommentGroup> &groups, Key key, Compare less)
 {
-    using K = decltype(key(groups.front()));
+    using K = decltype(key(groups.constFirst()));
     QList<std::pair<K, qsizetype>> keyed;
     keyed.reserve(groups.size());
     for (qsizetype i = 0; i < groups.size(); ++i)
-        keyed.append({key(groups[i]), i});
+        keyed.append({key(groups.at(i)), i});
     std::stable_sort(keyed.begin(), keyed.end(), [&](const auto &a, const auto &b) { return less(a.first, b.first); });
     QList<CommentGroup> sorted;
     sorted.reserve(groups.size());
     for (const auto &entry : keyed)
-        sorted.append(std::move(groups[entry.second]));
+        sorted.append(std::as_const(groups)[entry.second]); // a copy of a shared element, no detach of the list
     return sorted;
 }
 
@@ -181,8 +195,9 @@ QList<CommentGroup> filterGroupedComments(const QList<CommentGroup> &commentGrou
 
     const std::optional<CommentState> wantedState = state(filters.stateOption);
     const QString needle = foldedText(filters.searchText);
+    const bool asciiNeedle = isAscii(needle);
     const OptionTests options(filters.filterOptions, mentionedUsers);
-    const auto found = [&needle](const CommentEnvelope &comment) { return foldedText(comment.text).contains(needle); };
+    const auto found = [&](const CommentEnvelope &comment) { return containsFolded(comment.text, needle, asciiNeedle); };
 
     QList<CommentGroup> kept;
     for (const CommentGroup &group : commentGroups) {

@@ -11,12 +11,14 @@ namespace Comments {
 QList<CommentGroup> groupComments(const QList<CommentEnvelope> &rawCommentList)
 {
     QList<CommentGroup> groups;
+    groups.reserve(rawCommentList.size());
     QHash<QString, qsizetype> groupOfMainId;
+    groupOfMainId.reserve(rawCommentList.size());
     for (const CommentEnvelope &comment : rawCommentList) {
         if (comment.parentCommentId || groupOfMainId.contains(comment.id))
             continue;
         groupOfMainId.insert(comment.id, groups.size());
-        groups.append(CommentGroup{comment, {}});
+        groups.emplace_back().mainComment = comment;
     }
     // Replies in a second pass, so that one listed before its main comment is not lost.
     for (const CommentEnvelope &comment : rawCommentList) {
