@@ -1,5 +1,7 @@
 #include "Components/Comments/CommentFiltering.h"
 
+#include "Extensions/TextOrder.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -14,7 +16,7 @@ namespace {
 // composed and decomposed spellings of one text compare equal.
 QString foldedText(const QString &text)
 {
-    return text.toLower().normalized(QString::NormalizationForm_C);
+    return TextOrder::sortKey(text.toLower());
 }
 
 bool isAscii(QStringView text)
@@ -29,27 +31,6 @@ bool containsFolded(const QString &text, const QString &foldedNeedle, bool ascii
     if (asciiNeedle && isAscii(text))
         return QStringView(text).contains(foldedNeedle, Qt::CaseInsensitive);
     return foldedText(text).contains(foldedNeedle);
-}
-
-// Compares by Unicode code point. UTF-16 units order code points correctly except surrogates
-// against U+E000..U+FFFF; moving both ranges fixes that without decoding.
-int compareCodePoints(QStringView a, QStringView b)
-{
-    const auto fixUp = [](char16_t unit) -> char32_t {
-        if (unit >= 0xE000)
-            return unit - 0x800;
-        if (unit >= 0xD800)
-            return unit + 0x2000;
-        return unit;
-    };
-    const qsizetype length = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < length; ++i) {
-        const char16_t x = a[i].unicode();
-        const char16_t y = b[i].unicode();
-        if (x != y)
-            return fixUp(x) < fixUp(y) ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 QString orderCaseName(CommentOrderingEnum order)
@@ -146,7 +127,7 @@ int compareDates(const std::optional<QString> &a, const std::optional<QString> &
 {
     if (!a || !b)
         return int(a.has_value()) - int(b.has_value());
-    return compareCodePoints(*a, *b);
+    return TextOrder::compareCodePoints(*a, *b);
 }
 
 template <class Key, class Compare>
@@ -228,7 +209,7 @@ QList<CommentGroup> orderGroupedComments(QList<CommentGroup> commentGroups, cons
         return stableSortBy(
             std::move(commentGroups), [](const CommentGroup &g) { return foldedText(g.mainComment.user.email); },
             [reversed](const QString &a, const QString &b) {
-                return reversed ? compareCodePoints(b, a) < 0 : compareCodePoints(a, b) < 0;
+                return reversed ? TextOrder::compareCodePoints(b, a) < 0 : TextOrder::compareCodePoints(a, b) < 0;
             });
     case CommentOrderingEnum::date:
         return stableSortBy(
