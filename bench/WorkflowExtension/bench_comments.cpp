@@ -2,9 +2,9 @@
 // loaded comments, filter and order the groups, as the panel does on each change, against a bare
 // stable sort of the same groups. Run by hand: bench_comments [rounds]
 
-#include "Components/Comments/CommentFiltering.h"
-#include "Components/Comments/CommentGrouping.h"
-#include "Components/Comments/CommentsFooterRules.h"
+#include "WorkflowExtension/Components/Comments/CommentFiltering.h"
+#include "WorkflowExtension/Components/Comments/CommentGrouping.h"
+#include "WorkflowExtension/Components/Comments/CommentsFooterRules.h"
 
 #include <QElapsedTimer>
 

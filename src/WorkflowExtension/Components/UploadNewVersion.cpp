@@ -1,4 +1,4 @@
-#include "Components/UploadNewVersion.h"
+#include "WorkflowExtension/Components/UploadNewVersion.h"
 
 bool canUploadNewVersion(const Halvane::Proof &proof, const std::optional<QString> &userId)
 {

@@ -1,5 +1,5 @@
 #include "CommentFixtures.h"
-#include "Components/Comments/CommentFiltering.h"
+#include "WorkflowExtension/Components/Comments/CommentFiltering.h"
 
 #include <QTest>
 

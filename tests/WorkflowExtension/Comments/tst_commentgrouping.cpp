@@ -1,5 +1,5 @@
 #include "CommentFixtures.h"
-#include "Components/Comments/CommentGrouping.h"
+#include "WorkflowExtension/Components/Comments/CommentGrouping.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "Components/Comments/CommentFiltering.h"
-#include "Components/Comments/CommentsFooterRules.h"
+#include "WorkflowExtension/Components/Comments/CommentFiltering.h"
+#include "WorkflowExtension/Components/Comments/CommentsFooterRules.h"
 
 #include <QTest>
 

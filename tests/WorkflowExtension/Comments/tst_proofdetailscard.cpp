@@ -1,7 +1,7 @@
 #include "CommentFixtures.h"
-#include "Components/Comments/CommentsListRules.h"
-#include "Components/Comments/ProofDetailsCard.h"
-#include "Components/UploadNewVersion.h"
+#include "WorkflowExtension/Components/Comments/CommentsListRules.h"
+#include "WorkflowExtension/Components/Comments/ProofDetailsCard.h"
+#include "WorkflowExtension/Components/UploadNewVersion.h"
 
 #include <QTest>
 

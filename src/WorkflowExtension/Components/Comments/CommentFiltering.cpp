@@ -1,6 +1,6 @@
-#include "Components/Comments/CommentFiltering.h"
+#include "WorkflowExtension/Components/Comments/CommentFiltering.h"
 
-#include "Extensions/TextOrder.h"
+#include "WorkflowExtension/Extensions/TextOrder.h"
 
 #include <QSet>
 

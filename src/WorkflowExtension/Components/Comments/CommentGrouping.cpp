@@ -1,4 +1,4 @@
-#include "Components/Comments/CommentGrouping.h"
+#include "WorkflowExtension/Components/Comments/CommentGrouping.h"
 
 #include <QHash>
 #include <QRegularExpression>

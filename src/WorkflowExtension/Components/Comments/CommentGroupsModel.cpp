@@ -1,4 +1,4 @@
-#include "Components/Comments/CommentGroupsModel.h"
+#include "WorkflowExtension/Components/Comments/CommentGroupsModel.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Components/Comments/CommentsFooterRules.h"
+#include "WorkflowExtension/Components/Comments/CommentsFooterRules.h"
 
 #include <QSet>
 

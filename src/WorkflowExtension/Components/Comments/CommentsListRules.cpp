@@ -1,4 +1,4 @@
-#include "Components/Comments/CommentsListRules.h"
+#include "WorkflowExtension/Components/Comments/CommentsListRules.h"
 
 #include <algorithm>
 

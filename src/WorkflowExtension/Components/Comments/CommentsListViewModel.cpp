@@ -1,7 +1,7 @@
-#include "Components/Comments/CommentsListViewModel.h"
+#include "WorkflowExtension/Components/Comments/CommentsListViewModel.h"
 
-#include "Components/Comments/CommentsListRules.h"
-#include "Components/Comments/CommentsPanelViewModel.h"
+#include "WorkflowExtension/Components/Comments/CommentsListRules.h"
+#include "WorkflowExtension/Components/Comments/CommentsPanelViewModel.h"
 
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Models/SelectedProofModel.h"

@@ -18,7 +18,7 @@ class CommentsListViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("Components/Comments/CommentsPanelViewModel.h")
+    Q_MOC_INCLUDE("WorkflowExtension/Components/Comments/CommentsPanelViewModel.h")
     // Set once, by the list view.
     Q_PROPERTY(CommentsPanelViewModel *panel READ panel WRITE setPanel NOTIFY panelChanged FINAL)
     Q_PROPERTY(QString selectedCommentId READ selectedCommentId NOTIFY selectedCommentChanged FINAL)

@@ -1,7 +1,8 @@
-#include "Components/Comments/CommentsPanelViewModel.h"
+#include "WorkflowExtension/Components/Comments/CommentsPanelViewModel.h"
 
-#include "Components/Comments/CommentGrouping.h"
-#include "Components/Comments/CommentsFooterRules.h"
+#include "WorkflowExtension/Components/Comments/CommentGrouping.h"
+#include "WorkflowExtension/Components/Comments/CommentsFooterRules.h"
+#include "WorkflowExtension/Components/Comments/CommentsListRules.h"
 
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Models/SelectedProofModel.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Components/Comments/CommentFiltering.h"
-#include "Components/Comments/CommentGroupsModel.h"
+#include "WorkflowExtension/Components/Comments/CommentFiltering.h"
+#include "WorkflowExtension/Components/Comments/CommentGroupsModel.h"
 
 #include "Halvane/Models/CommentEnvelope.h"
 #include "Halvane/Models/CommentFiles.h"

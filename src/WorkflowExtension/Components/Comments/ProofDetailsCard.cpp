@@ -1,4 +1,4 @@
-#include "Components/Comments/ProofDetailsCard.h"
+#include "WorkflowExtension/Components/Comments/ProofDetailsCard.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
-#include "Components/Comments/ProofDetailsCardViewModel.h"
+#include "WorkflowExtension/Components/Comments/ProofDetailsCardViewModel.h"
 
-#include "Components/Comments/ProofDetailsCard.h"
-#include "Components/UploadNewVersion.h"
+#include "WorkflowExtension/Components/Comments/ProofDetailsCard.h"
+#include "WorkflowExtension/Components/UploadNewVersion.h"
 
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Controllers/ExportDialogController.h"
