@@ -376,8 +376,8 @@ void FakeProofService::markCommentAs(QObject *context, const QString &commentId,
              [this, done, fail, commentId, state] {
                  for (CommentEnvelope &c : comments)
                      if (c.id == commentId) {
-                         c.state = state;
-                         return done(state);
+                         c.state = reportedState.value_or(state);
+                         return done(c.state);
                      }
                  fail(invalid(QStringLiteral("comment")));
              },
@@ -395,7 +395,8 @@ void FakeProofService::unmarkCommentAs(QObject *context, const QString &commentI
                  for (CommentEnvelope &c : comments)
                      if (c.id == commentId) {
                          // Clearing done leaves a to-do; clearing a to-do leaves the comment unmarked.
-                         c.state = state == CommentState::done ? CommentState::todo : CommentState::unmarked;
+                         c.state = reportedState.value_or(
+                             state == CommentState::done ? CommentState::todo : CommentState::unmarked);
                          return done(c.state);
                      }
                  fail(invalid(QStringLiteral("comment")));

@@ -62,6 +62,8 @@ public:
     QList<Halvane::CommentEnvelope> comments;
     QList<Halvane::SpecialUser> users;
     QList<Halvane::Workflow> workflows;
+    // When set, the state every mark and unmark reports (the service may answer otherwise than asked).
+    std::optional<Halvane::CommentState> reportedState;
     QList<Halvane::FileDetails> files;
     // Session hand-overs seen through SessionClient: "set <userId>" and "logout".
     QStringList sessionCalls;

@@ -1,56 +1,111 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Quorvella.Extension
 
-// One comment group in the list. A stand-in card: the author, the main comment's text and state
-// and the number of replies, until the full comment card replaces this file.
-Rectangle {
+// One comment group's card: the main comment, its replies under dividers, and the reply
+// composer when the proof allows replies. A tap on an unselected card selects its comment and
+// moves the editor's playhead there; the selected card has a green border, a hovered one a lighter
+// fill.
+Item {
     id: card
-    // The group's row in the panel's groups (CommentGroupsModel roles).
-    required property int index
+
+    // The group's key in the panel's groups.
     required property string groupId
-    required property string authorEmail
-    required property string text
-    required property string commentState
-    required property bool isPrivate
-    required property int replyCount
-    // The panel (its groups, write-back) and the list (its selected comment).
     property CommentsPanelViewModel panel
     property CommentsListViewModel list
+    readonly property alias viewModel: model
+    readonly property alias commentView: commentView
 
     objectName: "commentCard_" + groupId
     implicitHeight: content.implicitHeight + 32
-    radius: 10
-    color: Theme.backgroundDark
 
-    Column {
+    CommentCardViewModel {
+        id: model
+        panel: card.panel
+        list: card.list
+        groupId: card.groupId
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 10
+        color: hover.hovered ? Theme.backgroundLight : Theme.backgroundDark
+    }
+
+    HoverHandler {
+        id: hover
+    }
+    TapHandler {
+        onTapped: model.tap()
+    }
+
+    ColumnLayout {
         id: content
-        x: 16
         y: 16
-        width: card.width - 32
-        spacing: 6
+        width: card.width
+        spacing: 0
 
-        Label {
-            width: parent.width
-            text: card.authorEmail + (card.isPrivate ? "  (private)" : "")
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            color: Theme.secondaryText
-            font: Theme.font.subheadline
+        CommentView {
+            id: commentView
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            card: model
         }
-        Label {
-            width: parent.width
-            text: card.text
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            color: Theme.primaryText
+
+        // Replies: each under a divider, indented.
+        Repeater {
+            model: card.viewModel.replies
+            delegate: ColumnLayout {
+                id: replyRow
+                required property var modelData
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                spacing: 6
+                Rectangle {
+                    Layout.fillWidth: true
+                    implicitHeight: 1
+                    color: Theme.borderDark
+                }
+                Label {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 28
+                    Layout.rightMargin: 16
+                    Layout.topMargin: 4
+                    text: replyRow.modelData
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Theme.primaryText
+                }
+            }
         }
-        Label {
-            width: parent.width
-            text: card.commentState + (card.replyCount === 1 ? "  ·  1 reply" : "  ·  " + card.replyCount + " replies")
-            textFormat: Text.PlainText
-            color: Theme.secondaryText
-            font: Theme.font.caption
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            Layout.bottomMargin: 8
+            implicitHeight: 1
+            color: Theme.borderDark
         }
+
+        Item {
+            objectName: "composerPlace"
+            visible: model.canReply
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            implicitHeight: 1
+        }
+    }
+
+    Rectangle {
+        objectName: "selectionBorder"
+        anchors.fill: parent
+        visible: model.selected
+        radius: 10
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.quorvellaGreen
     }
 }

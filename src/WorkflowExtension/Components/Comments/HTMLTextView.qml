@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls
+import Quorvella.Extension
+
+// A comment's or reply's text: the rewritten HTML as selectable rich text, or the plain text when
+// there is no HTML. A click on the text (not on a link, not a drag) is passed on as `tapped`, so
+// the card under it still gets its tap.
+Item {
+    id: view
+
+    required property Environment environment
+    required property string htmlText
+    required property string text
+    signal tapped()
+
+    implicitHeight: edit.implicitHeight + 4
+
+    HTMLTextViewModel {
+        id: model
+        environment: view.environment
+        htmlText: view.htmlText
+        text: view.text
+    }
+
+    TextEdit {
+        id: edit
+        objectName: "commentText"
+        y: 4
+        width: view.width
+        readOnly: true
+        selectByMouse: true
+        wrapMode: TextEdit.Wrap
+        textFormat: model.showsRichText ? TextEdit.RichText : TextEdit.PlainText
+        text: model.showsRichText ? model.richText : model.text
+        font.family: Theme.font.body.family
+        font.pixelSize: Theme.font.body.pixelSize
+        font.weight: model.showsRichText ? Font.Normal : Font.Light
+        color: Theme.primaryText
+        selectionColor: Theme.quorvellaGreen
+        onLinkActivated: (link) => model.openLink(link)
+
+        // Inside the edit, so a click on the text is seen without taking selection from it.
+        TapHandler {
+            onTapped: (eventPoint) => {
+                const p = edit.mapFromItem(null, eventPoint.scenePosition.x, eventPoint.scenePosition.y)
+                if (edit.linkAt(p.x, p.y) === "")
+                    view.tapped()
+            }
+        }
+        HoverHandler {
+            cursorShape: edit.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.IBeamCursor
+        }
+    }
+}
