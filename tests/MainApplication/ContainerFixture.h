@@ -105,6 +105,18 @@ public:
     void removeDestinationFile() { QFile::remove(destinationFile()); }
     QString downloadsFolder() const { return m_folder.filePath(QStringLiteral("Downloads")); }
 
+    // Puts a file where the app group's folder is, so that its store can no longer be written (as
+    // root, too), and back.
+    bool blockAppGroupFolder(bool blocked)
+    {
+        const QString folder = m_folder.filePath(QStringLiteral("group"));
+        const QString away = folder + QStringLiteral(".away");
+        if (!blocked)
+            return QFile::remove(folder) && QDir().rename(away, folder);
+        QFile blocker(folder);
+        return QDir().rename(folder, away) && blocker.open(QIODevice::WriteOnly);
+    }
+
     // The stated answers, in the alert test mode's form.
     void answerAlerts(const QString &answers)
     {
@@ -121,7 +133,7 @@ public:
     RecordingWorkspace workspace;
     Platform::IniSettingsStore standardDefaults{m_folder.filePath(QStringLiteral("standard.ini")),
                                                 Platform::IniSettingsStore::ForeignWrites::ignored};
-    Platform::IniSettingsStore appGroupDefaults{m_folder.filePath(QStringLiteral("group.ini")),
+    Platform::IniSettingsStore appGroupDefaults{m_folder.filePath(QStringLiteral("group/group.ini")),
                                                 Platform::IniSettingsStore::ForeignWrites::ignored};
     Platform::ScriptedAlertPresenter alerts;
     Platform::DistributedNotificationCenter notifications;
