@@ -17,6 +17,8 @@
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
+#include <functional>
+
 // "ok", "error" (a failure without a message) or "error:<message>".
 inline Platform::ScriptResult scriptResult(const QString &form)
 {
@@ -32,10 +34,13 @@ class ScriptedHostAutomation final : public Platform::HostAutomation
 public:
     Platform::ScriptResult importResult, checkResult, pickResult;
     QStringList runs; // "import <path>", "check <title>", "pick <title>", in order
+    std::function<void()> whileImporting; // what happens elsewhere while the editor imports
 
     Platform::ScriptResult importDestinationFile(const QString &path) override
     {
         runs.append(QStringLiteral("import ") + path);
+        if (whileImporting)
+            whileImporting();
         return importResult;
     }
     Platform::ScriptResult checkShareMenuItem(const QString &title) override
