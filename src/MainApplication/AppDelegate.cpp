@@ -122,7 +122,8 @@ void AppDelegate::handleDownloadUpdate(const DistributedNotification &notificati
 void AppDelegate::downloadFile(const QUrl &from, bool openInFinder, const QString & /*upToDateVersion*/)
 {
     delete m_download;
-    auto *download = new UpdateDownload(m_services.network, from, m_services.downloadsFolder, this);
+    auto *download = new UpdateDownload(m_services.network, from, m_services.downloadsFolder,
+                                        Platform::Deployment::updateStallLimitMs(), this);
     m_download = download;
     connect(download, &UpdateDownload::finished, this,
             [this, download, openInFinder](const std::optional<QString> &failure) {
