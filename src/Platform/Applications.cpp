@@ -37,7 +37,9 @@ QString couldNotStart(const QString &programPath)
 
 QString didNotStart(const QString &bundleIdentifier, int timeLimitMs)
 {
-    return QStringLiteral("The application %1 did not start within %2 seconds.").arg(bundleIdentifier).arg(timeLimitMs / 1000.0);
+    return QStringLiteral("The application %1 did not start within %2 seconds.")
+        .arg(bundleIdentifier)
+        .arg(timeLimitMs / 1000.0);
 }
 
 QString executableIn(const QString &folder, const QString &name)

@@ -13,8 +13,8 @@ namespace Platform::Applications {
 bool isRunning(const QString &bundleIdentifier);
 
 // The installed program of the suite (or the editor) with `bundleIdentifier`, or an empty text when
-// there is none. Programs are looked for in QUORVELLA_APPLICATION_PATH (folders separated by ':'), beside the
-// running program, then on PATH.
+// there is none. Programs are looked for in QUORVELLA_APPLICATION_PATH (folders separated by ':'),
+// beside the running program, then on PATH.
 QString urlForApplication(const QString &bundleIdentifier);
 
 // Called once, from the event loop: no value when the program runs and owns its name, else the error's

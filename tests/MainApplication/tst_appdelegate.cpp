@@ -267,7 +267,8 @@ void AppDelegateTest::ownsItsNameBeforeTheEditorIsTouched()
     ContainerFixture first(QDBusConnection::sessionBus());
     ContainerFixture second(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "second copy"));
     AppDelegate firstCopy(first.services), secondCopy(second.services);
-    QSignalSpy firstQuits(&firstCopy, &AppDelegate::quitRequested), secondQuits(&secondCopy, &AppDelegate::quitRequested);
+    QSignalSpy firstQuits(&firstCopy, &AppDelegate::quitRequested);
+    QSignalSpy secondQuits(&secondCopy, &AppDelegate::quitRequested);
     bool ownedWhileImporting = false;
     StdoutCapture output;
     first.automation.whileImporting = [&, once = true]() mutable {

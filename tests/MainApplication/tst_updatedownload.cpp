@@ -282,8 +282,8 @@ void UpdateDownloadTest::aStalledDownloadEnds()
     AppDelegate delegate(world.services);
 
     StdoutCapture output;
-    delegate.downloadFile(QUrl(QStringLiteral("http://127.0.0.1:%1/apple/fcp/%2").arg(quiet.serverPort()).arg(packageName)),
-                          true, QStringLiteral("2.3"));
+    const QUrl from(QStringLiteral("http://127.0.0.1:%1/apple/fcp/%2").arg(quiet.serverPort()).arg(packageName));
+    delegate.downloadFile(from, true, QStringLiteral("2.3"));
     qunsetenv("QUORVELLA_UPDATE_STALL_LIMIT_MS");
     waitForOutcome(world, 0);
     const QStringList lines = output.lines();

@@ -174,8 +174,8 @@ void HostAutomationTest::startsTheEditorWhenItDoesNotRun_data()
     QTest::addColumn<bool>("installed");
     QTest::addColumn<std::optional<QString>>("checkFailure");
     QTest::newRow("installed") << true << std::optional<QString>("No share destination");
-    QTest::newRow("not installed") << false
-                                   << std::optional<QString>("The application com.quorvella.standin.host is not installed.");
+    QTest::newRow("not installed")
+        << false << std::optional<QString>("The application com.quorvella.standin.host is not installed.");
 }
 
 // As a script addressed to it would, a call starts the editor first and then runs in it.
@@ -187,8 +187,9 @@ void HostAutomationTest::startsTheEditorWhenItDoesNotRun()
     m_host.stop();
     QTRY_VERIFY(!BusProgram::isOwned(editor));
     QTemporaryDir nothingInstalled;
-    qputenv("QUORVELLA_APPLICATION_PATH",
-            installed ? QFileInfo(QStringLiteral(STANDIN_HOST_PATH)).absolutePath().toUtf8() : nothingInstalled.path().toUtf8());
+    const QString folder = installed ? QFileInfo(QStringLiteral(STANDIN_HOST_PATH)).absolutePath()
+                                     : nothingInstalled.path();
+    qputenv("QUORVELLA_APPLICATION_PATH", folder.toUtf8());
 
     const ScriptResult check = m_automation.checkShareMenuItem(quorvellaItem);
     qunsetenv("QUORVELLA_APPLICATION_PATH");
