@@ -87,6 +87,8 @@ private slots:
     void startsTheEditorWhenItDoesNotRun();
 
 private:
+    // Starts the container and waits until it listens and its silent import is done.
+    bool start(Container &container);
     // Posts "extensionWillClose" and waits for the container to end.
     void closeExtension(Container &container);
     // How often the editor has imported the share destination so far.
@@ -111,6 +113,12 @@ void ContainerRoadsTest::init()
     Platform::appGroupSettings().setValue(QStringLiteral("previousProofId"), QStringLiteral("old"));
 }
 
+bool ContainerRoadsTest::start(Container &container)
+{
+    const qsizetype importsBefore = imports();
+    return container.start() && QTest::qWaitFor([&] { return imports() > importsBefore; }, 10000);
+}
+
 void ContainerRoadsTest::closeExtension(Container &container)
 {
     post(QStringLiteral("extensionWillClose"));
@@ -123,8 +131,7 @@ void ContainerRoadsTest::closeExtension(Container &container)
 void ContainerRoadsTest::startsSilentlyAloneAndQuitsOnExtensionWillClose()
 {
     Container container(QString{});
-    QVERIFY2(container.start(), qPrintable(container.output()));
-    // The silent import is done before the container listens.
+    QVERIFY2(start(container), qPrintable(container.output()));
     QList<Platform::ShareMenuItem> items;
     QVERIFY(!Platform::HostAutomationOverDBus().listShareMenuItems(items));
     QCOMPARE(items, QList<Platform::ShareMenuItem>({{quorvellaItem, true}}));
@@ -156,7 +163,7 @@ void ContainerRoadsTest::opensTheShareDialog()
 {
     QFETCH(QString, proofId);
     Container container(QStringLiteral("default"));
-    QVERIFY2(container.start(), qPrintable(container.output()));
+    QVERIFY2(start(container), qPrintable(container.output()));
     const qsizetype opened = m_host.openedShareDialogs().size();
 
     post(QStringLiteral("openExportDialog"), proofId == none ? std::nullopt : std::optional<QString>(proofId));
@@ -181,7 +188,7 @@ void ContainerRoadsTest::installsTheShareDestination()
     QFETCH(QString, object);
     QFETCH(QStringList, alerts);
     Container container(QStringLiteral("Install"));
-    QVERIFY2(container.start(), qPrintable(container.output()));
+    QVERIFY2(start(container), qPrintable(container.output()));
     const qsizetype importedBefore = imports();
 
     post(QStringLiteral("installShareDestination"), object == none ? std::nullopt : std::optional<QString>(object));
@@ -261,7 +268,7 @@ void ContainerRoadsTest::postsNothingWithoutAContainer()
 void ContainerRoadsTest::handlesNothingAfterExtensionWillClose()
 {
     Container container(QStringLiteral("Install"));
-    QVERIFY2(container.start(), qPrintable(container.output()));
+    QVERIFY2(start(container), qPrintable(container.output()));
     const qsizetype importsBefore = imports();
     const qsizetype openedBefore = m_host.openedShareDialogs().size();
 
