@@ -20,7 +20,7 @@ using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
 // What a connection accepts before it gives up on a request.
 struct HttpLimits
 {
-    qint64 maxBodyBytes = 64 * 1024 * 1024;
+    qint64 maxBodyBytes = 256 * 1024 * 1024; // a 200 MB movie in one piece still goes
     qsizetype maxHeadBytes = 64 * 1024;
     // A connection waiting for a request must bring its whole head within this; a body gets this
     // plus its size at the slowest rate below. Idle and trickling connections are closed.

@@ -758,8 +758,8 @@ private slots:
         QTest::newRow("no route") << QByteArray("PUT /api/nowhere HTTP/1.1") << true << qint64(1000) << 404;
         QTest::newRow("token, 500 MB") << QByteArray("PUT /api/uploads/x?offset=0 HTTP/1.1") << true
                                        << qint64(500'000'000) << 413;
-        QTest::newRow("open route, 65 MiB") << QByteArray("POST /error-reports HTTP/1.1") << false
-                                            << qint64(65) * 1024 * 1024 << 413;
+        QTest::newRow("open route, 257 MiB") << QByteArray("POST /error-reports HTTP/1.1") << false
+                                            << qint64(257) * 1024 * 1024 << 413;
         QTest::newRow("control from elsewhere") << QByteArray("POST /_control/faults HTTP/1.1") << false << qint64(10)
                                                 << 403;
     }
