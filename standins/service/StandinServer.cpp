@@ -118,18 +118,18 @@ std::optional<HttpAnswer> StandinServer::screen(const RequestHead &head)
     const Headers headers = control ? Headers() : crossOrigin;
     if (control && !fromOwnOrigin(head))
         return HttpAnswer{Reply::error(403, QStringLiteral("Forbidden")), {}};
+    if (head.method != "OPTIONS") {
+        QStringList params;
+        const Route *route = findRoute(m_routes, head.method, target.segments, &params);
+        if (!route)
+            return HttpAnswer{Reply::error(404, QStringLiteral("Not found")), headers};
+        if (route->access == Access::Session && m_service.userForToken(bearerToken(head)).isEmpty())
+            return HttpAnswer{Reply::error(401, QStringLiteral("A valid session is required")), headers};
+    }
     if (head.contentLength > m_limits.maxBodyBytes)
         return HttpAnswer{Reply::error(413, QStringLiteral("The request body is larger than %1 bytes")
                                                 .arg(m_limits.maxBodyBytes)),
                           headers};
-    if (head.method == "OPTIONS")
-        return std::nullopt;
-    QStringList params;
-    const Route *route = findRoute(m_routes, head.method, target.segments, &params);
-    if (!route)
-        return HttpAnswer{Reply::error(404, QStringLiteral("Not found")), headers};
-    if (route->access == Access::Session && m_service.userForToken(bearerToken(head)).isEmpty())
-        return HttpAnswer{Reply::error(401, QStringLiteral("A valid session is required")), headers};
     return std::nullopt;
 }
 
