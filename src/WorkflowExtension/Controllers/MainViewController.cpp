@@ -4,6 +4,7 @@
 #include "WorkflowExtension/Controllers/ExtensionServices.h"
 #include "WorkflowExtension/Controllers/PanelLifecycle.h"
 #include "WorkflowExtension/Controllers/RootViewModel.h"
+#include "WorkflowExtension/Extensions/LocalOnlyNetwork.h"
 #include "WorkflowExtension/Extensions/NotificationCenter.h"
 
 #include "Halvane/Models/SessionStore.h"
@@ -60,6 +61,17 @@ struct MainViewController::Services
     ExtensionServices services;
 };
 
+namespace {
+
+// Outlives every engine that uses it.
+LocalOnlyNetworkAccessManagerFactory &localOnlyNetwork()
+{
+    static LocalOnlyNetworkAccessManagerFactory factory;
+    return factory;
+}
+
+} // namespace
+
 MainViewController::MainViewController(const QString &shortVersion, QWidget *parent)
     : QWidget(parent), m_services(std::make_unique<Services>(shortVersion)),
       m_lifecycle(std::make_unique<PanelLifecycle>([] { return &Platform::appGroupSettings(); },
@@ -71,6 +83,7 @@ MainViewController::MainViewController(const QString &shortVersion, QWidget *par
     m_quick = new QQuickWidget(this);
     m_quick->setResizeMode(QQuickWidget::SizeRootObjectToView); // the root view fills the panel
     m_quick->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_quick->engine()->setNetworkAccessManagerFactory(&localOnlyNetwork());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins({});
     layout->addWidget(m_quick);
