@@ -136,7 +136,7 @@ Rectangle {
             if (entries[i].kind === "users")
                 filterButton.menu.insertMenu(1 + i, usersMenu.createObject(filterButton.menu, {position: i}))
             else
-                filterButton.menu.insertItem(1 + i, optionEntry.createObject(filterButton.menu, {position: i}))
+                filterButton.menu.insertItem(1 + i, optionEntry.createObject(footer, {position: i}))
         }
     }
 }

@@ -8,12 +8,12 @@ Rectangle {
     id: root
     required property Environment environment
     // The panel's state, for the views below and for tests.
-    readonly property alias viewModel: panel
+    readonly property alias viewModel: panelModel
 
     color: Theme.backgroundDarkest
 
     CommentsPanelViewModel {
-        id: panel
+        id: panelModel
         environment: root.environment
     }
 
@@ -24,8 +24,8 @@ Rectangle {
         CommentsHeaderView {
             objectName: "commentsHeader"
             Layout.fillWidth: true
-            panel: panel
-            enabled: panel.headerEnabled
+            panel: panelModel
+            enabled: panelModel.headerEnabled
         }
         Rectangle {
             Layout.fillWidth: true
@@ -38,7 +38,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
             sourceComponent: {
-                switch (panel.content) {
+                switch (panelModel.content) {
                 case CommentsPanelViewModel.NoProof: return noProof
                 case CommentsPanelViewModel.Loading: return loading
                 case CommentsPanelViewModel.List: return list
@@ -54,8 +54,8 @@ Rectangle {
         CommentsFooterView {
             objectName: "commentsFooter"
             Layout.fillWidth: true
-            panel: panel
-            enabled: panel.footerEnabled
+            panel: panelModel
+            enabled: panelModel.footerEnabled
         }
     }
 
@@ -121,7 +121,7 @@ Rectangle {
                     anchors.top: parent.top
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: Math.min(implicitWidth, parent.width)
-                    text: panel.message
+                    text: panelModel.message
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
@@ -135,7 +135,7 @@ Rectangle {
     Component {
         id: list
         CommentsListView {
-            panel: panel
+            panel: panelModel
         }
     }
 }
