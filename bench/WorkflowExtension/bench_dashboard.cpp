@@ -3,8 +3,8 @@
 // it on a trigger change, against a bare filter + sort of the same list. Run by hand:
 //     bench_dashboard [rounds]
 
-#include "Components/Dashboard/FilterOptions.h"
-#include "Components/Dashboard/ProofsModel.h"
+#include "WorkflowExtension/Components/Dashboard/FilterOptions.h"
+#include "WorkflowExtension/Components/Dashboard/ProofsModel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "Components/Dashboard/FilterOptions.h"
-#include "Components/Dashboard/FiltersMenuViewModel.h"
+#include "WorkflowExtension/Components/Dashboard/FilterOptions.h"
+#include "WorkflowExtension/Components/Dashboard/FiltersMenuViewModel.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -14,7 +14,6 @@
 #include "Halvane/ProofService.h"
 #include "Platform/Deployment.h"
 #include "Platform/DistributedNotificationCenter.h"
-#include "Platform/Log.h"
 #include "Platform/Workspace.h"
 
 DashboardFooterViewModel::DashboardFooterViewModel(const ExtensionServices &services, MainAppState &mainAppState,
@@ -123,10 +122,6 @@ void DashboardFooterViewModel::reload()
             m_isLoadingProofs.set(false);
             m_proofsReloaded.set(true);
         },
-        // The client has printed why; the dashboard becomes usable again with the lists it had.
-        [this](const Halvane::Error &error) {
-            if (error == Halvane::ProofService::deadlineError())
-                Platform::printLine(QStringLiteral("Error: ") + error.description());
-            m_isLoadingProofs.set(false);
-        });
+        // The service has printed why; the dashboard becomes usable again with the lists it had.
+        [this](const Halvane::Error &) { m_isLoadingProofs.set(false); });
 }

@@ -1,6 +1,6 @@
 #include "ProofsModel.h"
 
-#include "Extensions/TextOrder.h"
+#include "WorkflowExtension/Extensions/TextOrder.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Components/KeyedListModel.h"
+#include "WorkflowExtension/Components/KeyedListModel.h"
 #include "FilterOptions.h"
 
 #include "Halvane/Models/Proof.h"
