@@ -25,12 +25,6 @@ Rectangle {
             icon: "person.fill"
             toolTip: "User profile menu"
 
-            StateDot {
-                objectName: "updateDot"
-                color: Theme.red
-                visible: root.viewModel.newVersionAvailable
-            }
-
             MenuEntry {
                 text: "About Quorvella"
                 symbol: ""
@@ -70,6 +64,12 @@ Rectangle {
                 enabled: false
             }
         }
+        StateDot {
+            objectName: "updateDot"
+            parent: profileMenu
+            color: Theme.red
+            visible: root.viewModel.newVersionAvailable
+        }
 
         Item {
             Layout.fillWidth: true
@@ -100,15 +100,16 @@ Rectangle {
         }
 
         FiltersMenuButton {
+            id: filtersMenu
             objectName: "filtersMenuButton"
             viewModel: root.viewModel.filtersMenu
             toolTip: "Filter proofs"
-
-            StateDot {
-                objectName: "filterDot"
-                color: Theme.quorvellaGreen
-                visible: root.viewModel.filterBadgeVisible
-            }
+        }
+        StateDot {
+            objectName: "filterDot"
+            parent: filtersMenu
+            color: Theme.quorvellaGreen
+            visible: root.viewModel.filterBadgeVisible
         }
 
         IconButton {

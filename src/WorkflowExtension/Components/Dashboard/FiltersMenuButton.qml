@@ -12,11 +12,12 @@ MenuIconButton {
     icon: "line.3.horizontal.decrease"
 
     MenuSectionTitle {
+        id: statusTitle
         text: "STATUS"
     }
     MenuEntryGroup {
         menu: button.menu
-        at: 1
+        after: statusTitle
         model: button.viewModel.statusNames
         delegate: MenuEntry {
             required property int index
@@ -29,11 +30,12 @@ MenuIconButton {
     }
     MenuSeparator {}
     MenuSectionTitle {
+        id: orderTitle
         text: "ORDER BY"
     }
     MenuEntryGroup {
         menu: button.menu
-        at: 1 + button.viewModel.statusNames.length + 2
+        after: orderTitle
         model: button.viewModel.orderNames
         delegate: MenuEntry {
             required property int index
