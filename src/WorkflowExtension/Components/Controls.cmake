@@ -4,7 +4,6 @@ qt_target_qml_sources(QuorvellaExtensionCore
     QML_FILES
         Components/Buttons/IconButton.qml
         Components/Buttons/MenuEntry.qml
-        Components/Buttons/MenuEntryGroup.qml
         Components/Buttons/MenuIconButton.qml
         Components/Buttons/MenuSectionTitle.qml
         Components/Buttons/StateDot.qml

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Quorvella.Extension
 
 // One menu entry: its text, then a white symbol ("checkmark" by default; "" for none). `marked` false
@@ -11,18 +12,15 @@ MenuItem {
     property bool marked: true
     property color textColor: Theme.primaryText
 
-    implicitWidth: Math.max(200, leftPadding + label.implicitWidth + 10 + 14 + rightPadding)
+    implicitWidth: Math.max(200, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: 26
     leftPadding: 10
     rightPadding: 10
 
-    contentItem: Item {
+    contentItem: RowLayout {
+        spacing: 10
         Label {
-            id: label
-            anchors.left: parent.left
-            anchors.right: mark.left
-            anchors.rightMargin: 10
-            anchors.verticalCenter: parent.verticalCenter
+            Layout.fillWidth: true
             text: entry.text
             textFormat: Text.PlainText
             elide: Text.ElideRight
@@ -30,15 +28,13 @@ MenuItem {
             opacity: entry.enabled ? 1 : 0.45
         }
         Image {
-            id: mark
             objectName: "symbol"
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
+            Layout.preferredWidth: 14
+            Layout.preferredHeight: 14
             visible: entry.symbol.length > 0
-            width: 14
-            height: 14
             source: entry.symbol.length > 0 ? Theme.icon(entry.symbol) : ""
-            sourceSize: Qt.size(28, 28)
+            sourceSize.width: 28
+            sourceSize.height: 28
             opacity: entry.marked ? 1 : 0
         }
     }

@@ -10,7 +10,7 @@ Item {
 
     // Name of the symbol, as Theme.icon() knows it.
     required property string icon
-    // The caller's entries: MenuEntry, MenuSectionTitle, MenuSeparator, Repeater and the like.
+    // The caller's entries: MenuEntry, MenuSectionTitle, MenuSeparator, and Repeaters of them.
     default property alias menuItems: menu.contentData
     property color tint: Theme.primaryText
     property alias toolTip: tip.text

@@ -27,7 +27,8 @@ Rectangle {
             Layout.preferredWidth: 36
             Layout.preferredHeight: 36
             source: Theme.image("Logo")
-            sourceSize: Qt.size(72, 72)
+            sourceSize.width: 72
+            sourceSize.height: 72
             fillMode: Image.PreserveAspectFit
             TapHandler {
                 onTapped: root.viewModel.openWebApplication()

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Quorvella.Extension
@@ -15,9 +17,7 @@ MenuIconButton {
         id: statusTitle
         text: "STATUS"
     }
-    MenuEntryGroup {
-        menu: button.menu
-        after: statusTitle
+    Repeater {
         model: button.viewModel.statusNames
         delegate: MenuEntry {
             required property int index
@@ -33,9 +33,7 @@ MenuIconButton {
         id: orderTitle
         text: "ORDER BY"
     }
-    MenuEntryGroup {
-        menu: button.menu
-        after: orderTitle
+    Repeater {
         model: button.viewModel.orderNames
         delegate: MenuEntry {
             required property int index
