@@ -38,6 +38,14 @@ public:
         addFactory("Environment", [](FakeServices &fakes, QObject *parent) -> QObject * {
             return new Environment(fakes.services, parent);
         });
+        // Two uploads in progress in the app group, as the export program leaves them.
+        addFactory("EnvironmentWithUploads", [](FakeServices &fakes, QObject *parent) -> QObject * {
+            fakes.appGroupDefaults.setValue(
+                QStringLiteral("uploads"),
+                QByteArray(R"([{"id":"a","filename":"first.mov","progress":42.9,"timestamp":0},)"
+                           R"({"id":"b","filename":"second.mov","progress":100,"timestamp":1}])"));
+            return new Environment(fakes.services, parent);
+        });
     }
 
 public slots:

@@ -22,9 +22,10 @@ TestCase {
 
     function init() { Fakes.reset() }
 
-    function makeView() {
+    function makeView(environment) {
         const view = createTemporaryObject(dashboardView, test,
-                                           { environment: Fakes.make("Environment"), width: 760, height: 560 })
+                                           { environment: Fakes.make(environment || "Environment"),
+                                             width: 760, height: 560 })
         verify(view !== null)
         tryCompare(view.viewModel, "isLoadingProofs", false)
         return view
@@ -150,5 +151,28 @@ TestCase {
         compare(upload.rotation, 180)
         verify(!upload.enabled) // not ready, nobody signed in
         Shots.save(view, "dashboard")
+    }
+
+    // One ring per stored upload, in stored order, each with its truncated percentage.
+    function test_uploadRings() {
+        const view = makeView("EnvironmentWithUploads")
+        const footer = findChild(view, "dashboardFooter")
+        const rings = []
+        const walk = item => {
+            for (let i = 0; i < item.children.length; ++i) {
+                if (item.children[i].objectName === "uploadRing")
+                    rings.push(item.children[i])
+                walk(item.children[i])
+            }
+        }
+        walk(footer)
+        compare(rings.length, 2)
+        rings.sort((a, b) => a.x - b.x)
+        compare(rings[0].tooltip, "Upload progress 42%")
+        compare(rings[0].progress, 42.9)
+        compare(rings[1].tooltip, "Upload progress 100%")
+        compare(rings[0].width, 16)
+        wait(200) // the rings paint in a later frame
+        Shots.save(view, "uploads")
     }
 }

@@ -78,9 +78,9 @@ Rectangle {
         Repeater {
             model: root.viewModel.uploads
             delegate: UploadProgressView {
+                objectName: "uploadRing"
                 required property double ringValue
-                required property string tooltip
-                progress: ringValue
+                progress: ringValue // the ring's clamped value; `tooltip` comes from its role
             }
         }
 
