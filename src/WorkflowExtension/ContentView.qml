@@ -12,6 +12,10 @@ Item {
         objectName: "contentSplit"
         anchors.fill: parent
         orientation: Qt.Horizontal
+        handle: Rectangle {
+            implicitWidth: 3
+            color: SplitHandle.pressed || SplitHandle.hovered ? Theme.borderLight : Theme.borderDark
+        }
 
         DashboardView {
             objectName: "dashboardPane"

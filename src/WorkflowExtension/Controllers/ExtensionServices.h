@@ -30,7 +30,11 @@ namespace ProExtension {
 class FCPXHost;
 }
 
-// The container program's start, as the extension asks for it.
+namespace Platform::ErrorReporting {
+struct Options;
+}
+
+// The container program's start, as the extension asks for it (Platform::Applications).
 class ApplicationLauncher
 {
 public:
@@ -40,6 +44,15 @@ public:
     // The installed program, or an empty text.
     virtual QString urlForApplication(const QString &bundleIdentifier) const = 0;
     virtual void openApplication(const QString &program, const QString &bundleIdentifier, Completion completion) = 0;
+};
+
+// The launcher of the running desktop.
+class SystemApplicationLauncher final : public ApplicationLauncher
+{
+public:
+    bool isRunning(const QString &bundleIdentifier) const override;
+    QString urlForApplication(const QString &bundleIdentifier) const override;
+    void openApplication(const QString &program, const QString &bundleIdentifier, Completion completion) override;
 };
 
 struct ExtensionServices
@@ -61,6 +74,8 @@ struct ExtensionServices
     QString cachesFolder;
     // The host proxy as it is at the moment of reading; null outside a host.
     std::function<QObject *()> hostProxy;
+    // Starts the process's error reporting (Platform::ErrorReporting::start).
+    std::function<void(const Platform::ErrorReporting::Options &)> startErrorReporting;
 
     // The host proxy read as the editor's host type; null when there is none or it is of another type.
     ProExtension::FCPXHost *host() const;
