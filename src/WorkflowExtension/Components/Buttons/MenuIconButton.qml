@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Quorvella.Extension
 
 // A 16-point symbol that opens a pull-down menu of the caller's entries. The symbol is drawn in
@@ -9,7 +10,7 @@ Item {
 
     // Name of the symbol, as Theme.icon() knows it.
     required property string icon
-    // The caller's entries: MenuEntry, MenuSectionTitle, MenuSeparator, Repeater and the like.
+    // The caller's entries: MenuEntry, MenuSectionTitle, MenuSeparator, and Repeaters of them.
     default property alias menuItems: menu.contentData
     property color tint: Theme.primaryText
     property alias toolTip: tip.text
@@ -20,6 +21,8 @@ Item {
     implicitHeight: 16
     width: 16
     height: 16
+    Layout.maximumWidth: 16
+    Layout.maximumHeight: 16
 
     ToolButton {
         id: button
@@ -46,5 +49,23 @@ Item {
 
     Menu {
         id: menu
+        padding: 4
+        // As wide as its widest entry: the default takes no account of the entries' own widths.
+        width: {
+            let widest = 200
+            for (let i = 0; i < count; ++i) {
+                const item = itemAt(i)
+                if (item)
+                    widest = Math.max(widest, item.implicitWidth)
+            }
+            return widest + leftPadding + rightPadding
+        }
+        background: Rectangle {
+            implicitWidth: 200
+            color: Theme.backgroundLight
+            border.width: 1
+            border.color: Theme.borderDark
+            radius: 6
+        }
     }
 }
