@@ -66,7 +66,7 @@ ColumnLayout {
         Column {
             id: cards
             x: 8
-            width: scroll.width - 16
+            width: scroll.width - 20
             spacing: 8
 
             Repeater {
