@@ -206,4 +206,20 @@ TestCase {
         verify(menu.itemAt(5).marked)
         verify(findChild(view, "filterDot").visible)
     }
+
+    function test_scrollsBackToTheFirstCardOnAFilterChange() {
+        const view = createTemporaryObject(panelView, test,
+                                           { environment: fixture.environment, width: 420, height: 560 })
+        view.viewModel.selectedStateOption = "All"
+        fixture.select("p-1001")
+        tryVerify(() => findChild(view, "commentCard_c-106") !== null)
+        const cards = findChild(view, "commentCards")
+        tryVerify(() => cards.contentHeight > cards.height)
+        cards.contentY = 40
+        view.viewModel.pickFilterUser(2, "bruno@northwind.example") // 2: Commented by, now selected
+        compare(cards.contentY, 0)
+        cards.contentY = 20
+        view.viewModel.pickFilterUser(2, "dana@harbour.example") // one user more: the trigger stays
+        compare(cards.contentY, 20)
+    }
 }
