@@ -2,6 +2,7 @@
 // built plug-in, the web engine, a private bus and keyring. The editor's walk signs in, selects
 // the first proof, and pictures its comments, a search and every state.
 #include "Support/BusProgram.h"
+#include "Support/SuiteOnService.h"
 #include "standins/ServiceProcess.h"
 
 #include "Platform/Deployment.h"
@@ -39,13 +40,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-        const QByteArray url = m_service.url().toEncoded();
-        for (const char *setting : {"QUORVELLA_SERVICE_URL", "QUORVELLA_WEB_APP_URL", "QUORVELLA_UPDATE_URL"})
-            qputenv(setting, url);
-        qputenv("QUORVELLA_ABOUT_URL", url + "/about");
-        qputenv("QUORVELLA_ERROR_REPORT_URL", url + "/error-reports");
-        qputenv("QUORVELLA_APPLICATION_PATH", QFileInfo(QStringLiteral(CONTAINER_PATH)).absolutePath().toUtf8());
-        qputenv("QUORVELLA_ALERT_TEST_ANSWERS", "");
+        // Settings of its own: the other panel roads may run beside it.
+        pointSuiteAtService(m_service.url(), QStringLiteral(CONTAINER_PATH), &m_configuration);
         QDir(screenshots).removeRecursively();
     }
 
@@ -87,6 +83,7 @@ private slots:
     }
 
 private:
+    QTemporaryDir m_configuration;
     StandinTesting::ServiceProcess m_service;
 };
 
