@@ -78,7 +78,16 @@ Walk::Walk(HostWindow &window, QString screenshotFolder, QObject *parent)
              return PanelProbe::property(QStringLiteral("statePicker"), QStringLiteral("currentText")) == u"All"
                     && find(QStringLiteral("commentCard_c-104")) && find(QStringLiteral("commentCard_c-105"));
          },
-         [this] { return screenshot(QStringLiteral("comments-all.png")); }},
+         [this] {
+             return screenshot(QStringLiteral("comments-all.png"))
+                    && PanelProbe::invoke(QStringLiteral("filterButton"), QStringLiteral("openMenu"));
+         }},
+        {QStringLiteral("comments filter menu"),
+         [] { return PanelProbe::property(QStringLiteral("filterButton"), QStringLiteral("menuOpen")) == u"true"; },
+         [this] {
+             return screenshot(QStringLiteral("comments-menu.png"))
+                    && PanelProbe::invoke(QStringLiteral("filterButton"), QStringLiteral("closeMenu"));
+         }},
     };
     m_timer.setInterval(100);
     connect(&m_timer, &QTimer::timeout, this, &Walk::poll);
