@@ -52,7 +52,6 @@ void ProgressWindow::show()
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         m_window->setPosition(screen->availableGeometry().center() - QPoint(m_window->width() / 2, m_window->height() / 2));
     m_window->show();
-    m_window->raise();
     m_window->requestActivate();
     fitContent();
 }
