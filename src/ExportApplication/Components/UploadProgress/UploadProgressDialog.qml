@@ -1,63 +1,69 @@
+import QtQml
 import QtQuick
 import QtQuick.Controls
 import Quorvella.Export
 
 // The progress window's content: a fixed 480-wide frame, 50 per row plus 20; beyond three rows a
-// scrolling list that keeps the last row in view whenever the rows change.
+// scrolling list that brings the last row into view whenever the rows change after it is shown.
 Item {
     id: dialog
 
     required property UploadProgressDialogModel model
+    readonly property int padding: 10
 
     implicitWidth: 480
     implicitHeight: dialog.model.frameHeight
 
     Component.onCompleted: dialog.model.appear()
 
-    Component {
-        id: plain
+    UploadsView {
+        visible: !dialog.model.scrolls
+        anchors.centerIn: parent
+        width: dialog.width - 2 * dialog.padding
+        uploads: dialog.model
+    }
+
+    ScrollView {
+        id: scroller
+
+        // The list was already shown before the latest change; then it follows the last row.
+        property bool shownBefore: false
+        property bool following: false
+
+        function scrollToEnd() {
+            const flick = scroller.contentItem as Flickable
+            if (flick)
+                flick.contentY = Math.max(0, flick.contentHeight - flick.height)
+        }
+
+        visible: dialog.model.scrolls
+        anchors.fill: parent
+        anchors.margins: dialog.padding
+        ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+        contentWidth: availableWidth
 
         UploadsView {
-            width: dialog.width - 2 * padding.value
+            // The bar is drawn over the content: the rows end 4 before it.
+            width: scroller.availableWidth - scroller.ScrollBar.vertical.width - 4
             uploads: dialog.model
         }
-    }
 
-    Component {
-        id: scrolling
-
-        ScrollView {
-            id: scroller
-
-            width: dialog.width - 2 * padding.value
-            height: dialog.height - 2 * padding.value
-            ScrollBar.vertical.policy: ScrollBar.AlwaysOn
-            contentWidth: availableWidth
-
-            UploadsView {
-                width: scroller.availableWidth - 4
-                uploads: dialog.model
+        readonly property int revision: dialog.model.revision
+        onRevisionChanged: {
+            if (scroller.shownBefore) {
+                scroller.following = true
+                scroller.scrollToEnd()
             }
+            scroller.shownBefore = dialog.model.scrolls
+        }
 
-            function scrollToEnd() {
-                const flick = scroller.contentItem
-                flick.contentY = Math.max(0, flick.contentHeight - flick.height)
-            }
-
-            Connections {
-                target: dialog.model
-                function onRowsChanged() { Qt.callLater(scroller.scrollToEnd) }
+        // The rows' layout settles after the change: keep following it.
+        Connections {
+            target: scroller.contentItem as Flickable
+            function onContentHeightChanged() {
+                if (scroller.following)
+                    scroller.scrollToEnd()
             }
         }
-    }
-
-    QtObject {
-        id: padding
-        readonly property int value: 10
-    }
-
-    Loader {
-        anchors.centerIn: parent
-        sourceComponent: dialog.model.scrolls ? scrolling : plain
     }
 }

@@ -86,6 +86,7 @@ void UploadProgressDialogModel::handleProgress(const QVariantMap &userInfo)
     const int at = int(row - m_uploads.cbegin());
     m_uploads[at] = {id, fileName, progress, progress == 100};
     emit dataChanged(index(at), index(at), {FileNameRole, ProgressRole, DoneRole, StatusTextRole});
+    ++m_revision;
     emit rowsChanged();
 }
 
@@ -98,6 +99,7 @@ void UploadProgressDialogModel::append(const UploadFileProgression &row)
     // The last row's id decides every row's divider.
     if (at > 0)
         emit dataChanged(index(0), index(at - 1), {ShowsDividerRole});
+    ++m_revision;
     emit rowsChanged();
 }
 

@@ -30,6 +30,8 @@ class UploadProgressDialogModel : public QAbstractListModel
     // The dialog's fixed height: 50 per row plus 20, at most 170 (then it scrolls).
     Q_PROPERTY(int frameHeight READ frameHeight NOTIFY rowsChanged FINAL)
     Q_PROPERTY(bool scrolls READ scrolls NOTIFY rowsChanged FINAL)
+    // Counts the changes of the rows, so a view can follow each one.
+    Q_PROPERTY(int revision READ revision NOTIFY rowsChanged FINAL)
 
 public:
     enum Role {
@@ -58,6 +60,7 @@ public:
     const QList<UploadFileProgression> &uploads() const { return m_uploads; }
     int frameHeight() const;
     bool scrolls() const { return m_uploads.size() > visibleRows; }
+    int revision() const { return m_revision; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -75,6 +78,7 @@ private:
     LocalNotificationCenter &m_notifications;
     QList<UploadFileProgression> m_uploads;
     bool m_appeared = false;
+    int m_revision = 0;
 };
 
 // "Done" when done, else the whole part of the percentage and "%" (42.9 gives "42%").

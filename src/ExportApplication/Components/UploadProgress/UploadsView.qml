@@ -23,7 +23,7 @@ Column {
             required property string statusText
             required property bool showsDivider
 
-            width: view.width
+            width: view.width // qmllint disable unqualified
             spacing: 6
 
             Item {
