@@ -11,6 +11,17 @@ class SDKMediaUploader final : public MediaUploader
 public:
     Halvane::SDKClient client;
 
+    bool isReady() const override { return client.initialized(); }
+
+    void onReady(QObject *context, std::function<void()> callback) override
+    {
+        auto pending = std::make_shared<std::function<void()>>(std::move(callback));
+        client.onInitializedChanged(context, [pending](bool initialized) {
+            if (initialized && *pending)
+                std::exchange(*pending, {})();
+        });
+    }
+
     void uploadMediaFile(const Halvane::Upload &upload, const QUrl &fileURL, ProgressHandler handleProgress,
                          TextHandler completion, TextHandler cancellation) override
     {

@@ -232,11 +232,16 @@ void ExportRoadsTest::withoutSessionAlertsAndEnds()
 
 void ExportRoadsTest::editorStartsTheProgramWhenItIsNotRunning()
 {
+    // As after an export: the movie is handed over the moment the program owns its name, before its
+    // client's page has loaded.
+    Platform::SecretServiceKeychain(Platform::Deployment::keychainAccessGroup())
+        .writeData(m_service.sessionJson(), Platform::Deployment::keychainKey());
+    Platform::SecretServiceKeychain::waitForPendingJobs();
     QVERIFY(!BusProgram::isOwned(exportName()));
-    const QString description = m_folder.filePath(QStringLiteral("only.fcpxml"));
-    QFile(description).open(QIODevice::WriteOnly);
-    QVERIFY(handOver({description}));
+    QVERIFY(handOver({m_movie}));
     QVERIFY(BusProgram::isOwned(exportName()));
+    QTRY_COMPARE_WITH_TIMEOUT(browserAddresses().size(), 1, 60000);
+    QVERIFY(browserAddresses().first().contains(QLatin1String("/create/cep?file_id=")));
 
     Platform::DistributedNotificationCenter::defaultCenter().post(QStringLiteral("extensionWillClose"));
     QTRY_VERIFY_WITH_TIMEOUT(!BusProgram::isOwned(exportName()), 10000);
