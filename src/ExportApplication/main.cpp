@@ -2,10 +2,10 @@
 // window; it uploads the movies handed to it and keeps running until "extensionWillClose" or
 // "userLogout".
 #include "ExportApplication/AppDelegate.h"
-#include "ExportApplication/ExportApp.h"
 #include "ExportApplication/ExportBus.h"
 #include "ExportApplication/ExportServices.h"
 #include "ExportApplication/LocalNotificationCenter.h"
+#include "MainApplication/ExportApp.h"
 #include "ExportApplication/SystemLog.h"
 
 #include "Halvane/ErrorReporting.h"
