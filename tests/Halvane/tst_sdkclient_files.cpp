@@ -134,6 +134,8 @@ private slots:
                                       << QStringList{"Error: Invalid thumbnail data"};
         QTest::newRow("Base64 with line breaks") << malformed("getThumbnail") << "f-1001" << false
                                                  << QStringList{"Error: Invalid base64 thumbnail data"};
+        QTest::newRow("one Base64 character") << text("getThumbnail", "a") << "f-1001" << false
+                                              << QStringList{"Error: Invalid base64 thumbnail data"};
     }
 
     void thumbnail()
@@ -270,6 +272,9 @@ private slots:
         QTest::newRow("Base64 with line breaks") << malformed("downloadFile") << std::optional<QString>("f-1001")
                                                  << "saved.mov" << QStringList{"start", "failure Invalid file"}
                                                  << QStringList{details} << proposed;
+        QTest::newRow("truncated Base64") << text("downloadFile", "Zm9vYmF") << std::optional<QString>("f-1001")
+                                          << "saved.mov" << QStringList{"start", "failure Invalid file"}
+                                          << QStringList{details} << proposed;
         QTest::newRow("not a string") << nonString("downloadFile", QJsonValue()) << std::optional<QString>("f-1001")
                                       << "saved.mov" << QStringList{"start", "failure Invalid file"}
                                       << QStringList{details} << proposed;
@@ -381,6 +386,9 @@ private slots:
         QTest::newRow("Base64 with line breaks") << malformed("downloadFile") << QStringList{"a-2001"} << true
                                                  << QStringList{"start", "failure Invalid file"} << QStringList{}
                                                  << QStringList{"notes", "present.txt"};
+        QTest::newRow("truncated Base64") << text("downloadFile", "Zm9vYmF") << QStringList{"a-2001"} << true
+                                          << QStringList{"start", "failure Invalid file"} << QStringList{}
+                                          << QStringList{"notes", "present.txt"};
         QTest::newRow("unknown file among known ones") << Fault{} << QStringList{"a-2002", "a-none"} << true
                                                        << QStringList{"start", "*", "*"}
                                                        << QStringList{scriptError, scriptError}

@@ -1,5 +1,6 @@
 #include "Halvane/Operations/OperationSupport.h"
 
+#include "Halvane/Extensions/Base64.h"
 #include "Halvane/FileNames.h"
 
 #include <QDir>
@@ -41,10 +42,7 @@ std::optional<QByteArray> readWhole(const QString &path)
 
 std::optional<QByteArray> decodeBase64(const QString &text)
 {
-    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
-    return std::move(*decoded);
+    return Base64::decode(QStringView(text));
 }
 
 Error fileError(const QFileDevice &file)
