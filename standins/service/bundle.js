@@ -30,9 +30,9 @@
     // itself is the result, or a JSON value that is not a string is.
     const VERBATIM_TEXT = "text/x-script-result";
     const SCRIPT_VALUE = "application/x-script-value+json";
-    // Movies go up in pieces of 6 MiB (8 MiB of Base64): neither this script nor the service ever
-    // holds the decoded movie whole.
-    const UPLOAD_PIECE_CHARS = 8 * 1024 * 1024;
+    // Movies go up in pieces of 12 MiB (16 MiB of Base64): neither this script nor the service ever
+    // holds the decoded movie whole. The next piece is decoded while the current one is sent.
+    const UPLOAD_PIECE_CHARS = 16 * 1024 * 1024;
     const FOLDERS = ["inbox", "outbox", "sent"];
 
     // The signed-in session's token. It leaves this closure only in Authorization headers.
@@ -87,9 +87,9 @@
         return replaced ? replaced.value : response.text();
     }
 
-    async function base64Result(response, readBytes) {
+    async function base64Result(response, readParts) {
         const replaced = await replacedResult(response);
-        return replaced ? replaced.value : bytesToBase64(await readBytes(response));
+        return replaced ? replaced.value : partsToBase64(await readParts(response));
     }
 
     // --- Base64 and messages ----------------------------------------------------------------------
@@ -107,12 +107,27 @@
         return bytes;
     }
 
-    function bytesToBase64(bytes) {
-        const parts = [];
-        const step = 3 * 8192; // a multiple of 3, so the pieces join without inner "=" fill
-        for (let at = 0; at < bytes.length; at += step)
-            parts.push(btoa(String.fromCharCode.apply(null, bytes.subarray(at, at + step))));
-        return parts.join("");
+    // The bytes of one piece of a Base64 text (checked as a whole before), as a Blob: the browser
+    // decodes it natively and can send it without copying it through this script.
+    async function base64Piece(text, at) {
+        const response = await fetch("data:application/octet-stream;base64,"
+                                     + text.slice(at, at + UPLOAD_PIECE_CHARS));
+        return response.blob();
+    }
+
+    // The Base64 text of the bytes of `parts` (byte arrays) joined, made natively by the browser.
+    function partsToBase64(parts) {
+        return new Promise(function (resolve, reject) {
+            const reader = new FileReader();
+            reader.onerror = function () { reject(new Error("The file could not be encoded")); };
+            reader.onload = function () {
+                // "data:<type>;base64,<text>", or only "data:" for no bytes
+                const dataUrl = reader.result;
+                const comma = dataUrl.indexOf(",");
+                resolve(comma < 0 ? "" : dataUrl.slice(comma + 1));
+            };
+            reader.readAsDataURL(new Blob(parts));
+        });
     }
 
     function decodedSize(base64) {
@@ -162,13 +177,7 @@
                 report(Math.min(received, total) / total * 100);
         }
         report(100);
-        const bytes = new Uint8Array(received);
-        let at = 0;
-        for (const piece of pieces) {
-            bytes.set(piece, at);
-            at += piece.length;
-        }
-        return bytes;
+        return pieces;
     }
 
     // --- session ------------------------------------------------------------------------------------
@@ -207,7 +216,7 @@
 
     async function getThumbnail(fileId) {
         const response = await request("getThumbnail", "GET", "/api/files/" + segment(fileId) + "/thumbnail");
-        return base64Result(response, async (r) => new Uint8Array(await r.arrayBuffer()));
+        return base64Result(response, async (r) => [new Uint8Array(await r.arrayBuffer())]);
     }
 
     async function getFileDetails(fileId) {
@@ -233,10 +242,13 @@
         const path = "/api/uploads/" + segment((await started.json()).uploadId);
         const report = progressReporter("progressHandler", (progress) => ({ uploadId: upload.id, progress }));
         let sent = 0;
+        let next = base64Piece(movieBase64, 0);
         for (let at = 0; at < movieBase64.length; at += UPLOAD_PIECE_CHARS) {
-            const piece = base64ToBytes(movieBase64.slice(at, at + UPLOAD_PIECE_CHARS));
+            const piece = await next;
+            next = at + UPLOAD_PIECE_CHARS < movieBase64.length
+                ? base64Piece(movieBase64, at + UPLOAD_PIECE_CHARS) : null;
             await request("uploadMediaFile", "PUT", path + "?offset=" + sent, piece, "application/octet-stream");
-            sent += piece.length;
+            sent += piece.size;
             report(sent / size * 100);
         }
         return textResult(await request("uploadMediaFile", "POST", path + "/complete"));

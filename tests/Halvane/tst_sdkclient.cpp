@@ -377,7 +377,7 @@ private slots:
         QVERIFY(result && result->error);
         QCOMPARE(result->error->domain, ScriptError::domain);
         QCOMPARE(result->error->code, int(ScriptError::TimedOut));
-        QVERIFY(timer.elapsed() >= 300);
+        QVERIFY(timer.elapsed() >= 250); // a coarse timer may fire a little early
         QCOMPARE(printed.linesStartingWith(QStringLiteral("Error: ")).size(), 1);
         // A call that answers in time is not touched.
         QCOMPARE(awaitText(client, QStringLiteral("return echo('in time');")), QStringLiteral("in time"));

@@ -66,6 +66,8 @@ ScriptOutcome outcome(const QString &kind, const QJsonValue &value)
     return ScriptError::pageUnavailable(QStringLiteral("the page answered with an unknown kind of result"));
 }
 
+constexpr int slicesInFlight = 2;
+
 const QString noBridge = QStringLiteral("the page has no script bridge (not loaded yet)");
 
 } // namespace
@@ -270,12 +272,12 @@ void ScriptPage::settleFromPage(qint64 id, const QString &kind, const QJsonValue
         return;
     }
     if (kind == u"held" && it->options.receiver) {
-        // A long string waits in the page; it comes over in slices, two requests in flight so the
-        // page prepares one while this side takes the other.
+        // A long string waits in the page; it comes over in slices, several requests in flight so
+        // the page prepares the next while this side takes one.
         it->pulling = true;
         restartDeadline(*it);
-        pullSlice(id);
-        pullSlice(id);
+        for (int i = 0; i < slicesInFlight; ++i)
+            pullSlice(id);
         return;
     }
     ScriptOutcome settled = outcome(kind, value);
