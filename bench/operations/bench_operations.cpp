@@ -4,7 +4,8 @@
 // their goals (download <= 8x the plain GET, upload <= 3.5x the plain PUT, this process's peak
 // during the download <= file size + 150 MB) and the peak resident memory of this process and of
 // the web engine's processes during each transfer; and whether a download whose page dies while
-// its result is pulled ends once. Run by hand (offscreen; as root with QTWEBENGINE_DISABLE_SANDBOX=1).
+// its result is pulled ends once. Each transfer runs three times and the median is kept. Run by
+// hand (offscreen; as root with QTWEBENGINE_DISABLE_SANDBOX=1).
 
 #include "Halvane/Models/Proof.h"
 #include "Halvane/Models/Upload.h"
@@ -25,6 +26,7 @@
 
 #include <QWebEnginePage>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <malloc.h>
@@ -246,6 +248,20 @@ Run clientDownload(SDKClient &client, Platform::ScriptedFilePanels &panels, cons
     return {double(timer.nsecsElapsed()) / 1e9, ok};
 }
 
+// Runs `transfer` three times and keeps the run of median time: the machine is shared, and one
+// short run says little. The peak is that of all three.
+Run median(const std::function<Run()> &transfer)
+{
+    QList<Run> runs;
+    resetPeaks();
+    for (int i = 0; i < 3; ++i)
+        runs.append(transfer());
+    std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return a.seconds < b.seconds; });
+    Run kept = runs.at(1);
+    kept.ok = std::all_of(runs.begin(), runs.end(), [](const Run &run) { return run.ok; });
+    return kept;
+}
+
 QString makeMovie(const QTemporaryDir &folder, qint64 megabytes)
 {
     const QString path = folder.filePath(QStringLiteral("movie-%1MB.mov").arg(megabytes));
@@ -305,11 +321,11 @@ int main(int argc, char **argv)
             return 1;
         QFile::remove(movie);
     }
-    resetPeaks();
-    const Run plainGet = plainDownload(service, token, downloadId, folder.filePath(QStringLiteral("plain.bin")));
+    const Run plainGet =
+        median([&] { return plainDownload(service, token, downloadId, folder.filePath(QStringLiteral("plain.bin"))); });
     report("QNetworkAccessManager GET", downloadBytes, plainGet);
-    resetPeaks();
-    const Run viaClient = clientDownload(client, panels, downloadId, folder.filePath(QStringLiteral("client.bin")));
+    const Run viaClient =
+        median([&] { return clientDownload(client, panels, downloadId, folder.filePath(QStringLiteral("client.bin"))); });
     const qint64 downloadPeak = ownPeakMb();
     report("SDKClient::downloadFile", downloadBytes, viaClient);
     const double downloadRatio = viaClient.seconds / plainGet.seconds;
@@ -351,12 +367,10 @@ int main(int argc, char **argv)
         const QString movie = makeMovie(folder, megabytes);
         const qint64 bytes = megabytes * 1000 * 1000;
         std::printf(" %lld MB\n", static_cast<long long>(megabytes));
-        resetPeaks();
-        const Run plain = plainUpload(service, token, movie);
+        const Run plain = median([&] { return plainUpload(service, token, movie); });
         report("QNetworkAccessManager PUT", bytes, plain);
-        resetPeaks();
         QString fileId;
-        const Run upload = clientUpload(client, movie, &fileId);
+        const Run upload = median([&] { return clientUpload(client, movie, &fileId); });
         report("SDKClient::uploadMediaFile", bytes, upload);
         const double ratio = upload.seconds / plain.seconds;
         std::printf("  ratio uploadMediaFile / plain: %.2f (goal <= 3.5: %s)\n", ratio, ratio <= 3.5 ? "met" : "NOT MET");

@@ -300,8 +300,8 @@ void ScriptPage::takeSlice(qint64 id, const QVariant &slice)
     const auto it = m_pending.find(id);
     if (it == m_pending.end() || !it->pulling)
         return;
-    if (slice.typeId() == QMetaType::QByteArray) {
-        const QByteArray bytes = slice.toByteArray();
+    if (const QVariantList wrapped = slice.toList(); slice.typeId() == QMetaType::QVariantList && wrapped.size() == 1) {
+        const QByteArray bytes = wrapped.at(0).toString().toUtf8();
         it->received += bytes.size();
         if (!it->options.receiver(bytes)) {
             m_page->runJavaScript(QStringLiteral("__quorvellaBridge.release(%1)").arg(id), QWebEngineScript::MainWorld);

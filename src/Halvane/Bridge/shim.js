@@ -60,7 +60,6 @@
     const HOLD_FROM = 1 << 20;         // characters; shorter strings cross the channel as they are
     const SLICE = 4 * 1024 * 1024;     // characters per slice
     const held = new Map();            // call id -> { text, at }
-    const utf8 = new TextEncoder();
 
     // Runs the body of call `id` as an async function whose parameters are the argument names,
     // awaits it and reports how it settled: "string" with the string, "held" with the length of a
@@ -92,8 +91,8 @@
         return true;
     }
 
-    // The next slice of a held result as UTF-8 bytes, or "end" (and the result is let go). A slice
-    // never ends between the two halves of a surrogate pair.
+    // The next slice of a held result, as a list holding it, or "end" (and the result is let go). A
+    // slice never ends between the two halves of a surrogate pair.
     function slice(id) {
         const entry = held.get(id);
         if (!entry)
@@ -106,9 +105,9 @@
         const last = entry.text.charCodeAt(end - 1);
         if (end < entry.text.length && last >= 0xd800 && last <= 0xdbff)
             end -= 1;
-        const bytes = utf8.encode(entry.text.slice(entry.at, end));
+        const piece = entry.text.slice(entry.at, end);
         entry.at = end;
-        return bytes.buffer;
+        return [piece];
     }
 
     function release(id) {
