@@ -87,9 +87,9 @@
         return replaced ? replaced.value : response.text();
     }
 
-    async function base64Result(response, readParts) {
+    async function base64Result(response, readBytes) {
         const replaced = await replacedResult(response);
-        return replaced ? replaced.value : partsToBase64(await readParts(response));
+        return replaced ? replaced.value : bytesToBase64(await readBytes(response));
     }
 
     // --- Base64 and messages ----------------------------------------------------------------------
@@ -115,19 +115,28 @@
         return response.blob();
     }
 
-    // The Base64 text of the bytes of `parts` (byte arrays) joined, made natively by the browser.
-    function partsToBase64(parts) {
-        return new Promise(function (resolve, reject) {
-            const reader = new FileReader();
-            reader.onerror = function () { reject(new Error("The file could not be encoded")); };
-            reader.onload = function () {
-                // "data:<type>;base64,<text>", or only "data:" for no bytes
-                const dataUrl = reader.result;
-                const comma = dataUrl.indexOf(",");
-                resolve(comma < 0 ? "" : dataUrl.slice(comma + 1));
-            };
-            reader.readAsDataURL(new Blob(parts));
-        });
+    // Two Base64 characters for every 12 bits, as one 16-bit unit (little-endian: first one first).
+    const BASE64_PAIRS = (function () {
+        const alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        const pairs = new Uint16Array(4096);
+        for (let i = 0; i < 4096; ++i)
+            pairs[i] = alphabet.charCodeAt(i >> 6) | (alphabet.charCodeAt(i & 63) << 8);
+        return pairs;
+    })();
+
+    // The Base64 text of `bytes` ("=" fill, no line breaks), by table: several times faster than
+    // btoa() or a data: address for large files.
+    function bytesToBase64(bytes) {
+        const whole = bytes.length - bytes.length % 3;
+        const out = new Uint8Array(Math.ceil(bytes.length / 3) * 4);
+        const pairs = new Uint16Array(out.buffer, 0, whole / 3 * 2);
+        for (let i = 0, j = 0; i < whole; i += 3) {
+            const group = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+            pairs[j++] = BASE64_PAIRS[group >> 12];
+            pairs[j++] = BASE64_PAIRS[group & 4095];
+        }
+        const text = new TextDecoder().decode(out.subarray(0, whole / 3 * 4));
+        return whole === bytes.length ? text : text + btoa(String.fromCharCode.apply(null, bytes.subarray(whole)));
     }
 
     function decodedSize(base64) {
@@ -165,19 +174,25 @@
     async function readWithProgress(response, report) {
         const total = Number(response.headers.get("Content-Length"));
         const reader = response.body.getReader();
-        const pieces = [];
+        // Written in place when the length is known, so the bytes are never joined afterwards.
+        let bytes = new Uint8Array(total > 0 ? total : 0);
         let received = 0;
         for (;;) {
             const { done, value } = await reader.read();
             if (done)
                 break;
-            pieces.push(value);
+            if (received + value.length > bytes.length) {
+                const grown = new Uint8Array(Math.max(bytes.length * 2, received + value.length));
+                grown.set(bytes.subarray(0, received));
+                bytes = grown;
+            }
+            bytes.set(value, received);
             received += value.length;
             if (total > 0)
                 report(Math.min(received, total) / total * 100);
         }
         report(100);
-        return pieces;
+        return bytes.subarray(0, received);
     }
 
     // --- session ------------------------------------------------------------------------------------
@@ -216,7 +231,7 @@
 
     async function getThumbnail(fileId) {
         const response = await request("getThumbnail", "GET", "/api/files/" + segment(fileId) + "/thumbnail");
-        return base64Result(response, async (r) => [new Uint8Array(await r.arrayBuffer())]);
+        return base64Result(response, async (r) => new Uint8Array(await r.arrayBuffer()));
     }
 
     async function getFileDetails(fileId) {
