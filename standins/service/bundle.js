@@ -107,12 +107,32 @@
         return bytes;
     }
 
-    // The bytes of one piece of a Base64 text (checked as a whole before), as a Blob: the browser
-    // decodes it natively and can send it without copying it through this script.
+    // Each Base64 character's six bits, by character code; 255 for fill.
+    const BASE64_BITS = (function () {
+        const alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        const bits = new Uint8Array(256).fill(255);
+        for (let i = 0; i < 64; ++i)
+            bits[alphabet.charCodeAt(i)] = i;
+        return bits;
+    })();
+
+    // The bytes of one piece of a Base64 text (checked as a whole before), by table.
     async function base64Piece(text, at) {
-        const response = await fetch("data:application/octet-stream;base64,"
-                                     + text.slice(at, at + UPLOAD_PIECE_CHARS));
-        return response.blob();
+        const piece = text.slice(at, at + UPLOAD_PIECE_CHARS);
+        const fill = piece.endsWith("==") ? 2 : piece.endsWith("=") ? 1 : 0;
+        const bytes = new Uint8Array(piece.length / 4 * 3 - fill);
+        const whole = (piece.length - (fill ? 4 : 0)) / 4;
+        let j = 0;
+        for (let g = 0, i = 0; g < whole; ++g, i += 4) {
+            const group = (BASE64_BITS[piece.charCodeAt(i)] << 18) | (BASE64_BITS[piece.charCodeAt(i + 1)] << 12)
+                        | (BASE64_BITS[piece.charCodeAt(i + 2)] << 6) | BASE64_BITS[piece.charCodeAt(i + 3)];
+            bytes[j++] = group >> 16;
+            bytes[j++] = (group >> 8) & 255;
+            bytes[j++] = group & 255;
+        }
+        if (fill)
+            bytes.set(base64ToBytes(piece.slice(piece.length - 4)), j);
+        return bytes;
     }
 
     // Two Base64 characters for every 12 bits, as one 16-bit unit (little-endian: first one first).
@@ -263,7 +283,7 @@
             next = at + UPLOAD_PIECE_CHARS < movieBase64.length
                 ? base64Piece(movieBase64, at + UPLOAD_PIECE_CHARS) : null;
             await request("uploadMediaFile", "PUT", path + "?offset=" + sent, piece, "application/octet-stream");
-            sent += piece.size;
+            sent += piece.length;
             report(sent / size * 100);
         }
         return textResult(await request("uploadMediaFile", "POST", path + "/complete"));
