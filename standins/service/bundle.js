@@ -280,9 +280,12 @@
         let next = base64Piece(movieBase64, 0);
         for (let at = 0; at < movieBase64.length; at += UPLOAD_PIECE_CHARS) {
             const piece = await next;
+            // The piece is on its way once fetch() has it; the next one is decoded meanwhile.
+            const sending = request("uploadMediaFile", "PUT", path + "?offset=" + sent, piece,
+                                    "application/octet-stream");
             next = at + UPLOAD_PIECE_CHARS < movieBase64.length
                 ? base64Piece(movieBase64, at + UPLOAD_PIECE_CHARS) : null;
-            await request("uploadMediaFile", "PUT", path + "?offset=" + sent, piece, "application/octet-stream");
+            await sending;
             sent += piece.length;
             report(sent / size * 100);
         }
