@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Halvane/Bridge/ListDecoding.h"
 #include "Halvane/Models/SessionStore.h"
 #include "Halvane/ScriptResult.h"
 
@@ -115,15 +114,6 @@ public:
             callAsyncJavaScript(body, arguments, [completion = std::move(completion)](const ScriptOutcome &outcome) {
                 completion(readScriptResult<T>(outcome));
             });
-        } else if constexpr (Bridge::decodedInParts<T>) {
-            // Long lists are decoded in parts on worker threads while the rest is still pulled.
-            auto decoding = std::make_shared<Bridge::ListDecoding<T>>();
-            callAsyncJavaScript(
-                body, arguments,
-                [decoding, completion = std::move(completion)](const ScriptOutcome &outcome) {
-                    completion(decoding->finish(outcome));
-                },
-                TransferOptions{{}, decoding->receiver(decoding)});
         } else {
             auto json = std::make_shared<QByteArray>();
             TransferOptions collect{{}, [json](QByteArrayView utf8) {
