@@ -1,6 +1,7 @@
 #include "Halvane/Bridge/ScriptPage.h"
 
 #include "Halvane/Bridge/OfferedFiles.h"
+#include "Halvane/UrlSchemes.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -91,7 +92,9 @@ void ChannelEndpoint::settle(qint64 id, const QString &kind, const QJsonValue &v
 ScriptPage::ScriptPage(const QStringList &handlerNames, QObject *parent)
     : QObject(parent),
       m_handlerNames(handlerNames),
-      m_profile(new QWebEngineProfile(this)), // no storage name: off the record
+      // The schemes first: in a process where the client is the first web-engine object this is
+      // still in time, whether or not the program registered them itself.
+      m_profile((registerUrlSchemes(), new QWebEngineProfile(this))), // no storage name: off the record
       m_channel(new QWebChannel(this)),
       m_endpoint(new ChannelEndpoint(*this)),
       m_offeredFiles(new OfferedFiles(this)),
