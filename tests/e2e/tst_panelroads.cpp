@@ -2,6 +2,7 @@
 // the built plug-in, the container it launches, the web engine, a private bus and keyring. The
 // editor walks landing page -> sign-in sheet -> split view and saves a picture at each stop.
 #include "Support/BusProgram.h"
+#include "Support/SuiteOnService.h"
 #include "standins/ServiceProcess.h"
 
 #include "Platform/Deployment.h"
@@ -56,14 +57,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-        const QByteArray url = m_service.url().toEncoded();
-        for (const char *setting : {"QUORVELLA_SERVICE_URL", "QUORVELLA_WEB_APP_URL", "QUORVELLA_UPDATE_URL"})
-            qputenv(setting, url);
-        qputenv("QUORVELLA_ABOUT_URL", url + "/about");
-        qputenv("QUORVELLA_ERROR_REPORT_URL", url + "/error-reports");
-        // The container is "installed" where it was built; its alerts answer themselves.
-        qputenv("QUORVELLA_APPLICATION_PATH", QFileInfo(QStringLiteral(CONTAINER_PATH)).absolutePath().toUtf8());
-        qputenv("QUORVELLA_ALERT_TEST_ANSWERS", "");
+        pointSuiteAtService(m_service.url(), QStringLiteral(CONTAINER_PATH));
         QDir(screenshots).removeRecursively();
 
         auto &center = Platform::DistributedNotificationCenter::defaultCenter();
@@ -79,9 +73,11 @@ private slots:
         host.process().setArguments({"--walk", screenshots, "--extensions", QStringLiteral(EXTENSIONS_DIR)});
         QVERIFY2(host.start(), qPrintable(host.output()));
 
-        // Loading -> landing -> sheet -> split view, each with its picture.
+        // Loading -> landing -> sheet -> split view -> the dashboard with the service's proofs and its
+        // two menus open, each with its picture.
         QTRY_VERIFY2_WITH_TIMEOUT(host.output().contains("walk: screenshots in"), qPrintable(host.output()), 90000);
-        for (const char *name : {"landing.png", "sheet.png", "splitview.png"}) {
+        for (const char *name : {"landing.png", "sheet.png", "splitview.png", "dashboard.png", "profile-menu.png",
+                                 "filters-menu.png"}) {
             const QImage picture(QDir(screenshots).filePath(name));
             QVERIFY2(!picture.isNull(), name);
             QVERIFY(picture.width() >= 450 && picture.height() >= 500);

@@ -12,18 +12,20 @@ Item {
 
     // The group's key in the panel's groups.
     required property string groupId
-    property CommentsPanelViewModel panel
-    property CommentsListViewModel list
+    // The panel (its groups, write-back) and the list (its selected comment).
+    property CommentsPanelViewModel commentsPanel
+    property CommentsListViewModel commentsList
     readonly property alias viewModel: model
     readonly property alias commentView: commentView
+    readonly property int replyCount: model.replyCount
 
     objectName: "commentCard_" + groupId
     implicitHeight: content.implicitHeight + 32
 
     CommentCardViewModel {
         id: model
-        panel: card.panel
-        list: card.list
+        panel: card.commentsPanel
+        list: card.commentsList
         groupId: card.groupId
     }
 

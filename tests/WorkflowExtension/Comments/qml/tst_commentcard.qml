@@ -20,7 +20,7 @@ TestCase {
     function init() { Fakes.reset() }
 
     function makeList() {
-        const panel = Fakes.make("CommentsPanel")
+        const panel = Fakes.make("CardsPanel")
         const list = createTemporaryObject(listView, test, { panel: panel, width: 400, height: 680 })
         verify(list !== null)
         tryCompare(panel.groups, "count", 2)
