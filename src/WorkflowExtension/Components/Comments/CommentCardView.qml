@@ -18,6 +18,7 @@ Item {
     readonly property alias viewModel: model
     readonly property alias commentView: commentView
     readonly property int replyCount: model.replyCount
+    readonly property bool selected: model.selected
 
     objectName: "commentCard_" + groupId
     implicitHeight: content.implicitHeight + 32

@@ -58,7 +58,7 @@ ColumnLayout {
             ToolTip.delay: 600
         }
         MarkCheckBox {
-            objectName: "todoCheckBox"
+            objectName: "todoCheckBox_" + view.card.groupId
             visible: !model.isPrivate
             text: "To-do"
             shownChecked: model.todoChecked
@@ -66,7 +66,7 @@ ColumnLayout {
             enabled: false
         }
         MarkCheckBox {
-            objectName: "doneCheckBox"
+            objectName: "doneCheckBox_" + view.card.groupId
             visible: !model.isPrivate
             text: "Done"
             shownChecked: model.doneChecked
@@ -78,7 +78,7 @@ ColumnLayout {
 
     // The time line: the selected pin's time and the comment's age, or a blank that keeps the height.
     Row {
-        objectName: "timeLine"
+        objectName: "timeLine_" + view.card.groupId
         Layout.fillWidth: true
         spacing: 6
         Label {

@@ -39,13 +39,13 @@ TestCase {
         compare(findChild(cards.first, "pinCounter").text, "1 / 3")
         verify(findChild(cards.first, "rangePair").visible)
         verify(findChild(cards.first, "agreesBadge").visible)
-        verify(findChild(cards.first, "todoCheckBox").shownChecked)
-        verify(!findChild(cards.first, "todoCheckBox").enabled)
-        verify(findChild(cards.first, "doneCheckBox").enabled) // no proof workflow: Done is open
+        verify(findChild(cards.first, "todoCheckBox_c1").shownChecked)
+        verify(!findChild(cards.first, "todoCheckBox_c1").enabled)
+        verify(findChild(cards.first, "doneCheckBox_c1").enabled) // no proof workflow: Done is open
         verify(!findChild(cards.first, "privateMarker").visible)
 
         verify(findChild(cards.second, "privateMarker").visible)
-        verify(!findChild(cards.second, "doneCheckBox").visible)
+        verify(!findChild(cards.second, "doneCheckBox_c2").visible)
         compare(findChild(cards.second, "attachmentsButton").label, "Attachment")
         compare(findChild(cards.second, "attachmentsButton").implicitWidth, 95)
         verify(!findChild(cards.second, "pinsRow").visible)
@@ -75,10 +75,10 @@ TestCase {
 
     function test_doneTicksAtOnce() {
         const cards = makeList()
-        const done = findChild(cards.first, "doneCheckBox")
+        const done = findChild(cards.first, "doneCheckBox_c1")
         mouseClick(done)
         verify(done.shownChecked)
-        verify(!findChild(cards.first, "todoCheckBox").shownChecked)
+        verify(!findChild(cards.first, "todoCheckBox_c1").shownChecked)
     }
 
     function test_screenshot() {
