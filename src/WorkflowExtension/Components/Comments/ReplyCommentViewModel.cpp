@@ -234,7 +234,7 @@ void ReplyCommentViewModel::reloadComments()
         [this](const Error &error) { fail(QStringLiteral("Loading the comments failed: "), error.description()); });
 }
 
-void ReplyCommentViewModel::finish(const CommentEnvelope &reply)
+void ReplyCommentViewModel::finish(CommentEnvelope reply)
 {
     m_created.reset();
     if (m_card) {

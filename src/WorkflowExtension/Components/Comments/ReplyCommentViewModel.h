@@ -112,7 +112,7 @@ private:
     const Halvane::CommentEnvelope &mainComment() const;
     void uploadAttachments();
     void reloadComments();
-    void finish(const Halvane::CommentEnvelope &reply);
+    void finish(Halvane::CommentEnvelope reply);
     void fail(const QString &what, const QString &cause);
 
     QPointer<CommentCardViewModel> m_card;

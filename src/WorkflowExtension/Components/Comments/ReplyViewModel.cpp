@@ -6,7 +6,10 @@
 #include "CommentCardViewModel.h"
 #include "CommentRules.h"
 
+#include "Halvane/Extensions/JSON.h"
 #include "Halvane/Models/TimeFormatting.h"
+
+#include <QCryptographicHash>
 
 using namespace Halvane;
 
@@ -27,9 +30,11 @@ void ReplyRowsModel::setCard(CommentCardViewModel *card)
 void ReplyRowsModel::refresh()
 {
     const QList<CommentEnvelope> next = m_card ? m_card->group().replies : QList<CommentEnvelope>();
-    // The whole record is the identity: the id with the hash of every field.
+    // The whole record is the identity: the id with a digest of every field's JSON (the record's
+    // own hash reads only the id).
     updateRows(m_rows, next, [](const CommentEnvelope &reply) {
-        return reply.id + u'#' + QString::number(qHash(reply), 16);
+        const QByteArray json = toJSONData(reply).value_or(QByteArray());
+        return reply.id + u'#' + QString::fromLatin1(QCryptographicHash::hash(json, QCryptographicHash::Sha1).toHex());
     });
 }
 
