@@ -97,8 +97,9 @@ Item {
                         elide: Text.ElideMiddle
                         color: Theme.primaryText
                     }
-                    TapHandler {
-                        onTapped: listModel.toggle(row.index)
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: listModel.toggle(row.index)
                     }
                 }
                 Item {
@@ -111,8 +112,9 @@ Item {
                         textFormat: Text.PlainText
                         color: Theme.primaryText
                     }
-                    TapHandler {
-                        onTapped: listModel.toggle(row.index)
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: listModel.toggle(row.index)
                     }
                 }
             }

@@ -129,6 +129,7 @@ ColumnLayout {
     }
 
     Loader {
+        objectName: "sheetLoader"
         active: replyModel.showAttachmentsSheet
         sourceComponent: AttachmentsSheet {
             host: replyModel
