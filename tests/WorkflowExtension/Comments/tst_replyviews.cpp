@@ -9,6 +9,8 @@
 
 #include "Support/QmlTestSetup.h"
 
+#include <QDir>
+#include <QFile>
 #include <QtQuickTest>
 
 namespace {
@@ -77,6 +79,15 @@ public:
     Q_INVOKABLE void holdReplies() { m_fakes.proofService.setMode(QStringLiteral("sendReply"), FakeProofService::Mode::Hold); }
     Q_INVOKABLE void releaseReplies() { m_fakes.proofService.releaseHeld(QStringLiteral("sendReply")); }
     Q_INVOKABLE QStringList operations() const { return m_fakes.proofService.operations(); }
+    // Where a picture of this road is saved: build/screenshots/replies/<step>.png.
+    Q_INVOKABLE QString screenshot(const QString &step) const
+    {
+        const QDir dir(QStringLiteral(SCREENSHOTS_DIR "/replies"));
+        dir.mkpath(QStringLiteral("."));
+        const QString path = dir.filePath(step + QStringLiteral(".png"));
+        QFile::remove(path); // pictures are not written over
+        return path;
+    }
 
 private:
     FakeServices &m_fakes;

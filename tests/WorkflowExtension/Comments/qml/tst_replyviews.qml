@@ -159,4 +159,35 @@ TestCase {
         mouseClick(findChild(sheet.contentItem, "cancelButton"))
         tryVerify(() => loader.item === null)
     }
+
+    // Pictures of the open composer with two chips and of the attachments sheet, to look at.
+    function test_screens() {
+        const card = makeCard(3)
+        const composer = composerOf(card)
+        mouseClick(findChild(composer, "replyButton"))
+        scene.pickFiles(["a very long file name for the first attachment of this reply.mov", "notes.pdf"])
+        mouseClick(findChild(composer, "addAttachmentsButton"))
+        tryVerify(() => findChild(composer, "chip_1") !== null)
+        findChild(composer, "replyEditor").forceActiveFocus()
+        for (const key of [Qt.Key_L, Qt.Key_O, Qt.Key_O, Qt.Key_K, Qt.Key_S])
+            keyClick(key)
+        waitForRendering(card)
+        tryVerify(() => card.height > 200)
+        const picture = grabImage(card)
+        verify(picture.width >= 400)
+        picture.save(scene.screenshot("composer")) // throws when it cannot write
+
+        mouseClick(findChild(findChild(card, "bottomRow"), "attachmentsButton"))
+        const loader = findChild(card, "sheetLoader")
+        tryVerify(() => loader.item !== null)
+        const sheet = loader.item
+        const table = findChild(sheet.contentItem, "attachmentsTable")
+        tryVerify(() => table.height > 0)
+        tryVerify(() => findChild(table, "nameCell") !== null)
+        mouseClick(findChild(table, "nameCell"))
+        waitForRendering(sheet.contentItem)
+        const sheetPicture = grabImage(sheet.contentItem)
+        compare(sheetPicture.width, 505)
+        sheetPicture.save(scene.screenshot("sheet"))
+    }
 }
