@@ -19,11 +19,13 @@ class CommentCardViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_MOC_INCLUDE("WorkflowExtension/Controllers/Environment.h")
     // Set once by the card.
     Q_PROPERTY(CommentsPanelViewModel *panel READ panel WRITE setPanel NOTIFY bindingsChanged FINAL)
     Q_PROPERTY(CommentsListViewModel *list READ list WRITE setList NOTIFY bindingsChanged FINAL)
     Q_PROPERTY(QString groupId READ groupId WRITE setGroupId NOTIFY bindingsChanged FINAL)
 
+    Q_PROPERTY(Environment *environment READ environment NOTIFY bindingsChanged FINAL)
     Q_PROPERTY(bool selected READ selected NOTIFY selectedChanged FINAL)
     Q_PROPERTY(bool canReply READ canReply NOTIFY canReplyChanged FINAL)
     Q_PROPERTY(int replyCount READ replyCount NOTIFY groupChanged FINAL)

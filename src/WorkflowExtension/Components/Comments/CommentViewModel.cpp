@@ -31,10 +31,9 @@ void CommentViewModel::setCard(CommentCardViewModel *card)
     m_connections.clear();
     m_card = card;
     if (card) {
-        // The mark shown starts from the comment as it is now; later changes of the record made
-        // elsewhere do not reach it while the card stays.
-        m_commentState = comment().state;
+        takeInitialState();
         m_connections.append(connect(card, &CommentCardViewModel::groupChanged, this, [this] {
+            takeInitialState();
             emit commentChanged();
             emit pinChanged();
         }));
@@ -53,6 +52,16 @@ void CommentViewModel::setCard(CommentCardViewModel *card)
     emit commentStateChanged();
     emit doneDisabledChanged();
     emit pinChanged();
+}
+
+void CommentViewModel::takeInitialState()
+{
+    // The mark shown starts from the comment as first seen; later changes of the record made
+    // elsewhere do not reach it while the card stays.
+    if (m_stateTaken || comment().id.isEmpty())
+        return;
+    m_stateTaken = true;
+    setCommentState(comment().state);
 }
 
 const CommentEnvelope &CommentViewModel::comment() const

@@ -114,6 +114,7 @@ signals:
     void pinChanged();
 
 private:
+    void takeInitialState();
     void setCommentState(Halvane::CommentState state);
     void adoptReportedState(Halvane::CommentState reported);
     void setSelectedPinIndex(int index);
@@ -123,6 +124,7 @@ private:
     QPointer<CommentCardViewModel> m_card;
     QList<QMetaObject::Connection> m_connections;
     Halvane::CommentState m_commentState = Halvane::CommentState::unmarked;
+    bool m_stateTaken = false;
     int m_selectedPinIndex = 0;
     bool m_isRangeStart = true;
     bool m_showAttachmentsSheet = false;
