@@ -55,7 +55,7 @@ Item {
             attachmentsSheet: Component {
                 AttachmentsSheet {
                     host: commentView.viewModel
-                    environment: card.panel ? card.panel.environment : null
+                    environment: card.viewModel.environment
                     sheetWidth: commentView.viewModel.attachmentsSheetWidth
                 }
             }
@@ -83,7 +83,7 @@ Item {
                     Layout.rightMargin: 16
                     Layout.topMargin: 4
                     reply: replyRow.reply
-                    environment: card.panel ? card.panel.environment : null
+                    environment: card.viewModel.environment
                     onTapped: card.viewModel.tap()
                 }
             }
