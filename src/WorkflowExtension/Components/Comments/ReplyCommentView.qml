@@ -124,6 +124,7 @@ Item {
                     topPadding: 4
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
+                    readOnly: composerModel.isReplying // covered: no typing either
                     font.pixelSize: 12
                     color: Theme.primaryText
                     selectionColor: Theme.quorvellaGreen

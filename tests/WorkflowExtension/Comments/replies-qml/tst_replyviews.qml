@@ -102,8 +102,10 @@ TestCase {
         // Covered: neither close nor remove nor send reaches the composer.
         mouseClick(findChild(composer, "closeReplyButton"))
         mouseClick(findChild(composer, "removeAttachment_0"))
+        keyClick(Qt.Key_X)
         verify(findChild(composer, "composerBox").visible)
         compare(composer.viewModel.attachments.length, 1)
+        compare(composer.viewModel.replyText, "ok")
         compare(scene.operations().filter(op => op === "sendReply").length, 1)
 
         scene.releaseReplies()
