@@ -1,4 +1,4 @@
-#include "Components/KeyedListModel.h"
+#include "WorkflowExtension/Components/KeyedListModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>

@@ -1,5 +1,5 @@
-#include "Components/Dashboard/FilterOptions.h"
-#include "Components/Dashboard/ProofsModel.h"
+#include "WorkflowExtension/Components/Dashboard/FilterOptions.h"
+#include "WorkflowExtension/Components/Dashboard/ProofsModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSet>

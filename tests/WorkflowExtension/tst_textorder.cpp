@@ -1,4 +1,4 @@
-#include "Extensions/TextOrder.h"
+#include "WorkflowExtension/Extensions/TextOrder.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "Components/Dashboard/UploadsInProgress.h"
+#include "WorkflowExtension/Components/Dashboard/UploadsInProgress.h"
 
 #include "Platform/IniSettingsStore.h"
 

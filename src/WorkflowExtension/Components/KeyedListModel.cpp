@@ -3,11 +3,12 @@
 #include <QHash>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
 // Positions (into `values`) of one longest strictly increasing subsequence.
-QList<bool> longestIncreasingRun(const QList<int> &values)
+std::vector<bool> longestIncreasingRun(const QList<int> &values)
 {
     QList<int> tails;         // tails[k]: position of the smallest tail of a run of length k+1
     QList<int> previous(values.size(), -1);
@@ -21,9 +22,9 @@ QList<bool> longestIncreasingRun(const QList<int> &values)
         else
             *at = i;
     }
-    QList<bool> kept(values.size(), false);
+    std::vector<bool> kept(size_t(values.size()), false);
     for (int i = tails.isEmpty() ? -1 : tails.last(); i >= 0; i = previous.at(i))
-        kept[i] = true;
+        kept[size_t(i)] = true;
     return kept;
 }
 
@@ -76,15 +77,15 @@ void KeyedListModel::applyKeyedUpdate(const QList<QString> &oldKeys, const QList
 
     // 2. Moves: the rows of one longest run already in order stay; each other row moves to just
     //    after the row that precedes it in the new list, taken in new-list order.
-    const QList<bool> stays = longestIncreasingRun(order);
-    QList<bool> moves(newKeys.size(), false); // by target row
+    const std::vector<bool> stays = longestIncreasingRun(order);
+    std::vector<bool> moves(size_t(newKeys.size()), false); // by target row
     for (int i = 0; i < order.size(); ++i)
-        moves[order.at(i)] = !stays.at(i);
+        moves[size_t(order.at(i))] = !stays[size_t(i)];
     QList<int> sortedTargets(order);
     std::sort(sortedTargets.begin(), sortedTargets.end());
     QList<int> movers;
     for (const int wanted : std::as_const(sortedTargets))
-        if (moves.at(wanted))
+        if (moves[size_t(wanted)])
             movers.append(wanted);
     for (const int wanted : std::as_const(movers)) {
         const int from = int(order.indexOf(wanted));
@@ -101,16 +102,16 @@ void KeyedListModel::applyKeyedUpdate(const QList<QString> &oldKeys, const QList
     }
 
     // 3. Inserts: the remaining rows are now in new-list order; fill the gaps, a run at a time.
-    QList<bool> isNew(newKeys.size(), true);
+    std::vector<bool> isNew(size_t(newKeys.size()), true);
     for (const int kept : std::as_const(order))
-        isNew[kept] = false;
+        isNew[size_t(kept)] = false;
     for (int i = 0; i < newKeys.size();) {
-        if (!isNew.at(i)) {
+        if (!isNew[size_t(i)]) {
             ++i;
             continue;
         }
         int end = i + 1;
-        while (end < newKeys.size() && isNew.at(end))
+        while (end < newKeys.size() && isNew[size_t(end)])
             ++end;
         beginInsertRows({}, i, end - 1);
         edits.insert(i, end - i);

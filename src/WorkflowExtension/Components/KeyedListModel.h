@@ -41,9 +41,11 @@ signals:
     void countChanged();
 
 protected:
-    // `rows` becomes `next`, keyed by `keyOf(row)`; rows are compared with == to find changes.
-    template <class Row, class KeyOf>
-    void updateRows(QList<Row> &rows, const QList<Row> &next, KeyOf keyOf)
+    // `rows` becomes `next`, keyed by `keyOf(row)`; rows whose key stays are compared with `same`
+    // to find changes. Rows are moved one at a time: keep them cheap to move (a pointer, not a
+    // large record) when long reorders are expected.
+    template <class Row, class KeyOf, class Same = std::equal_to<Row>>
+    void updateRows(QList<Row> &rows, const QList<Row> &next, KeyOf keyOf, Same same = {})
     {
         QList<QString> oldKeys, newKeys;
         oldKeys.reserve(rows.size());
@@ -60,7 +62,7 @@ protected:
                               std::copy(next.begin() + at, next.begin() + at + count, rows.begin() + at);
                           },
                           [&](int row) {
-                              if (rows.at(row) == next.at(row))
+                              if (same(rows.at(row), next.at(row)))
                                   return false;
                               rows[row] = next.at(row);
                               return true;

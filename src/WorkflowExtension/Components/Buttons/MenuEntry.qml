@@ -1,9 +1,10 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Quorvella.Extension
 
-// One menu entry: its text, then a white symbol ("checkmark" by default). `marked` false keeps the
-// symbol's place but draws it clear, so entries that may be in force line up.
+// One menu entry: its text, then a white symbol ("checkmark" by default; "" for none). `marked` false
+// keeps the symbol's place but draws it clear, so entries that may be in force line up.
 MenuItem {
     id: entry
 
@@ -11,13 +12,15 @@ MenuItem {
     property bool marked: true
     property color textColor: Theme.primaryText
 
-    implicitWidth: Math.max(220, implicitContentWidth + leftPadding + rightPadding)
+    implicitWidth: Math.max(200, implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: 26
+    leftPadding: 10
+    rightPadding: 10
 
-    contentItem: Row {
-        spacing: 8
+    contentItem: RowLayout {
+        spacing: 10
         Label {
-            width: entry.availableWidth - 24
-            anchors.verticalCenter: parent.verticalCenter
+            Layout.fillWidth: true
             text: entry.text
             textFormat: Text.PlainText
             elide: Text.ElideRight
@@ -26,13 +29,18 @@ MenuItem {
         }
         Image {
             objectName: "symbol"
-            anchors.verticalCenter: parent.verticalCenter
+            Layout.preferredWidth: 14
+            Layout.preferredHeight: 14
             visible: entry.symbol.length > 0
-            width: 14
-            height: 14
             source: entry.symbol.length > 0 ? Theme.icon(entry.symbol) : ""
-            sourceSize: Qt.size(14, 14)
+            sourceSize.width: 28
+            sourceSize.height: 28
             opacity: entry.marked ? 1 : 0
         }
+    }
+
+    background: Rectangle {
+        radius: 4
+        color: entry.highlighted && entry.enabled ? Theme.backgroundLightest : "transparent"
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Quorvella.Extension
 
 // A 16-point symbol that opens a pull-down menu of the caller's entries. The symbol is drawn in
@@ -9,17 +10,23 @@ Item {
 
     // Name of the symbol, as Theme.icon() knows it.
     required property string icon
-    // The caller's entries: MenuEntry, MenuSectionTitle, MenuSeparator, Repeater and the like.
+    // The caller's entries: MenuEntry, MenuSectionTitle, MenuSeparator, and Repeaters of them.
     default property alias menuItems: menu.contentData
     property color tint: Theme.primaryText
     property alias toolTip: tip.text
     readonly property alias menu: menu
     readonly property alias button: button
+    readonly property bool menuOpen: menu.opened
+
+    function openMenu() { menu.popup(button, 0, button.height + 4) }
+    function closeMenu() { menu.close() }
 
     implicitWidth: 16
     implicitHeight: 16
     width: 16
     height: 16
+    Layout.maximumWidth: 16
+    Layout.maximumHeight: 16
 
     ToolButton {
         id: button
@@ -41,10 +48,28 @@ Item {
             delay: 600
         }
 
-        onClicked: menu.opened ? menu.close() : menu.popup(button, 0, button.height + 4)
+        onClicked: menu.opened ? root.closeMenu() : root.openMenu()
     }
 
     Menu {
         id: menu
+        padding: 4
+        // As wide as its widest entry: the default takes no account of the entries' own widths.
+        width: {
+            let widest = 200
+            for (let i = 0; i < count; ++i) {
+                const item = itemAt(i)
+                if (item)
+                    widest = Math.max(widest, item.implicitWidth)
+            }
+            return widest + leftPadding + rightPadding
+        }
+        background: Rectangle {
+            implicitWidth: 200
+            color: Theme.backgroundLight
+            border.width: 1
+            border.color: Theme.borderDark
+            radius: 6
+        }
     }
 }

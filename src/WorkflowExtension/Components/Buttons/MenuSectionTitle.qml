@@ -6,10 +6,14 @@ import Quorvella.Extension
 MenuItem {
     id: title
     enabled: false
+    implicitHeight: 24
+    leftPadding: 10
     contentItem: Label {
         text: title.text
         textFormat: Text.PlainText
         color: Theme.secondaryText
         font: Theme.font.caption
+        verticalAlignment: Text.AlignVCenter
     }
+    background: null
 }

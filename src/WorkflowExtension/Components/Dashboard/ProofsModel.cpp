@@ -1,6 +1,6 @@
 #include "ProofsModel.h"
 
-#include "Extensions/TextOrder.h"
+#include "WorkflowExtension/Extensions/TextOrder.h"
 
 #include <algorithm>
 #include <functional>
@@ -106,14 +106,35 @@ QList<Proof> filteredAndOrdered(const ProofLists &lists, qint64 folderId, const 
 
 void ProofListModel::setProofs(const QList<Proof> &proofs)
 {
-    updateRows(m_proofs, proofs, [](const Proof &proof) { return proof.id; });
+    // Rows that stay share the record they already hold; only new and changed ones are copied.
+    QHash<QString, Row> held;
+    held.reserve(m_rows.size());
+    for (const Row &row : std::as_const(m_rows))
+        held.insert(row->id, row);
+    QList<Row> next;
+    next.reserve(proofs.size());
+    for (const Proof &proof : proofs) {
+        const Row found = held.value(proof.id);
+        next.append(found && *found == proof ? found : std::make_shared<const Proof>(proof));
+    }
+    m_proofs = proofs;
+    updateRows(m_rows, next, [](const Row &row) { return row->id; },
+               [](const Row &a, const Row &b) { return a == b || *a == *b; });
+}
+
+int ProofListModel::rowOf(const QString &proofId) const
+{
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows.at(i)->id == proofId)
+            return i;
+    return -1;
 }
 
 QVariant ProofListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const Proof &proof = m_proofs.at(index.row());
+    const Proof &proof = *m_rows.at(index.row());
     const auto optional = [](const auto &value) { return value ? QVariant(*value) : QVariant(); };
     switch (role) {
     case ProofIdRole: return proof.id;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Components/KeyedListModel.h"
+#include "WorkflowExtension/Components/KeyedListModel.h"
 #include "FilterOptions.h"
 
 #include "Halvane/Models/Proof.h"
@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
 #include <optional>
 
 using ProofLists = QList<QList<Halvane::Proof>>;
@@ -47,12 +48,16 @@ public:
 
     const QList<Halvane::Proof> &proofs() const { return m_proofs; }
     void setProofs(const QList<Halvane::Proof> &proofs);
+    int rowOf(const QString &proofId) const;
 
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
 private:
+    using Row = std::shared_ptr<const Halvane::Proof>; // cheap to move when a reorder moves many rows
+
     QList<Halvane::Proof> m_proofs;
+    QList<Row> m_rows;
 };
 
 // The dashboard's proofs: each folder's list as last loaded, and the filtered, ordered list that

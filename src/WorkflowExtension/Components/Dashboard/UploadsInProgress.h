@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Components/KeyedListModel.h"
+#include "WorkflowExtension/Components/KeyedListModel.h"
 
 #include "Halvane/Extensions/CodableAppStorage.h"
 #include "Halvane/Models/Upload.h"

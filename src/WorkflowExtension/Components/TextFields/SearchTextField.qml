@@ -36,7 +36,8 @@ TextField {
             width: 13
             height: 13
             source: Theme.icon("magnifyingglass")
-            sourceSize: Qt.size(13, 13)
+            sourceSize.width: 13
+            sourceSize.height: 13
             opacity: 0.6
         }
     }
@@ -54,7 +55,8 @@ TextField {
         height: 14
         contentItem: Image {
             source: Theme.icon("xmark.circle.fill")
-            sourceSize: Qt.size(14, 14)
+            sourceSize.width: 14
+            sourceSize.height: 14
         }
         onClicked: {
             field.clear()
