@@ -33,4 +33,14 @@ std::optional<QUrl> FileDialogPanels::runFolderPanel()
     return answer(dialog);
 }
 
+QList<QUrl> FileDialogPanels::runOpenFilesPanel()
+{
+    QFileDialog dialog;
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedUrls();
+}
+
 } // namespace Platform

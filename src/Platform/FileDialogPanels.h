@@ -10,6 +10,7 @@ class FileDialogPanels final : public FilePanels
 public:
     std::optional<QUrl> runSavePanel(const QString &proposedFileName) override;
     std::optional<QUrl> runFolderPanel() override;
+    QList<QUrl> runOpenFilesPanel() override;
 };
 
 } // namespace Platform

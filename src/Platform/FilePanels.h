@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -18,6 +19,9 @@ public:
     virtual std::optional<QUrl> runSavePanel(const QString &proposedFileName) = 0;
     // Asks for a folder; files cannot be chosen.
     virtual std::optional<QUrl> runFolderPanel() = 0;
+    // Asks for files to open, several at a time, of any type; folders cannot be chosen. Empty when
+    // the panel was cancelled or confirmed with no file.
+    virtual QList<QUrl> runOpenFilesPanel() = 0;
 
     // QFileDialog unless replaced.
     static FilePanels &processPanels();

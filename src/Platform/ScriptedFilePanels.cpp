@@ -12,6 +12,12 @@ std::optional<QUrl> ScriptedFilePanels::runFolderPanel()
     return next({Request::folder, {}});
 }
 
+QList<QUrl> ScriptedFilePanels::runOpenFilesPanel()
+{
+    m_requests.append(Request{Request::openFiles, {}});
+    return m_filesAnswers.isEmpty() ? QList<QUrl>() : m_filesAnswers.takeFirst();
+}
+
 std::optional<QUrl> ScriptedFilePanels::next(Request request)
 {
     m_requests.append(std::move(request));

@@ -13,7 +13,7 @@ class ScriptedFilePanels final : public FilePanels
 public:
     struct Request
     {
-        enum Kind { save, folder };
+        enum Kind { save, folder, openFiles };
         Kind kind = save;
         QString proposedFileName; // save panels only
 
@@ -23,15 +23,19 @@ public:
     explicit ScriptedFilePanels(QList<std::optional<QUrl>> answers = {}) : m_answers(std::move(answers)) {}
 
     void addAnswer(std::optional<QUrl> answer) { m_answers.append(std::move(answer)); }
+    // The next open panel's files (empty: cancelled); kept apart from the save and folder answers.
+    void addFilesAnswer(QList<QUrl> files) { m_filesAnswers.append(std::move(files)); }
     const QList<Request> &requests() const { return m_requests; }
 
     std::optional<QUrl> runSavePanel(const QString &proposedFileName) override;
     std::optional<QUrl> runFolderPanel() override;
+    QList<QUrl> runOpenFilesPanel() override;
 
 private:
     std::optional<QUrl> next(Request request);
 
     QList<std::optional<QUrl>> m_answers;
+    QList<QList<QUrl>> m_filesAnswers;
     QList<Request> m_requests;
 };
 

@@ -332,6 +332,15 @@ void FakeProofService::prepareDownload(QObject *context, const QStringList &file
                          canceled();
                      return;
                  }
+                 if (downloadHandler) {
+                     const auto live = [call] { return call->progress(); };
+                     downloadHandler({[live, start] { if (live() && start) start(); },
+                                      onProgress,
+                                      [live, success](const QUrl &u) { if (live() && success) success(u); },
+                                      [live, failure](const Error &e) { if (live() && failure) failure(e); },
+                                      [call, canceled] { if (call->end() && canceled) canceled(); }});
+                     return;
+                 }
                  if (!call->progress())
                      return;
                  if (start)
@@ -345,7 +354,7 @@ void FakeProofService::prepareDownload(QObject *context, const QStringList &file
                      QFile file(path);
                      if (file.open(QIODevice::WriteOnly) && file.write("attachment") > 0) {
                          if (success)
-                             success(QUrl::fromLocalFile(path));
+                             success(*folderUrl); // the client reports the folder
                      } else if (failure) {
                          failure(Error::sdkClient(file.errorString()));
                      }
@@ -439,6 +448,7 @@ void FakeProofService::sendReply(QObject *context, const QString &text, const QS
                  reply.parentCommentId = parentCommentId;
                  reply.pageNumber = pageNumber;
                  reply.isPrivate = isPrivate;
+                 reply.createdDate = replyCreatedDate;
                  reply.text = text;
                  reply.htmlText = text.toHtmlEscaped();
                  reply.envelope = QStringLiteral("comment");
@@ -460,6 +470,23 @@ void FakeProofService::uploadAttachments(QObject *context, const QList<Attachmen
     for (const AttachmentToUpload &a : filesToAttach)
         arguments.append(a.name);
     dispatch(QStringLiteral("uploadAttachments"), arguments,
-             [done, n = filesToAttach.size()] { done(QStringLiteral("%1 attachments uploaded").arg(n)); },
+             [this, done, filesToAttach, replyId] {
+                 if (uploadAnswer)
+                     return done(*uploadAnswer);
+                 // The files join the reply, so a reload lists them with it.
+                 for (CommentEnvelope &c : comments) {
+                     if (c.id != replyId)
+                         continue;
+                     for (const AttachmentToUpload &a : filesToAttach) {
+                         QVFile file;
+                         file.id = QStringLiteral("f-fake-%1").arg(++m_attachmentCounter);
+                         file.name = a.name;
+                         file.assignedTo = replyId;
+                         file.assignedType = FileAssignee::attachment;
+                         c.attachments.append(file);
+                     }
+                 }
+                 done(QStringLiteral("%1 attachments uploaded").arg(filesToAttach.size()));
+             },
              endingFailure(call, failure));
 }

@@ -65,6 +65,23 @@ public:
     // When set, the state every mark and unmark reports (the service may answer otherwise than asked).
     std::optional<Halvane::CommentState> reportedState;
     QList<Halvane::FileDetails> files;
+    // The creation date every created reply carries (none: the answer has no date).
+    std::optional<QString> replyCreatedDate;
+    // When set, what every attachment upload reports in place of the service's answer (the client
+    // hands some failures on as an answer beginning "Error: ").
+    std::optional<QString> uploadAnswer;
+    // When set, a confirmed folder download hands its callbacks here instead of writing files; the
+    // test reports for the files. The call stays open (its deadline restarted by each report)
+    // until `canceled` or the deadline.
+    struct DownloadCallbacks
+    {
+        Callback<> start;
+        ProgressHandler progress;
+        Callback<const QUrl &> success;
+        Failure failure;
+        Callback<> canceled;
+    };
+    std::function<void(const DownloadCallbacks &callbacks)> downloadHandler;
     // Session hand-overs seen through SessionClient: "set <userId>" and "logout".
     QStringList sessionCalls;
 
@@ -132,4 +149,5 @@ private:
     Platform::FilePanels *m_panels = nullptr;
     QTemporaryDir m_downloads;
     int m_replyCounter = 0;
+    int m_attachmentCounter = 0;
 };

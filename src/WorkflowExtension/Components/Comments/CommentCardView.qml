@@ -55,14 +55,23 @@ Item {
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             card: model
+            attachmentsSheet: Component {
+                AttachmentsSheet {
+                    host: commentView.viewModel
+                    environment: card.viewModel.environment
+                    sheetWidth: commentView.viewModel.attachmentsSheetWidth
+                }
+            }
         }
 
-        // Replies: each under a divider, indented.
+        // Replies: each under a divider, indented; a row lasts while its reply stays the same.
         Repeater {
-            model: card.viewModel.replies
+            model: ReplyRowsModel {
+                card: model
+            }
             delegate: ColumnLayout {
                 id: replyRow
-                required property var modelData
+                required property var reply
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 spacing: 6
@@ -71,15 +80,14 @@ Item {
                     implicitHeight: 1
                     color: Theme.borderDark
                 }
-                Label {
+                ReplyView {
                     Layout.fillWidth: true
                     Layout.leftMargin: 28
                     Layout.rightMargin: 16
                     Layout.topMargin: 4
-                    text: replyRow.modelData
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    color: Theme.primaryText
+                    reply: replyRow.reply
+                    environment: card.viewModel.environment
+                    onTapped: card.viewModel.tap()
                 }
             }
         }
@@ -92,13 +100,17 @@ Item {
             color: Theme.borderDark
         }
 
-        Item {
+        // A new composer, with fresh state, whenever replies become allowed again.
+        Loader {
             objectName: "composerPlace"
-            visible: model.canReply
+            active: model.canReply
+            visible: active
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
-            implicitHeight: 1
+            sourceComponent: ReplyCommentView {
+                card: model
+            }
         }
     }
 

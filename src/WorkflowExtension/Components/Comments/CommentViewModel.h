@@ -36,6 +36,8 @@ class CommentViewModel : public QObject
     Q_PROPERTY(bool doneDisabled READ doneDisabled NOTIFY doneDisabledChanged FINAL)
 
     Q_PROPERTY(int attachmentCount READ attachmentCount NOTIFY commentChanged FINAL)
+    // The files, for the attachments list.
+    Q_PROPERTY(QVariant attachments READ attachments NOTIFY commentChanged FINAL)
     Q_PROPERTY(QString attachmentsLabel READ attachmentsLabel NOTIFY commentChanged FINAL)
     Q_PROPERTY(int attachmentsLabelWidth READ attachmentsLabelWidth NOTIFY commentChanged FINAL)
     Q_PROPERTY(int attachmentsSheetWidth READ attachmentsSheetWidth NOTIFY commentChanged FINAL)
@@ -75,6 +77,7 @@ public:
     bool doneDisabled() const;
 
     int attachmentCount() const { return int(comment().attachments.size()); }
+    QVariant attachments() const { return QVariant::fromValue(comment().attachments); }
     QString attachmentsLabel() const;
     int attachmentsLabelWidth() const;
     int attachmentsSheetWidth() const;

@@ -24,3 +24,4 @@ target_sources(QuorvellaExtensionCore PRIVATE
 )
 target_include_directories(QuorvellaExtensionCore PRIVATE Components/Comments)
 include(${CMAKE_CURRENT_LIST_DIR}/CommentCard.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/Replies.cmake)

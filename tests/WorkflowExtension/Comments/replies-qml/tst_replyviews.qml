@@ -1,0 +1,195 @@
+import QtQuick
+import QtTest
+import Quorvella.Extension
+import QuorvellaTest
+
+// A card with its reply, its composer and the reply's attachments sheet, on fakes.
+TestCase {
+    id: test
+    name: "ReplyViews"
+    when: windowShown
+    visible: true
+    width: 420
+    height: 700
+
+    property var scene
+
+    Component {
+        id: cardComponent
+        CommentCardView {}
+    }
+
+    function init() { Fakes.reset() }
+
+    function makeCard(replyAttachments) {
+        scene = Fakes.make("ReplyScene")
+        scene.load(replyAttachments)
+        tryVerify(() => scene.groupCount() > 0)
+        const card = createTemporaryObject(cardComponent, test,
+                                           { groupId: "c1", panel: scene.panel, list: scene.list, width: 400 })
+        verify(card !== null)
+        return card
+    }
+
+    function composerOf(card) {
+        const place = findChild(card, "composerPlace")
+        tryVerify(() => place.item !== null)
+        return place.item
+    }
+
+    function test_composerOpensAndCloses() {
+        const card = makeCard(0)
+        const composer = composerOf(card)
+        const replyButton = findChild(composer, "replyButton")
+        const box = findChild(composer, "composerBox")
+        verify(replyButton.visible)
+        verify(!box.visible)
+        mouseClick(replyButton)
+        tryVerify(() => box.visible)
+        compare(findChild(composer, "composerEmail").text, "alice@northwind.example")
+
+        const placeholder = findChild(composer, "replyPlaceholder")
+        const send = findChild(composer, "sendButton")
+        verify(placeholder.visible)
+        compare(placeholder.text, "Write a reply")
+        verify(!send.enabled)
+
+        const editor = findChild(composer, "replyEditor")
+        const editorY = editor.y
+        editor.forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        compare(composer.viewModel.replyText, " ")
+        verify(!placeholder.visible)
+        compare(editor.y, editorY)
+        verify(send.enabled)
+        keyClick(Qt.Key_Backspace)
+        verify(placeholder.visible)
+        verify(!send.enabled)
+
+        // Close keeps the privacy choice and drops the text and files.
+        mouseClick(findChild(composer, "privateButton"))
+        compare(findChild(composer, "privateButton").toolTip, "Make public")
+        scene.pickFiles(["a.pdf", "b.pdf"])
+        mouseClick(findChild(composer, "addAttachmentsButton"))
+        tryVerify(() => findChild(composer, "chip_1") !== null)
+        editor.forceActiveFocus()
+        keyClick(Qt.Key_A)
+        mouseClick(findChild(composer, "closeReplyButton"))
+        verify(!box.visible)
+        mouseClick(replyButton)
+        verify(box.visible)
+        compare(editor.text, "")
+        compare(composer.viewModel.attachments.length, 0)
+        compare(findChild(composer, "privateButton").symbol, "eye.slash.fill")
+    }
+
+    function test_sendingLayerTakesTheClicks() {
+        const card = makeCard(0)
+        const composer = composerOf(card)
+        mouseClick(findChild(composer, "replyButton"))
+        scene.pickFiles(["cut.mov"])
+        mouseClick(findChild(composer, "addAttachmentsButton"))
+        tryVerify(() => findChild(composer, "chip_0") !== null)
+        scene.holdReplies()
+        const editor = findChild(composer, "replyEditor")
+        editor.forceActiveFocus()
+        keyClick(Qt.Key_O)
+        keyClick(Qt.Key_K)
+        mouseClick(findChild(composer, "sendButton"))
+
+        const layer = findChild(composer, "sendingLayer")
+        verify(layer.visible)
+        // Covered: neither close nor remove nor send reaches the composer.
+        mouseClick(findChild(composer, "closeReplyButton"))
+        mouseClick(findChild(composer, "removeAttachment_0"))
+        keyClick(Qt.Key_X)
+        verify(findChild(composer, "composerBox").visible)
+        compare(composer.viewModel.attachments.length, 1)
+        compare(composer.viewModel.replyText, "ok")
+        compare(scene.operations().filter(op => op === "sendReply").length, 1)
+
+        scene.releaseReplies()
+        tryVerify(() => !layer.visible)
+        tryVerify(() => scene.replyCount() === 2, 3000, "the sent reply joins the group")
+    }
+
+    function test_replyFoldsAway() {
+        const card = makeCard(2)
+        const reply = findChild(card, "replyText")
+        const fold = findChild(card, "foldButton")
+        verify(reply.visible)
+        compare(fold.symbol, "chevron.down")
+        compare(fold.toolTip, "Hide reply")
+        verify(findChild(card, "bottomRow").visible)
+        mouseClick(fold)
+        verify(!reply.visible)
+        verify(!findChild(card, "bottomRow").visible)
+        compare(fold.symbol, "chevron.up")
+        compare(fold.toolTip, "Show reply")
+        mouseClick(fold)
+        verify(reply.visible)
+    }
+
+    function test_sheetButtons() {
+        const card = makeCard(2)
+        const rows = findChild(card, "bottomRow")
+        // The reply's own attachments button (the main comment has none).
+        const button = findChild(rows, "attachmentsButton")
+        verify(button.visible)
+        compare(button.label, "Attachments (2)")
+        compare(button.width, 115)
+        mouseClick(button)
+        const loader = findChild(card, "sheetLoader")
+        tryVerify(() => loader.item !== null)
+        const sheet = loader.item
+        compare(sheet.width, 505)
+        compare(sheet.height, 400)
+        tryVerify(() => sheet.visible)
+        const download = findChild(sheet.contentItem, "downloadButton")
+        verify(!download.enabled)
+        mouseClick(findChild(sheet.contentItem, "selectAllButton"))
+        verify(download.enabled)
+        mouseClick(findChild(sheet.contentItem, "unselectAllButton"))
+        verify(!download.enabled)
+        const table = findChild(sheet.contentItem, "attachmentsTable")
+        tryVerify(() => findChild(table, "nameCell") !== null)
+        tryVerify(() => table.height > 0, 2000, "the table is laid out")
+        mouseClick(findChild(table, "nameCell"))
+        tryVerify(() => download.enabled, 1000, "a tap on a name checks its row")
+        mouseClick(findChild(table, "typeCell"))
+        tryVerify(() => !download.enabled, 1000, "a tap on its type unchecks it")
+        mouseClick(findChild(sheet.contentItem, "cancelButton"))
+        tryVerify(() => loader.item === null)
+    }
+
+    // Pictures of the open composer with two chips and of the attachments sheet, to look at.
+    function test_screens() {
+        const card = makeCard(3)
+        const composer = composerOf(card)
+        mouseClick(findChild(composer, "replyButton"))
+        scene.pickFiles(["a very long file name for the first attachment of this reply.mov", "notes.pdf"])
+        mouseClick(findChild(composer, "addAttachmentsButton"))
+        tryVerify(() => findChild(composer, "chip_1") !== null)
+        findChild(composer, "replyEditor").forceActiveFocus()
+        for (const key of [Qt.Key_L, Qt.Key_O, Qt.Key_O, Qt.Key_K, Qt.Key_S])
+            keyClick(key)
+        waitForRendering(card)
+        tryVerify(() => card.height > 200)
+        const picture = grabImage(card)
+        verify(picture.width >= 400)
+        picture.save(scene.screenshot("composer")) // throws when it cannot write
+
+        mouseClick(findChild(findChild(card, "bottomRow"), "attachmentsButton"))
+        const loader = findChild(card, "sheetLoader")
+        tryVerify(() => loader.item !== null)
+        const sheet = loader.item
+        const table = findChild(sheet.contentItem, "attachmentsTable")
+        tryVerify(() => table.height > 0)
+        tryVerify(() => findChild(table, "nameCell") !== null)
+        mouseClick(findChild(table, "nameCell"))
+        waitForRendering(sheet.contentItem)
+        const sheetPicture = grabImage(sheet.contentItem)
+        compare(sheetPicture.width, 505)
+        sheetPicture.save(scene.screenshot("sheet"))
+    }
+}
