@@ -26,7 +26,7 @@ TestCase {
         scene.load(replyAttachments)
         tryVerify(() => scene.groupCount() > 0)
         const card = createTemporaryObject(cardComponent, test,
-                                           { groupId: "c1", panel: scene.panel, list: scene.list, width: 400 })
+                                           { groupId: "c1", commentsPanel: scene.panel, commentsList: scene.list, width: 400 })
         verify(card !== null)
         return card
     }
