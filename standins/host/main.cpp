@@ -1,6 +1,7 @@
 // The stand-in video editor: answers the suite's automation (share-destination import, share menu)
 // on the session bus under its bundle identifier.
 #include "AutomationService.h"
+#include "ExportHandOver.h"
 #include "ShareMenu.h"
 
 #include "Platform/HostAutomationOverDBus.h"
@@ -27,5 +28,6 @@ int main(int argc, char *argv[])
                             + bus.lastError().message());
         return 1;
     }
+    ExportHandOver::handOverFromArguments(app.arguments());
     return app.exec();
 }

@@ -1,0 +1,7 @@
+#include "ExportApplication/ExportApp.h"
+
+int ExportApp::run()
+{
+    setQuitOnLastWindowClosed(false);
+    return exec();
+}
