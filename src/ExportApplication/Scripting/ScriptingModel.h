@@ -2,6 +2,7 @@
 
 #include "ExportApplication/Scripting/Descriptor.h"
 #include "ExportApplication/Scripting/ObjectSpecifier.h"
+#include "ExportApplication/Scripting/ScriptReply.h"
 
 #include <QString>
 
@@ -12,16 +13,6 @@ namespace Scripting {
 class Asset;
 class Document;
 class DocumentController;
-
-// The answer to one scripting request: a result, or a script error number with its text.
-struct ScriptReply
-{
-    Descriptor result;
-    int errorNumber = 0;
-    QString errorString;
-
-    bool failed() const { return errorNumber != 0; }
-};
 
 // The scripting model as requests reach it from outside: make, get and set by specifier, open. Values
 // arrive and leave as descriptors and are only ever converted, never evaluated.
