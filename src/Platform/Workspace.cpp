@@ -5,12 +5,17 @@
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
 
 namespace Platform {
 
 bool SystemWorkspace::open(const QUrl &url)
 {
-    return QDesktopServices::openUrl(url);
+    if (QDesktopServices::openUrl(url))
+        return true;
+    // A session whose platform plugin opens nothing (off-screen, for one) still has the desktop's
+    // opener; the address goes to it as an argument, never through a shell.
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
 }
 
 void SystemWorkspace::activateFileViewerSelecting(const QList<QUrl> &fileUrls)

@@ -3,6 +3,7 @@
 #include "AutomationService.h"
 #include "ExportHandOver.h"
 #include "ShareMenu.h"
+#include "ShareRoad.h"
 
 #include "Platform/HostAutomationOverDBus.h"
 #include "Platform/Log.h"
@@ -18,6 +19,7 @@ int main(int argc, char *argv[])
 
     ShareMenu shareMenu;
     AutomationService automation(shareMenu);
+    ShareRoad shareRoad(shareMenu);
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     namespace HostBus = Platform::HostAutomationBus;

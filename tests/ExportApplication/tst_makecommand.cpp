@@ -112,6 +112,10 @@ private slots:
                                  << ScriptError::parameterMissing << "[Quorvella] INFO - No name specified, so aborting!";
         QTest::newRow("empty name") << makeArguments({{"name", ""}}) << ScriptError::parameterMissing
                                     << "[Quorvella] INFO - No name specified, so aborting!";
+        QTest::newRow("name with a folder") << makeArguments({{"name", "../clip"}}) << ScriptError::wrongDataType
+                                            << "[Quorvella] INFO - The name is no file name, so aborting!";
+        QTest::newRow("name of the parent") << makeArguments({{"name", ".."}}) << ScriptError::wrongDataType
+                                            << "[Quorvella] INFO - The name is no file name, so aborting!";
         QTest::newRow("no properties") << QVariantMap{{"ObjectClass", quint32(Dictionary::assetClass)}}
                                        << ScriptError::parameterMissing
                                        << "[Quorvella] INFO - No name specified, so aborting!";

@@ -80,6 +80,14 @@ std::optional<ObjectSpecifier> MakeCommand::performDefaultImplementation()
         return fail(ScriptError::parameterMissing, QStringLiteral("The asset needs a name."));
     }
 
+    // The name becomes the files' name inside the working folder, and nothing else.
+    const QString baseName = name.toString();
+    if (baseName.contains(u'/') || baseName.contains(QChar(0)) || baseName == QLatin1String(".")
+        || baseName == QLatin1String("..")) {
+        SystemLog::info(QStringLiteral("The name is no file name, so aborting!"));
+        return fail(ScriptError::wrongDataType, QStringLiteral("The asset's name cannot name a file: %1").arg(baseName));
+    }
+
     const qint32 level = appleEventUserInteractionLevel();
     SystemLog::info(QStringLiteral("User interaction level: %1 (no user interface is shown)").arg(level));
 
@@ -92,7 +100,7 @@ std::optional<ObjectSpecifier> MakeCommand::performDefaultImplementation()
 
     const QVariantMap location{
         {QStringLiteral("folder"), QUrl::fromLocalFile(QDir(m_workingFolder).absolutePath() + u'/')},
-        {QStringLiteral("basename"), name.toString()},
+        {QStringLiteral("basename"), baseName},
         {QStringLiteral("hasMedia"), true},
         {QStringLiteral("hasDescription"), true},
     };

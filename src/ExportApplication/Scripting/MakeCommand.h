@@ -16,6 +16,7 @@ class DocumentController;
 // Script error numbers the model answers with.
 namespace ScriptError {
 inline constexpr int parameterMissing = -1715;  // a required parameter is missing
+inline constexpr int wrongDataType = -1703;     // a parameter of the wrong kind
 inline constexpr int cannotMakeClass = -2710;   // the class cannot be made
 inline constexpr int eventFailed = -10000;
 inline constexpr int noSuchObject = -1728;

@@ -1,0 +1,138 @@
+#include "ShareRoad.h"
+
+#include "ExportHandOver.h"
+#include "ShareMenu.h"
+
+#include "ExportApplication/Scripting/DescriptorConversions.h"
+#include "ExportApplication/Scripting/ObjectSpecifier.h"
+#include "ExportApplication/Scripting/ScriptingBus.h"
+#include "ExportApplication/Scripting/ScriptingDictionary.h"
+#include "ExportApplication/Scripting/SystemLog.h"
+#include "Platform/Bundle.h"
+#include "Platform/Deployment.h"
+#include "Platform/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+using namespace Scripting;
+
+namespace {
+
+const QString shareIdKey = QStringLiteral("com.apple.proapps.share.id");
+
+Descriptor makeParameters(const QString &name, const QVariantMap &metadata, const QVariantMap &dataOptions)
+{
+    Descriptor properties = Descriptor::record();
+    properties.setField(*Dictionary::propertyCode(QStringLiteral("name")), Descriptor::text(name));
+    properties.setField(*Dictionary::propertyCode(QStringLiteral("metadata")), scriptingUserDefinedRecordDescriptor(metadata));
+    properties.setField(*Dictionary::propertyCode(QStringLiteral("dataOptions")),
+                        scriptingUserDefinedRecordDescriptor(dataOptions));
+    Descriptor parameters = Descriptor::record();
+    parameters.setField(fourCharCode("kocl"), Descriptor::typeCode(Dictionary::assetClass));
+    parameters.setField(fourCharCode("prdt"), properties);
+    return parameters;
+}
+
+Descriptor propertyOf(const ObjectSpecifier &object, const QString &key)
+{
+    ObjectSpecifier specifier;
+    specifier.container = std::make_shared<const ObjectSpecifier>(object);
+    specifier.form = ObjectSpecifier::Form::Property;
+    specifier.key = key;
+    return specifierDescriptor(specifier);
+}
+
+// A description file naming the shared project and its share id.
+QByteArray description(const QString &name, const QString &shareId)
+{
+    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fcpxml version=\"1.10\">\n"
+                                  "  <project name=\"%1\" uid=\"%2\"/>\n</fcpxml>\n");
+    return text.arg(name.toHtmlEscaped(), shareId.toHtmlEscaped()).toUtf8();
+}
+
+bool replaceFile(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size();
+}
+
+} // namespace
+
+ShareRoad::ShareRoad(ShareMenu &menu, QObject *parent)
+    : QObject(parent)
+{
+    connect(&menu, &ShareMenu::shareDialogOpened, this, [this](const QString &, const QString &program) {
+        if (program != Platform::Deployment::exportIdentifier())
+            return;
+        ++m_shares;
+        share(m_shares == 1 ? QStringLiteral("Timeline 1") : QStringLiteral("Timeline 1 (%1)").arg(m_shares),
+              Platform::Bundle::main().pathForResource(QStringLiteral("ExportedMovie"), QStringLiteral("mov")));
+    });
+}
+
+void ShareRoad::fail(const QString &reason)
+{
+    Platform::printLine(QStringLiteral("Error: standin-host share: ") + reason);
+    emit finished(false);
+}
+
+void ShareRoad::share(const QString &name, const QString &moviePath)
+{
+    Platform::printLine(QStringLiteral("standin-host: sharing ") + name);
+    ExportHandOver::whenRunning([this, name, moviePath](const std::optional<QString> &error) {
+        if (error)
+            return fail(*error);
+        makeAndRender(name, moviePath);
+    });
+}
+
+void ShareRoad::makeAndRender(const QString &name, const QString &moviePath)
+{
+    Bus::Client exportProgram;
+    const QString shareId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const ScriptReply made = exportProgram.make(makeParameters(name, {{shareIdKey, shareId}}, {{QStringLiteral("quality"), QStringLiteral("standard")}}));
+    const std::optional<ObjectSpecifier> asset = made.failed() ? std::nullopt : specifierFromDescriptor(made.result);
+    if (!asset)
+        return fail(QStringLiteral("make answered %1 %2").arg(made.errorNumber).arg(made.errorString));
+    Platform::printLine(QStringLiteral("standin-host: export asset made: ") + asset->value.toString());
+
+    QVariantMap location;
+    for (const QString &key : {QStringLiteral("locationInfo"), QStringLiteral("libraryInfo"), QStringLiteral("metadata"),
+                               QStringLiteral("dataOptions")}) {
+        const ScriptReply reply = exportProgram.get(propertyOf(*asset, key));
+        if (reply.failed())
+            return fail(QStringLiteral("get %1 answered %2 %3").arg(key).arg(reply.errorNumber).arg(reply.errorString));
+        const QVariant value = reply.result.type() == DescType::missingValue ? QVariant() : objectValue(reply.result);
+        Platform::printLine(QStringLiteral("standin-host: export asset %1: %2").arg(key, SystemLog::describe(value)));
+        if (key == QLatin1String("locationInfo"))
+            location = value.toMap();
+    }
+
+    // The folder and base name come from the export program: they must name a file in that folder.
+    const QUrl folderURL(location.value(QStringLiteral("folder")).toString());
+    const QString basename = location.value(QStringLiteral("basename")).toString();
+    if (!folderURL.isLocalFile() || basename.isEmpty() || basename.contains(u'/') || basename == QLatin1String(".")
+        || basename == QLatin1String(".."))
+        return fail(QStringLiteral("the asset's location is not a file in a folder: ") + SystemLog::describe(location));
+    const QDir folder(folderURL.toLocalFile());
+    const QString movie = folder.filePath(basename + QStringLiteral(".mov"));
+    const QString descriptionFile = folder.filePath(basename + QStringLiteral(".fcpxml"));
+
+    QFile source(moviePath);
+    if (moviePath.isEmpty() || !source.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("no movie to render at ") + moviePath);
+    if (!replaceFile(movie, source.readAll()) || !replaceFile(descriptionFile, description(name, shareId)))
+        return fail(QStringLiteral("cannot write into ") + folder.path());
+    Platform::printLine(QStringLiteral("standin-host: movie written to ") + movie);
+
+    ExportHandOver::openDocuments({QUrl::fromLocalFile(movie), QUrl::fromLocalFile(descriptionFile)},
+                                  [this](const std::optional<QString> &error) {
+                                      if (error)
+                                          return fail(*error);
+                                      Platform::printLine(QStringLiteral("standin-host: handed the export to Quorvella Export"));
+                                      emit finished(true);
+                                  });
+}
