@@ -58,8 +58,8 @@ std::optional<Descriptor> readNode(const Nodes &nodes, qsizetype &next, int dept
 } // namespace
 
 QString objectPath() { return QStringLiteral("/com/quorvella/fcp/export/Scripting"); }
-QString interfaceName() { return Platform::Deployment::exportIdentifier() + QStringLiteral(".Scripting"); }
-QString errorName() { return Platform::Deployment::exportIdentifier() + QStringLiteral(".ScriptError"); }
+QString interfaceName() { return QStringLiteral("com.quorvella.fcp.export.Scripting"); }
+QString errorName() { return QStringLiteral("com.quorvella.fcp.export.ScriptError"); }
 
 Nodes flatten(const Descriptor &descriptor)
 {
