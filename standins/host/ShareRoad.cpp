@@ -23,28 +23,6 @@ namespace {
 
 const QString shareIdKey = QStringLiteral("com.apple.proapps.share.id");
 
-Descriptor makeParameters(const QString &name, const QVariantMap &metadata, const QVariantMap &dataOptions)
-{
-    Descriptor properties = Descriptor::record();
-    properties.setField(*Dictionary::propertyCode(QStringLiteral("name")), Descriptor::text(name));
-    properties.setField(*Dictionary::propertyCode(QStringLiteral("metadata")), scriptingUserDefinedRecordDescriptor(metadata));
-    properties.setField(*Dictionary::propertyCode(QStringLiteral("dataOptions")),
-                        scriptingUserDefinedRecordDescriptor(dataOptions));
-    Descriptor parameters = Descriptor::record();
-    parameters.setField(fourCharCode("kocl"), Descriptor::typeCode(Dictionary::assetClass));
-    parameters.setField(fourCharCode("prdt"), properties);
-    return parameters;
-}
-
-Descriptor propertyOf(const ObjectSpecifier &object, const QString &key)
-{
-    ObjectSpecifier specifier;
-    specifier.container = std::make_shared<const ObjectSpecifier>(object);
-    specifier.form = ObjectSpecifier::Form::Property;
-    specifier.key = key;
-    return specifierDescriptor(specifier);
-}
-
 // A description file naming the shared project and its share id.
 QByteArray description(const QString &name, const QString &shareId)
 {
@@ -93,7 +71,10 @@ void ShareRoad::makeAndRender(const QString &name, const QString &moviePath)
 {
     Bus::Client exportProgram;
     const QString shareId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    const ScriptReply made = exportProgram.make(makeParameters(name, {{shareIdKey, shareId}}, {{QStringLiteral("quality"), QStringLiteral("standard")}}));
+    const ScriptReply made = exportProgram.make(Bus::makeParameters(
+        Dictionary::assetClass, {{QStringLiteral("name"), name},
+                                 {QStringLiteral("metadata"), QVariantMap{{shareIdKey, shareId}}},
+                                 {QStringLiteral("dataOptions"), QVariantMap{{QStringLiteral("quality"), QStringLiteral("standard")}}}}));
     const std::optional<ObjectSpecifier> asset = made.failed() ? std::nullopt : specifierFromDescriptor(made.result);
     if (!asset)
         return fail(QStringLiteral("make answered %1 %2").arg(made.errorNumber).arg(made.errorString));
@@ -102,7 +83,7 @@ void ShareRoad::makeAndRender(const QString &name, const QString &moviePath)
     QVariantMap location;
     for (const QString &key : {QStringLiteral("locationInfo"), QStringLiteral("libraryInfo"), QStringLiteral("metadata"),
                                QStringLiteral("dataOptions")}) {
-        const ScriptReply reply = exportProgram.get(propertyOf(*asset, key));
+        const ScriptReply reply = exportProgram.get(specifierDescriptor(propertySpecifier(*asset, key)));
         if (reply.failed())
             return fail(QStringLiteral("get %1 answered %2 %3").arg(key).arg(reply.errorNumber).arg(reply.errorString));
         const QVariant value = reply.result.type() == DescType::missingValue ? QVariant() : objectValue(reply.result);

@@ -4,11 +4,11 @@
 
 #include "Support/StdoutCapture.h"
 
+#include "DescriptorTesting.h"
+
 #include <QTest>
 
 using namespace Scripting;
-
-Q_DECLARE_METATYPE(Scripting::Descriptor)
 
 namespace {
 
@@ -256,14 +256,6 @@ private slots:
         QCOMPARE(descriptorWithObject(object), expected);
     }
 };
-
-namespace QTest {
-template<>
-char *toString(const Scripting::Descriptor &descriptor)
-{
-    return qstrdup(describe(descriptor).toUtf8().constData());
-}
-} // namespace QTest
 
 QTEST_GUILESS_MAIN(TestDescriptorConversions)
 #include "tst_descriptorconversions.moc"

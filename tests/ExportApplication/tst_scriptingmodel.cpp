@@ -3,15 +3,16 @@
 #include "ExportApplication/DocumentController/DocumentController.h"
 #include "ExportApplication/Scripting/DescriptorConversions.h"
 #include "ExportApplication/Scripting/MakeCommand.h"
+#include "ExportApplication/Scripting/ScriptingBus.h"
 #include "ExportApplication/Scripting/ScriptingDictionary.h"
 #include "ExportApplication/Scripting/ScriptingModel.h"
 
 #include <QTemporaryDir>
+#include "DescriptorTesting.h"
+
 #include <QTest>
 
 using namespace Scripting;
-
-Q_DECLARE_METATYPE(Scripting::Descriptor)
 
 namespace {
 
@@ -20,25 +21,14 @@ Descriptor userRecord(const QVariantMap &dictionary)
     return scriptingUserDefinedRecordDescriptor(dictionary);
 }
 
+// Makes an asset named `name`; the properties record also holds a code the dictionary does not have.
 Descriptor makeParameters(const QString &name, const QVariantMap &metadata = {})
 {
-    Descriptor properties = Descriptor::record();
-    properties.setField(*Dictionary::propertyCode("name"), Descriptor::text(name));
-    properties.setField(*Dictionary::propertyCode("metadata"), userRecord(metadata));
+    Descriptor parameters = Bus::makeParameters(Dictionary::assetClass, {{"name", name}, {"metadata", metadata}});
+    Descriptor properties = *parameters.field(Keyword::properties);
     properties.setField(fourCharCode("zzzz"), Descriptor::text("not in the dictionary"));
-    Descriptor parameters = Descriptor::record();
-    parameters.setField(fourCharCode("kocl"), Descriptor::typeCode(Dictionary::assetClass));
-    parameters.setField(fourCharCode("prdt"), properties);
+    parameters.setField(Keyword::properties, properties);
     return parameters;
-}
-
-Descriptor propertyOf(const Descriptor &object, const QString &key)
-{
-    ObjectSpecifier specifier;
-    specifier.container = std::make_shared<const ObjectSpecifier>(*specifierFromDescriptor(object));
-    specifier.form = ObjectSpecifier::Form::Property;
-    specifier.key = key;
-    return specifierDescriptor(specifier);
 }
 
 } // namespace
@@ -137,11 +127,9 @@ private slots:
     {
         QTest::addColumn<Descriptor>("parameters");
         QTest::addColumn<int>("error");
-        Descriptor noClass = makeParameters("clip");
-        noClass = Descriptor::record();
-        QTest::newRow("make without class") << noClass << int(ScriptError::parameterMissing);
+        QTest::newRow("make without class") << Descriptor::record() << int(ScriptError::parameterMissing);
         Descriptor noName = Descriptor::record();
-        noName.setField(fourCharCode("kocl"), Descriptor::typeCode(Dictionary::assetClass));
+        noName.setField(Keyword::objectClass, Descriptor::typeCode(Dictionary::assetClass));
         QTest::newRow("make without name") << noName << int(ScriptError::parameterMissing);
     }
 
@@ -194,14 +182,6 @@ private:
     std::unique_ptr<DocumentController> m_controller;
     std::unique_ptr<ScriptingModel> m_model;
 };
-
-namespace QTest {
-template<>
-char *toString(const Scripting::Descriptor &descriptor)
-{
-    return qstrdup(describe(descriptor).toUtf8().constData());
-}
-} // namespace QTest
 
 QTEST_GUILESS_MAIN(TestScriptingModel)
 #include "tst_scriptingmodel.moc"

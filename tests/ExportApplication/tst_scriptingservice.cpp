@@ -12,12 +12,12 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QTemporaryDir>
+#include "DescriptorTesting.h"
+
 #include <QTest>
 #include <QThread>
 
 using namespace Scripting;
-
-Q_DECLARE_METATYPE(Scripting::Descriptor)
 
 namespace {
 
@@ -65,23 +65,8 @@ private:
 
 Descriptor makeParameters(const QString &name)
 {
-    Descriptor properties = Descriptor::record();
-    properties.setField(*Dictionary::propertyCode("name"), Descriptor::text(name));
-    properties.setField(*Dictionary::propertyCode("metadata"),
-                        scriptingUserDefinedRecordDescriptor({{kFCPXShareMetadataKeyShareID, "share 7"}}));
-    Descriptor parameters = Descriptor::record();
-    parameters.setField(fourCharCode("kocl"), Descriptor::typeCode(Dictionary::assetClass));
-    parameters.setField(fourCharCode("prdt"), properties);
-    return parameters;
-}
-
-Descriptor propertyOf(const Descriptor &object, const QString &key)
-{
-    ObjectSpecifier specifier;
-    specifier.container = std::make_shared<const ObjectSpecifier>(*specifierFromDescriptor(object));
-    specifier.form = ObjectSpecifier::Form::Property;
-    specifier.key = key;
-    return specifierDescriptor(specifier);
+    return Bus::makeParameters(Dictionary::assetClass,
+                               {{"name", name}, {"metadata", QVariantMap{{kFCPXShareMetadataKeyShareID, "share 7"}}}});
 }
 
 } // namespace
@@ -196,14 +181,6 @@ private:
     std::unique_ptr<ServedModel> m_served;
     std::optional<Bus::Client> m_client;
 };
-
-namespace QTest {
-template<>
-char *toString(const Scripting::Descriptor &descriptor)
-{
-    return qstrdup(describe(descriptor).toUtf8().constData());
-}
-} // namespace QTest
 
 QTEST_GUILESS_MAIN(TestScriptingService)
 #include "tst_scriptingservice.moc"

@@ -45,6 +45,9 @@ inline constexpr FourCharCode missingValue = fourCharCode("msng");
 namespace Keyword {
 inline constexpr FourCharCode userRecordFields = fourCharCode("usrf");
 inline constexpr FourCharCode interactionLevel = fourCharCode("inte");
+inline constexpr FourCharCode objectClass = fourCharCode("kocl");   // of a make command
+inline constexpr FourCharCode properties = fourCharCode("prdt");    // of a make command
+inline constexpr FourCharCode directObject = fourCharCode("----");
 } // namespace Keyword
 
 // A scripting value: a type code with its bytes, or a list of items, or a record of keyed fields.

@@ -8,18 +8,6 @@
 
 namespace Scripting {
 
-namespace {
-
-QString className(const QObject *object)
-{
-    if (!object)
-        return QStringLiteral("(null)");
-    const QString name = QString::fromLatin1(object->metaObject()->className());
-    return name.mid(name.lastIndexOf(u':') + 1);
-}
-
-} // namespace
-
 QString DocumentError::localizedDescription() const
 {
     if (!message.isEmpty())
@@ -75,37 +63,27 @@ QString Document::name() const
 
 void Document::setName(const QString &name)
 {
-    SystemLog::info(QStringLiteral("of %1 to '%2'").arg(m_uniqueID, name));
-    if (m_collectionName != name)
-        m_collectionName = name;
+    setLogged(m_uniqueID, m_collectionName, name);
 }
 
 void Document::setUniqueID(const QString &uniqueID)
 {
-    SystemLog::info(QStringLiteral("of %1 to '%2'").arg(m_uniqueID, uniqueID));
-    if (m_uniqueID != uniqueID)
-        m_uniqueID = uniqueID;
+    setLogged(m_uniqueID, m_uniqueID, uniqueID);
 }
 
 ScriptingContainer *Document::container() const
 {
-    SystemLog::info(QStringLiteral("of %1 as %2").arg(m_uniqueID, className(m_container)));
-    return m_container;
+    return m_containment.container(m_uniqueID);
 }
 
 QString Document::containerProperty() const
 {
-    SystemLog::info(QStringLiteral("return  %1 as '%2'").arg(m_uniqueID, m_containerProperty));
-    return m_containerProperty;
+    return m_containment.property(m_uniqueID);
 }
 
 void Document::setContainer(ScriptingContainer *container, const QString &property)
 {
-    SystemLog::info(QStringLiteral("of %1 to %2 and '%3'").arg(m_uniqueID, className(container), property));
-    if (m_container != container)
-        m_container = container;
-    if (m_containerProperty != property)
-        m_containerProperty = property;
+    m_containment.set(m_uniqueID, container, property);
 }
 
 ObjectSpecifier Document::objectSpecifier() const

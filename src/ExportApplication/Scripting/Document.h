@@ -106,8 +106,7 @@ private:
     QList<std::shared_ptr<Asset>> m_collection;
     QHash<QUrl, Position> m_urlHash;
     QHash<QString, Position> m_uniqueIDHash;
-    QPointer<ScriptingContainer> m_container;
-    QString m_containerProperty;
+    Containment m_containment;
     QString m_uniqueID;
     QVariantMap m_defaultAssetLocation;
     QString m_collectionName;

@@ -30,6 +30,15 @@ bool operator==(const ObjectSpecifier &a, const ObjectSpecifier &b)
         && sameContainer(a, b);
 }
 
+ObjectSpecifier propertySpecifier(const ObjectSpecifier &object, const QString &key)
+{
+    ObjectSpecifier specifier;
+    specifier.container = std::make_shared<const ObjectSpecifier>(object);
+    specifier.form = ObjectSpecifier::Form::Property;
+    specifier.key = key;
+    return specifier;
+}
+
 Descriptor specifierDescriptor(const ObjectSpecifier &specifier)
 {
     Descriptor record = Descriptor::record(DescType::objectSpecifier);

@@ -25,6 +25,9 @@ struct ObjectSpecifier
     friend bool operator==(const ObjectSpecifier &, const ObjectSpecifier &);
 };
 
+// The property `key` of the object `object` names.
+ObjectSpecifier propertySpecifier(const ObjectSpecifier &object, const QString &key);
+
 // The specifier as an 'obj ' record ('want', 'from', 'form', 'seld'); codes from the scripting dictionary.
 Descriptor specifierDescriptor(const ObjectSpecifier &specifier);
 // The specifier an 'obj ' record names, or none when it is not one the dictionary knows.

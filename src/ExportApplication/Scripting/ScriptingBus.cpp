@@ -1,5 +1,7 @@
 #include "ExportApplication/Scripting/ScriptingBus.h"
 
+#include "ExportApplication/Scripting/DescriptorConversions.h"
+#include "ExportApplication/Scripting/ScriptingDictionary.h"
 #include "Platform/Deployment.h"
 
 #include <QDBusMessage>
@@ -75,6 +77,18 @@ std::optional<Descriptor> unflatten(const Nodes &nodes)
     if (!descriptor || next != nodes.size())
         return std::nullopt;
     return descriptor;
+}
+
+Descriptor makeParameters(FourCharCode objectClass, const QVariantMap &properties)
+{
+    Descriptor record = Descriptor::record();
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+        if (const auto code = Dictionary::propertyCode(it.key()))
+            record.setField(*code, descriptorWithObject(it.value()));
+    Descriptor parameters = Descriptor::record();
+    parameters.setField(Keyword::objectClass, Descriptor::typeCode(objectClass));
+    parameters.setField(Keyword::properties, record);
+    return parameters;
 }
 
 void registerTypes()

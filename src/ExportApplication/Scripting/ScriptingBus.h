@@ -7,6 +7,7 @@
 #include <QDBusConnection>
 #include <QList>
 #include <QMetaType>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -33,6 +34,10 @@ using Nodes = QList<Node>;
 Nodes flatten(const Descriptor &descriptor);
 // The descriptor the nodes describe; none when they are not one whole tree (or nest too deep).
 std::optional<Descriptor> unflatten(const Nodes &nodes);
+
+// The parameters of a make command for `objectClass` ('kocl') with `properties` by property key
+// ('prdt'), each value by descriptorWithObject; keys the dictionary does not have are left out.
+Descriptor makeParameters(FourCharCode objectClass, const QVariantMap &properties);
 
 // Makes Node and Nodes known to the bus. Idempotent.
 void registerTypes();

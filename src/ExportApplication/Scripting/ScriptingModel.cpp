@@ -9,10 +9,6 @@ namespace Scripting {
 
 namespace {
 
-constexpr FourCharCode keyClass = fourCharCode("kocl");
-constexpr FourCharCode keyProperties = fourCharCode("prdt");
-constexpr FourCharCode keyDirectObject = fourCharCode("----");
-
 ScriptReply failure(int number, const QString &text)
 {
     return ScriptReply{Descriptor(), number, text};
@@ -79,11 +75,11 @@ ScriptingModel::ScriptingModel(DocumentController &controller, QString workingFo
 ScriptReply ScriptingModel::make(const Descriptor &parameters, const Descriptor &attributes)
 {
     QVariantMap arguments;
-    if (const auto objectClass = parameters.field(keyClass)) {
+    if (const auto objectClass = parameters.field(Keyword::objectClass)) {
         if (const auto code = objectClass->codeValue())
             arguments.insert(QStringLiteral("ObjectClass"), quint32(*code));
     }
-    if (const auto properties = parameters.field(keyProperties); properties && properties->isRecord()) {
+    if (const auto properties = parameters.field(Keyword::properties); properties && properties->isRecord()) {
         QVariantMap keyDictionary;
         const QList<FourCharCode> codes = properties->keywords();
         for (qsizetype i = 0; i < codes.size(); ++i) {
@@ -94,7 +90,7 @@ ScriptReply ScriptingModel::make(const Descriptor &parameters, const Descriptor 
         }
         arguments.insert(QStringLiteral("KeyDictionary"), keyDictionary);
     }
-    const auto direct = parameters.field(keyDirectObject);
+    const auto direct = parameters.field(Keyword::directObject);
     MakeCommand command(m_controller, m_workingFolder, direct ? objectValue(*direct) : QVariant(), arguments, attributes);
     const std::optional<ObjectSpecifier> specifier = command.performDefaultImplementation();
     if (!specifier)

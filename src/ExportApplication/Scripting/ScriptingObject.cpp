@@ -14,15 +14,43 @@ qint64 processID = 0;
 bool processIDRead = false;
 quint64 nameCounter = 1;
 
-QString objectText(const QObject *object)
+} // namespace
+
+QString className(const QObject *object)
 {
     if (!object)
         return QStringLiteral("(null)");
-    const QString className = QString::fromLatin1(object->metaObject()->className());
-    return className.mid(className.lastIndexOf(u':') + 1);
+    const QString name = QString::fromLatin1(object->metaObject()->className());
+    return name.mid(name.lastIndexOf(u':') + 1);
 }
 
-} // namespace
+void setLogged(const QString &owner, QString &field, const QString &value)
+{
+    SystemLog::info(QStringLiteral("of %1 to '%2'").arg(owner, value));
+    if (field != value)
+        field = value;
+}
+
+ScriptingContainer *Containment::container(const QString &owner) const
+{
+    SystemLog::info(QStringLiteral("of %1 as %2").arg(owner, className(m_container)));
+    return m_container;
+}
+
+QString Containment::property(const QString &owner) const
+{
+    SystemLog::info(QStringLiteral("return  %1 as '%2'").arg(owner, m_property));
+    return m_property;
+}
+
+void Containment::set(const QString &owner, ScriptingContainer *container, const QString &property)
+{
+    SystemLog::info(QStringLiteral("of %1 to %2 and '%3'").arg(owner, className(container), property));
+    if (m_container != container)
+        m_container = container;
+    if (m_property != property)
+        m_property = property;
+}
 
 QString ScriptingObject::calculateNewUniqueID()
 {
@@ -54,30 +82,22 @@ ScriptingObject::~ScriptingObject()
 
 ScriptingContainer *ScriptingObject::container() const
 {
-    SystemLog::info(QStringLiteral("of %1 as %2").arg(m_uniqueID, objectText(m_container)));
-    return m_container;
+    return m_containment.container(m_uniqueID);
 }
 
 QString ScriptingObject::containerProperty() const
 {
-    SystemLog::info(QStringLiteral("return  %1 as '%2'").arg(m_uniqueID, m_containerProperty));
-    return m_containerProperty;
+    return m_containment.property(m_uniqueID);
 }
 
 void ScriptingObject::setContainer(ScriptingContainer *container, const QString &property)
 {
-    SystemLog::info(QStringLiteral("of %1 to %2 and '%3'").arg(m_uniqueID, objectText(container), property));
-    if (m_container != container)
-        m_container = container;
-    if (m_containerProperty != property)
-        m_containerProperty = property;
+    m_containment.set(m_uniqueID, container, property);
 }
 
 void ScriptingObject::setUniqueID(const QString &uniqueID)
 {
-    SystemLog::info(QStringLiteral("of %1 to '%2'").arg(m_uniqueID, uniqueID));
-    if (m_uniqueID != uniqueID)
-        m_uniqueID = uniqueID;
+    setLogged(m_uniqueID, m_uniqueID, uniqueID);
 }
 
 QString ScriptingObject::name() const
@@ -88,20 +108,18 @@ QString ScriptingObject::name() const
 
 void ScriptingObject::setName(const QString &name)
 {
-    SystemLog::info(QStringLiteral("of %1 to '%2'").arg(m_uniqueID, name));
-    if (m_name != name)
-        m_name = name;
+    setLogged(m_uniqueID, m_name, name);
 }
 
 ObjectSpecifier ScriptingObject::objectSpecifier() const
 {
     SystemLog::info(QStringLiteral("of %1 ").arg(m_uniqueID));
     ObjectSpecifier specifier;
-    if (m_container) {
-        specifier.containerClass = objectText(m_container);
-        specifier.container = std::make_shared<const ObjectSpecifier>(m_container->objectSpecifier());
+    if (ScriptingContainer *container = m_containment.current()) {
+        specifier.containerClass = className(container);
+        specifier.container = std::make_shared<const ObjectSpecifier>(container->objectSpecifier());
     }
-    specifier.key = m_containerProperty;
+    specifier.key = m_containment.currentProperty();
     specifier.form = ObjectSpecifier::Form::UniqueID;
     specifier.value = m_uniqueID;
     return specifier;
