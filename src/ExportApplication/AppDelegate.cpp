@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QTimer>
 #include <QUuid>
 
 namespace NSAlert = Halvane::NSAlert;
@@ -69,6 +70,32 @@ void AppDelegate::handleExtensionWillClose(const DistributedNotification &)
 }
 
 void AppDelegate::application(const QList<QUrl> &urls)
+{
+    // The editor hands the files over as soon as the program runs; the client's page loads a moment
+    // later, and an upload started before it would fail at once.
+    if (!m_waitingForClient && !m_clientWaitOver && m_clients.sdk && !m_clients.sdk->isReady()) {
+        m_waitingForClient = true;
+        m_clients.sdk->onReady(this, [this] { receiveWaitingFiles(); });
+        QTimer::singleShot(m_services.clientReadyLimitMs, this, [this] { receiveWaitingFiles(); });
+    }
+    if (m_waitingForClient) {
+        m_waitingFiles.append(urls);
+        return;
+    }
+    receive(urls);
+}
+
+void AppDelegate::receiveWaitingFiles()
+{
+    if (!m_waitingForClient)
+        return;
+    m_waitingForClient = false;
+    m_clientWaitOver = true;
+    for (const QList<QUrl> &urls : std::exchange(m_waitingFiles, {}))
+        receive(urls);
+}
+
+void AppDelegate::receive(const QList<QUrl> &urls)
 {
     for (const QUrl &url : urls) {
         if (m_terminating)

@@ -39,7 +39,8 @@ public:
 
     // The files handed over, in order: each is logged, and each movie ("mov", in any case) is
     // uploaded. Without a session the first movie brings the not-signed-in alert and the program ends;
-    // the files after it are left alone.
+    // the files after it are left alone. Files that arrive before the client is ready wait for it, at
+    // most ExportServices::clientReadyLimitMs, in the order they came.
     void application(const QList<QUrl> &urls);
 
     // Starts the upload of one movie; `progressWindow` is not consulted.
@@ -56,6 +57,8 @@ public:
     const QStringList &filesUploading() const { return m_filesUploading; }
 
 private:
+    void receive(const QList<QUrl> &urls);
+    void receiveWaitingFiles();
     void postProgress(bool isNew, const QString &id, const QString &fileName, const QVariant &progress);
     void uploadCompleted(const QString &id, const QString &displayName, const QString &fileId);
     void uploadFailed(const QString &id, const QString &message);
@@ -66,4 +69,7 @@ private:
     std::unique_ptr<ProgressWindow> m_progressWindow;
     QStringList m_filesUploading;
     bool m_terminating = false;
+    bool m_waitingForClient = false;
+    bool m_clientWaitOver = false; // files no longer wait for the client
+    QList<QList<QUrl>> m_waitingFiles;
 };

@@ -29,4 +29,6 @@ struct ExportServices
     std::function<std::unique_ptr<UploadManager>()> makeUploadManager;
     std::function<void()> startErrorReporting;
     std::function<void()> terminate; // asks the program to end once control returns to its event loop
+    // How long files handed over at start wait for the client to become ready.
+    int clientReadyLimitMs = 30000;
 };

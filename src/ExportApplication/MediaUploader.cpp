@@ -4,8 +4,6 @@
 #include "Halvane/Models/Upload.h"
 #include "Halvane/SDKClient.h"
 
-#include <QTimer>
-
 namespace {
 
 class SDKMediaUploader final : public MediaUploader
@@ -13,36 +11,23 @@ class SDKMediaUploader final : public MediaUploader
 public:
     Halvane::SDKClient client;
 
-    void uploadMediaFile(const Halvane::Upload &upload, const QUrl &fileURL, ProgressHandler handleProgress,
-                         TextHandler completion, TextHandler cancellation) override
+    bool isReady() const override { return client.initialized(); }
+
+    void onReady(QObject *context, std::function<void()> callback) override
     {
-        if (client.initialized())
-            return client.uploadMediaFile(upload, fileURL, std::move(handleProgress), std::move(completion),
-                                          std::move(cancellation));
-        // The editor can hand a movie over while the client's page is still loading after start-up:
-        // the upload waits for the page (which gets the session first), and not for ever.
-        auto *waiting = new QObject(&client);
-        const auto start = [this, waiting, upload, fileURL, handleProgress, completion, cancellation](bool ready) {
-            waiting->deleteLater();
-            if (!ready)
-                return cancellation(QStringLiteral("Error: The service client did not start."));
-            client.uploadMediaFile(upload, fileURL, handleProgress, completion, cancellation);
-        };
-        client.onInitializedChanged(waiting, [waiting, start](bool ready) {
-            if (ready && !waiting->signalsBlocked()) {
-                waiting->blockSignals(true);
-                start(true);
-            }
-        });
-        QTimer::singleShot(clientStartLimitMs, waiting, [waiting, start] {
-            if (!waiting->signalsBlocked()) {
-                waiting->blockSignals(true);
-                start(false);
-            }
+        auto pending = std::make_shared<std::function<void()>>(std::move(callback));
+        client.onInitializedChanged(context, [pending](bool initialized) {
+            if (initialized && *pending)
+                std::exchange(*pending, {})();
         });
     }
 
-    static constexpr int clientStartLimitMs = 60000;
+    void uploadMediaFile(const Halvane::Upload &upload, const QUrl &fileURL, ProgressHandler handleProgress,
+                         TextHandler completion, TextHandler cancellation) override
+    {
+        client.uploadMediaFile(upload, fileURL, std::move(handleProgress), std::move(completion),
+                               std::move(cancellation));
+    }
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QUrl>
 
@@ -21,6 +22,11 @@ public:
     using TextHandler = std::function<void(const QString &text)>;
 
     virtual ~MediaUploader() = default;
+
+    // Whether the client can take calls; until then a call fails at once.
+    virtual bool isReady() const = 0;
+    // Runs `callback` once, when the client becomes ready, while `context` lives.
+    virtual void onReady(QObject *context, std::function<void()> callback) = 0;
 
     // Starts the upload; exactly one of `completion` (the new file's id) and `cancellation` (the
     // reason, as "Error: ..." text) runs later, on the main thread. May throw when it cannot start.

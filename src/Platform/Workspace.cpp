@@ -11,11 +11,9 @@ namespace Platform {
 
 bool SystemWorkspace::open(const QUrl &url)
 {
-    if (QDesktopServices::openUrl(url))
-        return true;
-    // A session whose platform plugin opens nothing (off-screen, for one) still has the desktop's
-    // opener; the address goes to it as an argument, never through a shell.
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
+    // Without the desktop's services (a headless session) the freedesktop opener still knows the browser.
+    return QDesktopServices::openUrl(url)
+           || QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
 }
 
 void SystemWorkspace::activateFileViewerSelecting(const QList<QUrl> &fileUrls)

@@ -18,6 +18,7 @@
 #include "Platform/ScriptedAlertPresenter.h"
 #include "Platform/Workspace.h"
 
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <stdexcept>
@@ -37,6 +38,23 @@ public:
 
     QList<Call> calls;
     QString throwing; // not empty: the call throws this
+    bool ready = true;
+
+    bool isReady() const override { return ready; }
+    void onReady(QObject *context, std::function<void()> callback) override
+    {
+        readyCallbacks.append({context, std::move(callback)});
+    }
+    // The client's page has loaded.
+    void becomeReady()
+    {
+        ready = true;
+        for (const auto &[context, callback] : std::exchange(readyCallbacks, {}))
+            if (context)
+                callback();
+    }
+
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> readyCallbacks;
 
     void uploadMediaFile(const Halvane::Upload &upload, const QUrl &fileURL, ProgressHandler handleProgress,
                          TextHandler completion, TextHandler cancellation) override
@@ -63,7 +81,8 @@ public:
 class ExportFixture
 {
 public:
-    explicit ExportFixture(bool signedIn = true) : m_signedIn(signedIn)
+    explicit ExportFixture(bool signedIn = true, bool clientReady = true)
+        : m_signedIn(signedIn), m_clientReady(clientReady)
     {
         Platform::AlertPresenter::setProcessPresenter(&alerts);
     }
@@ -106,6 +125,7 @@ public:
             ExportClients clients;
             auto scripted = std::make_unique<ScriptedUploader>();
             uploader = scripted.get();
+            uploader->ready = m_clientReady;
             clients.sdk = std::move(scripted);
             clients.sessionStore =
                 std::make_unique<Halvane::SessionStore>(sessionClient, std::make_shared<Platform::MemoryKeychain>());
@@ -116,9 +136,11 @@ public:
         [this] { return std::make_unique<UploadManager>(recordingOpener(uploadsDomain)); },
         [this] { errorReportingStarted = true; },
         [this] { ++terminations; },
+        200,
     };
     std::unique_ptr<AppDelegate> delegate;
 
 private:
     bool m_signedIn;
+    bool m_clientReady;
 };

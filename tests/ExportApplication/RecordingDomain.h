@@ -29,17 +29,19 @@ public:
     explicit RecordingDomain(DomainLog &log) : m_log(log) {}
 
     QVariant value(const QString &) const override { return {}; }
-    void setValue(const QString &key, const QVariant &value) override
+    bool setValue(const QString &key, const QVariant &value) override
     {
         QMutexLocker lock(&m_log.mutex);
         // Data, never text: a reader decodes bytes.
         m_log.writes.append(key.toUtf8() + '=' + (value.typeId() == QMetaType::QByteArray ? value.toByteArray()
                                                                                             : QByteArray("<not data>")));
+        return true;
     }
-    void remove(const QString &key) override
+    bool remove(const QString &key) override
     {
         QMutexLocker lock(&m_log.mutex);
         m_log.writes.append("removed " + key.toUtf8());
+        return true;
     }
 
 private:

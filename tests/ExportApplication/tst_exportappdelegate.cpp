@@ -85,6 +85,7 @@ private slots:
     void startsUpInOrder();
     void receivesFiles_data();
     void receivesFiles();
+    void filesWaitForTheClient();
     void describesEachUpload();
     void uploadRunsToTheCreatePage();
     void createPageAddress_data();
@@ -166,6 +167,35 @@ void ExportAppDelegateTest::receivesFiles()
     if (alertAndEnd) {
         delegate.application(files({"d.mov"}));
         QCOMPARE(fixture.systemLog.size(), logged.size());
+    }
+}
+
+void ExportAppDelegateTest::filesWaitForTheClient()
+{
+    // Handed over before the client's page has loaded: held, then handled in the order they came.
+    {
+        ExportFixture fixture(true, false);
+        AppDelegate &delegate = fixture.launch();
+        delegate.application(files({"a.mov"}));
+        delegate.application(files({"b.fcpxml", "c.mov"}));
+        QVERIFY(fixture.systemLog.isEmpty());
+        QVERIFY(fixture.uploader->calls.isEmpty());
+        fixture.uploader->becomeReady();
+        QCOMPARE(fixture.systemLog.size(), 3);
+        QCOMPARE(uploadedNames(*fixture.uploader), (QStringList{"a.mov", "c.mov"}));
+        delegate.application(files({"d.mov"})); // at once now
+        QCOMPARE(uploadedNames(*fixture.uploader).last(), QStringLiteral("d.mov"));
+        QTest::qWait(300); // the time limit that has passed since changes nothing
+        QCOMPARE(fixture.uploader->calls.size(), 3);
+    }
+    // A client that never becomes ready holds them only for a while: the uploads then fail visibly.
+    {
+        ExportFixture fixture(true, false);
+        AppDelegate &delegate = fixture.launch();
+        delegate.application(files({"a.mov"}));
+        QTRY_COMPARE(uploadedNames(*fixture.uploader), QStringList{"a.mov"});
+        fixture.uploader->becomeReady();
+        QCOMPARE(fixture.uploader->calls.size(), 1);
     }
 }
 
