@@ -123,6 +123,9 @@ void ShareRoadTest::exportsFromTheDialogRequestToTheCreatePage()
     const QString host = m_host->output();
     QVERIFY2(!host.contains("Error: standin-host share"), qPrintable(host));
     QVERIFY(host.contains("standin-host: sharing Timeline 1\n"));
+    // The export program was started by the editor and shares its output: its make command ran.
+    QVERIFY(host.contains("[Quorvella] INFO - MakeCommand performDefaultImplementation\n"));
+    QVERIFY(host.contains("[Quorvella] INFO - classes match\n"));
     QVERIFY(QRegularExpression("standin-host: export asset made: SSO-\\d+-\\d+\n").match(host).hasMatch());
     QVERIFY(host.contains("standin-host: export asset libraryInfo: (null)\n"));
     QVERIFY(host.contains("standin-host: export asset dataOptions: { quality = standard; }\n"));
