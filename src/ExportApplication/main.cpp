@@ -3,12 +3,12 @@
 // "userLogout".
 #include "ExportApplication/AppDelegate.h"
 #include "ExportApplication/DocumentController/DocumentController.h"
-#include "ExportApplication/ExportApp.h"
 #include "ExportApplication/ExportBus.h"
 #include "ExportApplication/ExportServices.h"
 #include "ExportApplication/LocalNotificationCenter.h"
 #include "ExportApplication/Scripting/ScriptingModel.h"
 #include "ExportApplication/Scripting/ScriptingService.h"
+#include "MainApplication/ExportApp.h"
 #include "ExportApplication/SystemLog.h"
 
 #include "Halvane/ErrorReporting.h"

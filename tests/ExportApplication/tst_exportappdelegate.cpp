@@ -75,6 +75,14 @@ QStringList rowsOf(const ProgressWindow *window)
     return rows;
 }
 
+// "one.mov" and "two.mov" in one hand-over, with "p1" as the previous proof id.
+std::pair<ScriptedUploader::Call, ScriptedUploader::Call> startTwoUploads(ExportFixture &fixture)
+{
+    fixture.appGroup.setValue(previousProofIdKey, QStringLiteral("p1"));
+    fixture.delegate->application(files({"one.mov", "two.mov"}));
+    return {fixture.uploader->calls.value(0), fixture.uploader->calls.value(1)};
+}
+
 } // namespace
 
 class ExportAppDelegateTest : public QObject
@@ -239,9 +247,7 @@ void ExportAppDelegateTest::uploadRunsToTheCreatePage()
 {
     ExportFixture fixture;
     AppDelegate &delegate = fixture.launch();
-    fixture.appGroup.setValue(previousProofIdKey, QStringLiteral("p1"));
-    delegate.application(files({"one.mov", "two.mov"}));
-    ScriptedUploader::Call one = fixture.uploader->calls[0], two = fixture.uploader->calls[1];
+    auto [one, two] = startTwoUploads(fixture);
     const QString a = one.upload.id, b = two.upload.id;
     QPointer<ProgressWindow> window = delegate.progressWindow();
 
@@ -309,9 +315,7 @@ void ExportAppDelegateTest::cancellationLeavesOtherUploadsRunning()
 {
     ExportFixture fixture;
     AppDelegate &delegate = fixture.launch();
-    fixture.appGroup.setValue(previousProofIdKey, QStringLiteral("p1"));
-    delegate.application(files({"one.mov", "two.mov"}));
-    ScriptedUploader::Call one = fixture.uploader->calls[0], two = fixture.uploader->calls[1];
+    auto [one, two] = startTwoUploads(fixture);
     one.progress(30);
 
     one.cancellation(QStringLiteral("Error: Invalid file"));

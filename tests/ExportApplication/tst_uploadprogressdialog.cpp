@@ -211,7 +211,8 @@ void UploadProgressDialogTest::windowShowsTheRows()
     QTRY_COMPARE(visibleTexts(content),
                  (QStringList{"Uploading Holiday in the mountains, final cut", "Done", "Uploading interview", "63%"}));
     QCOMPARE(visibleItems(content, "QQuickProgressBar").size(), 1); // the finished row has none
-    QVERIFY(window.window().height() >= 120);
+    QCOMPARE(window.window().height(), 120);
+    QCOMPARE(window.window().minimumSize(), window.window().maximumSize()); // not resizable
 
     const QImage shot = window.window().grabWindow();
     QCOMPARE(shot.width(), 480);

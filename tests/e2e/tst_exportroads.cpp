@@ -52,6 +52,7 @@ private slots:
     void uploadsAMovieTheEditorHandsOver();
     void withoutSessionAlertsAndEnds();
     void editorStartsTheProgramWhenItIsNotRunning();
+    void aSecondCopyLeavesTheFirstAlone();
 
 private:
     QProcessEnvironment environment() const;
@@ -245,6 +246,21 @@ void ExportRoadsTest::editorStartsTheProgramWhenItIsNotRunning()
 
     Platform::DistributedNotificationCenter::defaultCenter().post(QStringLiteral("extensionWillClose"));
     QTRY_VERIFY_WITH_TIMEOUT(!BusProgram::isOwned(exportName()), 10000);
+}
+
+void ExportRoadsTest::aSecondCopyLeavesTheFirstAlone()
+{
+    BusProgram *first = startExport();
+    QVERIFY(first);
+    QProcess second;
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QStringLiteral(EXPORT_PATH));
+    QVERIFY(second.waitForFinished(20000));
+    QCOMPARE(second.exitCode(), 1);
+    QVERIFY2(second.readAll().contains("Error: Quorvella Export cannot listen on the session bus: it is already running."),
+             "no refusal printed");
+    QVERIFY(first->ownsName());
+    QCOMPARE(first->process().state(), QProcess::Running);
 }
 
 QTEST_MAIN(ExportRoadsTest)

@@ -22,6 +22,8 @@ ProgressWindow::ProgressWindow(const QString &id, const QString &fileName, Local
     // A title bar only, kept above the windows of other programs like a modal panel.
     m_window->setFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
     m_window->resize(UploadProgressDialogModel::width, initialHeight);
+    m_window->setMinimumSize(m_window->size());
+    m_window->setMaximumSize(m_window->size());
     m_window->setColor(QGuiApplication::palette().color(QPalette::Window));
 
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -66,9 +68,12 @@ void ProgressWindow::fitContent()
     if (!m_dialog)
         return;
     // The window never cuts the dialog off: it grows with the rows and centres them.
-    const int height = std::max(initialHeight, m_model->frameHeight());
-    if (m_window->height() != height)
-        m_window->resize(UploadProgressDialogModel::width, height);
+    const QSize size(UploadProgressDialogModel::width, std::max(initialHeight, m_model->frameHeight()));
+    // Not resizable by the user.
+    m_window->setMinimumSize(size);
+    m_window->setMaximumSize(size);
+    m_window->resize(size);
+    const int height = size.height();
     m_dialog->setSize(QSizeF(UploadProgressDialogModel::width, m_model->frameHeight()));
     m_dialog->setPosition(QPointF(0, (height - m_model->frameHeight()) / 2.0));
 }

@@ -1,7 +1,0 @@
-#include "ExportApplication/ExportApp.h"
-
-int ExportApp::run()
-{
-    setQuitOnLastWindowClosed(false);
-    return exec();
-}
