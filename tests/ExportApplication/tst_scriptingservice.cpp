@@ -13,6 +13,7 @@
 #include <QDBusMessage>
 #include <QTemporaryDir>
 #include "DescriptorTesting.h"
+#include "ServedScriptingModel.h"
 
 #include <QTest>
 #include <QThread>
@@ -20,48 +21,6 @@
 using namespace Scripting;
 
 namespace {
-
-// The model, served from a thread of its own so that this thread can make blocking calls.
-class ServedModel
-{
-public:
-    explicit ServedModel(const QString &folder)
-    {
-        m_thread.start();
-        m_anchor.moveToThread(&m_thread);
-        QMetaObject::invokeMethod(&m_anchor, [this, folder] {
-            m_controller = std::make_unique<DocumentController>();
-            m_model = std::make_unique<ScriptingModel>(*m_controller, folder);
-            m_service = std::make_unique<ScriptingService>(*m_model);
-            QDBusConnection bus = QDBusConnection::sessionBus();
-            QString error;
-            m_registered = m_service->registerOn(bus, error) && bus.registerService(Platform::Deployment::exportIdentifier());
-        }, Qt::BlockingQueuedConnection);
-    }
-
-    ~ServedModel()
-    {
-        QMetaObject::invokeMethod(&m_anchor, [this] {
-            QDBusConnection::sessionBus().unregisterService(Platform::Deployment::exportIdentifier());
-            QDBusConnection::sessionBus().unregisterObject(Bus::objectPath());
-            m_service.reset();
-            m_model.reset();
-            m_controller.reset();
-        }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-
-    bool registered() const { return m_registered; }
-
-private:
-    QThread m_thread;
-    QObject m_anchor;
-    std::unique_ptr<DocumentController> m_controller;
-    std::unique_ptr<ScriptingModel> m_model;
-    std::unique_ptr<ScriptingService> m_service;
-    bool m_registered = false;
-};
 
 Descriptor makeParameters(const QString &name)
 {
@@ -79,7 +38,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_folder.isValid());
-        m_served = std::make_unique<ServedModel>(m_folder.path());
+        m_served = std::make_unique<ServedScriptingModel>(m_folder.path());
         QVERIFY(m_served->registered());
         m_client.emplace(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("editor")));
     }
@@ -178,7 +137,7 @@ private slots:
 
 private:
     QTemporaryDir m_folder;
-    std::unique_ptr<ServedModel> m_served;
+    std::unique_ptr<ServedScriptingModel> m_served;
     std::optional<Bus::Client> m_client;
 };
 
