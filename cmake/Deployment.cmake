@@ -7,5 +7,6 @@ set(QUORVELLA_SERVICE_URL "http://127.0.0.1:8765" CACHE STRING "Address the clie
 set(QUORVELLA_WEB_APP_URL "http://127.0.0.1:8765" CACHE STRING "Web application address")
 set(QUORVELLA_ABOUT_URL "http://127.0.0.1:8765/about" CACHE STRING "About page address")
 set(QUORVELLA_UPDATE_URL "http://127.0.0.1:8765" CACHE STRING "Host serving the version file and update package")
-set(QUORVELLA_LOGIN_APP_ID "quorvella-fcp" CACHE STRING "Embedded-login application id")
+set(QUORVELLA_LOGIN_APP_ID "5f0c8e2a9b4d4c7e8a1f3b6d2e9c0a47:QVFC" CACHE STRING
+    "Embedded-login application id: 32 hexadecimal digits, a colon and 4 capital letters")
 set(QUORVELLA_ERROR_REPORT_URL "http://127.0.0.1:8765/error-reports" CACHE STRING "Error-report endpoint")

@@ -1,6 +1,6 @@
 #include "MainApplication/AppDelegate.h"
 
-#include "MainApplication/ContainerServices.h"
+#include "WorkflowExtension/Controllers/ContainerServices.h"
 #include "MainApplication/UpdateDownload.h"
 #include "WorkflowExtension/Controllers/ExportDialogController.h"
 #include "WorkflowExtension/Controllers/ShareDestinationController.h"

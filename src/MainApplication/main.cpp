@@ -1,7 +1,7 @@
 // Quorvella for Final Cut Pro: the container program. No window; it serves the extension's
 // notifications until "extensionWillClose".
 #include "MainApplication/AppDelegate.h"
-#include "MainApplication/ContainerServices.h"
+#include "WorkflowExtension/Controllers/ContainerServices.h"
 #include "MainApplication/ExportApp.h"
 
 #include "Platform/AccessibilityTrust.h"

@@ -39,12 +39,12 @@ public:
     QDBusConnection connection() const { return m_connection; }
 
     // False when the bus is unreachable or the name cannot be a member name.
-    bool post(const QString &name, const std::optional<QString> &object = std::nullopt) const;
+    virtual bool post(const QString &name, const std::optional<QString> &object = std::nullopt) const;
 
     // Calls `handler` on this thread for each `name` posted by anyone, until the observer is removed
     // or destroyed. False when the bus refused the subscription.
-    bool addObserver(QObject *observer, const QString &name, Handler handler);
-    void removeObserver(QObject *observer, const QString &name);
+    virtual bool addObserver(QObject *observer, const QString &name, Handler handler);
+    virtual void removeObserver(QObject *observer, const QString &name);
 
 private slots:
     void deliver(const QDBusMessage &message);

@@ -1,8 +1,8 @@
 #include "ShareDestinationFile.h"
 
-#include "Halvane/Extensions/JSON.h"
-
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 std::optional<ShareDestinationFile> ShareDestinationFile::read(const QString &path, QString &error)
 {
@@ -11,10 +11,12 @@ std::optional<ShareDestinationFile> ShareDestinationFile::read(const QString &pa
         error = QStringLiteral("The file “%1” couldn’t be opened.").arg(path);
         return std::nullopt;
     }
-    auto decoded = Halvane::JSON::decoder().decode<ShareDestinationFile>(file.readAll());
-    if (!decoded || decoded.value->name.isEmpty() || decoded.value->program.isEmpty()) {
+    const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+    ShareDestinationFile destination{json.value(QLatin1String("name")).toString(),
+                                     json.value(QLatin1String("program")).toString()};
+    if (destination.name.isEmpty() || destination.program.isEmpty()) {
         error = QStringLiteral("The file “%1” is not a share destination.").arg(path);
         return std::nullopt;
     }
-    return decoded.value;
+    return destination;
 }

@@ -11,12 +11,6 @@ struct ShareDestinationFile
     QString name;
     QString program;
 
-    static void describe(auto &self, auto &fields)
-    {
-        fields("name", self.name);
-        fields("program", self.program);
-    }
-
     // The file at `path`, or the reason it cannot be imported.
     static std::optional<ShareDestinationFile> read(const QString &path, QString &error);
 };

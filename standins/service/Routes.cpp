@@ -1,5 +1,7 @@
 #include "Routes.h"
 
+#include "Pages.h"
+
 #include "Service.h"
 
 #include <QJsonArray>
@@ -276,5 +278,6 @@ QList<Route> serviceRoutes(Service &service)
     for (const QString &folder : ServiceData::folderNames)
         routes.append({"GET", {QStringLiteral("api"), QStringLiteral("folders"), folder}, Access::Session, folder,
                        [s, folder](const Call &) { return Reply::json(*s->data().folder(folder)); }});
+    routes += pageRoutes(service);
     return routes;
 }

@@ -2,7 +2,6 @@
 // the facts of its media and description files.
 #include "ExportApplication/Scripting/Asset.h"
 
-#include "FixtureMovies.h"
 #include "Support/StdoutCapture.h"
 
 #include <QFile>
@@ -34,17 +33,7 @@ class TestAsset : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_movies.isValid());
-        const QList<QPair<QString, TestSupport::MovieSpec>> movies{
-            {"ten-seconds-600", {QStringLiteral("25"), 10, 600, 600}},
-            {"ntsc-2997", {QStringLiteral("30000/1001"), 2, 30000, 0, QStringLiteral("320x180")}},
-            {"pal-25", {QStringLiteral("25"), 2, 2500, 0, QStringLiteral("160x90")}},
-        };
-        for (const auto &[name, spec] : movies) {
-            const QString failure = TestSupport::makeMovie(m_movies.filePath(name + ".mov"), spec);
-            QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        }
-        QVERIFY(QFile::copy(m_movies.filePath("pal-25.mov"), m_movies.filePath("pal-25.mp4")));
+        QVERIFY(m_scratch.isValid());
     }
 
     void madeFromAFileURL_data()
@@ -161,7 +150,7 @@ private slots:
         QFETCH(QString, duration);
         QFETCH(QSizeF, size);
         QFETCH(QString, frameDuration);
-        Asset asset(QUrl::fromLocalFile(m_movies.filePath(name)));
+        Asset asset(QUrl::fromLocalFile(QStringLiteral(FIXTURE_MOVIES "/") + name));
         QCOMPARE(asset.duration(), QStringLiteral("0/0s")); // there, but not loaded
         QCOMPARE(asset.frameDuration(), QStringLiteral("n/a"));
         asset.loadMedia();
@@ -173,7 +162,7 @@ private slots:
 
     void mediaThatIsNotThere()
     {
-        Asset asset(QUrl::fromLocalFile(m_movies.filePath("missing.mov")));
+        Asset asset(QUrl::fromLocalFile(m_scratch.filePath("missing.mov")));
         asset.loadMedia();
         QVERIFY(!asset.mediaLoaded());
         QCOMPARE(asset.duration(), QStringLiteral("n/a"));
@@ -183,7 +172,7 @@ private slots:
 
     void unreadableMediaLoadsWithoutFacts()
     {
-        const QString path = m_movies.filePath("garbage.mov");
+        const QString path = m_scratch.filePath("garbage.mov");
         writeFile(path, "not a movie at all");
         Asset asset(QUrl::fromLocalFile(path));
         asset.loadMedia();
@@ -228,19 +217,19 @@ private slots:
     {
         QFETCH(QByteArray, contents);
         QFETCH(bool, loaded);
-        const QString path = m_movies.filePath(QStringLiteral("description-%1.fcpxml").arg(loaded));
+        const QString path = m_scratch.filePath(QStringLiteral("description-%1.fcpxml").arg(loaded));
         writeFile(path, contents);
         Asset asset(QUrl::fromLocalFile(path));
         asset.loadDescription();
         QCOMPARE(asset.descriptionLoaded(), loaded);
 
-        Asset missing(QUrl::fromLocalFile(m_movies.filePath("missing.fcpxml")));
+        Asset missing(QUrl::fromLocalFile(m_scratch.filePath("missing.fcpxml")));
         missing.loadDescription();
         QVERIFY(!missing.descriptionLoaded());
     }
 
 private:
-    QTemporaryDir m_movies;
+    QTemporaryDir m_scratch; // files the tests write; the movies are made at build time
 };
 
 QTEST_GUILESS_MAIN(TestAsset)

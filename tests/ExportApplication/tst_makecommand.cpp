@@ -4,7 +4,6 @@
 #include "ExportApplication/Scripting/MakeCommand.h"
 #include "ExportApplication/Scripting/ScriptingDictionary.h"
 
-#include "FixtureMovies.h"
 #include "Support/StdoutCapture.h"
 
 #include <QDir>
@@ -189,8 +188,7 @@ private slots:
     void openingByType()
     {
         const QString movie = m_folder->filePath("clip.mov");
-        const QString failure = TestSupport::makeMovie(movie, {QStringLiteral("25"), 1, 600, 600});
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(QFile::copy(QStringLiteral(FIXTURE_MOVIES "/one-second-600.mov"), movie));
         QVERIFY(QFile::copy(movie, m_folder->filePath("other.mp4")));
         QFile description(m_folder->filePath("clip.fcpxml"));
         QVERIFY(description.open(QIODevice::WriteOnly));

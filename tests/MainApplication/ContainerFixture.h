@@ -3,7 +3,7 @@
 // The container's collaborators at their edges: a scripted editor, a recording desktop, switchable
 // trust, stores in a temporary folder and a scripted alert presenter.
 
-#include "MainApplication/ContainerServices.h"
+#include "WorkflowExtension/Controllers/ContainerServices.h"
 
 #include "Platform/AccessibilityTrust.h"
 #include "Platform/DistributedNotificationCenter.h"
@@ -11,6 +11,7 @@
 #include "Platform/IniSettingsStore.h"
 #include "Platform/ScriptedAlertPresenter.h"
 #include "Platform/Workspace.h"
+#include "Support/RecordingWorkspace.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,23 +58,6 @@ public:
     {
         runs.append(QStringLiteral("list"));
         return std::nullopt;
-    }
-};
-
-class RecordingWorkspace final : public Platform::Workspace
-{
-public:
-    QStringList calls; // "open <url>", "reveal <url>"
-
-    bool open(const QUrl &url) override
-    {
-        calls.append(QStringLiteral("open ") + url.toString());
-        return true;
-    }
-    void activateFileViewerSelecting(const QList<QUrl> &fileUrls) override
-    {
-        for (const QUrl &url : fileUrls)
-            calls.append(QStringLiteral("reveal ") + url.toLocalFile());
     }
 };
 

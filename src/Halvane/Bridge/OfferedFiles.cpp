@@ -9,20 +9,16 @@ namespace Halvane::Bridge {
 
 const QByteArray OfferedFiles::scheme = QByteArrayLiteral("quorvella-file");
 
-namespace {
-
-// The web engine accepts schemes only before it starts, so this runs when the library is loaded.
-void registerOfferedFilesScheme()
+void OfferedFiles::registerScheme()
 {
-    QWebEngineUrlScheme offered(OfferedFiles::scheme);
+    if (QWebEngineUrlScheme::schemeByName(scheme).name() == scheme)
+        return;
+    QWebEngineUrlScheme offered(scheme);
     offered.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     // The page's origin is the service's, so reading an offer is a cross-origin request.
     offered.setFlags(QWebEngineUrlScheme::CorsEnabled);
     QWebEngineUrlScheme::registerScheme(offered);
 }
-Q_CONSTRUCTOR_FUNCTION(registerOfferedFilesScheme)
-
-} // namespace
 
 QUrl OfferedFiles::offer(const QString &path)
 {

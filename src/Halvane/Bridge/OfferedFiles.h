@@ -9,15 +9,17 @@ namespace Halvane::Bridge {
 // Local files that the hidden page may read, each once, at an address nobody can guess, over a
 // scheme that only the hidden page's own profile serves. Bulk bytes reach the page this way without
 // passing through the channel or being held in this process: the file is streamed from disk.
-// The web engine takes new schemes only before it starts, so the scheme is registered when Halvane
-// is loaded; in a process that started the web engine before loading Halvane, reading an offer
-// fails (Qt warns "Too late to register scheme").
+// The web engine takes new schemes only before it starts: Halvane::registerUrlSchemes() registers
+// the scheme and must run before the process makes its first web-engine object; otherwise reading
+// an offer fails (Qt warns "Too late to register scheme").
 class OfferedFiles : public QWebEngineUrlSchemeHandler
 {
     Q_OBJECT
 
 public:
     static const QByteArray scheme;
+    // Registers the scheme with the web engine once; see Halvane::registerUrlSchemes().
+    static void registerScheme();
 
     using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
 

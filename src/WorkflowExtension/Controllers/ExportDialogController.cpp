@@ -1,7 +1,7 @@
 // The container program's half of ExportDialogController.
 #include "WorkflowExtension/Controllers/ExportDialogController.h"
 
-#include "MainApplication/ContainerServices.h"
+#include "WorkflowExtension/Controllers/ContainerServices.h"
 #include "WorkflowExtension/Controllers/ShareDestinationController.h"
 
 #include "Halvane/Extensions/NSAlert.h"

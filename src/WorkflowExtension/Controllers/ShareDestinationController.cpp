@@ -1,6 +1,6 @@
 #include "WorkflowExtension/Controllers/ShareDestinationController.h"
 
-#include "MainApplication/ContainerServices.h"
+#include "WorkflowExtension/Controllers/ContainerServices.h"
 
 #include "Halvane/Extensions/NSAlert.h"
 #include "Platform/HostAutomation.h"

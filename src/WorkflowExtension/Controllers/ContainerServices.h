@@ -12,8 +12,8 @@ class SettingsStore;
 class Workspace;
 } // namespace Platform
 
-// What the container program works with outside itself: the program passes the real ones, tests
-// their stand-ins.
+// What the container program and its halves of the shared controllers work with outside
+// themselves: the program passes the real ones, tests their stand-ins.
 struct ContainerServices
 {
     Platform::Bundle bundle;

@@ -1,0 +1,4 @@
+# The comments panel: its views and view-models join the extension's core.
+qt_target_qml_sources(QuorvellaExtensionCore QML_FILES
+    Components/Comments/CommentsPanelView.qml
+)

@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Controls
+import Quorvella.Extension
+
+// Shown while nobody is signed in: the logo and the LOGIN button, which opens the sign-in sheet.
+Item {
+    id: root
+    objectName: "landingPage"
+    required property LandingPageViewModel viewModel
+
+    Column {
+        anchors.centerIn: parent
+        spacing: 8
+
+        Image {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 180
+            height: 180
+            source: Theme.image("Logo")
+            sourceSize.width: 360
+            sourceSize.height: 360
+            fillMode: Image.PreserveAspectFit
+        }
+
+        Item {
+            // The platform's default padding around the button.
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: loginButton.implicitWidth + 16
+            height: loginButton.implicitHeight + 16
+
+            AbstractButton {
+                id: loginButton
+                objectName: "loginButton"
+                anchors.centerIn: parent
+                leftPadding: 30
+                rightPadding: 30
+                topPadding: 10
+                bottomPadding: 10
+                contentItem: Text {
+                    text: "LOGIN"
+                    textFormat: Text.PlainText
+                    color: "white"
+                    font.pixelSize: Theme.font.headline.pixelSize
+                    font.weight: Font.Medium
+                }
+                background: Rectangle {
+                    color: Theme.quorvellaGreen
+                    radius: 0
+                    antialiasing: true
+                }
+                onClicked: root.viewModel.toggleLoginSheet()
+            }
+        }
+    }
+
+    Loader {
+        active: root.viewModel.loginSheetIsPresented
+        sourceComponent: authView
+    }
+
+    Component {
+        id: authView
+        AuthView {
+            viewModel: root.viewModel
+        }
+    }
+}

@@ -1,0 +1,72 @@
+#include "LandingPageViewModel.h"
+
+#include "AuthBridge.h"
+
+#include "WorkflowExtension/Controllers/ExtensionServices.h"
+
+#include "Halvane/Models/SessionStore.h"
+#include "Platform/Deployment.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+QString resourceText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+LandingPageViewModel::LandingPageViewModel(const ExtensionServices &services, QObject *parent)
+    : QObject(parent), m_services(services),
+      m_loginUrl(loginUrl(Platform::Deployment::webApplicationUrl(), Platform::Deployment::loginApplicationId()))
+{
+    m_authBridge = new AuthBridge(Platform::Deployment::webApplicationUrl(), [this](const Halvane::Session &session) {
+        m_services.sessionStore.setSession(session);
+        toggleLoginSheet();
+    }, this);
+}
+
+QUrl LandingPageViewModel::loginUrl(const QUrl &webApplication, const QString &applicationId)
+{
+    if (!webApplication.isValid() || webApplication.scheme().isEmpty() || webApplication.host().isEmpty()
+        || applicationId.isEmpty())
+        return {};
+    QString base = webApplication.toString(QUrl::FullyEncoded);
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    const QString id = QString::fromLatin1(QUrl::toPercentEncoding(applicationId, ":"));
+    const QUrl address(base + QStringLiteral("/_private/embed-login/?application-id=") + id
+                           + QStringLiteral("&disable-auto-login"),
+                       QUrl::StrictMode);
+    return address.isValid() ? address : QUrl();
+}
+
+void LandingPageViewModel::setLoginSheetIsPresented(bool presented)
+{
+    if (presented == m_loginSheetIsPresented)
+        return;
+    m_loginSheetIsPresented = presented;
+    emit loginSheetIsPresentedChanged();
+}
+
+QString LandingPageViewModel::webChannelScript() const
+{
+    return resourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+}
+
+QString LandingPageViewModel::messageHandlerScript() const
+{
+    return resourceText(QStringLiteral(":/qt/qml/Quorvella/Extension/Components/LandingPage/messageHandlers.js"));
+}
+
+void LandingPageViewModel::setHostWindow(QWindow *window)
+{
+    if (window == m_hostWindow)
+        return;
+    m_hostWindow = window;
+    emit hostWindowChanged();
+}

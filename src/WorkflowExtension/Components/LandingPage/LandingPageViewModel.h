@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QWindow>
+#include <QtQml/qqmlregistration.h>
+
+class AuthBridge;
+struct ExtensionServices;
+
+// The landing page shown while nobody is signed in: the LOGIN button toggles the sign-in sheet,
+// whose web view loads the embedded login page; a session posted by that page is stored in the
+// session store and closes the sheet.
+class LandingPageViewModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the root view")
+    Q_MOC_INCLUDE("AuthBridge.h")
+    Q_PROPERTY(bool loginSheetIsPresented READ loginSheetIsPresented WRITE setLoginSheetIsPresented NOTIFY
+                   loginSheetIsPresentedChanged FINAL)
+    Q_PROPERTY(QUrl loginUrl READ loginUrl CONSTANT FINAL)
+    Q_PROPERTY(AuthBridge *authBridge READ authBridge CONSTANT FINAL)
+    Q_PROPERTY(QString webChannelScript READ webChannelScript CONSTANT FINAL)
+    Q_PROPERTY(QString messageHandlerScript READ messageHandlerScript CONSTANT FINAL)
+    Q_PROPERTY(QWindow *hostWindow READ hostWindow NOTIFY hostWindowChanged FINAL)
+    Q_PROPERTY(int sheetWidth MEMBER sheetWidth CONSTANT FINAL)
+    Q_PROPERTY(int sheetHeight MEMBER sheetHeight CONSTANT FINAL)
+
+public:
+    // The sign-in web view's frame.
+    const int sheetWidth = 450;
+    const int sheetHeight = 500;
+
+    explicit LandingPageViewModel(const ExtensionServices &services, QObject *parent = nullptr);
+
+    // The embedded login page of `webApplication` for `applicationId`; invalid when the address
+    // cannot be formed (then nothing is loaded).
+    static QUrl loginUrl(const QUrl &webApplication, const QString &applicationId);
+
+    bool loginSheetIsPresented() const { return m_loginSheetIsPresented; }
+    void setLoginSheetIsPresented(bool presented);
+    Q_INVOKABLE void toggleLoginSheet() { setLoginSheetIsPresented(!m_loginSheetIsPresented); }
+
+    QUrl loginUrl() const { return m_loginUrl; }
+    AuthBridge *authBridge() const { return m_authBridge; }
+    QString webChannelScript() const;
+    QString messageHandlerScript() const;
+
+    // The editor's window the sheet belongs to.
+    QWindow *hostWindow() const { return m_hostWindow; }
+    void setHostWindow(QWindow *window);
+
+signals:
+    void loginSheetIsPresentedChanged();
+    void hostWindowChanged();
+
+private:
+    const ExtensionServices &m_services;
+    bool m_loginSheetIsPresented = false;
+    QUrl m_loginUrl;
+    AuthBridge *m_authBridge;
+    QPointer<QWindow> m_hostWindow;
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+class Environment;
+struct ExtensionServices;
+
+// The signed-in split view: owns the app-wide state of one sign-in, lays out the dashboard and the
+// comments panel, arms the readiness flag and checks access to the privacy database when it appears.
+class ContentViewModel : public QObject
+{
+    Q_OBJECT
+    Q_MOC_INCLUDE("WorkflowExtension/Controllers/Environment.h")
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the root view")
+    Q_PROPERTY(Environment *environment READ environment CONSTANT FINAL)
+    Q_PROPERTY(double minimumPaneWidth READ minimumPaneWidth CONSTANT FINAL)
+
+public:
+    static constexpr double widthThreshold = 1000;
+    static constexpr double paneMinimumWidth = 300;
+    static constexpr int readinessDelayMs = 5000;
+
+    // Runs `action` once, `delayMs` from now, while `context` lives.
+    using Scheduler = std::function<void(int delayMs, QObject *context, std::function<void()> action)>;
+    // Whether the file can be read by this process.
+    using ReadableProbe = std::function<bool(const QString &path)>;
+
+    // `privacyDatabase`: the file whose readability stands for full disk access; empty counts as
+    // readable (QUORVELLA_PRIVACY_DATABASE when the default constructor arguments are used).
+    ContentViewModel(const ExtensionServices &services, QObject *parent = nullptr);
+    ContentViewModel(const ExtensionServices &services, QString privacyDatabase, Scheduler scheduler,
+                     ReadableProbe readable, QObject *parent = nullptr);
+
+    Environment *environment() const { return m_environment; }
+    double minimumPaneWidth() const { return paneMinimumWidth; }
+
+    struct Widths
+    {
+        double dashboard;
+        double comments;
+        friend bool operator==(const Widths &, const Widths &) = default;
+    };
+    // The panes' ideal widths for a view `width` wide.
+    static Widths idealWidths(double width);
+    Q_INVOKABLE double dashboardIdealWidth(double width) const { return idealWidths(width).dashboard; }
+    Q_INVOKABLE double commentsIdealWidth(double width) const { return idealWidths(width).comments; }
+
+    // The view appeared: readiness in 5 s, then the privacy check (its alert runs modally after
+    // this returns).
+    Q_INVOKABLE void appeared();
+
+    static QString defaultPrivacyDatabase();
+
+private:
+    void checkFullDiskAccess();
+
+    const ExtensionServices &m_services;
+    Environment *m_environment;
+    QString m_privacyDatabase;
+    Scheduler m_scheduler;
+    ReadableProbe m_readable;
+};

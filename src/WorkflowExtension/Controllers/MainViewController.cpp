@@ -1,0 +1,131 @@
+#include "WorkflowExtension/Controllers/MainViewController.h"
+
+#include "WorkflowExtension/Components/LandingPage/LandingPageViewModel.h"
+#include "WorkflowExtension/Controllers/ExtensionServices.h"
+#include "WorkflowExtension/Controllers/PanelLifecycle.h"
+#include "WorkflowExtension/Controllers/RootViewModel.h"
+#include "WorkflowExtension/Extensions/NotificationCenter.h"
+
+#include "Halvane/Models/SessionStore.h"
+#include "Halvane/SDKClient.h"
+#include "Halvane/SDKProofService.h"
+#include "Platform/AlertPresenter.h"
+#include "Platform/DistributedNotificationCenter.h"
+#include "Platform/ErrorReporting.h"
+#include "Platform/FilePanels.h"
+#include "Platform/Log.h"
+#include "Platform/ProExtension/ProExtension.h"
+#include "Platform/SettingsStore.h"
+#include "Platform/Workspace.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWidget>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+#include <QWindow>
+
+// The process's real services, in the order they depend on each other.
+struct MainViewController::Services
+{
+    explicit Services(const QString &shortVersion)
+        : proofService(client), sessionStore(proofService),
+          services{proofService,
+                   sessionStore,
+                   Platform::standardSettings(),
+                   Platform::appGroupSettings(),
+                   workspace,
+                   Platform::FilePanels::processPanels(),
+                   Platform::AlertPresenter::processPresenter(),
+                   Platform::DistributedNotificationCenter::defaultCenter(),
+                   NotificationCenter::defaultCenter(),
+                   network,
+                   launcher,
+                   shortVersion,
+                   QStandardPaths::writableLocation(QStandardPaths::CacheLocation),
+                   ProExtensionHostSingleton,
+                   Platform::ErrorReporting::start}
+    {
+    }
+
+    Halvane::SDKClient client;
+    Halvane::SDKProofService proofService;
+    Halvane::SessionStore sessionStore;
+    Platform::SystemWorkspace workspace;
+    QNetworkAccessManager network;
+    SystemApplicationLauncher launcher;
+    ExtensionServices services;
+};
+
+MainViewController::MainViewController(const QString &shortVersion, QWidget *parent)
+    : QWidget(parent), m_services(std::make_unique<Services>(shortVersion)),
+      m_lifecycle(std::make_unique<PanelLifecycle>([] { return &Platform::appGroupSettings(); },
+                                                   Platform::DistributedNotificationCenter::defaultCenter()))
+{
+    m_root = new RootViewModel(m_services->services, this);
+    m_root->setObjectName(QStringLiteral("rootViewModel"));
+
+    m_quick = new QQuickWidget(this);
+    m_quick->setResizeMode(QQuickWidget::SizeRootObjectToView); // the root view fills the panel
+    m_quick->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins({});
+    layout->addWidget(m_quick);
+
+    // The widget has no initial properties in 6.4: the root is made here with its view-model.
+    auto *component = new QQmlComponent(m_quick->engine(),
+                                        QUrl(QStringLiteral("qrc:/qt/qml/Quorvella/Extension/MainView.qml")),
+                                        QQmlComponent::PreferSynchronous, m_quick);
+    QObject *rootView = nullptr;
+    if (component->isReady())
+        rootView = component->createWithInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue(m_root)}});
+    else
+        qWarning() << "MainView.qml:" << component->errors();
+    m_quick->setContent(component->url(), component, rootView);
+}
+
+MainViewController::~MainViewController()
+{
+    // The views go before the view-models they bind to.
+    delete m_quick;
+    m_quick = nullptr;
+    delete m_root;
+    m_root = nullptr;
+    m_lifecycle->release();
+}
+
+QJsonObject MainViewController::bundleInfo()
+{
+    QFile file(QStringLiteral(":/QuorvellaExtension/QuorvellaExtension.json"));
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+QString MainViewController::shortVersion(const QJsonObject &bundleInfo)
+{
+    const QJsonValue version = bundleInfo.value(QLatin1String("CFBundleShortVersionString"));
+    return version.isString() ? version.toString() : QStringLiteral("1.0.0");
+}
+
+QString MainViewController::hostInfoString() const
+{
+    const ProExtension::FCPXHost *host = ProExtensionFCPXHost();
+    return host ? QStringLiteral("%1 %2").arg(host->name(), host->versionString()) : QString();
+}
+
+void MainViewController::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The sign-in sheet belongs to the editor's window.
+    if (QWindow *window = this->window()->windowHandle())
+        m_root->landingPage()->setHostWindow(window);
+    m_lifecycle->viewWillAppear();
+}
+
+void MainViewController::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_lifecycle->viewWillDisappear();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Platform/ProExtension/ProExtension.h"
+
+#include <functional>
+
+class NotificationCenter;
+
+// Turns a change of the editor's active sequence into the process-local notification
+// "timelineChanged" with "hasTimeline": whether the host has a timeline with an active sequence.
+// Nothing in the extension registers it yet.
+class TimelineObserver : public ProExtension::FCPXTimelineObserver
+{
+public:
+    // `hostProxy`: the host proxy at the moment of reading (ProExtensionHostSingleton).
+    explicit TimelineObserver(NotificationCenter &notifications,
+                              std::function<QObject *()> hostProxy = ProExtensionHostSingleton);
+
+    void activeSequenceChanged() override;
+    void playheadTimeChanged() override {}
+    void sequenceTimeRangeChanged() override {}
+
+private:
+    NotificationCenter &m_notifications;
+    std::function<QObject *()> m_hostProxy;
+};

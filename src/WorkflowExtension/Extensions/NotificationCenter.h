@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+// The process's own notifications ("timelineChanged", "progress"): a name and user information,
+// delivered at once, on the posting thread, to every observer of that name. Main thread only.
+class NotificationCenter : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Handler = std::function<void(const QString &name, const QVariantMap &userInfo)>;
+
+    using QObject::QObject;
+
+    // The process's centre.
+    static NotificationCenter &defaultCenter();
+
+    void post(const QString &name, const QVariantMap &userInfo = {});
+    // Until the observer is removed or destroyed.
+    void addObserver(QObject *observer, const QString &name, Handler handler);
+    void removeObserver(QObject *observer, const QString &name = {});
+
+signals:
+    // Every post, after the observers have run.
+    void posted(const QString &name, const QVariantMap &userInfo);
+
+private:
+    struct Observation
+    {
+        QPointer<QObject> observer;
+        QString name;
+        Handler handler;
+    };
+    QList<Observation> m_observations;
+};

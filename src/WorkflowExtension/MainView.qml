@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls
+import Quorvella.Extension
+
+// The panel's root: loading until the service is ready, then the landing page or the split view.
+Rectangle {
+    id: root
+    required property RootViewModel viewModel
+    color: Theme.backgroundLightest
+
+    Component {
+        id: landingPage
+        LandingPageView {
+            viewModel: root.viewModel.landingPage
+        }
+    }
+
+    Component {
+        id: contentView
+        ContentView {
+            objectName: "contentView"
+            viewModel: root.viewModel.content
+        }
+    }
+
+    BusyIndicator {
+        objectName: "loadingIndicator"
+        anchors.centerIn: parent
+        running: visible
+        visible: root.viewModel.phase === RootViewModel.Loading
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: root.viewModel.phase === RootViewModel.SignedOut
+        sourceComponent: landingPage
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: root.viewModel.phase === RootViewModel.SignedIn && root.viewModel.content !== null
+        sourceComponent: contentView
+    }
+}

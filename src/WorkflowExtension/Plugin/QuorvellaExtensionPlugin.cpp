@@ -1,0 +1,20 @@
+#include "QuorvellaExtensionPlugin.h"
+
+#include "WorkflowExtension/Controllers/MainViewController.h"
+
+#include "Halvane/UrlSchemes.h"
+
+
+QuorvellaExtensionPlugin::QuorvellaExtensionPlugin()
+{
+    // As the plug-in loads: before the extension makes any web-engine object.
+    Halvane::registerUrlSchemes();
+}
+
+QWidget *QuorvellaExtensionPlugin::createPrincipalViewController(const QString &className, QWidget *parent)
+{
+    if (className != QLatin1String("MainViewController"))
+        return nullptr;
+    return new MainViewController(MainViewController::shortVersion(MainViewController::bundleInfo()), parent);
+}
+

@@ -1,0 +1,44 @@
+#include "HostControl.h"
+
+#include "HostWindow.h"
+#include "PanelArea.h"
+#include "PanelProbe.h"
+
+#include <QWebEngineUrlScheme>
+
+HostControl::HostControl(HostWindow &window, QObject *parent) : QObject(parent), m_window(window) {}
+
+bool HostControl::OpenPanel() { return m_window.panelArea()->openPanel(); }
+void HostControl::ShowPanel() { m_window.panelArea()->showPanel(); }
+void HostControl::HidePanel() { m_window.panelArea()->hidePanel(); }
+void HostControl::ClosePanel() { m_window.panelArea()->closePanel(); }
+bool HostControl::HasItem(const QString &objectName) { return PanelProbe::find(objectName) != nullptr; }
+bool HostControl::ClickItem(const QString &objectName) { return PanelProbe::click(objectName); }
+
+QString HostControl::ItemProperty(const QString &objectName, const QString &property)
+{
+    return PanelProbe::property(objectName, property);
+}
+
+bool HostControl::InvokeMethod(const QString &objectName, const QString &method)
+{
+    return PanelProbe::invoke(objectName, method);
+}
+
+bool HostControl::Screenshot(const QString &path) { return PanelProbe::grabWidget(&m_window, path); }
+
+bool HostControl::ScreenshotWindow(const QString &objectName, const QString &path)
+{
+    return PanelProbe::grabWindow(objectName, path);
+}
+
+bool HostControl::IsUrlSchemeRegistered(const QString &scheme)
+{
+    return QWebEngineUrlScheme::schemeByName(scheme.toUtf8()).name() == scheme.toUtf8();
+}
+
+QString HostControl::HostInfoString()
+{
+    QWidget *panel = m_window.panelArea()->panel();
+    return panel ? panel->property("hostInfoString").toString() : QString();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class HostWindow;
+
+// The stand-in editor's controls on the session bus, for tests and the run command: drive the
+// extension's panel (open, show, hide, close) and look at it (items by object name, pictures).
+class HostControl : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.quorvella.standin.HostControl")
+
+public:
+    static QString objectPath() { return QStringLiteral("/com/quorvella/standin/host/control"); }
+    static QString interfaceName() { return QStringLiteral("com.quorvella.standin.HostControl"); }
+
+    explicit HostControl(HostWindow &window, QObject *parent = nullptr);
+
+public slots:
+    bool OpenPanel();
+    void ShowPanel();
+    void HidePanel();
+    void ClosePanel();
+    bool HasItem(const QString &objectName);
+    bool ClickItem(const QString &objectName);
+    QString ItemProperty(const QString &objectName, const QString &property);
+    bool InvokeMethod(const QString &objectName, const QString &method);
+    bool Screenshot(const QString &path);
+    bool ScreenshotWindow(const QString &objectName, const QString &path);
+    bool IsUrlSchemeRegistered(const QString &scheme);
+    QString HostInfoString();
+
+private:
+    HostWindow &m_window;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QQuickWindow;
+
+// Reaches into whatever the extension shows, by object name, the way a tester's hand and eye
+// would: find an item or window, click it in its middle, read a property, take a picture.
+namespace PanelProbe {
+
+// The visible object with that name: a Qt Quick item of the panel or of a window, a window, or
+// another object of the extension; null when there is none.
+QObject *find(const QString &objectName);
+bool click(const QString &objectName);
+QString property(const QString &objectName, const QString &name);
+bool invoke(const QString &objectName, const QString &method);
+// The window by that name (e.g. a sheet), grabbed.
+bool grabWindow(const QString &objectName, const QString &path);
+bool grabWidget(QWidget *widget, const QString &path);
+
+} // namespace PanelProbe

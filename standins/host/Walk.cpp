@@ -1,0 +1,84 @@
+#include "Walk.h"
+
+#include "HostWindow.h"
+#include "PanelProbe.h"
+
+#include "Platform/Log.h"
+
+namespace {
+constexpr int stepTimeLimitMs = 60'000;
+constexpr int settleMs = 800; // lets the screen (and the web page) paint before a picture
+} // namespace
+
+Walk::Walk(HostWindow &window, QString screenshotFolder, QObject *parent)
+    : QObject(parent), m_window(window), m_folder(screenshotFolder)
+{
+    using PanelProbe::find;
+    m_steps = {
+        {QStringLiteral("landing page"), [] { return find(QStringLiteral("landingPage")) != nullptr; },
+         [this] { return screenshot(QStringLiteral("landing.png")) && PanelProbe::click(QStringLiteral("loginButton")); }},
+        {QStringLiteral("sign-in sheet"),
+         [] { return PanelProbe::property(QStringLiteral("authSheet"), QStringLiteral("pageLoaded")) == u"true"; },
+         [this] {
+             return screenshotWindow(QStringLiteral("authSheet"), QStringLiteral("sheet.png"))
+                    && PanelProbe::click(QStringLiteral("authWebView"));
+         }},
+        {QStringLiteral("split view"), [] { return find(QStringLiteral("contentView")) != nullptr; },
+         [this] { return screenshot(QStringLiteral("splitview.png")); }},
+    };
+    m_timer.setInterval(100);
+    connect(&m_timer, &QTimer::timeout, this, &Walk::poll);
+}
+
+void Walk::start()
+{
+    m_folder.mkpath(QStringLiteral("."));
+    m_stepClock.start();
+    m_timer.start();
+}
+
+void Walk::poll()
+{
+    if (m_steps.isEmpty())
+        return;
+    Step &step = m_steps.first();
+    if (!step.ready()) {
+        m_readySince = -1;
+        if (m_stepClock.elapsed() > stepTimeLimitMs) {
+            m_timer.stop();
+            Platform::printLine(QStringLiteral("walk: no %1 after %2 s").arg(step.description).arg(stepTimeLimitMs / 1000));
+            screenshot(QStringLiteral("failure.png"));
+            emit finished(false);
+        }
+        return;
+    }
+    if (m_readySince < 0)
+        m_readySince = m_stepClock.elapsed();
+    if (m_stepClock.elapsed() - m_readySince < settleMs)
+        return;
+    const Step done = m_steps.takeFirst();
+    Platform::printLine(QStringLiteral("walk: ") + done.description);
+    if (!done.act()) {
+        m_timer.stop();
+        Platform::printLine(QStringLiteral("walk: could not go on from the ") + done.description);
+        emit finished(false);
+        return;
+    }
+    m_stepClock.restart();
+    m_readySince = -1;
+    if (m_steps.isEmpty()) {
+        m_timer.stop();
+        Platform::printLine(QStringLiteral("walk: screenshots in ") + m_folder.absolutePath());
+        emit finished(true);
+    }
+}
+
+bool Walk::screenshot(const QString &name)
+{
+    return PanelProbe::grabWidget(&m_window, m_folder.filePath(name));
+}
+
+bool Walk::screenshotWindow(const QString &objectName, const QString &name)
+{
+    return PanelProbe::grabWindow(objectName, m_folder.filePath(name));
+}

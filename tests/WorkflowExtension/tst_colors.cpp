@@ -1,0 +1,73 @@
+#include "WorkflowExtension/Extensions/Color.h"
+#include "WorkflowExtension/Extensions/Theme.h"
+
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QtTest>
+
+class TestColors : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void colorFromHex_data()
+    {
+        QTest::addColumn<QString>("hex");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("number sign") << "#101010" << QColor(16, 16, 16);
+        QTest::newRow("bare digits") << "101010" << QColor(16, 16, 16);
+        QTest::newRow("between spaces") << "  101010  " << QColor(16, 16, 16);
+        QTest::newRow("amber") << "#f6a500" << QColor(246, 165, 0);
+        QTest::newRow("upper case") << "#F6A500" << QColor(246, 165, 0);
+        QTest::newRow("three digits") << "#fff" << QColor(0, 0, 0);
+        QTest::newRow("eight digits") << "#ff000080" << QColor(0, 0, 0);
+        QTest::newRow("empty") << "" << QColor(0, 0, 0);
+        QTest::newRow("only punctuation") << "#(!)" << QColor(0, 0, 0);
+        QTest::newRow("digits stop early") << "12zz34" << QColor(0, 0, 18);
+        QTest::newRow("hex prefix") << "0x1234" << QColor(0, 18, 52);
+        QTest::newRow("punctuation inside stays") << "#12.456" << QColor(0, 0, 18);
+    }
+    void colorFromHex()
+    {
+        QFETCH(QString, hex);
+        QFETCH(QColor, expected);
+        const QColor colour = ::colorFromHex(hex);
+        QCOMPARE(colour.rgb(), expected.rgb());
+        QCOMPARE(colour.alpha(), 255);
+        QCOMPARE(Theme::colorFromHex(hex).rgb(), expected.rgb());
+    }
+
+    void namedColoursAreDistinctAndUnknownIsBlack()
+    {
+        const QStringList names{"BackgroundDark", "BackgroundDarkest", "BackgroundLight", "BackgroundLightest",
+                                "BorderDark",     "BorderGold",        "BorderLight",     "QuorvellaGreen"};
+        QSet<QRgb> seen;
+        for (const QString &name : names) {
+            const QColor colour = Theme::named(name);
+            QVERIFY2(colour.isValid(), qPrintable(name));
+            seen.insert(colour.rgb());
+        }
+        QCOMPARE(seen.size(), names.size());
+        QCOMPARE(Theme::named("NoSuchColour").rgb(), QColor(Qt::black).rgb());
+    }
+
+    // Every image the views name must load: a missing file would show nothing, silently.
+    void iconsAndImagesLoad_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        for (const char *name : {"Logo", "Placeholder"})
+            QTest::newRow(name) << Theme::image(name);
+        for (const char *symbol : {"checkmark", "xmark"})
+            QTest::newRow(symbol) << Theme::icon(symbol);
+    }
+    void iconsAndImagesLoad()
+    {
+        QFETCH(QUrl, url);
+        QImageReader reader(u':' + url.path());
+        const QImage image = reader.read();
+        QVERIFY2(!image.isNull(), qPrintable(url.toString() + ": " + reader.errorString()));
+    }
+};
+
+QTEST_MAIN(TestColors)
+#include "tst_colors.moc"

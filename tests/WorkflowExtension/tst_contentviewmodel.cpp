@@ -1,0 +1,143 @@
+#include "WorkflowExtension/Controllers/ContentViewModel.h"
+#include "WorkflowExtension/Controllers/Environment.h"
+#include "WorkflowExtension/Models/MainAppState.h"
+#include "WorkflowExtension/Models/SelectedProofModel.h"
+
+#include "Support/FakeServices.h"
+#include "Support/StdoutCapture.h"
+
+#include <QtTest>
+
+// A clock the test moves: scheduled actions run when their time has come.
+class ManualClock
+{
+public:
+    ContentViewModel::Scheduler scheduler()
+    {
+        return [this](int delayMs, QObject *context, std::function<void()> action) {
+            m_pending.append({m_now + delayMs, QPointer<QObject>(context), std::move(action)});
+        };
+    }
+    void advance(int ms)
+    {
+        m_now += ms;
+        for (qsizetype i = 0; i < m_pending.size();) {
+            if (m_pending[i].due <= m_now) {
+                const auto entry = m_pending.takeAt(i);
+                if (entry.context)
+                    entry.action();
+            } else {
+                ++i;
+            }
+        }
+    }
+
+private:
+    struct Entry
+    {
+        qint64 due;
+        QPointer<QObject> context;
+        std::function<void()> action;
+    };
+    qint64 m_now = 0;
+    QList<Entry> m_pending;
+};
+
+class TestContentViewModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void idealWidths_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("dashboard");
+        QTest::addColumn<double>("comments");
+        QTest::newRow("wide") << 1200.0 << 840.0 << 360.0;
+        QTest::newRow("at the threshold") << 1000.0 << 700.0 << 300.0;
+        QTest::newRow("just below") << 999.0 << 700.0 << 300.0;
+        QTest::newRow("narrow") << 400.0 << 700.0 << 300.0;
+    }
+    void idealWidths()
+    {
+        QFETCH(double, width);
+        QFETCH(double, dashboard);
+        QFETCH(double, comments);
+        const auto widths = ContentViewModel::idealWidths(width);
+        QCOMPARE(widths.dashboard, dashboard);
+        QCOMPARE(widths.comments, comments);
+    }
+
+    void readyFiveSecondsAfterAppearing()
+    {
+        FakeServices fakes;
+        ManualClock clock;
+        ContentViewModel model(fakes.services, QString(), clock.scheduler(), [](const QString &) { return true; });
+        MainAppState *state = model.environment()->mainAppState();
+        StdoutCapture output;
+        model.appeared();
+        clock.advance(4900);
+        QVERIFY(!state->isReady());
+        clock.advance(100);
+        QVERIFY(state->isReady());
+        QVERIFY(output.lines().contains("isReadable true"));
+        QVERIFY(!model.environment()->selectedProofModel()->hasProof());
+    }
+
+    void privacyProbe_data()
+    {
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("opened");
+        QTest::newRow("readable: no alert") << true << QString() << QStringList();
+        QTest::newRow("unreadable, cancel") << false << "Cancel" << QStringList();
+        QTest::newRow("unreadable, open settings")
+            << false << "Open System Preferences"
+            << QStringList{"open x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles"};
+    }
+    void privacyProbe()
+    {
+        QFETCH(bool, readable);
+        QFETCH(QString, answer);
+        QFETCH(QStringList, opened);
+        FakeServices fakes;
+        fakes.alerts.addAnswer({answer});
+        QString probed;
+        ContentViewModel model(fakes.services, "/private/tcc.db", ManualClock().scheduler(),
+                               [&](const QString &path) { probed = path; return readable; });
+        StdoutCapture output;
+        model.appeared();
+        QTest::qWait(10); // the alert runs after appeared() has returned
+        QCOMPARE(probed, QStringLiteral("/private/tcc.db"));
+        QVERIFY(output.lines().contains(readable ? "isReadable true" : "isReadable false"));
+        QCOMPARE(fakes.alerts.alerts().size(), readable ? 0 : 1);
+        if (!readable) {
+            const Platform::Alert alert = fakes.alerts.alerts().first();
+            QCOMPARE(alert.messageText, QStringLiteral("Full Disk Access permissions required"));
+            QCOMPARE(alert.informativeText,
+                     QStringLiteral("Quorvella requires access to Final Cut Pro files. Please enable this access in "
+                                    "System Settings > Privacy & Security > Full Disk Access.\n Click the + icon to "
+                                    "add an application, then locate and select Quorvella for Final Cut Pro."));
+            QCOMPARE(alert.style, Platform::AlertStyle::critical);
+            QCOMPARE(alert.buttons, (QStringList{"Cancel", "Open System Preferences"}));
+            QCOMPARE(alert.defaultButton, 1);
+            QVERIFY(!alert.showsSuppressionButton);
+        }
+        QCOMPARE(fakes.workspace.calls, opened);
+    }
+
+    // An empty path stands for a desktop without the privacy database: treated as readable.
+    void emptyProbePathIsReadable()
+    {
+        FakeServices fakes;
+        ContentViewModel model(fakes.services, QString(), ManualClock().scheduler(), nullptr);
+        StdoutCapture output;
+        model.appeared();
+        QTest::qWait(10);
+        QVERIFY(output.lines().contains("isReadable true"));
+        QVERIFY(fakes.alerts.alerts().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestContentViewModel)
+#include "tst_contentviewmodel.moc"
