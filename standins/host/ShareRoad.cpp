@@ -39,14 +39,15 @@ bool replaceFile(const QString &path, const QByteArray &contents)
 
 } // namespace
 
-ShareRoad::ShareRoad(ShareMenu &menu, QObject *parent)
+ShareRoad::ShareRoad(ShareMenu &menu, std::function<QString()> projectName, QObject *parent)
     : QObject(parent)
+    , m_projectName(std::move(projectName))
 {
     connect(&menu, &ShareMenu::shareDialogOpened, this, [this](const QString &, const QString &program) {
         if (program != Platform::Deployment::exportIdentifier())
             return;
-        ++m_shares;
-        share(m_shares == 1 ? QStringLiteral("Timeline 1") : QStringLiteral("Timeline 1 (%1)").arg(m_shares),
+        const QString name = m_projectName ? m_projectName() : QString();
+        share(name.isEmpty() ? QStringLiteral("Untitled Project") : name,
               Platform::Bundle::main().pathForResource(QStringLiteral("ExportedMovie"), QStringLiteral("mov")));
     });
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+
 class ShareMenu;
 
 // What the editor does once its share dialog for the suite's destination is confirmed, in its own
@@ -16,8 +18,9 @@ class ShareRoad : public QObject
     Q_OBJECT
 
 public:
-    // Follows every share dialog of `menu` that names the export program.
-    explicit ShareRoad(ShareMenu &menu, QObject *parent = nullptr);
+    // Follows every share dialog of `menu` that names the export program; each share is named after
+    // what `projectName` gives then (the active sequence), "Untitled Project" when it gives nothing.
+    ShareRoad(ShareMenu &menu, std::function<QString()> projectName, QObject *parent = nullptr);
 
     // Shares the movie at `moviePath` as `name`.
     void share(const QString &name, const QString &moviePath);
@@ -30,5 +33,5 @@ private:
     void makeAndRender(const QString &name, const QString &moviePath);
     void fail(const QString &reason);
 
-    int m_shares = 0;
+    std::function<QString()> m_projectName;
 };

@@ -122,7 +122,7 @@ void ShareRoadTest::exportsFromTheDialogRequestToTheCreatePage()
                               qPrintable(m_host->output()), 30000);
     const QString host = m_host->output();
     QVERIFY2(!host.contains("Error: standin-host share"), qPrintable(host));
-    QVERIFY(host.contains("standin-host: sharing Timeline 1\n"));
+    QVERIFY(host.contains("standin-host: sharing Launch teaser edit\n"));
     // The export program was started by the editor and shares its output: its make command ran.
     QVERIFY(host.contains("[Quorvella] INFO - MakeCommand performDefaultImplementation\n"));
     QVERIFY(host.contains("[Quorvella] INFO - classes match\n"));
@@ -134,14 +134,14 @@ void ShareRoadTest::exportsFromTheDialogRequestToTheCreatePage()
         "com\\.quorvella\\.fcp\\.asset\\.managedAsset = 1; \\}\n").match(host);
     QVERIFY2(metadata.hasMatch(), qPrintable(host));
     const QRegularExpressionMatch location = QRegularExpression(
-        "standin-host: export asset locationInfo: \\{ basename = Timeline 1; folder = (file://[^;]+); "
+        "standin-host: export asset locationInfo: \\{ basename = Launch teaser edit; folder = (file://[^;]+); "
         "hasDescription = 1; hasMedia = 1; \\}\n").match(host);
     QVERIFY2(location.hasMatch(), qPrintable(host));
     // The export program renders into its own folder, never into the working directory it was started in.
     const QString folder = QUrl(location.captured(1)).toLocalFile();
     QVERIFY2(folder.endsWith("/com.quorvella.fcp.export/Exports/"), qPrintable(folder));
-    QVERIFY(QFileInfo(folder + "Timeline 1.mov").size() > 0);
-    QVERIFY(readAll(folder + "Timeline 1.fcpxml").contains("<project name=\"Timeline 1\""));
+    QVERIFY(QFileInfo(folder + "Launch teaser edit.mov").size() > 0);
+    QVERIFY(readAll(folder + "Launch teaser edit.fcpxml").contains("<project name=\"Launch teaser edit\""));
 
     // The export program's half: the upload reaches the service and the create page is opened.
     QTRY_VERIFY_WITH_TIMEOUT(!readAll(m_browserLog).isEmpty(), 30000);
@@ -155,9 +155,9 @@ void ShareRoadTest::exportsFromTheDialogRequestToTheCreatePage()
     QVERIFY(!fileId.isEmpty());
     const StandinTesting::HttpReply details = m_service.request("GET", "/api/files/" + fileId, {}, m_service.token());
     QCOMPARE(details.status, 200);
-    QCOMPARE(QJsonDocument::fromJson(details.body).object().value("name").toString(), QStringLiteral("Timeline 1.mov"));
+    QCOMPARE(QJsonDocument::fromJson(details.body).object().value("name").toString(), QStringLiteral("Launch teaser edit.mov"));
     const StandinTesting::HttpReply content = m_service.request("GET", "/api/files/" + fileId + "/content", {}, m_service.token());
-    QCOMPARE(content.body.size(), QFileInfo(folder + "Timeline 1.mov").size());
+    QCOMPARE(content.body.size(), QFileInfo(folder + "Launch teaser edit.mov").size());
 
     // The export program keeps running after its upload, until the extension closes.
     QVERIFY(BusProgram::isOwned(Platform::Deployment::exportIdentifier()));

@@ -56,7 +56,7 @@ private slots:
         }
 
         ShareMenu menu;
-        ShareRoad road(menu);
+        ShareRoad road(menu, {});
         QSignalSpy finished(&road, &ShareRoad::finished);
         StdoutCapture capture;
         road.share(QStringLiteral("clip"), m_movie);
