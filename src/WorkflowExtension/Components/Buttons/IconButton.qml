@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Controls
+import Quorvella.Extension
+
+// A plain 16-point symbol button (no bezel) with a tooltip, drawn in `tint` and dimmed while disabled.
+ToolButton {
+    id: button
+
+    required property string symbol
+    // Degrees the picture turns about its centre.
+    property real iconRotation: 0
+    property color tint: Theme.primaryText
+    property string toolTip
+
+    implicitWidth: 16
+    implicitHeight: 16
+    padding: 0
+    focusPolicy: Qt.NoFocus
+    hoverEnabled: true
+    background: null
+    display: AbstractButton.IconOnly
+    icon.source: Theme.icon(symbol)
+    icon.width: 16
+    icon.height: 16
+    icon.color: enabled ? tint : Qt.darker(tint, 1.8)
+    rotation: iconRotation
+
+    ToolTip.visible: hovered && toolTip.length > 0
+    ToolTip.text: toolTip
+    ToolTip.delay: 600
+}

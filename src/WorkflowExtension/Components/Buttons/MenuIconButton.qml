@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quorvella.Extension
+
+// A 16-point symbol that opens a pull-down menu of the caller's entries. The symbol is drawn in
+// `tint` (the surroundings' foreground) and scaled to fit; the clickable area never grows past it.
+Item {
+    id: root
+
+    // Name of the symbol, as Theme.icon() knows it.
+    required property string icon
+    // The caller's entries: MenuEntry, MenuSectionTitle, MenuSeparator, and Repeaters of them.
+    default property alias menuItems: menu.contentData
+    property color tint: Theme.primaryText
+    property alias toolTip: tip.text
+    readonly property alias menu: menu
+    readonly property alias button: button
+    readonly property bool menuOpen: menu.opened
+
+    function openMenu() { menu.popup(button, 0, button.height + 4) }
+    function closeMenu() { menu.close() }
+
+    implicitWidth: 16
+    implicitHeight: 16
+    width: 16
+    height: 16
+    Layout.maximumWidth: 16
+    Layout.maximumHeight: 16
+
+    ToolButton {
+        id: button
+        objectName: "menuIconButton"
+        anchors.fill: parent
+        padding: 0
+        display: AbstractButton.IconOnly
+        focusPolicy: Qt.NoFocus
+        icon.source: Theme.icon(root.icon)
+        icon.width: 16
+        icon.height: 16
+        icon.color: root.enabled ? root.tint : Qt.darker(root.tint, 1.8)
+        background: null
+        hoverEnabled: true
+
+        ToolTip {
+            id: tip
+            visible: button.hovered && text.length > 0
+            delay: 600
+        }
+
+        onClicked: menu.opened ? root.closeMenu() : root.openMenu()
+    }
+
+    Menu {
+        id: menu
+        padding: 4
+        // As wide as its widest entry: the default takes no account of the entries' own widths.
+        width: {
+            let widest = 200
+            for (let i = 0; i < count; ++i) {
+                const item = itemAt(i)
+                if (item)
+                    widest = Math.max(widest, item.implicitWidth)
+            }
+            return widest + leftPadding + rightPadding
+        }
+        background: Rectangle {
+            implicitWidth: 200
+            color: Theme.backgroundLight
+            border.width: 1
+            border.color: Theme.borderDark
+            radius: 6
+        }
+    }
+}

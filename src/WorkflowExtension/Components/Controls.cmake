@@ -1,0 +1,15 @@
+# Controls and list models that several panes share: the keyed list model, the search field, the
+# menu icon button with its entries, icon buttons, and the text order.
+qt_target_qml_sources(QuorvellaExtensionCore
+    QML_FILES
+        Components/Buttons/IconButton.qml
+        Components/Buttons/MenuEntry.qml
+        Components/Buttons/MenuIconButton.qml
+        Components/Buttons/MenuSectionTitle.qml
+        Components/Buttons/StateDot.qml
+        Components/TextFields/SearchTextField.qml
+)
+target_sources(QuorvellaExtensionCore PRIVATE
+    Components/KeyedListModel.cpp Components/KeyedListModel.h
+    Extensions/TextOrder.cpp Extensions/TextOrder.h
+)

@@ -1,0 +1,215 @@
+#include "ProofsModel.h"
+
+#include "WorkflowExtension/Extensions/TextOrder.h"
+
+#include <algorithm>
+#include <functional>
+#include <numeric>
+#include <vector>
+
+using Halvane::Proof;
+using Halvane::ProofOrderingEnum;
+
+namespace {
+
+// Stable sort of `proofs` by a key computed once per proof. `before(a, b)` is the order of
+// reverseOrder false; `descending` flips it. Proofs without a key (nullopt) go last either way.
+template <class Key, class Less>
+void sortByKey(QList<Proof> &proofs, const std::function<std::optional<Key>(const Proof &)> &keyOf, Less before,
+               bool descending)
+{
+    std::vector<std::optional<Key>> keys;
+    keys.reserve(size_t(proofs.size()));
+    for (const Proof &proof : std::as_const(proofs))
+        keys.push_back(keyOf(proof));
+    std::vector<qsizetype> positions(size_t(proofs.size()));
+    std::iota(positions.begin(), positions.end(), 0);
+    std::stable_sort(positions.begin(), positions.end(), [&](qsizetype a, qsizetype b) {
+        const auto &ka = keys[size_t(a)], &kb = keys[size_t(b)];
+        if (!ka || !kb)
+            return ka && !kb;
+        return descending ? before(*kb, *ka) : before(*ka, *kb);
+    });
+    QList<Proof> sorted;
+    sorted.reserve(proofs.size());
+    for (const qsizetype position : positions)
+        sorted.append(std::move(proofs[position]));
+    proofs = std::move(sorted);
+}
+
+bool textBefore(const QString &a, const QString &b)
+{
+    return TextOrder::compareCodePoints(a, b) < 0;
+}
+
+void order(QList<Proof> &proofs, ProofOrderingEnum order, bool reverse)
+{
+    using DateKey = std::function<std::optional<qint64>(const Proof &)>;
+    using TextKey = std::function<std::optional<QString>(const Proof &)>;
+    using NumberKey = std::function<std::optional<qint64>(const Proof &)>;
+    const auto dateOf = [](const std::optional<QDateTime> &date) -> std::optional<qint64> {
+        if (!date || !date->isValid())
+            return std::nullopt;
+        return date->toMSecsSinceEpoch();
+    };
+    switch (order) {
+    case ProofOrderingEnum::priority:
+        if (reverse)
+            std::reverse(proofs.begin(), proofs.end());
+        return;
+    case ProofOrderingEnum::creation:
+        sortByKey<qint64>(proofs, DateKey([&](const Proof &p) { return dateOf(p.createdDate); }), std::less<>(),
+                          reverse);
+        return;
+    case ProofOrderingEnum::due:
+        sortByKey<qint64>(proofs, DateKey([&](const Proof &p) { return dateOf(p.dueDate); }), std::less<>(),
+                          reverse);
+        return;
+    case ProofOrderingEnum::name:
+        sortByKey<QString>(proofs, TextKey([](const Proof &p) { return TextOrder::sortKey(p.name.toLower()); }),
+                           textBefore, reverse);
+        return;
+    case ProofOrderingEnum::nComments: // most first
+        sortByKey<qint64>(proofs, NumberKey([](const Proof &p) { return p.commentCount; }), std::less<>(),
+                          !reverse);
+        return;
+    case ProofOrderingEnum::nVersions: // descending text
+        sortByKey<QString>(proofs, TextKey([](const Proof &p) { return TextOrder::sortKey(p.version); }),
+                           textBefore, !reverse);
+        return;
+    case ProofOrderingEnum::status:
+        sortByKey<qint64>(proofs, NumberKey([](const Proof &p) { return p.status; }), std::less<>(), reverse);
+        return;
+    }
+}
+
+} // namespace
+
+QList<Proof> filteredAndOrdered(const ProofLists &lists, qint64 folderId, const QString &searchTerm,
+                                const std::optional<Halvane::ProofStatus> &status, ProofOrderingEnum order,
+                                bool reverseOrder)
+{
+    if (folderId < 0 || folderId >= lists.size())
+        return {};
+    const QString term = searchTerm.toLower();
+    QList<Proof> kept;
+    for (const Proof &proof : lists.at(folderId)) {
+        if (!term.isEmpty() && !proof.name.toLower().contains(term))
+            continue;
+        if (status && proof.status != status->id)
+            continue;
+        kept.append(proof);
+    }
+    ::order(kept, order, reverseOrder);
+    return kept;
+}
+
+void ProofListModel::setProofs(const QList<Proof> &proofs)
+{
+    // Rows that stay share the record they already hold; only new and changed ones are copied.
+    QHash<QString, Row> held;
+    held.reserve(m_rows.size());
+    for (const Row &row : std::as_const(m_rows))
+        held.insert(row->id, row);
+    QList<Row> next;
+    next.reserve(proofs.size());
+    for (const Proof &proof : proofs) {
+        const Row found = held.value(proof.id);
+        next.append(found && *found == proof ? found : std::make_shared<const Proof>(proof));
+    }
+    m_proofs = proofs;
+    updateRows(m_rows, next, [](const Row &row) { return row->id; },
+               [](const Row &a, const Row &b) { return a == b || *a == *b; });
+}
+
+int ProofListModel::rowOf(const QString &proofId) const
+{
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows.at(i)->id == proofId)
+            return i;
+    return -1;
+}
+
+QVariant ProofListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Proof &proof = *m_rows.at(index.row());
+    const auto optional = [](const auto &value) { return value ? QVariant(*value) : QVariant(); };
+    switch (role) {
+    case ProofIdRole: return proof.id;
+    case NameRole: return proof.name;
+    case StatusRole: return proof.status;
+    case StatusNameRole: return proof.statusName();
+    case FileIdRole: return optional(proof.fileId);
+    case FileExtensionRole: return proof.fileExtension;
+    case CommentCountRole: return proof.commentCount;
+    case CreatedDateRole: return optional(proof.createdDate);
+    case DueDateRole: return optional(proof.dueDate);
+    case IsOverdueRole: return proof.isOverdue;
+    case VersionRole: return proof.version;
+    case WorkflowIdRole: return optional(proof.workflowId);
+    case CanDownloadRole: return proof.canDownload;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> ProofListModel::roleNames() const
+{
+    return {
+        {ProofIdRole, "proofId"},       {NameRole, "name"},
+        {StatusRole, "status"},         {StatusNameRole, "statusName"},
+        {FileIdRole, "fileId"},         {FileExtensionRole, "fileExtension"},
+        {CommentCountRole, "commentCount"}, {CreatedDateRole, "createdDate"},
+        {DueDateRole, "dueDate"},       {IsOverdueRole, "isOverdue"},
+        {VersionRole, "version"},       {WorkflowIdRole, "workflowId"},
+        {CanDownloadRole, "canDownload"},
+    };
+}
+
+ProofsModel::ProofsModel(QObject *parent)
+    : QObject(parent), m_proofsLists(3), m_filtered(new ProofListModel(this))
+{
+}
+
+void ProofsModel::setProofsLists(const ProofLists &lists)
+{
+    if (lists == m_proofsLists)
+        return;
+    m_proofsLists = lists;
+    emit proofsListsChanged();
+}
+
+void ProofsModel::setProofsList(qint64 folderId, const QList<Proof> &proofs)
+{
+    if (folderId < 0 || folderId >= m_proofsLists.size() || m_proofsLists.at(folderId) == proofs)
+        return;
+    m_proofsLists[folderId] = proofs;
+    emit proofsListsChanged();
+}
+
+void ProofsModel::setFilteredProofs(const QList<Proof> &proofs)
+{
+    m_filtered->setProofs(proofs);
+    emit filteredProofsChanged();
+}
+
+void ProofsModel::filterProofs(const FolderOption &selectedFolder, const QString &searchTerm,
+                               const std::optional<Halvane::ProofStatus> &status, ProofOrderingEnum order,
+                               bool reverseOrder)
+{
+    setFilteredProofs(filteredAndOrdered(m_proofsLists, selectedFolder.id, searchTerm, status, order, reverseOrder));
+}
+
+void ProofsModel::filterProofs(const FilterOptions &options)
+{
+    filterProofs(options.selectedFolder(), options.searchText(), options.status(), options.order(),
+                 options.reverseOrder());
+}
+
+QString proofCountString(const ProofLists &lists, qint64 folderId)
+{
+    if (folderId < 0 || folderId >= lists.size() || lists.at(folderId).isEmpty())
+        return {};
+    return QStringLiteral(" (") + QString::number(lists.at(folderId).size()) + u')';
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "WorkflowExtension/Components/KeyedListModel.h"
+#include "FilterOptions.h"
+
+#include "Halvane/Models/Proof.h"
+
+#include <QList>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+
+using ProofLists = QList<QList<Halvane::Proof>>;
+
+// The proofs of one folder that pass the search and the status filter, ordered. A folder id with no
+// list gives an empty list. Sorts are stable; missing dates come after every date in both directions.
+QList<Halvane::Proof> filteredAndOrdered(const ProofLists &lists, qint64 folderId, const QString &searchTerm,
+                                         const std::optional<Halvane::ProofStatus> &status,
+                                         Halvane::ProofOrderingEnum order, bool reverseOrder);
+
+// Proofs as list rows, one per proof, identified by the proof's id.
+class ProofListModel : public KeyedListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by ProofsModel")
+
+public:
+    enum Role {
+        ProofIdRole = Qt::UserRole + 1,
+        NameRole,
+        StatusRole,
+        StatusNameRole,
+        FileIdRole,
+        FileExtensionRole,
+        CommentCountRole,
+        CreatedDateRole,
+        DueDateRole,
+        IsOverdueRole,
+        VersionRole,
+        WorkflowIdRole,
+        CanDownloadRole,
+    };
+
+    using KeyedListModel::KeyedListModel;
+
+    const QList<Halvane::Proof> &proofs() const { return m_proofs; }
+    void setProofs(const QList<Halvane::Proof> &proofs);
+    int rowOf(const QString &proofId) const;
+
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    using Row = std::shared_ptr<const Halvane::Proof>; // cheap to move when a reorder moves many rows
+
+    QList<Halvane::Proof> m_proofs;
+    QList<Row> m_rows;
+};
+
+// The dashboard's proofs: each folder's list as last loaded, and the filtered, ordered list that
+// the grid shows, which reaches QML as `filtered` (keyed updates, never a reset).
+class ProofsModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the dashboard")
+    Q_PROPERTY(ProofListModel *filtered READ filtered CONSTANT)
+
+public:
+    explicit ProofsModel(QObject *parent = nullptr);
+
+    // Three empty lists at first; index = folder id.
+    const ProofLists &proofsLists() const { return m_proofsLists; }
+    // Announces proofsListsChanged only when the lists differ by value.
+    void setProofsLists(const ProofLists &lists);
+    // Replaces the list of one folder; a folder id with no list writes nothing.
+    void setProofsList(qint64 folderId, const QList<Halvane::Proof> &proofs);
+
+    const QList<Halvane::Proof> &filteredProofs() const { return m_filtered->proofs(); }
+    // Every assignment is announced, an unchanged list too.
+    void setFilteredProofs(const QList<Halvane::Proof> &proofs);
+
+    void filterProofs(const FolderOption &selectedFolder, const QString &searchTerm,
+                      const std::optional<Halvane::ProofStatus> &status, Halvane::ProofOrderingEnum order,
+                      bool reverseOrder);
+    // The same, with the options' current values.
+    void filterProofs(const FilterOptions &options);
+
+    ProofListModel *filtered() const { return m_filtered; }
+
+signals:
+    void proofsListsChanged();
+    void filteredProofsChanged();
+
+private:
+    ProofLists m_proofsLists;
+    ProofListModel *m_filtered;
+};
+
+// The folder picker's count suffix: " (n)" for the n proofs of the folder's whole list, or the empty
+// text when the list is empty or the folder id has no list.
+QString proofCountString(const ProofLists &lists, qint64 folderId);

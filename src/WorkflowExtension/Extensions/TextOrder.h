@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// Locale-independent text order: texts in canonically composed form (NFC), compared code point by
+// code point. Canonically equivalent texts compare equal; digits have no numeric reading.
+namespace TextOrder {
+
+// The form in which a text is compared; compute it once per text when sorting many.
+QString sortKey(const QString &text);
+
+// Negative, zero or positive as `a` comes before, with or after `b`, by Unicode code point
+// (not by UTF-16 unit: a character beyond U+FFFF sorts after U+E000..U+FFFF).
+int compareCodePoints(QStringView a, QStringView b);
+
+// Both steps: compareCodePoints(sortKey(a), sortKey(b)).
+int compare(const QString &a, const QString &b);
+
+} // namespace TextOrder

@@ -1,0 +1,178 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Quorvella.Extension
+import QuorvellaTest
+import QuorvellaTest.Shots
+
+// The dashboard on the fake service: header with the folder picker and search, the proofs of the
+// picked folder, and the footer with its menus and marks.
+TestCase {
+    id: test
+    name: "DashboardView"
+    when: windowShown
+    visible: true
+    width: 760
+    height: 560
+
+    Component {
+        id: dashboardView
+        DashboardView {}
+    }
+
+    function init() { Fakes.reset() }
+
+    function makeView(environment) {
+        const view = createTemporaryObject(dashboardView, test,
+                                           { environment: Fakes.make(environment || "Environment"),
+                                             width: 760, height: 560 })
+        verify(view !== null)
+        tryCompare(view.viewModel, "isLoadingProofs", false)
+        return view
+    }
+
+    function entry(menu, objectName) {
+        for (let i = 0; i < menu.count; ++i)
+            if (menu.itemAt(i).objectName === objectName)
+                return menu.itemAt(i)
+        return null
+    }
+
+    function test_folderPicker() {
+        const view = makeView()
+        const picker = findChild(view, "folderPicker")
+        compare(picker.count, 3)
+        verify(/^Inbox \(\d+\)$/.test(picker.textAt(0)), picker.textAt(0))
+        verify(/^Outbox \(\d+\)$/.test(picker.textAt(1)), picker.textAt(1))
+        verify(/^Sent \(\d+\)$/.test(picker.textAt(2)), picker.textAt(2))
+        compare(picker.displayText, picker.textAt(0))
+        compare(picker.width, 120)
+        const list = findChild(view, "proofList")
+        compare(list.count, view.viewModel.proofsModel.filtered.count)
+        verify(list.count > 0)
+
+        picker.currentIndex = 2
+        picker.activated(2)
+        compare(view.viewModel.filterOptions.selectedFolder.id, 2)
+        compare(picker.displayText, picker.textAt(2))
+        Shots.save(view, "sent-folder")
+    }
+
+    function test_searchFilters() {
+        const view = makeView()
+        const field = findChild(view, "searchField")
+        compare(field.placeholderText, "Search proof...")
+        const before = view.viewModel.proofsModel.filtered.count
+        mouseClick(field)
+        keyClick(Qt.Key_Q)
+        keyClick(Qt.Key_Q)
+        compare(view.viewModel.filterOptions.searchText, "qq")
+        compare(view.viewModel.proofsModel.filtered.count, 0)
+        keyClick(Qt.Key_Backspace)
+        keyClick(Qt.Key_Backspace)
+        compare(view.viewModel.proofsModel.filtered.count, before)
+    }
+
+    function test_headerDisabledWhileLoading() {
+        const view = makeView()
+        const header = findChild(view, "dashboardHeader")
+        const reload = findChild(view, "reloadButton")
+        verify(header.enabled)
+        verify(reload.enabled)
+        view.viewModel.isLoadingProofs = true
+        verify(!header.enabled)
+        verify(!reload.enabled)
+        view.viewModel.isLoadingProofs = false
+        verify(header.enabled)
+    }
+
+    function test_filtersMenu() {
+        const view = makeView()
+        const button = findChild(view, "filtersMenuButton")
+        const dot = findChild(view, "filterDot")
+        verify(!dot.visible)
+        mouseClick(button)
+        tryCompare(button.menu, "opened", true)
+        const menu = button.menu
+        const texts = []
+        for (let i = 0; i < menu.count; ++i)
+            texts.push(menu.itemAt(i).text === undefined ? "" : menu.itemAt(i).text)
+        compare(texts.filter(t => t.length > 0),
+                ["STATUS", "New", "In proofing", "With gatekeeper or approver", "To-dos requested",
+                 "Awaiting new version", "ORDER BY", "Priority (default)", "Creation date", "Due date", "Name",
+                 "No. of comments", "No. of versions", "Status", "Reverse order", "Reset order", "Clear filters"])
+        const mark = item => findChild(item, "symbol").opacity
+        const todos = entry(menu, "status To-dos requested")
+        compare(mark(todos), 0)
+        compare(mark(entry(menu, "order Priority (default)")), 1)
+        compare(mark(entry(menu, "order Due date")), 0)
+        compare(mark(entry(menu, "reverseOrder")), 0)
+        compare(mark(entry(menu, "resetOrder")), 1)
+        compare(findChild(entry(menu, "resetOrder"), "symbol").source.toString().endsWith("xmark.svg"), true)
+        Shots.save(view, "filters-menu")
+
+        mouseClick(todos)
+        compare(view.viewModel.filterOptions.trigger, "0--priority-false-50")
+        verify(dot.visible)
+        compare(mark(todos), 1)
+        mouseClick(button)
+        tryCompare(menu, "opened", true)
+        mouseClick(entry(menu, "status New"))
+        compare(mark(todos), 0)
+        compare(mark(entry(menu, "status New")), 1)
+        mouseClick(button)
+        tryCompare(menu, "opened", true)
+        mouseClick(entry(menu, "clearFilters"))
+        compare(mark(entry(menu, "status New")), 0)
+        verify(!dot.visible)
+    }
+
+    function test_profileMenu() {
+        const view = makeView()
+        const button = findChild(view, "profileMenuButton")
+        verify(!findChild(view, "updateDot").visible)
+        mouseClick(button)
+        tryCompare(button.menu, "opened", true)
+        const menu = button.menu
+        compare(entry(menu, "emailEntry").text, "Unknown")
+        verify(!entry(menu, "emailEntry").enabled)
+        compare(entry(menu, "updateEntry").text, "Up to date")
+        verify(!entry(menu, "updateEntry").enabled)
+        compare(entry(menu, "versionEntry").text, "v1.0.0")
+        verify(!entry(menu, "versionEntry").enabled)
+        Shots.save(view, "profile-menu")
+        menu.close()
+    }
+
+    function test_uploadButton() {
+        const view = makeView()
+        const upload = findChild(view, "uploadNewProofButton")
+        compare(upload.width, 16)
+        compare(upload.rotation, 180)
+        verify(!upload.enabled) // not ready, nobody signed in
+        Shots.save(view, "dashboard")
+    }
+
+    // One ring per stored upload, in stored order, each with its truncated percentage.
+    function test_uploadRings() {
+        const view = makeView("EnvironmentWithUploads")
+        const footer = findChild(view, "dashboardFooter")
+        const rings = []
+        const walk = item => {
+            for (let i = 0; i < item.children.length; ++i) {
+                if (item.children[i].objectName === "uploadRing")
+                    rings.push(item.children[i])
+                walk(item.children[i])
+            }
+        }
+        walk(footer)
+        compare(rings.length, 2)
+        rings.sort((a, b) => a.x - b.x)
+        compare(rings[0].tooltip, "Upload progress 42%")
+        compare(rings[0].progress, 42.9)
+        compare(rings[1].tooltip, "Upload progress 100%")
+        compare(rings[0].width, 16)
+        wait(200) // the rings paint in a later frame
+        Shots.save(view, "uploads")
+    }
+}

@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtTest
+import Quorvella.Extension
+
+// The menu icon button: a 16-point symbol in its surroundings' colour that opens the caller's menu.
+TestCase {
+    id: test
+    name: "MenuIconButton"
+    when: windowShown
+    visible: true
+    width: 600
+    height: 400
+
+    Component {
+        id: row
+        RowLayout {
+            property string picked: ""
+            readonly property alias button: button
+            width: 500
+            MenuIconButton {
+                id: button
+                icon: "line.3.horizontal.decrease"
+                tint: "#ff8800"
+                Layout.fillWidth: true // a wide row must not widen it
+                MenuEntry { objectName: "first"; text: "First"; symbol: ""; onTriggered: button.parent.picked = "first" }
+                MenuEntry { objectName: "second"; text: "Second"; marked: false; onTriggered: button.parent.picked = "second" }
+            }
+            Item { Layout.fillWidth: true }
+        }
+    }
+
+    function test_sizeAndTint() {
+        const r = createTemporaryObject(row, test)
+        verify(r !== null)
+        compare(r.button.width, 16)
+        compare(r.button.height, 16)
+        compare(r.button.button.width, 16)
+        compare(r.button.button.icon.width, 16)
+        compare(r.button.button.icon.color, Qt.color("#ff8800"))
+        compare(String(r.button.button.icon.source).endsWith("icons/line.3.horizontal.decrease.svg"), true)
+        r.button.enabled = false
+        verify(!Qt.colorEqual(r.button.button.icon.color, "#ff8800"))
+    }
+
+    function test_clickOpensThePickRunsAndCloses() {
+        const r = createTemporaryObject(row, test)
+        mouseClick(r.button)
+        tryCompare(r.button.menu, "opened", true)
+        compare(r.button.menu.count, 2)
+        const second = r.button.menu.itemAt(1)
+        compare(second.text, "Second")
+        compare(findChild(second, "symbol").opacity, 0) // not in force: the mark is clear
+        compare(findChild(r.button.menu.itemAt(0), "symbol").visible, false)
+        mouseClick(second)
+        compare(r.picked, "second")
+        tryCompare(r.button.menu, "visible", false)
+    }
+}

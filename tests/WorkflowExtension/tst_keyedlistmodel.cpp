@@ -1,0 +1,169 @@
+#include "WorkflowExtension/Components/KeyedListModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+struct Row
+{
+    QString key;
+    QString value;
+    friend bool operator==(const Row &, const Row &) = default;
+};
+
+// Rows written as "a b2 c": the letters are the key, a digit after them the content.
+QList<Row> rows(const QString &text)
+{
+    QList<Row> result;
+    for (const QString &word : text.split(u' ', Qt::SkipEmptyParts))
+        result.append({word.left(1), word.mid(1)});
+    return result;
+}
+
+class RowModel : public KeyedListModel
+{
+public:
+    using KeyedListModel::KeyedListModel;
+
+    void set(const QList<Row> &next)
+    {
+        updateRows(m_rows, next, [](const Row &row) { return row.key; });
+    }
+    const QList<Row> &current() const { return m_rows; }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || role != Qt::DisplayRole)
+            return {};
+        return m_rows.at(index.row()).key + m_rows.at(index.row()).value;
+    }
+
+private:
+    QList<Row> m_rows;
+};
+
+} // namespace
+
+class KeyedListModelTest : public QObject
+{
+    Q_OBJECT
+
+    // Moves `model` from its rows to `next` and checks what every keyed update promises: the model
+    // ends equal to `next`, it never resets, a kept row's persistent index follows it to its new
+    // place (it was moved, not removed and inserted again), a gone row's index is invalid, and
+    // exactly the rows whose content changed are announced as changed.
+    void checkUpdate(RowModel &model, const QList<Row> &next, int *moves = nullptr)
+    {
+        QHash<QString, QPersistentModelIndex> before;
+        QHash<QString, QString> oldValues;
+        for (int i = 0; i < model.current().size(); ++i) {
+            before.insert(model.current().at(i).key, QPersistentModelIndex(model.index(i)));
+            oldValues.insert(model.current().at(i).key, model.current().at(i).value);
+        }
+        QSignalSpy resets(&model, &QAbstractItemModel::modelAboutToBeReset);
+        QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+        QSignalSpy counts(&model, &KeyedListModel::countChanged);
+        QSet<QString> announcedChanged;
+        const auto connection = connect(&model, &QAbstractItemModel::dataChanged, this,
+                                        [&](const QModelIndex &first, const QModelIndex &last) {
+                                            for (int r = first.row(); r <= last.row(); ++r)
+                                                announcedChanged.insert(model.current().at(r).key);
+                                        });
+        const int countBefore = model.count();
+
+        model.set(next);
+        disconnect(connection);
+
+        QCOMPARE(model.current(), next);
+        QCOMPARE(model.rowCount(), next.size());
+        QCOMPARE(model.count(), next.size());
+        QCOMPARE(counts.size(), countBefore == next.size() ? 0 : 1);
+        QCOMPARE(resets.size(), 0);
+        QSet<QString> changed;
+        for (int i = 0; i < next.size(); ++i) {
+            const Row &row = next.at(i);
+            if (before.contains(row.key)) {
+                QCOMPARE(before.value(row.key).row(), i);
+                if (oldValues.value(row.key) != row.value)
+                    changed.insert(row.key);
+            }
+        }
+        QCOMPARE(announcedChanged, changed);
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            if (std::none_of(next.cbegin(), next.cend(), [&](const Row &r) { return r.key == it.key(); }))
+                QVERIFY2(!it->isValid(), qPrintable(it.key()));
+        if (moves)
+            *moves = int(moved.size());
+    }
+
+private slots:
+    void update_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("maxMoves");
+        QTest::newRow("empty to rows") << "" << "a b c" << 0;
+        QTest::newRow("rows to empty") << "a b c" << "" << 0;
+        QTest::newRow("same rows") << "a b c" << "a b c" << 0;
+        QTest::newRow("search narrows") << "a b c d e" << "b d" << 0;
+        QTest::newRow("search widens") << "b d" << "a b c d e" << 0;
+        QTest::newRow("reverse") << "a b c d e" << "e d c b a" << 4;
+        QTest::newRow("last to first") << "a b c d e" << "e a b c d" << 1;
+        QTest::newRow("first to last") << "a b c d e" << "b c d e a" << 1;
+        QTest::newRow("swap ends") << "a b c d e" << "e b c d a" << 2;
+        QTest::newRow("content change only") << "a1 b1 c1" << "a1 b2 c1" << 0;
+        QTest::newRow("everything at once") << "a b1 c d e f" << "g f b2 h d a" << 3;
+        QTest::newRow("all new") << "a b c" << "d e f" << 0;
+    }
+
+    void update()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(int, maxMoves);
+        RowModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        checkUpdate(model, rows(from));
+        int moves = 0;
+        checkUpdate(model, rows(to), &moves);
+        QVERIFY2(moves <= maxMoves, qPrintable(QString::number(moves)));
+    }
+
+    // A service list that repeats an id still updates row by row, the repeats in their order.
+    void repeatedKeys()
+    {
+        RowModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.set(rows("a1 b a2 c"));
+        model.set(rows("a1 a2 b a3"));
+        QCOMPARE(model.current(), rows("a1 a2 b a3"));
+        model.set(rows("c"));
+        QCOMPARE(model.current(), rows("c"));
+    }
+
+    void randomUpdates()
+    {
+        QRandomGenerator random(20261214);
+        RowModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+        for (int round = 0; round < 300; ++round) {
+            QList<Row> next;
+            for (const QChar letter : letters)
+                if (random.bounded(3) != 0)
+                    next.append({QString(letter), QString::number(random.bounded(2))});
+            std::shuffle(next.begin(), next.end(), random);
+            if (random.bounded(4) == 0) // often only a little changes, as between keystrokes
+                next = model.current().mid(random.bounded(qMax<qsizetype>(1, model.current().size())));
+            checkUpdate(model, next);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(QStringLiteral("round %1").arg(round)));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(KeyedListModelTest)
+#include "tst_keyedlistmodel.moc"
