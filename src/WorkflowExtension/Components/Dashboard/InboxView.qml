@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Quorvella.Extension
@@ -30,12 +32,19 @@ Item {
         spacing: 4
         model: root.dashboard.proofsModel.filtered
         delegate: Label {
+            id: row
             required property string name
+            required property string proofId
+            objectName: "proof " + proofId
             width: ListView.view.width
             text: name
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            color: Theme.primaryText
+            color: row.proofId === root.environment.selectedProofModel.proofId ? Theme.quorvellaGreen
+                                                                              : Theme.primaryText
+            TapHandler {
+                onTapped: root.dashboard.selectProof(row.proofId)
+            }
         }
     }
 }
