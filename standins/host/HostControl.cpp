@@ -14,6 +14,7 @@ void HostControl::HidePanel() { m_window.panelArea()->hidePanel(); }
 void HostControl::ClosePanel() { m_window.panelArea()->closePanel(); }
 bool HostControl::HasItem(const QString &objectName) { return PanelProbe::find(objectName) != nullptr; }
 bool HostControl::ClickItem(const QString &objectName) { return PanelProbe::click(objectName); }
+bool HostControl::ScrollIntoView(const QString &objectName) { return PanelProbe::scrollIntoView(objectName); }
 
 QString HostControl::ItemProperty(const QString &objectName, const QString &property)
 {
@@ -23,6 +24,11 @@ QString HostControl::ItemProperty(const QString &objectName, const QString &prop
 bool HostControl::InvokeMethod(const QString &objectName, const QString &method)
 {
     return PanelProbe::invoke(objectName, method);
+}
+
+bool HostControl::TypeText(const QString &objectName, const QString &text)
+{
+    return PanelProbe::keyClicks(objectName, text);
 }
 
 bool HostControl::Screenshot(const QString &path) { return PanelProbe::grabWidget(&m_window, path); }

@@ -6,7 +6,8 @@
 class HostWindow;
 
 // The stand-in editor's controls on the session bus, for tests and the run command: drive the
-// extension's panel (open, show, hide, close) and look at it (items by object name, pictures).
+// extension's panel (open, show, hide, close), click and type into it, and look at it (items by
+// object name or "outer/inner" path, pictures).
 class HostControl : public QObject
 {
     Q_OBJECT
@@ -25,8 +26,11 @@ public slots:
     void ClosePanel();
     bool HasItem(const QString &objectName);
     bool ClickItem(const QString &objectName);
+    bool ScrollIntoView(const QString &objectName);
     QString ItemProperty(const QString &objectName, const QString &property);
     bool InvokeMethod(const QString &objectName, const QString &method);
+    // Focuses the item and types the text into it, key by key (Latin-1 characters).
+    bool TypeText(const QString &objectName, const QString &text);
     bool Screenshot(const QString &path);
     bool ScreenshotWindow(const QString &objectName, const QString &path);
     bool IsUrlSchemeRegistered(const QString &scheme);

@@ -63,6 +63,11 @@ QQuickWidget *widgetOf(QQuickWindow *window)
 
 QObject *find(const QString &objectName)
 {
+    // Names repeat from card to card: the path's last name is looked for inside the rest.
+    if (const qsizetype slash = objectName.lastIndexOf(u'/'); slash > 0) {
+        QObject *scope = find(objectName.left(slash));
+        return scope ? findIn(scope, objectName.mid(slash + 1)) : nullptr;
+    }
     for (QWindow *window : QGuiApplication::topLevelWindows()) {
         auto *quick = qobject_cast<QQuickWindow *>(window);
         if (quick && quick->isVisible())
@@ -92,6 +97,25 @@ bool click(const QString &objectName)
         QTest::mouseClick(widget, Qt::LeftButton, {}, middle);
     else
         QTest::mouseClick(item->window(), Qt::LeftButton, {}, middle);
+    return true;
+}
+
+bool scrollIntoView(const QString &objectName)
+{
+    auto *item = qobject_cast<QQuickItem *>(find(objectName));
+    if (!item)
+        return false;
+    for (QQuickItem *view = item->parentItem(); view; view = view->parentItem()) {
+        if (!view->inherits("QQuickFlickable"))
+            continue;
+        const QRectF shown = item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()));
+        qreal move = 0;
+        if (shown.bottom() > view->height())
+            move = shown.bottom() - view->height();
+        if (shown.top() - move < 0)
+            move = shown.top();
+        view->setProperty("contentY", view->property("contentY").toReal() + move);
+    }
     return true;
 }
 

@@ -10,9 +10,13 @@ class QQuickWindow;
 namespace PanelProbe {
 
 // The visible object with that name: a Qt Quick item of the panel or of a window, a window, or
-// another object of the extension; null when there is none.
+// another object of the extension; null when there is none. "outer/inner" is the object named
+// inner inside the one named outer (e.g. "commentCard_c-101/replyButton"), as deep as needed.
 QObject *find(const QString &objectName);
 bool click(const QString &objectName);
+// Scrolls every list or flickable around the item, innermost first, just enough to show it whole
+// (its top when it is taller than the view), as a hand on the scroll wheel would before a click.
+bool scrollIntoView(const QString &objectName);
 QString property(const QString &objectName, const QString &name);
 bool invoke(const QString &objectName, const QString &method);
 // Gives the item the keyboard focus and types `text` into it, or presses `key` there.

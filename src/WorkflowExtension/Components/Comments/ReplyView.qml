@@ -8,6 +8,7 @@ import Quorvella.Extension
 // click outside the two buttons goes to the card.
 ColumnLayout {
     id: view
+    objectName: "reply_" + replyModel.replyId
 
     // The reply record, as ReplyRowsModel's rows carry it.
     required property var reply

@@ -54,6 +54,8 @@ class ReplyViewModel : public QObject
     // The reply record, as a row of ReplyRowsModel carries it; set once.
     Q_PROPERTY(QVariant reply READ replyValue WRITE setReplyValue NOTIFY replyChanged FINAL)
 
+    // The reply's id: names its view, so a tester finds one reply among a card's.
+    Q_PROPERTY(QString replyId READ replyId NOTIFY replyChanged FINAL)
     Q_PROPERTY(QString authorEmail READ authorEmail NOTIFY replyChanged FINAL)
     Q_PROPERTY(QString ageText READ ageText NOTIFY replyChanged FINAL)
     Q_PROPERTY(bool isPrivate READ isPrivate NOTIFY replyChanged FINAL)
@@ -84,6 +86,7 @@ public:
     QVariant replyValue() const;
     void setReplyValue(const QVariant &reply);
 
+    QString replyId() const { return m_reply.id; }
     QString authorEmail() const { return m_reply.user.email; }
     QString ageText() const;
     bool isPrivate() const { return m_reply.isPrivate; }
