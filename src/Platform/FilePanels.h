@@ -10,19 +10,6 @@ namespace Platform {
 
 // The modal open and save panels the suite shows. Main thread only. An answer is the location
 // the user confirmed, or none when the panel was cancelled or confirmed without a location.
-//
-// The process's panels are QFileDialog, except in the file-panel test mode that end-to-end tests
-// switch on with the environment variable QUORVELLA_FILE_PANEL_TEST_ANSWERS. Then no window opens:
-// each panel prints one line, "File panel: " followed by a compact JSON object
-//     {"panel":"openFiles","answer":["/tmp/a.txt","/tmp/b.png"]}
-// ("panel" is "save", "folder" or "openFiles"; an empty "answer" is a cancelled panel) and is
-// answered by the next fitting entry of the variable's '|'-separated list:
-//     files:<path>;<path>...  the files of the next open panel ("files:" alone cancels it)
-//     <path>                  the location of the next save or folder panel
-//     (empty)                 cancels the next save or folder panel
-// Open panels and save/folder panels take their entries in order, each kind apart; every panel
-// after its kind's entries run out is cancelled. Relative paths are taken from the current folder.
-// Example: QUORVELLA_FILE_PANEL_TEST_ANSWERS="files:/tmp/a.txt;/tmp/b.png|/tmp/downloads".
 class FilePanels
 {
 public:

@@ -6,9 +6,8 @@
 
 namespace Platform {
 
-// Answers panels from preset answers instead of asking anybody, for tests and for the file-panel
-// test mode of FilePanels, and records what each panel was asked. Once the answers run out every
-// panel is cancelled.
+// Answers panels from preset answers instead of asking anybody, for tests, and records what each
+// panel was asked. Once the answers run out every panel is cancelled.
 class ScriptedFilePanels final : public FilePanels
 {
 public:
@@ -23,10 +22,6 @@ public:
 
     explicit ScriptedFilePanels(QList<std::optional<QUrl>> answers = {}) : m_answers(std::move(answers)) {}
 
-    // The answers of the test mode's '|'-separated script (see FilePanels); `printsPanels` prints
-    // one line for each panel it answers.
-    static ScriptedFilePanels *fromScript(const QString &script, bool printsPanels);
-
     void addAnswer(std::optional<QUrl> answer) { m_answers.append(std::move(answer)); }
     // The next open panel's files (empty: cancelled); kept apart from the save and folder answers.
     void addFilesAnswer(QList<QUrl> files) { m_filesAnswers.append(std::move(files)); }
@@ -38,12 +33,10 @@ public:
 
 private:
     std::optional<QUrl> next(Request request);
-    void print(Request::Kind kind, const QList<QUrl> &answer) const;
 
     QList<std::optional<QUrl>> m_answers;
     QList<QList<QUrl>> m_filesAnswers;
     QList<Request> m_requests;
-    bool m_printsPanels = false;
 };
 
 } // namespace Platform
