@@ -1,0 +1,325 @@
+#include "WorkflowExtension/Components/Comments/CommentsPanelViewModel.h"
+
+#include "WorkflowExtension/Components/Comments/CommentGrouping.h"
+#include "WorkflowExtension/Components/Comments/CommentsFooterRules.h"
+#include "WorkflowExtension/Components/Comments/CommentsListRules.h"
+
+#include "WorkflowExtension/Controllers/Environment.h"
+#include "WorkflowExtension/Models/SelectedProofModel.h"
+#include "WorkflowExtension/Models/UsersInComments.h"
+
+#include "Halvane/Error.h"
+#include "Halvane/ProofService.h"
+#include "Platform/Log.h"
+
+#include <QVariantMap>
+
+using namespace Halvane;
+
+namespace {
+
+// What a failed call says, as the client worded it.
+QString failureText(const Error &error)
+{
+    const QString message = error.userInfo.value(QStringLiteral("message")).toString();
+    return message.isEmpty() ? error.description() : message;
+}
+
+} // namespace
+
+CommentsPanelViewModel::CommentsPanelViewModel(QObject *parent)
+    : QObject(parent), m_groupsModel(new CommentGroupsModel(this))
+{
+}
+
+CommentsPanelViewModel::CommentsPanelViewModel(Environment *environment, QObject *parent)
+    : CommentsPanelViewModel(parent)
+{
+    setEnvironment(environment);
+}
+
+void CommentsPanelViewModel::setEnvironment(Environment *environment)
+{
+    if (m_environment || !environment)
+        return;
+    m_environment = environment;
+    SelectedProofModel *selection = environment->selectedProofModel();
+    connect(selection, &SelectedProofModel::proofStored, this, &CommentsPanelViewModel::proofStored);
+    connect(selection, &SelectedProofModel::proofChanged, this, &CommentsPanelViewModel::contentChanged);
+    UsersInComments *users = environment->usersInComments();
+    connect(users, &UsersInComments::mentionedUsersChanged, this, &CommentsPanelViewModel::footerChanged);
+    connect(users, &UsersInComments::commentsUsersChanged, this, &CommentsPanelViewModel::footerChanged);
+    emit environmentChanged();
+    emit contentChanged();
+    emit footerChanged();
+    proofStored();
+}
+
+CommentsPanelViewModel::Content CommentsPanelViewModel::content() const
+{
+    if (!m_environment || !m_environment->selectedProofModel()->hasProof())
+        return Content::NoProof;
+    if (m_isLoading)
+        return Content::Loading;
+    if (m_loadFailed)
+        return Content::LoadFailed;
+    if (m_comments.isEmpty() || filteredComments().isEmpty())
+        return Content::Empty;
+    return Content::List;
+}
+
+bool CommentsPanelViewModel::headerEnabled() const
+{
+    return footerEnabled() && !m_isLoading;
+}
+
+bool CommentsPanelViewModel::footerEnabled() const
+{
+    return m_environment && m_environment->selectedProofModel()->hasProof();
+}
+
+QString CommentsPanelViewModel::message() const
+{
+    if (m_loadFailed)
+        return QStringLiteral("The comments could not be loaded.");
+    return Comments::getEmptyFilterMessage(m_comments.isEmpty(), m_filters);
+}
+
+QStringList CommentsPanelViewModel::stateOptions()
+{
+    QStringList texts;
+    for (CommentStatePickerOption option : allCases<CommentStatePickerOption>())
+        texts.append(rawValue(option));
+    return texts;
+}
+
+QString CommentsPanelViewModel::selectedStateOption() const
+{
+    return rawValue(m_filters.stateOption);
+}
+
+void CommentsPanelViewModel::setSelectedStateOption(const QString &option)
+{
+    const std::optional<CommentStatePickerOption> picked = fromRawValue<CommentStatePickerOption>(option);
+    if (!picked)
+        return;
+    Comments::CommentFilters next = m_filters;
+    next.stateOption = *picked;
+    setFilters(std::move(next));
+}
+
+void CommentsPanelViewModel::setSearchText(const QString &text)
+{
+    Comments::CommentFilters next = m_filters;
+    next.searchText = text;
+    setFilters(std::move(next));
+}
+
+QVariantList CommentsPanelViewModel::filterMenu() const
+{
+    QList<MentionedUser> mentioned;
+    QList<CommentUser> commenters;
+    if (m_environment) {
+        mentioned = Comments::uniqueUsers(m_environment->usersInComments()->mentionedUsers());
+        commenters = m_environment->usersInComments()->commentsUsers();
+    }
+    const auto userRows = [](const auto &users, const QList<QString> &picked) {
+        QVariantList rows;
+        for (const auto &user : users)
+            rows.append(QVariantMap{{"id", user.id}, {"email", user.email}, {"marked", picked.contains(user.email)}});
+        return rows;
+    };
+
+    QVariantList entries;
+    for (const CommentFilterOption &option : m_filters.filterOptions) {
+        QVariantMap entry{{"id", int(option.id)}, {"name", option.name}, {"kind", "plain"}, {"enabled", true},
+                          {"marked", option.selected}, {"users", QVariantList()}};
+        if (option.id == CommentFilterOptionEnum::mentions || option.id == CommentFilterOptionEnum::commentedBy) {
+            const bool mentions = option.id == CommentFilterOptionEnum::mentions;
+            const QList<QString> &picked = mentions ? option.mentionedUsersSelected : option.commentUsersSelected;
+            const QVariantList users = mentions ? userRows(mentioned, picked) : userRows(commenters, picked);
+            entry["kind"] = "users";
+            entry["enabled"] = !users.isEmpty();
+            entry["marked"] = !users.isEmpty() && !picked.isEmpty();
+            entry["users"] = users;
+        }
+        entries.append(entry);
+    }
+    return entries;
+}
+
+QVariantList CommentsPanelViewModel::orderMenu() const
+{
+    QVariantList entries;
+    for (CommentOrderingEnum order : allCases<CommentOrderingEnum>())
+        entries.append(QVariantMap{
+            {"id", int(order)}, {"name", rawValue(order)}, {"marked", order == m_filters.orderOption.id}});
+    return entries;
+}
+
+bool CommentsPanelViewModel::showsFilterDot() const
+{
+    return Comments::showsFilterDot(m_isLoading, m_filters.filterOptions, m_filters.orderOption);
+}
+
+void CommentsPanelViewModel::toggleFilterOption(int optionId)
+{
+    Comments::CommentFilters next = m_filters;
+    Comments::toggleOption(next.filterOptions, CommentFilterOptionEnum(optionId));
+    setFilters(std::move(next));
+}
+
+void CommentsPanelViewModel::pickFilterUser(int optionId, const QString &email)
+{
+    Comments::CommentFilters next = m_filters;
+    Comments::pickUser(next.filterOptions, CommentFilterOptionEnum(optionId), email);
+    setFilters(std::move(next));
+}
+
+void CommentsPanelViewModel::pickOrder(int orderId)
+{
+    if (!allCases<CommentOrderingEnum>().contains(CommentOrderingEnum(orderId)))
+        return;
+    Comments::CommentFilters next = m_filters;
+    next.orderOption.id = CommentOrderingEnum(orderId);
+    setFilters(std::move(next));
+}
+
+void CommentsPanelViewModel::toggleReverseOrder()
+{
+    Comments::CommentFilters next = m_filters;
+    next.orderOption.reverseOrder = !next.orderOption.reverseOrder;
+    setFilters(std::move(next));
+}
+
+void CommentsPanelViewModel::resetOrder()
+{
+    Comments::CommentFilters next = m_filters;
+    Comments::resetOrder(next.orderOption);
+    setFilters(std::move(next));
+}
+
+void CommentsPanelViewModel::clearFilters()
+{
+    Comments::CommentFilters next = m_filters;
+    next.filterOptions = Comments::defaultCommentFilterOptions();
+    setFilters(std::move(next));
+}
+
+bool CommentsPanelViewModel::writeBackGroup(const CommentGroup &changed)
+{
+    QList<CommentGroup> groups = m_groupedComments;
+    if (!Comments::writeBackGroup(groups, changed))
+        return false;
+    setGroupedComments(std::move(groups));
+    return true;
+}
+
+void CommentsPanelViewModel::proofStored()
+{
+    const std::optional<Proof> &proof = m_environment->selectedProofModel()->proof();
+    if (!proof)
+        return;
+    const quint64 generation = ++m_generation;
+    m_loadFailed = false;
+    setLoading(true);
+    Comments::CommentFilters next = m_filters;
+    next.filterOptions = Comments::defaultCommentFilterOptions();
+    Comments::resetOrder(next.orderOption);
+    setFilters(std::move(next));
+
+    m_environment->services().proofService.loadProofComments(
+        this, proof->id,
+        [this, generation](const QList<CommentEnvelope> &comments) {
+            if (generation == m_generation)
+                loaded(comments);
+        },
+        [this, generation](const Error &error) {
+            if (generation == m_generation)
+                loadFailed(error);
+        });
+}
+
+void CommentsPanelViewModel::loaded(const QList<CommentEnvelope> &comments)
+{
+    m_comments = comments;
+    getCommentUsers(comments);
+    setGroupedComments(Comments::groupComments(comments));
+    setLoading(false);
+}
+
+void CommentsPanelViewModel::loadFailed(const Error &error)
+{
+    Q_UNUSED(error) // the service has printed it
+    m_comments.clear();
+    m_environment->usersInComments()->setMentionedUsers({});
+    m_environment->usersInComments()->setCommentsUsers({});
+    m_loadFailed = true;
+    setGroupedComments({});
+    setLoading(false);
+}
+
+void CommentsPanelViewModel::getCommentUsers(const QList<CommentEnvelope> &newComments)
+{
+    UsersInComments *users = m_environment->usersInComments();
+    users->setMentionedUsers({});
+    users->setCommentsUsers({});
+    m_mentionResults.clear();
+
+    const Comments::CommentUsersFound found = Comments::findCommentUsers(newComments);
+    const quint64 generation = m_generation;
+    for (const QString &id : found.mentionedIds)
+        m_environment->services().proofService.getUser(
+            this, id,
+            [this, generation, placeholders = found.placeholders](const SpecialUser &user) {
+                if (generation != m_generation)
+                    return;
+                m_mentionResults += Comments::mentionsOf(user, placeholders);
+                m_environment->usersInComments()->setMentionedUsers(m_mentionResults);
+            },
+            [this, generation](const Error &error) {
+                if (generation == m_generation)
+                    Platform::printLine(failureText(error));
+            });
+    users->setCommentsUsers(found.commenters);
+}
+
+void CommentsPanelViewModel::setGroupedComments(QList<CommentGroup> groups)
+{
+    m_groupedComments = std::move(groups);
+    filterAgain();
+}
+
+void CommentsPanelViewModel::setFilters(Comments::CommentFilters filters)
+{
+    if (filters == m_filters)
+        return;
+    const QString triggerBefore = filterTrigger();
+    m_filters = std::move(filters);
+    emit filtersChanged();
+    emit footerChanged();
+    filterAgain();
+    if (filterTrigger() != triggerBefore && !filteredComments().isEmpty())
+        emit scrollToTopRequested();
+}
+
+void CommentsPanelViewModel::filterAgain()
+{
+    const Content before = content();
+    const QString messageBefore = message();
+    const QList<MentionedUser> noMentions;
+    m_groupsModel->setGroups(Comments::filterGroupedComments(
+        m_groupedComments, m_filters,
+        m_environment ? m_environment->usersInComments()->mentionedUsers() : noMentions));
+    if (content() != before || message() != messageBefore)
+        emit contentChanged();
+}
+
+void CommentsPanelViewModel::setLoading(bool loading)
+{
+    if (loading == m_isLoading)
+        return;
+    m_isLoading = loading;
+    emit contentChanged();
+    emit footerChanged();
+}

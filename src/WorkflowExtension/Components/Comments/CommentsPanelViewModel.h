@@ -1,0 +1,136 @@
+#pragma once
+
+#include "WorkflowExtension/Components/Comments/CommentFiltering.h"
+#include "WorkflowExtension/Components/Comments/CommentGroupsModel.h"
+
+#include "Halvane/Models/CommentEnvelope.h"
+#include "Halvane/Models/CommentFiles.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+class Environment;
+namespace Halvane {
+struct Error;
+}
+
+// The comments panel's state and logic: on every store of a proof into the selection (the same proof
+// again included) it resets the filter options and the order, loads the proof's comments, collects
+// their authors and mentioned users into UsersInComments, groups replies under their main comments,
+// and lists the groups that pass the filters, in order. Everything the header, the footer, the list
+// and the empty view show comes from here. Answers that arrive after another proof was stored are
+// dropped; a failed load ends Loading with a message. Main thread only.
+class CommentsPanelViewModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_MOC_INCLUDE("WorkflowExtension/Controllers/Environment.h")
+    // Set once, by the view that makes the panel.
+    Q_PROPERTY(Environment *environment READ environment WRITE setEnvironment NOTIFY environmentChanged FINAL)
+    Q_PROPERTY(Content content READ content NOTIFY contentChanged FINAL)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY contentChanged FINAL)
+    Q_PROPERTY(bool headerEnabled READ headerEnabled NOTIFY contentChanged FINAL)
+    Q_PROPERTY(bool footerEnabled READ footerEnabled NOTIFY contentChanged FINAL)
+    // The empty view's text (or, after a failed load, what went wrong).
+    Q_PROPERTY(QString message READ message NOTIFY contentChanged FINAL)
+
+    // The header: the state picker's texts and choice, and the search text.
+    Q_PROPERTY(QStringList stateOptions READ stateOptions CONSTANT FINAL)
+    Q_PROPERTY(QString selectedStateOption READ selectedStateOption WRITE setSelectedStateOption NOTIFY filtersChanged FINAL)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY filtersChanged FINAL)
+    Q_PROPERTY(QString filterTrigger READ filterTrigger NOTIFY filtersChanged FINAL)
+
+    // The footer's menu. Filter entries: {id, name, kind: "plain" | "users", enabled, marked,
+    // users: [{id, email, marked}]}; order entries: {id, name, marked}.
+    Q_PROPERTY(QVariantList filterMenu READ filterMenu NOTIFY footerChanged FINAL)
+    Q_PROPERTY(QVariantList orderMenu READ orderMenu NOTIFY footerChanged FINAL)
+    Q_PROPERTY(bool reverseOrder READ reverseOrder NOTIFY footerChanged FINAL)
+    Q_PROPERTY(bool showsFilterDot READ showsFilterDot NOTIFY footerChanged FINAL)
+
+    // The listed groups.
+    Q_PROPERTY(CommentGroupsModel *groups READ groups CONSTANT FINAL)
+
+public:
+    enum class Content { NoProof, Loading, LoadFailed, Empty, List };
+    Q_ENUM(Content)
+
+    explicit CommentsPanelViewModel(QObject *parent = nullptr);
+    explicit CommentsPanelViewModel(Environment *environment, QObject *parent = nullptr);
+
+    Environment *environment() const { return m_environment; }
+    // Takes the environment once and reacts to the selection's current proof at once; later
+    // calls are ignored.
+    void setEnvironment(Environment *environment);
+
+    Content content() const;
+    bool isLoading() const { return m_isLoading; }
+    bool headerEnabled() const;
+    bool footerEnabled() const;
+    QString message() const;
+
+    static QStringList stateOptions();
+    QString selectedStateOption() const;
+    // A text that names no option changes nothing.
+    void setSelectedStateOption(const QString &option);
+    QString searchText() const { return m_filters.searchText; }
+    void setSearchText(const QString &text);
+    QString filterTrigger() const { return Comments::filterTrigger(m_filters); }
+
+    QVariantList filterMenu() const;
+    QVariantList orderMenu() const;
+    bool reverseOrder() const { return m_filters.orderOption.reverseOrder; }
+    bool showsFilterDot() const;
+
+    CommentGroupsModel *groups() const { return m_groupsModel; }
+
+    // The footer's picks (ids are CommentFilterOptionEnum and CommentOrderingEnum values).
+    Q_INVOKABLE void toggleFilterOption(int optionId);
+    Q_INVOKABLE void pickFilterUser(int optionId, const QString &email);
+    Q_INVOKABLE void pickOrder(int orderId);
+    Q_INVOKABLE void toggleReverseOrder();
+    Q_INVOKABLE void resetOrder();
+    Q_INVOKABLE void clearFilters();
+
+    const QList<Halvane::CommentEnvelope> &comments() const { return m_comments; }
+    const QList<Halvane::CommentGroup> &groupedComments() const { return m_groupedComments; }
+    const QList<Halvane::CommentGroup> &filteredComments() const { return m_groupsModel->groups(); }
+    const Comments::CommentFilters &filters() const { return m_filters; }
+
+    // A card's change of its group (a state, a reply) lands in the first group with its main
+    // comment's id, and the groups are filtered again; false, with nothing changed, when no group
+    // has that id any more.
+    bool writeBackGroup(const Halvane::CommentGroup &changed);
+
+signals:
+    void environmentChanged();
+    void contentChanged();
+    void filtersChanged();
+    void footerChanged();
+    // The list goes back to its first card: the trigger changed and some group is listed.
+    void scrollToTopRequested();
+
+private:
+    void proofStored();
+    void loaded(const QList<Halvane::CommentEnvelope> &comments);
+    void loadFailed(const Halvane::Error &error);
+    void getCommentUsers(const QList<Halvane::CommentEnvelope> &newComments);
+    void setGroupedComments(QList<Halvane::CommentGroup> groups);
+    void setFilters(Comments::CommentFilters filters);
+    void filterAgain();
+    void setLoading(bool loading);
+
+    QPointer<Environment> m_environment;
+    QList<Halvane::CommentEnvelope> m_comments;
+    QList<Halvane::CommentGroup> m_groupedComments;
+    Comments::CommentFilters m_filters;
+    CommentGroupsModel *m_groupsModel;
+    bool m_isLoading = false;
+    bool m_loadFailed = false;
+    // Which store of a proof the answers belong to; answers of an earlier store are dropped.
+    quint64 m_generation = 0;
+    QList<Halvane::MentionedUser> m_mentionResults;
+};
