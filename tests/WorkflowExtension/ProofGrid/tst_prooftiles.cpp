@@ -131,8 +131,7 @@ private slots:
     void tileReadsTheThumbnailAgainWhenItArrives()
     {
         loaded();
-        const QUrl before = role(teaser, ProofTilesModel::ThumbnailUrlRole).toUrl();
-        QCOMPARE(before, QUrl::fromLocalFile(thumbnailOf(teaser)));
+        QCOMPARE(role(teaser, ProofTilesModel::ThumbnailUrlRole).toUrl(), QUrl());
         tiles().tileAppeared(teaser);
         QVERIFY(tiles().isPolling(teaser));
         f().timers.tickAll();
@@ -144,8 +143,8 @@ private slots:
         QTRY_COMPARE(changed.size(), 1);
         QCOMPARE(changed.first().at(2).value<QList<int>>(), QList<int>{ProofTilesModel::ThumbnailUrlRole});
         const QUrl after = role(teaser, ProofTilesModel::ThumbnailUrlRole).toUrl();
-        QVERIFY(after != before);
-        QCOMPARE(after.toLocalFile(), before.toLocalFile());
+        QCOMPARE(after.toLocalFile(), thumbnailOf(teaser));
+        QVERIFY(after != QUrl::fromLocalFile(thumbnailOf(teaser))); // a new address: the image view reads again
     }
 
     // A tile scrolled away and built again finds its download and stops polling meanwhile; a

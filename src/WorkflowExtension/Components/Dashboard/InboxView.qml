@@ -66,7 +66,14 @@ Item {
         // Keeps the last column's spacing outside the view, so the tiles sit centred.
         rightMargin: -8
         boundsBehavior: Flickable.StopAtBounds
+        // In the padding beside the tiles, not over them.
         ScrollBar.vertical: ScrollBar {
+            parent: root
+            x: root.width - width
+            y: grid.y
+            width: 7
+            height: grid.height
+            padding: 1
             policy: ScrollBar.AlwaysOn
         }
 

@@ -7,6 +7,7 @@ import Quorvella.Extension
 // green while in proofing, and the comment count when there are comments.
 Rectangle {
     id: root
+    objectName: "infoStrip"
 
     required property string name
     required property int status
@@ -40,8 +41,10 @@ Rectangle {
             HoverHandler {
                 id: nameHover
             }
+            // The whole name, however it is cut.
+            readonly property string toolTip: root.name
             ToolTip.visible: nameHover.hovered
-            ToolTip.text: root.name
+            ToolTip.text: toolTip
             ToolTip.delay: 600
         }
         Item {

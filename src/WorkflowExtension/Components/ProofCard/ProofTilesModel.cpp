@@ -101,7 +101,11 @@ bool ProofTilesModel::isPolling(const QString &proofId) const
 QUrl ProofTilesModel::thumbnailUrl(const QString &proofId) const
 {
     const std::optional<Proof> shown = proof(proofId);
-    QUrl url = QUrl::fromLocalFile(thumbnailPath(m_cachesFolder, shown ? shown->fileId : std::nullopt));
+    const QString path = thumbnailPath(m_cachesFolder, shown ? shown->fileId : std::nullopt);
+    // A missing file shows nothing, as an address that cannot be read would.
+    if (!QFileInfo::exists(path))
+        return {};
+    QUrl url = QUrl::fromLocalFile(path);
     // A new address makes the image view load the file again instead of its cached miss.
     if (const TileState *tile = findState(proofId); tile && tile->thumbnailRevision > 0)
         url.setQuery(QStringLiteral("v=%1").arg(tile->thumbnailRevision));

@@ -30,7 +30,7 @@ public:
         DownloadProgressRole = Qt::UserRole + 100, // percent, or undefined while nothing downloads
         HasDownloadProgressRole,
         IsHoveringRole,
-        ThumbnailUrlRole, // changes when a poll finds the file, so the image is read again
+        ThumbnailUrlRole, // none while the file is missing; changes when a poll finds it, so it is read again
         UploadNewVersionEnabledRole,
     };
 
