@@ -24,6 +24,7 @@ struct Reply
     int status = 200;
     QByteArray contentType;
     QByteArray body;
+    int delayMs = 0; // the server sends it this much later (a fixture's slow answer)
 
     static Reply json(const QJsonValue &value, int status = 200);
     static Reply text(const QString &text, int status = 200);

@@ -136,7 +136,11 @@ Reply thumbnail(Service &service, const Call &call)
 {
     if (!service.files().details(call.params[0]))
         return Reply::error(404, QStringLiteral("Unknown file"));
-    return Reply::bytes(service.thumbnail(call.params[0]), "image/png");
+    const Service::ThumbnailRule rule = service.thumbnailRule(call.params[0]);
+    Reply reply = rule.available ? Reply::bytes(service.thumbnail(call.params[0]), "image/png")
+                                 : Reply::error(404, QStringLiteral("No thumbnail"));
+    reply.delayMs = rule.delayMs;
+    return reply;
 }
 
 Reply beginUpload(Service &service, const Call &call)

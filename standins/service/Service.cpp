@@ -67,9 +67,12 @@ bool Service::reset(QString *error)
         return false;
 
     FileStore store;
+    QHash<QString, ThumbnailRule> thumbnailRules;
     for (const QJsonValue &value : array("files")) {
         const QJsonObject file = value.toObject();
         const QString id = file.value(u"id").toString();
+        if (file.contains(u"thumbnail") || file.contains(u"thumbnailDelayMs"))
+            thumbnailRules.insert(id, {file.value(u"thumbnail").toBool(true), file.value(u"thumbnailDelayMs").toInt()});
         const QByteArray bytes = file.contains(u"text") ? file.value(u"text").toString().toUtf8()
                                                         : fillerBytes(id, file.value(u"size").toInteger());
         if (id.isEmpty() || store.add(file.value(u"name").toString(), bytes, id).isEmpty()) {
@@ -80,6 +83,7 @@ bool Service::reset(QString *error)
 
     m_data = std::move(*data);
     m_files = std::move(store);
+    m_thumbnailRules = std::move(thumbnailRules);
     m_sessions = array("sessions");
     for (const QJsonValue &session : std::as_const(m_sessions)) {
         const QString userId = session.toObject().value(u"userId").toString();

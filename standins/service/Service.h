@@ -32,6 +32,14 @@ public:
     QJsonArray sessions() const;
 
     QByteArray thumbnail(const QString &fileId);
+    // A fixture file's thumbnail rule: "thumbnail": false gives it none, "thumbnailDelayMs" answers
+    // its thumbnail that much later.
+    struct ThumbnailRule
+    {
+        bool available = true;
+        int delayMs = 0;
+    };
+    ThumbnailRule thumbnailRule(const QString &fileId) const { return m_thumbnailRules.value(fileId); }
 
     struct UpdateFiles
     {
@@ -54,6 +62,7 @@ private:
     QJsonArray m_sessions;                  // fixture sessions, without tokens
     QHash<QString, QByteArray> m_tokens;    // user id -> token, for the whole run
     QHash<QString, QByteArray> m_thumbnails; // file id -> PNG
+    QHash<QString, ThumbnailRule> m_thumbnailRules;
     UpdateFiles m_update;
     QJsonArray m_errorReports;
 };

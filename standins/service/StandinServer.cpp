@@ -153,8 +153,14 @@ void StandinServer::dispatch(const QHttpServerRequest &request, const QStringLis
     }
 
     const std::optional<Fault> fault = route->function.isEmpty() ? std::nullopt : m_service.faults().find(route->function);
-    if (!fault)
-        return answer->send(route->handler(call));
+    if (!fault) {
+        Reply reply = route->handler(call);
+        if (reply.delayMs <= 0)
+            return answer->send(reply);
+        const int delayMs = std::exchange(reply.delayMs, 0);
+        QTimer::singleShot(delayMs, this, [answer, reply] { answer->send(reply); });
+        return;
+    }
 
     switch (fault->kind) {
     case Fault::Kind::Delay:
