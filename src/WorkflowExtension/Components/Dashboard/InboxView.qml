@@ -87,9 +87,21 @@ Item {
             onDownload: root.viewModel.download(proofId)
             onOpenProofPage: root.viewModel.openProofPage(proofId)
             onUploadNewVersion: root.viewModel.requestNewVersion(proofId)
+            onContextMenuRequested: (position) => {
+                contextMenu.proofId = proofId
+                contextMenu.canDownload = canDownload
+                contextMenu.popup(this, position.x, position.y)
+            }
             Component.onCompleted: root.viewModel.tiles.tileAppeared(proofId)
             Component.onDestruction: root.viewModel.tiles.tileDisappeared(proofId)
         }
+    }
+
+    ProofCardContextMenu {
+        id: contextMenu
+        objectName: "proofContextMenu"
+        onDownload: root.viewModel.download(proofId)
+        onOpenProofPage: root.viewModel.openProofPage(proofId)
     }
 
     Connections {

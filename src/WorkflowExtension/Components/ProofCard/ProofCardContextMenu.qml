@@ -6,6 +6,8 @@ import Quorvella.Extension
 Menu {
     id: menu
 
+    // The proof it was opened for.
+    property string proofId
     property bool canDownload: false
     signal download
     signal openProofPage

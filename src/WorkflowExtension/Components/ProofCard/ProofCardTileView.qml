@@ -1,10 +1,12 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Window
 import Quorvella.Extension
 
 // One proof of the grid: its thumbnail (dimmed, with a ring, while its file downloads), the info
-// strip, and, while hovered or selected, the border and the action row. The tile's own state
+// strip, and, while hovered or selected, the border and the action row. What only some tiles show
+// is built only while they show it, so a screen of tiles stays light. The tile's own state
 // (download percentage, hover, thumbnail poll) lives in the grid's tiles model under the proof's id.
 Item {
     id: root
@@ -27,6 +29,8 @@ Item {
     signal download
     signal openProofPage
     signal uploadNewVersion
+    // The grid opens the one context menu (ProofCardContextMenu) for this proof at `position`.
+    signal contextMenuRequested(point position)
 
     implicitWidth: 200
     implicitHeight: Math.max(180, column.implicitHeight)
@@ -41,7 +45,7 @@ Item {
     }
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onSingleTapped: (eventPoint) => contextMenu.popup(root, eventPoint.position.x, eventPoint.position.y)
+        onSingleTapped: (eventPoint) => root.contextMenuRequested(eventPoint.position)
     }
 
     Rectangle {
@@ -69,6 +73,9 @@ Item {
                     height: 160
                     source: root.thumbnailUrl
                     fillMode: Image.PreserveAspectFit
+                    // Decoded no larger than shown: a large thumbnail costs no more than a small one.
+                    sourceSize.width: 200 * Screen.devicePixelRatio
+                    sourceSize.height: 160 * Screen.devicePixelRatio
                     asynchronous: true
                     opacity: status === Image.Ready ? 1 : 0
                     Behavior on opacity {
@@ -77,25 +84,28 @@ Item {
                         }
                     }
                 }
-                Item {
-                    objectName: "downloadOverlay"
+                // Only while the file downloads: the dimming and the ring.
+                Loader {
                     anchors.centerIn: parent
                     width: 200
                     height: 160
-                    visible: root.hasDownloadProgress
+                    active: root.hasDownloadProgress
+                    sourceComponent: Item {
+                        objectName: "downloadOverlay"
 
-                    Rectangle {
-                        anchors.fill: parent
-                        color: Qt.rgba(0, 0, 0, 0.4)
-                    }
-                    CircularProgressView {
-                        objectName: "downloadRing"
-                        anchors.centerIn: parent
-                        width: 64
-                        height: 64
-                        rotation: 180
-                        progress: root.hasDownloadProgress ? root.downloadProgress / 100 : 0
-                        systemImage: "square.and.arrow.up"
+                        Rectangle {
+                            anchors.fill: parent
+                            color: Qt.rgba(0, 0, 0, 0.4)
+                        }
+                        CircularProgressView {
+                            objectName: "downloadRing"
+                            anchors.centerIn: parent
+                            width: 64
+                            height: 64
+                            rotation: 180
+                            progress: root.hasDownloadProgress ? root.downloadProgress / 100 : 0
+                            systemImage: "square.and.arrow.up"
+                        }
                     }
                 }
             }
@@ -111,36 +121,32 @@ Item {
         }
     }
 
-    Item {
-        objectName: "selectionDecoration"
+    // Only while hovered or selected: the action row and the border.
+    Loader {
         anchors.fill: parent
-        visible: root.isSelected || root.isHovering
+        active: root.isSelected || root.isHovering
+        sourceComponent: Item {
+            objectName: "selectionDecoration"
 
-        ProofActionsOverlayView {
-            objectName: "actionsOverlay"
-            anchors.top: parent.top
-            anchors.right: parent.right
-            anchors.margins: 8
-            canDownload: root.canDownload
-            uploadNewVersionEnabled: root.uploadNewVersionEnabled
-            onDownload: root.download()
-            onOpenProofPage: root.openProofPage()
-            onUploadNewVersion: root.uploadNewVersion()
+            ProofActionsOverlayView {
+                objectName: "actionsOverlay"
+                anchors.top: parent.top
+                anchors.right: parent.right
+                anchors.margins: 8
+                canDownload: root.canDownload
+                uploadNewVersionEnabled: root.uploadNewVersionEnabled
+                onDownload: root.download()
+                onOpenProofPage: root.openProofPage()
+                onUploadNewVersion: root.uploadNewVersion()
+            }
+            Rectangle {
+                objectName: "tileBorder"
+                anchors.fill: parent
+                radius: 2
+                color: "transparent"
+                border.color: root.isSelected ? Theme.quorvellaGreen : Theme.borderLight
+                border.width: root.isSelected ? 2 : 1
+            }
         }
-        Rectangle {
-            objectName: "tileBorder"
-            anchors.fill: parent
-            radius: 2
-            color: "transparent"
-            border.color: root.isSelected ? Theme.quorvellaGreen : Theme.borderLight
-            border.width: root.isSelected ? 2 : 1
-        }
-    }
-
-    ProofCardContextMenu {
-        id: contextMenu
-        canDownload: root.canDownload
-        onDownload: root.download()
-        onOpenProofPage: root.openProofPage()
     }
 }
