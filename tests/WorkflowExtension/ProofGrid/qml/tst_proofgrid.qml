@@ -91,7 +91,7 @@ TestCase {
         wait(400) // the thumbnails' fade and the ring's sweep
         verify(GridProbe.save(g.view, "grid"))
         GridProbe.setDownloadProgress(g.grid.viewModel.tiles, ringTile.proofId, -1)
-        verify(!findChild(ringTile, "downloadOverlay").visible)
+        tryVerify(() => findChild(ringTile, "downloadOverlay") === null)
     }
 
     function test_emptyFolderMessage() {

@@ -54,9 +54,11 @@ TestCase {
         compare(findChild(tile, "tileBackground").color, data.background)
         compare(Qt.colorEqual(findChild(tile, "tileBackground").color, "#101010"), !data.hovering)
         compare(findChild(tile, "infoStrip").color, data.strip)
-        compare(findChild(tile, "selectionDecoration").visible, data.decorated)
-        compare(findChild(tile, "actionsOverlay").visible, data.decorated)
+        // Neither the action row nor the border exists on a plain tile.
+        compare(findChild(tile, "selectionDecoration") !== null, data.decorated)
+        compare(findChild(tile, "actionsOverlay") !== null, data.decorated)
         if (data.decorated) {
+            verify(findChild(tile, "actionsOverlay").visible)
             compare(findChild(tile, "tileBorder").border.color, data.border)
             compare(findChild(tile, "tileBorder").border.width, data.borderWidth)
         }
@@ -101,8 +103,9 @@ TestCase {
 
     function test_ring(data) {
         const tile = makeTile({ hasDownloadProgress: data.has, downloadProgress: data.percent })
-        compare(findChild(tile, "downloadOverlay").visible, data.shown)
+        compare(findChild(tile, "downloadOverlay") !== null, data.shown)
         if (data.shown) {
+            verify(findChild(tile, "downloadOverlay").visible)
             const ring = findChild(tile, "downloadRing")
             compare(ring.progress, data.progress)
             compare(ring.rotation, 180)
