@@ -24,8 +24,8 @@ struct Proof;
 struct SpecialUser;
 struct Workflow;
 
-// The service as the extension's view-models see it. Every call takes a context object: its
-// callbacks run only while the context lives, on the main thread, never inside the call. Every
+// The service as the extension's view-models see it. Every call takes a context object (never
+// null): its callbacks run only while the context lives, on the main thread, never inside the call. Every
 // call ends exactly once - success, failure or, when the service does not answer in time, a
 // failure with deadlineError() - except where a method says otherwise. Main thread only, unless
 // a method says otherwise.

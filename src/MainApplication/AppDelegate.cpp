@@ -12,9 +12,7 @@
 #include "Platform/Log.h"
 #include "Platform/Workspace.h"
 
-#include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QTimer>
 
@@ -48,28 +46,20 @@ AppDelegate::AppDelegate(const ContainerServices &services, QObject *parent) : Q
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    // A second copy would answer every notification twice; it leaves the editor alone as well. The
-    // name is claimed only after the observers are in place, so a copy started at the same moment
-    // may pass the first test and is stopped by the second.
-    QDBusConnection bus = m_services.notifications.connection();
-    const QString name = Platform::Deployment::suiteIdentifier();
-    const auto refuse = [&bus] {
-        Platform::printLine(QStringLiteral("Error: Quorvella for Final Cut Pro cannot listen on the session bus: ")
-                            + (bus.isConnected() ? QStringLiteral("it is already running.") : bus.lastError().message()));
-        QCoreApplication::exit(1);
-    };
-    if (bus.isConnected() && bus.interface()->isServiceRegistered(name)) {
-        refuse();
-        return;
-    }
-
-    ShareDestinationController(m_services).openDestination(false);
-
+    // Observers first, then the name: senders wait for the name before they post. The name comes
+    // before the editor is touched, so that a request is not held up by a slow editor (it waits its
+    // turn here instead), and of two copies started together only the owner imports.
     for (const auto &[notification, handler] : handledNotifications)
         observe(notification, handler);
 
-    if (!bus.registerService(name))
-        refuse();
+    QDBusConnection bus = m_services.notifications.connection();
+    if (!bus.registerService(Platform::Deployment::suiteIdentifier())) {
+        Platform::printLine(QStringLiteral("Error: Quorvella for Final Cut Pro cannot listen on the session bus: ")
+                            + (bus.isConnected() ? QStringLiteral("it is already running.") : bus.lastError().message()));
+        stop(1);
+        return;
+    }
+    m_turns.run([this] { ShareDestinationController(m_services).openDestination(false); });
 }
 
 void AppDelegate::applicationWillTerminate()
@@ -81,14 +71,23 @@ void AppDelegate::applicationWillTerminate()
 void AppDelegate::observe(const QString &name, void (AppDelegate::*handler)(const DistributedNotification &))
 {
     m_services.notifications.addObserver(this, name, [this, handler](const DistributedNotification &notification) {
-        m_turns.run([this, handler, notification] { (this->*handler)(notification); });
+        // The end is heard at once, also inside another notification's alert.
+        if (handler == &AppDelegate::handleExtensionWillClose)
+            (this->*handler)(notification);
+        else
+            m_turns.run([this, handler, notification] { (this->*handler)(notification); });
     });
 }
 
 void AppDelegate::handleExtensionWillClose(const DistributedNotification &)
 {
-    m_turns.clear();
-    QCoreApplication::quit();
+    stop(0);
+}
+
+void AppDelegate::stop(int exitCode)
+{
+    applicationWillTerminate();
+    m_turns.close([this, exitCode] { emit quitRequested(exitCode); });
 }
 
 void AppDelegate::handleOpenExportDialog(const DistributedNotification &notification)
@@ -123,7 +122,8 @@ void AppDelegate::handleDownloadUpdate(const DistributedNotification &notificati
 void AppDelegate::downloadFile(const QUrl &from, bool openInFinder, const QString & /*upToDateVersion*/)
 {
     delete m_download;
-    auto *download = new UpdateDownload(m_services.network, from, m_services.downloadsFolder, this);
+    auto *download = new UpdateDownload(m_services.network, from, m_services.downloadsFolder,
+                                        Platform::Deployment::updateStallLimitMs(), this);
     m_download = download;
     connect(download, &UpdateDownload::finished, this,
             [this, download, openInFinder](const std::optional<QString> &failure) {

@@ -22,12 +22,14 @@ class AppDelegate : public QObject
 public:
     explicit AppDelegate(const ContainerServices &services, QObject *parent = nullptr);
 
-    // Imports the share destination silently, observes the notifications and then owns the program's
-    // bus name, which tells senders that it listens. Ends the program when it cannot own the name,
-    // without touching the editor when another copy already owns it.
+    // Observes the notifications, owns the program's bus name (which tells senders that it listens),
+    // then imports the share destination silently as its first turn. When another copy owns the name
+    // it ends the program without touching the editor.
     void applicationDidFinishLaunching();
     void applicationWillTerminate();
 
+    // Stops observing and takes no further turn, then asks to quit once the running turn, if any, has
+    // returned: an alert opened after that would close at once, unanswered.
     void handleExtensionWillClose(const Platform::DistributedNotification &notification);
     void handleOpenExportDialog(const Platform::DistributedNotification &notification);
     void handleInstallDestination(const Platform::DistributedNotification &notification);
@@ -37,8 +39,13 @@ public:
     // then reveals it (`openInFinder`) or says it is done. A newer download supersedes one that runs.
     void downloadFile(const QUrl &from, bool openInFinder, const QString &upToDateVersion);
 
+signals:
+    // The program should end with `exitCode`; emitted once.
+    void quitRequested(int exitCode);
+
 private:
     void observe(const QString &name, void (AppDelegate::*handler)(const Platform::DistributedNotification &));
+    void stop(int exitCode);
     void downloadFinished(const std::optional<QString> &failure, const QString &destination, bool openInFinder);
 
     const ContainerServices &m_services;

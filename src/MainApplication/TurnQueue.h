@@ -10,10 +10,14 @@ class TurnQueue
 {
 public:
     void run(std::function<void()> task);
-    // Drops the tasks that wait; the running one goes on.
-    void clear() { m_waiting.clear(); }
+
+    // Drops the tasks that wait and refuses new ones, then calls `then`: at once when no task runs,
+    // else when the running one has returned. Only the first close counts.
+    void close(std::function<void()> then);
 
 private:
     QQueue<std::function<void()>> m_waiting;
+    std::function<void()> m_afterLast;
     bool m_running = false;
+    bool m_closed = false;
 };

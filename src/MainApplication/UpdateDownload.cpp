@@ -5,8 +5,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+#include <filesystem>
+#include <system_error>
+
 UpdateDownload::UpdateDownload(QNetworkAccessManager &network, const QUrl &from, const QString &folder,
-                               QObject *parent)
+                               int stallLimitMs, QObject *parent)
     : QObject(parent)
 {
     const QString fileName = QFileInfo(from.path()).fileName();
@@ -15,6 +18,17 @@ UpdateDownload::UpdateDownload(QNetworkAccessManager &network, const QUrl &from,
     m_reply = network.get(QNetworkRequest(from));
     connect(m_reply, &QNetworkReply::readyRead, this, &UpdateDownload::receive);
     connect(m_reply, &QNetworkReply::finished, this, &UpdateDownload::complete);
+
+    // Every sign of life starts the wait anew.
+    m_stall.setSingleShot(true);
+    m_stall.setInterval(stallLimitMs);
+    connect(&m_stall, &QTimer::timeout, this, [this] {
+        m_stalled = true;
+        m_reply->abort();
+    });
+    connect(m_reply, &QNetworkReply::metaDataChanged, &m_stall, qOverload<>(&QTimer::start));
+    connect(m_reply, &QNetworkReply::readyRead, &m_stall, qOverload<>(&QTimer::start));
+    m_stall.start();
 }
 
 UpdateDownload::~UpdateDownload()
@@ -37,9 +51,10 @@ bool UpdateDownload::openFile()
         return true;
     if (!m_fileError.isEmpty())
         return false;
-    // QSaveFile writes beside the destination and renames over it on commit.
-    m_file.setFileName(m_destination);
-    if (!QDir().mkpath(QFileInfo(m_destination).absolutePath()) || !m_file.open(QIODevice::WriteOnly)) {
+    // Hidden beside the destination, so that the final rename stays inside the folder.
+    const QFileInfo destination(m_destination);
+    m_file.setFileTemplate(destination.dir().filePath(u'.' + destination.fileName() + QStringLiteral(".XXXXXX")));
+    if (!QDir().mkpath(destination.absolutePath()) || !m_file.open()) {
         m_fileError = m_file.errorString();
         return false;
     }
@@ -57,12 +72,14 @@ void UpdateDownload::receive()
 
 void UpdateDownload::complete()
 {
-    receive();
+    m_stall.stop();
+    if (!m_stalled) // an aborted reply has nothing left to read
+        receive();
     std::optional<QString> outcome = responseFailure();
-    if (outcome)
-        m_file.cancelWriting();
-    else
+    if (!outcome)
         outcome = save();
+    if (outcome && m_file.isOpen())
+        m_file.remove();
     m_reply->deleteLater();
     m_reply = nullptr;
     emit finished(outcome);
@@ -70,6 +87,8 @@ void UpdateDownload::complete()
 
 std::optional<QString> UpdateDownload::responseFailure() const
 {
+    if (m_stalled)
+        return QStringLiteral("Download error: Nothing arrived for %1 seconds.").arg(m_stall.interval() / 1000.0);
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const bool statusFailure = status.isValid() && status.toInt() != 200;
     // An answer with another status than 200 is reported by its status, not as a transport failure.
@@ -85,10 +104,19 @@ std::optional<QString> UpdateDownload::responseFailure() const
 std::optional<QString> UpdateDownload::save()
 {
     // An empty package never opened the file.
-    if (openFile() && m_fileError.isEmpty() && m_file.commit())
-        return std::nullopt;
-    if (m_fileError.isEmpty())
+    if (openFile() && m_fileError.isEmpty() && !m_file.flush())
         m_fileError = m_file.errorString();
-    m_file.cancelWriting();
-    return QStringLiteral("Error moving file: ") + m_fileError;
+    if (!m_fileError.isEmpty())
+        return QStringLiteral("Error moving file: ") + m_fileError;
+    m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                          | QFileDevice::ReadOther);
+    // rename() puts the file in the place of the name itself: a link there is replaced, not followed.
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(m_file.fileName()).toStdString(),
+                            QFile::encodeName(m_destination).toStdString(), error);
+    if (error)
+        return QStringLiteral("Error moving file: ") + QString::fromLocal8Bit(error.message());
+    m_file.setAutoRemove(false);
+    m_file.close();
+    return std::nullopt;
 }

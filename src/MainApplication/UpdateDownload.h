@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QObject>
-#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QTimer>
 #include <QUrl>
 
 #include <optional>
@@ -10,15 +11,17 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 // One download of the update package into a folder, under the address's last path component. The
-// package there is replaced only once the new one is complete: until then it stays as it was, and a
-// failed or abandoned download leaves nothing behind.
+// package is written beside its final name and then put in the place of whatever has that name (a
+// link is replaced, never written through): until then the earlier one stays as it was, and a failed
+// or abandoned download leaves nothing behind.
 class UpdateDownload : public QObject
 {
     Q_OBJECT
 
 public:
-    // Starts at once. An empty `folder` means there is nowhere to save to.
-    UpdateDownload(QNetworkAccessManager &network, const QUrl &from, const QString &folder,
+    // Starts at once. An empty `folder` means there is nowhere to save to. A transfer that receives
+    // nothing for `stallLimitMs` fails.
+    UpdateDownload(QNetworkAccessManager &network, const QUrl &from, const QString &folder, int stallLimitMs,
                    QObject *parent = nullptr);
     // Abandons a download that has not finished; `finished` is not emitted then.
     ~UpdateDownload() override;
@@ -38,7 +41,9 @@ private:
     bool openFile();
 
     QString m_destination;
-    QSaveFile m_file;
+    QTemporaryFile m_file;
     QString m_fileError;
     QNetworkReply *m_reply = nullptr;
+    QTimer m_stall;
+    bool m_stalled = false;
 };

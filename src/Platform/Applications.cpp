@@ -1,15 +1,18 @@
 #include "Platform/Applications.h"
 
 #include "Platform/Deployment.h"
+#include "Platform/HostAutomationOverDBus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
 namespace Platform::Applications {
@@ -22,7 +25,21 @@ QString programName(const QString &bundleIdentifier)
         return QStringLiteral("quorvella-container");
     if (bundleIdentifier == Deployment::exportIdentifier())
         return QStringLiteral("quorvella-export");
+    if (bundleIdentifier == HostAutomationBus::serviceName())
+        return QStringLiteral("standin-host");
     return {};
+}
+
+QString couldNotStart(const QString &programPath)
+{
+    return QStringLiteral("The application at %1 could not be started.").arg(programPath);
+}
+
+QString didNotStart(const QString &bundleIdentifier, int timeLimitMs)
+{
+    return QStringLiteral("The application %1 did not start within %2 seconds.")
+        .arg(bundleIdentifier)
+        .arg(timeLimitMs / 1000.0);
 }
 
 QString executableIn(const QString &folder, const QString &name)
@@ -41,11 +58,8 @@ public:
     {
         connect(&m_watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] { finish(std::nullopt); });
         m_timer.setSingleShot(true);
-        connect(&m_timer, &QTimer::timeout, this, [this, bundleIdentifier, timeLimitMs] {
-            finish(QStringLiteral("The application %1 did not start within %2 seconds.")
-                       .arg(bundleIdentifier)
-                       .arg(timeLimitMs / 1000.0));
-        });
+        connect(&m_timer, &QTimer::timeout, this,
+                [this, bundleIdentifier, timeLimitMs] { finish(didNotStart(bundleIdentifier, timeLimitMs)); });
         m_timer.start(timeLimitMs);
     }
 
@@ -96,9 +110,27 @@ void openApplication(const QString &programPath, const QString &bundleIdentifier
     // Watch before starting, so that a program quicker than us is not missed.
     auto *launch = new PendingLaunch(bundleIdentifier, std::move(completion), timeLimitMs);
     if (!QProcess::startDetached(programPath, {}))
-        launch->finish(QStringLiteral("The application at %1 could not be started.").arg(programPath));
+        launch->finish(couldNotStart(programPath));
     else if (isRunning(bundleIdentifier))
         launch->finish(std::nullopt);
+}
+
+std::optional<QString> launchAndWait(const QString &bundleIdentifier, int timeLimitMs)
+{
+    if (isRunning(bundleIdentifier))
+        return std::nullopt;
+    const QString program = urlForApplication(bundleIdentifier);
+    if (program.isEmpty())
+        return QStringLiteral("The application %1 is not installed.").arg(bundleIdentifier);
+    if (!QProcess::startDetached(program, {}))
+        return couldNotStart(program);
+    const QDeadlineTimer deadline(timeLimitMs);
+    while (!isRunning(bundleIdentifier)) {
+        if (deadline.hasExpired())
+            return didNotStart(bundleIdentifier, timeLimitMs);
+        QThread::msleep(20);
+    }
+    return std::nullopt;
 }
 
 } // namespace Platform::Applications

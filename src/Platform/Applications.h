@@ -12,9 +12,9 @@ namespace Platform::Applications {
 // Whether a program owns `bundleIdentifier` on the session bus.
 bool isRunning(const QString &bundleIdentifier);
 
-// The installed program of the suite with `bundleIdentifier`, or an empty text when there is none.
-// Programs are looked for in QUORVELLA_APPLICATION_PATH (folders separated by ':'), beside the running
-// program, then on PATH.
+// The installed program of the suite (or the editor) with `bundleIdentifier`, or an empty text when
+// there is none. Programs are looked for in QUORVELLA_APPLICATION_PATH (folders separated by ':'),
+// beside the running program, then on PATH.
 QString urlForApplication(const QString &bundleIdentifier);
 
 // Called once, from the event loop: no value when the program runs and owns its name, else the error's
@@ -25,5 +25,9 @@ using OpenCompletion = std::function<void(const std::optional<QString> &error)>;
 // `bundleIdentifier`.
 void openApplication(const QString &programPath, const QString &bundleIdentifier, OpenCompletion completion,
                      int timeLimitMs = 10000);
+
+// Starts the installed program of `bundleIdentifier` unless it runs, and blocks (no event loop) until
+// it owns its name, at most `timeLimitMs`: no value once it runs, else the error's description.
+std::optional<QString> launchAndWait(const QString &bundleIdentifier, int timeLimitMs);
 
 } // namespace Platform::Applications

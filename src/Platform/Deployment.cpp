@@ -34,4 +34,11 @@ QUrl updateHostUrl() { return QUrl(setting("QUORVELLA_UPDATE_URL", QUORVELLA_UPD
 QString loginApplicationId() { return setting("QUORVELLA_LOGIN_APP_ID", QUORVELLA_LOGIN_APP_ID); }
 QUrl errorReportUrl() { return QUrl(setting("QUORVELLA_ERROR_REPORT_URL", QUORVELLA_ERROR_REPORT_URL)); }
 
+int updateStallLimitMs()
+{
+    bool valid = false;
+    const int ms = setting("QUORVELLA_UPDATE_STALL_LIMIT_MS", "60000").toInt(&valid);
+    return valid && ms > 0 ? ms : 60000;
+}
+
 } // namespace Platform::Deployment

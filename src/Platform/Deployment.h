@@ -24,4 +24,6 @@ QUrl updateHostUrl();       // serves the version file and the update package
 QString loginApplicationId();
 QUrl errorReportUrl();
 
+int updateStallLimitMs();   // an update download that receives nothing this long fails; 60 s
+
 } // namespace Platform::Deployment

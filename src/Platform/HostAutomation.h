@@ -34,7 +34,7 @@ inline constexpr QLatin1StringView notExportable{"Not_Exportable"};            /
 } // namespace ShareMenuErrors
 
 // Drives the video editor as scripts addressed to it and to its user interface would: each call
-// brings the editor to the front first. Paths and titles travel as arguments, never inside a
+// brings the editor to the front first, starting it when it does not run. Paths and titles travel as arguments, never inside a
 // script's text. Every call runs to its end before it returns.
 class HostAutomation
 {

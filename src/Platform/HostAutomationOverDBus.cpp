@@ -1,5 +1,7 @@
 #include "Platform/HostAutomationOverDBus.h"
 
+#include "Platform/Applications.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -39,10 +41,18 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, ShareMenuItem &it
 
 namespace {
 
-// One blocking call; the reply, or the failure as a script error.
+// How long the editor may take to start.
+constexpr int editorStartLimitMs = 30000;
+
+// One blocking call, with the editor started first when it does not run, as a script addressed to it
+// would; the reply, or the failure as a script error.
 ScriptResult call(const QDBusConnection &connection, const QString &method, const QVariantList &arguments,
                   QDBusMessage *reply = nullptr)
 {
+    if (connection.isConnected())
+        if (const std::optional<QString> error
+            = Applications::launchAndWait(HostAutomationBus::serviceName(), editorStartLimitMs))
+            return ScriptError{*error};
     QDBusMessage message = QDBusMessage::createMethodCall(HostAutomationBus::serviceName(),
                                                           HostAutomationBus::objectPath(),
                                                           HostAutomationBus::interfaceName(), method);

@@ -12,7 +12,8 @@
 namespace Platform {
 
 IniSettingsStore::IniSettingsStore(const QString &filePath, ForeignWrites foreignWrites, QObject *parent)
-    : SettingsStore(parent), m_settings(filePath, QSettings::IniFormat)
+    : SettingsStore(parent), m_filePath(filePath),
+      m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
 {
     if (foreignWrites == ForeignWrites::ignored)
         return;
@@ -28,46 +29,81 @@ IniSettingsStore::IniSettingsStore(const QString &filePath, ForeignWrites foreig
 
 QVariant IniSettingsStore::value(const QString &key) const
 {
-    m_settings.sync();
-    return m_settings.value(key);
+    sync();
+    return m_settings->value(key);
 }
 
-void IniSettingsStore::setValue(const QString &key, const QVariant &value)
+bool IniSettingsStore::setValue(const QString &key, const QVariant &value)
 {
-    m_settings.setValue(key, value);
-    wrote(key);
+    return write(key, [&](QSettings &settings) { settings.setValue(key, value); });
 }
 
-void IniSettingsStore::remove(const QString &key)
+bool IniSettingsStore::remove(const QString &key)
 {
-    m_settings.remove(key);
-    wrote(key);
+    return write(key, [&](QSettings &settings) { settings.remove(key); });
 }
 
-void IniSettingsStore::wrote(const QString &key)
+bool IniSettingsStore::write(const QString &key, const std::function<void(QSettings &)> &change)
 {
-    m_settings.sync();
+    if (!folderIsWritable())
+        return false;
+    sync(); // so that a failure below is this write's own
+    const QVariant before = m_settings->value(key);
+    change(*m_settings);
+    m_settings->sync();
+    const bool saved = m_settings->status() == QSettings::NoError;
+    if (!saved) {
+        // QSettings keeps a change it could not write and writes it with the next one: take it back.
+        if (before.isValid())
+            m_settings->setValue(key, before);
+        else
+            m_settings->remove(key);
+        renew();
+    }
     if (m_watcher)
         m_lastSeen = snapshot();
-    emit valueChanged(key);
+    if (saved)
+        emit valueChanged(key);
+    return saved;
+}
+
+// QSettings replaces the file by one written beside it. Asked before any change is made, so that the
+// usual failure (a folder that cannot be written) leaves nothing pending.
+bool IniSettingsStore::folderIsWritable() const
+{
+    const QString folder = QFileInfo(m_filePath).absolutePath();
+    return QDir().mkpath(folder) && QFileInfo(folder).isWritable();
+}
+
+bool IniSettingsStore::sync() const
+{
+    m_settings->sync();
+    if (m_settings->status() == QSettings::NoError)
+        return true;
+    renew();
+    return false;
+}
+
+void IniSettingsStore::renew() const
+{
+    m_settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
 }
 
 IniSettingsStore::Snapshot IniSettingsStore::snapshot() const
 {
     Snapshot values;
-    const QStringList keys = m_settings.allKeys();
+    const QStringList keys = m_settings->allKeys();
     for (const QString &key : keys)
-        values.insert(key, m_settings.value(key));
+        values.insert(key, m_settings->value(key));
     return values;
 }
 
 void IniSettingsStore::fileMayHaveChanged()
 {
-    const QString file = m_settings.fileName();
-    if (QFileInfo::exists(file) && !m_watcher->files().contains(file))
-        m_watcher->addPath(file);
+    if (QFileInfo::exists(m_filePath) && !m_watcher->files().contains(m_filePath))
+        m_watcher->addPath(m_filePath);
 
-    m_settings.sync();
+    sync();
     const Snapshot now = snapshot();
     if (now == m_lastSeen)
         return;

@@ -5,6 +5,9 @@
 #include <QMap>
 #include <QSettings>
 
+#include <functional>
+#include <memory>
+
 class QFileSystemWatcher;
 
 namespace Platform {
@@ -23,20 +26,26 @@ public:
 
     IniSettingsStore(const QString &filePath, ForeignWrites foreignWrites, QObject *parent = nullptr);
 
-    QString filePath() const { return m_settings.fileName(); }
+    QString filePath() const { return m_filePath; }
 
     QVariant value(const QString &key) const override;
-    void setValue(const QString &key, const QVariant &value) override;
-    void remove(const QString &key) override;
+    bool setValue(const QString &key, const QVariant &value) override;
+    bool remove(const QString &key) override;
 
 private:
     using Snapshot = QMap<QString, QVariant>;
 
-    void wrote(const QString &key);
+    bool write(const QString &key, const std::function<void(QSettings &)> &change);
+    bool folderIsWritable() const;
+    // Reads the file again and writes what is pending. QSettings keeps its first error for good, so
+    // after one it is made anew.
+    bool sync() const;
+    void renew() const;
     void fileMayHaveChanged();
     Snapshot snapshot() const;
 
-    mutable QSettings m_settings;
+    QString m_filePath;
+    mutable std::unique_ptr<QSettings> m_settings;
     QFileSystemWatcher *m_watcher = nullptr;
     Snapshot m_lastSeen; // what valueChanged has announced so far; kept only when watching
 };

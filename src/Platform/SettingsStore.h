@@ -17,8 +17,9 @@ public:
 
     // The value under the key; an invalid QVariant when the key holds nothing.
     virtual QVariant value(const QString &key) const = 0;
-    virtual void setValue(const QString &key, const QVariant &value) = 0;
-    virtual void remove(const QString &key) = 0;
+    // False when the change could not be saved; the store then holds what it held before.
+    virtual bool setValue(const QString &key, const QVariant &value) = 0;
+    virtual bool remove(const QString &key) = 0;
 
 signals:
     // The key's value was written: by this store at once, and, for a store that watches its

@@ -8,6 +8,21 @@ Rectangle {
     required property RootViewModel viewModel
     color: Theme.backgroundLightest
 
+    Component {
+        id: landingPage
+        LandingPageView {
+            viewModel: root.viewModel.landingPage
+        }
+    }
+
+    Component {
+        id: contentView
+        ContentView {
+            objectName: "contentView"
+            viewModel: root.viewModel.content
+        }
+    }
+
     BusyIndicator {
         objectName: "loadingIndicator"
         anchors.centerIn: parent
@@ -18,17 +33,12 @@ Rectangle {
     Loader {
         anchors.fill: parent
         active: root.viewModel.phase === RootViewModel.SignedOut
-        sourceComponent: LandingPageView {
-            viewModel: root.viewModel.landingPage
-        }
+        sourceComponent: landingPage
     }
 
     Loader {
         anchors.fill: parent
         active: root.viewModel.phase === RootViewModel.SignedIn && root.viewModel.content !== null
-        sourceComponent: ContentView {
-            objectName: "contentView"
-            viewModel: root.viewModel.content
-        }
+        sourceComponent: contentView
     }
 }

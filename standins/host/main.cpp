@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QTimer>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
@@ -106,5 +107,7 @@ int main(int argc, char *argv[])
     const int status = app.exec();
     window.panelArea()->closePanel();
     ProExtensionSetHostSingleton(nullptr);
+    // One blocking call: the release's notifications have left before the process does.
+    bus.interface()->call(QStringLiteral("GetId"));
     return status;
 }

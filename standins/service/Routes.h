@@ -6,7 +6,9 @@
 
 class Service;
 
-// The stand-in's HTTP interface:
+// The stand-in's HTTP interface. An {id} segment that starts with "$" stands for the text after it
+// (how the ids "." and ".." travel); a "$" in an id is sent as "%24". Bodies above 256 MiB are
+// refused.
 //
 // Client-script API (Authorization: Bearer <session token>; faults are keyed by the function named):
 //   GET  /api/folders                      loadAllProofs: [[inbox], [outbox], [sent]]
@@ -34,7 +36,8 @@ class Service;
 //   GET  /apple/fcp/Quorvella_for_Final_Cut_Pro.dmg   the update package (404 when switched off)
 //   POST /error-reports                    records the report
 //
-// Test controls (loopback only, no token, closed to other origins):
+// Test controls (no token; only for requests addressed to the service itself: Host 127.0.0.1 or
+// localhost with the service's port, and no Origin but the service's own):
 //   GET  /_control/sessions                [Session] with tokens, one per user
 //   POST /_control/faults                  see Faults.h
 //   POST /_control/reset                   back to the fixtures; held requests are answered 503

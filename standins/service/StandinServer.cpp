@@ -4,15 +4,15 @@
 #include "Routes.h"
 #include "Service.h"
 
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QPointer>
+#include <QHostAddress>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
 
 namespace {
 
-using Headers = QList<std::pair<QByteArray, QByteArray>>;
+using Headers = HttpHeaders;
 
 // The client script's page need not share the service's origin. The test controls hand out
 // session tokens, so they allow no other origin.
@@ -22,12 +22,38 @@ const Headers preflight = crossOrigin + Headers{{"Access-Control-Allow-Methods",
                                                 {"Access-Control-Allow-Private-Network", "true"},
                                                 {"Access-Control-Max-Age", "600"}};
 
-QStringList pathSegments(const QUrl &url)
+struct Target
 {
-    QStringList segments;
-    for (const QString &segment : url.path(QUrl::FullyEncoded).split(u'/', Qt::SkipEmptyParts))
-        segments.append(QUrl::fromPercentEncoding(segment.toUtf8()));
-    return segments;
+    QStringList segments; // percent-decoded
+    QUrlQuery query;
+};
+
+// The path is read as sent, so that no dot segment is resolved. A page cannot send "." or ".."
+// as a segment (its URLs drop them), so a segment that starts with "$" stands for the text after
+// it; "$" itself arrives as "%24".
+Target parseTarget(const QByteArray &target)
+{
+    const qsizetype question = target.indexOf('?');
+    Target parsed;
+    for (const QByteArray &segment : (question < 0 ? target : target.left(question)).split('/')) {
+        if (segment.isEmpty())
+            continue;
+        parsed.segments.append(QUrl::fromPercentEncoding(segment.startsWith('$') ? segment.mid(1) : segment));
+    }
+    if (question >= 0)
+        parsed.query = QUrlQuery(QString::fromUtf8(target.mid(question + 1)));
+    return parsed;
+}
+
+// A DNS-rebinding page sends its own name as Host; a page of another origin sends its Origin.
+bool fromOwnOrigin(const RequestHead &head)
+{
+    const QByteArray port = ':' + QByteArray::number(head.localPort);
+    const QList<QByteArray> hosts = {"127.0.0.1" + port, "localhost" + port, "[::1]" + port};
+    if (!hosts.contains(head.header("Host").toLower()))
+        return false;
+    const QByteArray origin = head.header("Origin").toLower();
+    return origin.isEmpty() || (origin.startsWith("http://") && hosts.contains(origin.mid(7)));
 }
 
 bool matches(const Route &route, const QStringList &segments, QStringList *params)
@@ -45,28 +71,9 @@ bool matches(const Route &route, const QStringList &segments, QStringList *param
     return true;
 }
 
-QByteArray methodName(QHttpServerRequest::Method method)
+QByteArray bearerToken(const RequestHead &head)
 {
-    switch (method) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    default: return {};
-    }
-}
-
-QByteArray header(const QHttpServerRequest &request, QByteArrayView name)
-{
-    for (const auto &[key, value] : request.headers())
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return value;
-    return {};
-}
-
-QByteArray bearerToken(const QHttpServerRequest &request)
-{
-    const QByteArray authorization = header(request, "Authorization");
+    const QByteArray authorization = head.header("Authorization");
     return authorization.startsWith("Bearer ") ? authorization.mid(7).trimmed() : QByteArray();
 }
 
@@ -75,114 +82,108 @@ bool isSuccess(const Reply &reply)
     return reply.status >= 200 && reply.status < 300;
 }
 
+const Route *findRoute(const QList<Route> &routes, const QByteArray &method, const QStringList &segments,
+                       QStringList *params)
+{
+    const auto route = std::find_if(routes.cbegin(), routes.cend(), [&](const Route &candidate) {
+        return candidate.method == method && matches(candidate, segments, params);
+    });
+    return route == routes.cend() ? nullptr : &*route;
+}
+
 } // namespace
 
-// A responder that may be written later; it checks that the connection still exists, since the
-// server deletes a socket whose client went away.
-class StandinServer::PendingAnswer
-{
-public:
-    PendingAnswer(QHttpServerResponder &&responder, const Headers &headers)
-        : m_responder(std::move(responder)), m_socket(m_responder.socket()), m_headers(headers)
-    {}
-
-    void send(const Reply &reply)
-    {
-        if (m_sent || !m_socket)
-            return;
-        m_sent = true;
-        m_responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
-        m_responder.writeHeader("Cache-Control", "no-store");
-        for (const auto &[name, value] : m_headers)
-            m_responder.writeHeader(name, value);
-        if (!reply.contentType.isEmpty())
-            m_responder.writeHeader("Content-Type", reply.contentType);
-        m_responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
-        m_responder.writeBody(reply.body);
-    }
-
-private:
-    QHttpServerResponder m_responder;
-    QPointer<QTcpSocket> m_socket;
-    Headers m_headers;
-    bool m_sent = false;
-};
-
-StandinServer::StandinServer(Service &service, QObject *parent)
-    : QAbstractHttpServer(parent), m_service(service), m_routes(serviceRoutes(service))
+StandinServer::StandinServer(Service &service, const HttpLimits &limits, QObject *parent)
+    : QObject(parent), m_service(service), m_limits(limits), m_routes(serviceRoutes(service))
 {
     connect(&m_service, &Service::wasReset, this, &StandinServer::releaseHeldAnswers);
+    connect(&m_tcp, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = m_tcp.nextPendingConnection())
+            new HttpConnection(socket, m_limits, *this, this);
+    });
 }
 
 StandinServer::~StandinServer() = default;
 
-bool StandinServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+quint16 StandinServer::listen(const QHostAddress &address, quint16 port)
 {
-    const QStringList segments = pathSegments(request.url());
-    const QByteArray method = methodName(request.method());
-    const bool control = segments.value(0) == u"_control";
-    if (method == "OPTIONS") {
-        PendingAnswer(makeResponder(request, socket), control ? Headers() : preflight)
-            .send(control ? Reply::error(403, QStringLiteral("Forbidden")) : Reply::empty());
-        return true;
-    }
-    dispatch(request, segments, method,
-             std::make_shared<PendingAnswer>(makeResponder(request, socket), control ? Headers() : crossOrigin));
-    return true;
+    return m_tcp.listen(address, port) ? m_tcp.serverPort() : 0;
 }
 
-void StandinServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+// Everything that can be decided from the head, so that a request refused here is never read.
+std::optional<HttpAnswer> StandinServer::screen(const RequestHead &head)
 {
-    PendingAnswer(makeResponder(request, socket), {}).send(Reply::error(404, QStringLiteral("Not found")));
+    const Target target = parseTarget(head.target);
+    const bool control = target.segments.value(0) == u"_control";
+    const Headers headers = control ? Headers() : crossOrigin;
+    if (control && !fromOwnOrigin(head))
+        return HttpAnswer{Reply::error(403, QStringLiteral("Forbidden")), {}};
+    if (head.method != "OPTIONS") {
+        QStringList params;
+        const Route *route = findRoute(m_routes, head.method, target.segments, &params);
+        if (!route)
+            return HttpAnswer{Reply::error(404, QStringLiteral("Not found")), headers};
+        if (route->access == Access::Session && m_service.userForToken(bearerToken(head)).isEmpty())
+            return HttpAnswer{Reply::error(401, QStringLiteral("A valid session is required")), headers};
+    }
+    if (head.contentLength > m_limits.maxBodyBytes)
+        return HttpAnswer{Reply::error(413, QStringLiteral("The request body is larger than %1 bytes")
+                                                .arg(m_limits.maxBodyBytes)),
+                          headers};
+    return std::nullopt;
 }
 
-void StandinServer::dispatch(const QHttpServerRequest &request, const QStringList &segments, const QByteArray &method,
-                             std::shared_ptr<PendingAnswer> answer)
+void StandinServer::handle(const RequestHead &head, QByteArray body, std::shared_ptr<HttpResponder> answer)
 {
-    Call call{{}, request.query(), header(request, "Content-Type"), request.body(), {}};
-    const auto route = std::find_if(m_routes.cbegin(), m_routes.cend(), [&](const Route &candidate) {
-        return candidate.method == method && matches(candidate, segments, &call.params);
-    });
-    if (route == m_routes.cend())
-        return answer->send(Reply::error(404, QStringLiteral("Not found")));
-
-    if (route->access == Access::Session) {
-        call.userId = m_service.userForToken(bearerToken(request));
-        if (call.userId.isEmpty())
-            return answer->send(Reply::error(401, QStringLiteral("A valid session is required")));
+    const Target target = parseTarget(head.target);
+    const bool control = target.segments.value(0) == u"_control";
+    if (head.method == "OPTIONS") {
+        if (control)
+            return answer->send(Reply::error(403, QStringLiteral("Forbidden")));
+        return answer->send(Reply::empty(), preflight);
     }
+    const Headers headers = control ? Headers() : crossOrigin;
+    Call call{{}, target.query, head.header("Content-Type"), std::move(body), {}};
+    const Route *route = findRoute(m_routes, head.method, target.segments, &call.params);
+    if (!route) // screened already
+        return answer->send(Reply::error(404, QStringLiteral("Not found")), headers);
+    if (route->access == Access::Session)
+        call.userId = m_service.userForToken(bearerToken(head));
 
     const std::optional<Fault> fault = route->function.isEmpty() ? std::nullopt : m_service.faults().find(route->function);
     if (!fault) {
         Reply reply = route->handler(call);
         if (reply.delayMs <= 0)
-            return answer->send(reply);
+            return answer->send(reply, headers);
         const int delayMs = std::exchange(reply.delayMs, 0);
-        QTimer::singleShot(delayMs, this, [answer, reply] { answer->send(reply); });
+        QTimer::singleShot(delayMs, this, [answer, reply, headers] { answer->send(reply, headers); });
         return;
     }
 
     switch (fault->kind) {
     case Fault::Kind::Delay:
-        QTimer::singleShot(fault->delayMs, this, [answer, handler = route->handler, call] { answer->send(handler(call)); });
+        QTimer::singleShot(fault->delayMs, this, [answer, handler = route->handler, call, headers] {
+            answer->send(handler(call), headers);
+        });
         return;
     case Fault::Kind::Hang:
         m_held.append(answer);
         return;
     case Fault::Kind::Status:
-        return answer->send(Reply::error(fault->status, QStringLiteral("Injected fault")));
+        return answer->send(Reply::error(fault->status, QStringLiteral("Injected fault")), headers);
     case Fault::Kind::Malformed: {
         const Reply normal = route->handler(call);
-        return answer->send(isSuccess(normal) ? malformedResult(normal, *resultForm(route->function)) : normal);
+        return answer->send(isSuccess(normal) ? malformedResult(normal, *resultForm(route->function)) : normal,
+                            headers);
     }
     case Fault::Kind::NonString:
     case Fault::Kind::Text:
-        return answer->send(replacedResult(*fault));
+        return answer->send(replacedResult(*fault), headers);
     }
 }
 
 void StandinServer::releaseHeldAnswers()
 {
-    for (const std::shared_ptr<PendingAnswer> &answer : std::exchange(m_held, {}))
-        answer->send(Reply::error(503, QStringLiteral("The service was reset")));
+    for (const std::shared_ptr<HttpResponder> &answer : std::exchange(m_held, {}))
+        answer->send(Reply::error(503, QStringLiteral("The service was reset")), crossOrigin);
 }

@@ -1,38 +1,39 @@
 #pragma once
 
-#include "Http.h"
+#include "HttpConnection.h"
 
-#include <QAbstractHttpServer>
 #include <QList>
+#include <QObject>
+#include <QTcpServer>
 
 #include <memory>
 
 class Service;
-class QHttpServerResponder;
+class QHostAddress;
 
-// The stand-in's HTTP front: matches requests to routes, answers CORS preflights, checks the session token of API calls and applies
-// the faults that tests inject. Answers may come later than the request (delay) or not at all
-// (hang), so each holds its responder until it is written.
-class StandinServer : public QAbstractHttpServer
+// The stand-in's HTTP front: matches requests to routes, answers CORS preflights, checks the
+// session token of API calls (before any body is read), keeps the test controls to the service's
+// own origin and applies the faults that tests inject. Answers may come later than the request
+// (delay) or not at all (hang), so each holds its responder until it is written.
+class StandinServer : public QObject, private HttpHandler
 {
     Q_OBJECT
 
 public:
-    explicit StandinServer(Service &service, QObject *parent = nullptr);
+    explicit StandinServer(Service &service, const HttpLimits &limits = {}, QObject *parent = nullptr);
     ~StandinServer() override;
 
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    // The port listened on; 0 when listening failed.
+    quint16 listen(const QHostAddress &address, quint16 port);
 
 private:
-    class PendingAnswer;
-
-    void dispatch(const QHttpServerRequest &request, const QStringList &segments, const QByteArray &method,
-                  std::shared_ptr<PendingAnswer> answer);
+    std::optional<HttpAnswer> screen(const RequestHead &head) override;
+    void handle(const RequestHead &head, QByteArray body, std::shared_ptr<HttpResponder> responder) override;
     void releaseHeldAnswers();
 
     Service &m_service;
+    HttpLimits m_limits;
     QList<Route> m_routes;
-    QList<std::shared_ptr<PendingAnswer>> m_held; // hung requests, answered 503 on reset
+    QTcpServer m_tcp;
+    QList<std::shared_ptr<HttpResponder>> m_held; // hung requests, answered 503 on reset
 };

@@ -45,8 +45,11 @@
         return config.serviceUrl.replace(/\/+$/, "") + path;
     }
 
+    // A URL drops the segments "." and ".." (also written "%2E"), so those two go as "$." and
+    // "$..": the service reads a segment that starts with "$" as the text after it.
     function segment(value) {
-        return encodeURIComponent(String(value));
+        const text = encodeURIComponent(String(value));
+        return text === "." || text === ".." ? "$" + text : text;
     }
 
     async function request(name, method, path, body, contentType) {

@@ -24,6 +24,11 @@ int main(int argc, char **argv)
                                         QStringLiteral("N"),
                                         QString::number(Platform::Deployment::serviceUrl().port(8765)));
     parser.addOption(portOption);
+    const QCommandLineOption timeoutOption(QStringLiteral("request-timeout-ms"),
+                                           QStringLiteral("How long an idle connection is kept, and how long a "
+                                                          "request may take to arrive. Default: 30000."),
+                                           QStringLiteral("MS"), QStringLiteral("30000"));
+    parser.addOption(timeoutOption);
     parser.process(app);
 
     bool isNumber = false;
@@ -33,6 +38,14 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    HttpLimits limits;
+    const int timeoutMs = parser.value(timeoutOption).toInt(&isNumber);
+    if (!isNumber || timeoutMs <= 0) {
+        Platform::printLine(QStringLiteral("Error: --request-timeout-ms needs a number above 0"));
+        return 2;
+    }
+    limits.requestTimeout = std::chrono::milliseconds(timeoutMs);
+
     Service service;
     QString error;
     if (!service.reset(&error)) {
@@ -40,7 +53,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    StandinServer server(service);
+    StandinServer server(service, limits);
     const quint16 listening = server.listen(QHostAddress::LocalHost, quint16(port));
     if (listening == 0) {
         Platform::printLine(QStringLiteral("Error: cannot listen on 127.0.0.1:%1").arg(port));

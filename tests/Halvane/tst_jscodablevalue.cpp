@@ -33,6 +33,11 @@ private slots:
         row("whole number written with an exponent", "1e2", {qint64(100)});
         row("beyond 64 bits", "1e19", {1e19});
         row("largest 64-bit integer", "9223372036854775807", {std::numeric_limits<qint64>::max()});
+        row("smallest 64-bit integer", "-9223372036854775808", {std::numeric_limits<qint64>::min()});
+        row("below 64 bits", "-9223372036854775809", {-9223372036854775808.0});
+        row("above 64 bits", "9223372036854775808", {9223372036854775808.0});
+        row("whole beyond 2^53, written with a fraction", "9007199254740993.0", {qint64(9007199254740993)});
+        row("below the smallest double", "1e-400", {0.0});
         row("true", "true", {true});
         row("false", "false", {false});
         row("empty object", "{}", {Dict{}});
@@ -78,6 +83,35 @@ private slots:
         QCOMPARE(decoded.error.kind, DecodingError::Kind::TypeMismatch);
         QCOMPARE(decoded.error.path, QStringLiteral("outer"));
         QCOMPARE(decoded.error.message, QStringLiteral("Wrong type for JSCodableValue"));
+    }
+
+    // A failing value deep inside fails in one pass: reading it again at each level would double
+    // the work per level.
+    void deepFailureFailsAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("ok");
+        constexpr int depth = 60;
+        const auto nest = [](const QByteArray &open, const QByteArray &inner, const QByteArray &close) {
+            return open.repeated(depth) + inner + close.repeated(depth);
+        };
+        QTest::newRow("objects") << nest(R"({"a":1,"b":)", "null", "}") << false;
+        QTest::newRow("arrays of objects") << nest(R"([{"a":1},{"b":)", "null", "}]") << false;
+        QTest::newRow("objects, the failing entry given again") << nest(R"({"b":)", R"(null,"b":1)", "}") << true;
+        QTest::newRow("a failing entry followed by a key given twice")
+            << nest(R"({"b":)", R"(null,"c":1,"c":2)", "}") << false;
+    }
+
+    void deepFailureFailsAtOnce()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, ok);
+        const auto decoded = JSON::decoder().decode<QMap<QString, JSCodableValue>>(R"({"fine":1,"deep":)" + json + "}");
+        QCOMPARE(decoded.value.has_value(), ok);
+        if (!ok) {
+            QCOMPARE(decoded.error.path, QStringLiteral("deep"));
+            QCOMPARE(decoded.error.message, QStringLiteral("Wrong type for JSCodableValue"));
+        }
     }
 
     void encode_data()

@@ -118,15 +118,23 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("errorPath");
-        QTest::newRow("good") << QByteArray(R"({"b":2,"a":1})") << true << "";
-        QTest::newRow("duplicate key: the last counts") << QByteArray(R"({"a":"x","b":2,"a":1})") << true << "";
-        QTest::newRow("duplicate key: a wrong kind last fails") << QByteArray(R"({"a":1,"a":"x"})") << false << "a";
-        // Of several failing entries, the one first in key order names the error, wherever it stands.
-        QTest::newRow("first failure in key order") << QByteArray(R"({"c":1,"b":"x","a":null})") << false << "a";
-        QTest::newRow("key order by code units") << QByteArray(R"({"b":null,"B":"x"})") << false << "B";
-        // A key is read without a leading byte order mark, yet sorts with it: after "a", so it counts.
-        QTest::newRow("key with a byte order mark") << QByteArray("{\"\xEF\xBB\xBF" "a\":1,\"a\":2}") << true << "";
-        QTest::newRow("not an object") << QByteArray("[]") << false << "";
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("good") << QByteArray(R"({"b":2,"a":1})") << true << "" << QStringList{"a", "b"};
+        QTest::newRow("duplicate key: the last counts") << QByteArray(R"({"a":"x","b":2,"a":1})") << true << ""
+                                                        << QStringList{"a", "b"};
+        QTest::newRow("duplicate key: an entry failing after a failure is forgiven too")
+            << QByteArray(R"({"b":null,"a":"x","b":2,"a":1})") << true << "" << QStringList{"a", "b"};
+        QTest::newRow("duplicate key: a wrong kind last fails") << QByteArray(R"({"a":1,"a":"x"})") << false << "a"
+                                                                << QStringList();
+        // Of several failing entries, the first in the text names the error.
+        QTest::newRow("first failure in the text") << QByteArray(R"({"c":1,"b":"x","a":null})") << false << "b"
+                                                   << QStringList();
+        QTest::newRow("first failure after a forgiven one")
+            << QByteArray(R"({"a":null,"c":"x","a":1,"b":null})") << false << "c" << QStringList();
+        // A leading byte order mark is part of the key.
+        QTest::newRow("key with a byte order mark") << QByteArray("{\"\xEF\xBB\xBF" "a\":2,\"a\":1}") << true << ""
+                                                    << QStringList{QStringLiteral("a"), QChar(0xfeff) + QStringLiteral("a")};
+        QTest::newRow("not an object") << QByteArray("[]") << false << "" << QStringList();
     }
 
     void maps()
@@ -134,12 +142,29 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(bool, ok);
         QFETCH(QString, errorPath);
+        QFETCH(QStringList, keys);
         const auto decoded = JSON::decoder().decode<QMap<QString, qint64>>(json);
         QCOMPARE(decoded.value.has_value(), ok);
-        if (ok)
+        if (ok) {
+            QCOMPARE(decoded.value->keys(), keys);
             QCOMPARE(decoded.value->value(QStringLiteral("a")), qint64(1));
-        else
+        } else {
             QCOMPARE(decoded.error.path, errorPath);
+        }
+    }
+
+    // Texts that begin with U+FEFF keep every one of them through any number of round trips.
+    void leadingByteOrderMarksSurviveRoundTrips()
+    {
+        const QString marks = QString(3, QChar(0xfeff));
+        const QMap<QString, QString> original{{marks + QStringLiteral("key"), marks + QStringLiteral("text")}, {marks, marks}};
+        QMap<QString, QString> value = original;
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            const auto decoded = fromJSONData<QMap<QString, QString>>(*toJSONData(value));
+            QVERIFY(decoded);
+            value = *decoded;
+        }
+        QCOMPARE(value, original);
     }
 
     void roundTripLeavesAbsentOptionalsOut()
@@ -172,6 +197,14 @@ private slots:
         QTest::newRow("negative") << QByteArray("-7") << true << qint64(-7);
         QTest::newRow("large exact") << QByteArray("9007199254740993") << true << qint64(9007199254740993);
         QTest::newRow("max") << QByteArray("9223372036854775807") << true << std::numeric_limits<qint64>::max();
+        QTest::newRow("min") << QByteArray("-9223372036854775808") << true << std::numeric_limits<qint64>::min();
+        QTest::newRow("whole, with a fraction part") << QByteArray("-9223372036854775808.000") << true
+                                                     << std::numeric_limits<qint64>::min();
+        // Nearest to -2^63 as doubles, yet not it.
+        QTest::newRow("below min") << QByteArray("-9223372036854775809") << false << qint64(0);
+        QTest::newRow("below min, written as a fraction") << QByteArray("-9223372036854775808.5") << false << qint64(0);
+        QTest::newRow("above max") << QByteArray("9223372036854775808") << false << qint64(0);
+        QTest::newRow("underflowing fraction") << QByteArray("1e-400") << false << qint64(0);
         QTest::newRow("beyond range") << QByteArray("1e19") << false << qint64(0);
         QTest::newRow("fraction") << QByteArray("2.5") << false << qint64(0);
         QTest::newRow("string") << QByteArray("\"5\"") << false << qint64(0);

@@ -1,5 +1,6 @@
-// The tape parser against the reading decoding used before it: QJsonDocument::fromJson, with a
-// scalar read inside brackets. Every text must be accepted or rejected alike and read the same.
+// The tape parser against two references: a plain reading of RFC 8259's grammar for what is
+// accepted, and QJsonDocument::fromJson (a scalar read inside brackets) for what a text reads as,
+// wherever QJsonDocument accepts it too.
 
 #include "Halvane/Extensions/JsonTape.h"
 
@@ -7,15 +8,174 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QMap>
+#include <QRegularExpression>
 #include <QTest>
 
+#include <clocale>
 #include <cmath>
+#include <cstring>
+#include <locale.h>
 #include <random>
 
 using namespace Halvane;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// RFC 8259 read character by character, with the parser's two allowances: a byte order mark
+// before the text, and no nesting deeper than JsonTape::maxDepth. A number must be a double.
+class StrictGrammar
+{
+public:
+    static bool accepts(const QByteArray &text)
+    {
+        StrictGrammar grammar(text);
+        if (text.startsWith("\xEF\xBB\xBF"))
+            grammar.m_i = 3;
+        grammar.space();
+        if (!grammar.value(0))
+            return false;
+        grammar.space();
+        return grammar.m_i == text.size();
+    }
+
+private:
+    explicit StrictGrammar(const QByteArray &text) : m_t(text) {}
+
+    bool more() const { return m_i < m_t.size(); }
+    bool at(char c) const { return more() && m_t[m_i] == c; }
+    void space()
+    {
+        while (at(' ') || at('\t') || at('\n') || at('\r'))
+            ++m_i;
+    }
+
+    bool value(int depth)
+    {
+        if (!more())
+            return false;
+        switch (m_t[m_i]) {
+        case '{': return container(depth + 1, '}', true);
+        case '[': return container(depth + 1, ']', false);
+        case '"': return string();
+        case 't': return word("true");
+        case 'f': return word("false");
+        case 'n': return word("null");
+        default: return number();
+        }
+    }
+
+    bool word(const char *w)
+    {
+        if (!m_t.sliced(m_i).startsWith(w))
+            return false;
+        m_i += qsizetype(std::strlen(w));
+        return true;
+    }
+
+    bool container(int depth, char closing, bool object)
+    {
+        if (depth > JsonTape::maxDepth)
+            return false;
+        ++m_i;
+        space();
+        if (at(closing)) {
+            ++m_i;
+            return true;
+        }
+        for (;;) {
+            space();
+            if (object) {
+                if (!at('"') || !string())
+                    return false;
+                space();
+                if (!at(':'))
+                    return false;
+                ++m_i;
+                space();
+            }
+            if (!value(depth))
+                return false;
+            space();
+            if (at(closing)) {
+                ++m_i;
+                return true;
+            }
+            if (!at(','))
+                return false;
+            ++m_i;
+        }
+    }
+
+    bool string()
+    {
+        ++m_i;
+        while (more()) {
+            const uchar b = uchar(m_t[m_i]);
+            if (b == '"') {
+                ++m_i;
+                return true;
+            }
+            if (b < 0x20)
+                return false;
+            if (b == '\\') {
+                if (++m_i >= m_t.size())
+                    return false;
+                const char e = m_t[m_i++];
+                if (e == 'u') {
+                    for (int k = 0; k < 4; ++k, ++m_i)
+                        if (!more() || !std::isxdigit(uchar(m_t[m_i])))
+                            return false;
+                } else if (e == 0 || !std::strchr("\"\\/bfnrt", e)) {
+                    return false;
+                }
+            } else if (b < 0x80) {
+                ++m_i;
+            } else if (!utf8Sequence()) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    bool utf8Sequence()
+    {
+        const uchar lead = uchar(m_t[m_i]);
+        const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        if (length == 0 || m_i + length > m_t.size())
+            return false;
+        char32_t point = lead & (0x7F >> length);
+        for (int k = 1; k < length; ++k) {
+            const uchar c = uchar(m_t[m_i + k]);
+            if ((c & 0xC0) != 0x80)
+                return false;
+            point = point << 6 | (c & 0x3F);
+        }
+        static constexpr char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (point < shortest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+            return false;
+        m_i += length;
+        return true;
+    }
+
+    bool number()
+    {
+        static const QRegularExpression form(u"-?(0|[1-9][0-9]*)(\\.[0-9]+)?([eE][+-]?[0-9]+)?"_s);
+        const QRegularExpressionMatch match = form.match(QString::fromLatin1(m_t.sliced(m_i)), 0,
+                                                         QRegularExpression::NormalMatch,
+                                                         QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!match.hasMatch())
+            return false;
+        const QByteArray text = m_t.sliced(m_i, match.capturedLength());
+        m_i += match.capturedLength();
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+        return !std::isinf(strtod_l(text.constData(), nullptr, c));
+    }
+
+    const QByteArray &m_t;
+    qsizetype m_i = 0;
+};
 
 std::optional<QJsonValue> referenceParse(const QByteArray &json)
 {
@@ -32,8 +192,8 @@ std::optional<QJsonValue> referenceParse(const QByteArray &json)
     return wrapped.array().first();
 }
 
-// An exact text form of a value: integers apart from doubles, doubles to the bit, strings as
-// UTF-16 units, objects in QJsonObject's key order.
+// An exact text form of a value: numbers to the bit (whether a number is an integer is checked
+// on its own), strings as UTF-16 units, objects by key with the last of duplicate keys.
 QString dumpNumber(double value)
 {
     return QString::asprintf("d:%a", value);
@@ -47,6 +207,14 @@ QString dumpString(const QString &text)
     return out;
 }
 
+QString dumpMembers(const QMap<QString, QString> &members)
+{
+    QString out = QStringLiteral("{");
+    for (auto it = members.begin(); it != members.end(); ++it)
+        out += dumpString(it.key()) + u'=' + it.value() + u',';
+    return out + u'}';
+}
+
 QString dump(const QJsonValue &value)
 {
     switch (value.type()) {
@@ -55,8 +223,6 @@ QString dump(const QJsonValue &value)
     case QJsonValue::Bool:
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Double:
-        if (value.toVariant().typeId() == QMetaType::LongLong)
-            return QStringLiteral("i:") + QString::number(value.toInteger());
         return dumpNumber(value.toDouble());
     case QJsonValue::String:
         return dumpString(value.toString());
@@ -67,11 +233,11 @@ QString dump(const QJsonValue &value)
         return out + u']';
     }
     case QJsonValue::Object: {
-        QString out = QStringLiteral("{");
+        QMap<QString, QString> members;
         const QJsonObject object = value.toObject();
         for (auto it = object.begin(); it != object.end(); ++it)
-            out += dumpString(it.key()) + u'=' + dump(it.value()) + u',';
-        return out + u'}';
+            members.insert(it.key(), dump(it.value()));
+        return dumpMembers(members);
     }
     case QJsonValue::Undefined:
         break;
@@ -87,8 +253,6 @@ QString dump(JsonNode node)
     case JsonNode::Kind::Bool:
         return node.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case JsonNode::Kind::Number:
-        if (const auto integer = node.toInteger())
-            return QStringLiteral("i:") + QString::number(*integer);
         return dumpNumber(node.toDouble());
     case JsonNode::Kind::String:
         return dumpString(node.toString());
@@ -99,10 +263,10 @@ QString dump(JsonNode node)
         return out + u']';
     }
     case JsonNode::Kind::Object: {
-        QString out = QStringLiteral("{");
-        for (const JsonMember &member : node.membersInKeyOrder())
-            out += dumpString(member.key.toString()) + u'=' + dump(member.value) + u',';
-        return out + u'}';
+        QMap<QString, QString> members;
+        for (const JsonMember &member : node.members())
+            members.insert(member.key.toString(), dump(member.value));
+        return dumpMembers(members);
     }
     case JsonNode::Kind::Undefined:
         break;
@@ -110,13 +274,14 @@ QString dump(JsonNode node)
     return QStringLiteral("undefined");
 }
 
-// Both readings accept the text or both reject it; accepted, they read the same value.
+// The tape accepts what the grammar accepts. What QJsonDocument accepts as well reads the same,
+// but for strings that begin with a byte order mark, which QJsonDocument drops.
 void compareWithReference(const QByteArray &text)
 {
-    const auto reference = referenceParse(text);
     const auto tape = JsonTape::parse(text);
-    QCOMPARE(tape.has_value(), reference.has_value());
-    if (tape)
+    QCOMPARE(tape.has_value(), StrictGrammar::accepts(text));
+    const auto reference = referenceParse(text);
+    if (tape && reference && !text.contains("\"\xEF\xBB\xBF"))
         QCOMPARE(dump(tape->root()), dump(*reference));
 }
 
@@ -258,7 +423,8 @@ private slots:
         row("byte order mark", "\xEF\xBB\xBF{}", true);
         row("byte order mark before whitespace", "\xEF\xBB\xBF [1]", true);
         row("scalar", "5", true);
-        row("scalar with any ASCII whitespace", "\v\f 5 \f\v", true);
+        row("scalar with whitespace", " \t5\r\n", true);
+        row("byte order mark before a scalar", "\xEF\xBB\xBF" "5", true);
         row("string scalar", "\"x\"", true);
         row("literal scalars", "null", true);
         row("duplicate keys", R"({"a":1,"a":2})", true);
@@ -281,7 +447,9 @@ private slots:
         row("vertical tab after an array", "[1]\v", false);
         row("vertical tab inside an array", "[\v1]", false);
         row("NUL after the value", QByteArray("[1]\0", 4), false);
-        row("byte order mark before a scalar", "\xEF\xBB\xBF" "5", false);
+        row("vertical tab and form feed around a scalar", "\v\f 5 \f\v", false);
+        row("byte order mark after whitespace", " \xEF\xBB\xBF[1]", false);
+        row("two byte order marks", "\xEF\xBB\xBF\xEF\xBB\xBF[1]", false);
         row("capital literal", "[True]", false);
         row("cut literal", "[nul]", false);
         row("unterminated string", "[\"abc]", false);
@@ -294,7 +462,7 @@ private slots:
     {
         QFETCH(QByteArray, text);
         QFETCH(bool, accepted);
-        QCOMPARE(referenceParse(text).has_value(), accepted);
+        QCOMPARE(JsonTape::parse(text).has_value(), accepted);
         compareWithReference(text);
     }
 
@@ -317,21 +485,35 @@ private slots:
         integer("9007199254740993", 9007199254740993); // beyond 2^53, exact
         integer("9223372036854775807", max);
         integer("-9223372036854775808", min);
-        integer("-9223372036854775809", min); // rounds to -2^63 as a double
+        integer("-9223372036854775808.0", min);
+        integer("-92233720368547758.08e2", min);
+        integer("12300e-2", 123);
+        integer("0.0e-7", 0);
+        integer("100000000000000000000e-2", 1000000000000000000);
+        integer("9007199254740993.0", 9007199254740993); // the exact value, not a double's
+        // Beyond the 64-bit range by a little: a double, though it rounds to -2^63 or 2^63.
+        real("-9223372036854775809", -9223372036854775808.0);
+        real("-9223372036854775808.5", -9223372036854775808.0);
         real("9223372036854775808", 9223372036854775808.0);
-        integer("9007199254740993.0", 9007199254740992); // a double first, so rounded
+        real("9223372036854775807.5", 9223372036854775808.0);
         real("1e19", 1e19);
         real("0.5", 0.5);
         real("-1.5e-5", -1.5e-5);
         real("1.7976931348623157e308", 1.7976931348623157e308);
         real("5e-324", 5e-324);
         real("2.4703282292062328e-324", 5e-324);
-        // Forms QJsonDocument takes although JSON does not.
-        integer("1.", 1);
-        real(".5", 0.5);
-        real("-.5", -0.5);
-        integer("1.e5", 100000);
+        // Below the smallest double: the nearest double, zero.
+        real("1e-400", 0.0);
+        real("-1e-400", -0.0);
+        real("2.4703282292062327e-324", 0.0);
+        real("1e-99999999999999999999", 0.0);
+        real("12.5e-3", 0.0125);
 
+        rejected("1.");
+        rejected(".5");
+        rejected("-.5");
+        rejected("1.e5");
+        rejected("1.5.");
         rejected("01");
         rejected("-01");
         rejected("00");
@@ -344,8 +526,7 @@ private slots:
         rejected("1e400");
         rejected("-1e400");
         rejected("1.7976931348623159e308");
-        rejected("1e-400"); // underflows to zero
-        rejected("2.4703282292062327e-324");
+        rejected("1e99999999999999999999");
         rejected("Infinity");
         rejected("NaN");
     }
@@ -369,6 +550,7 @@ private slots:
         } else {
             QVERIFY(!number.toInteger());
             QCOMPARE(number.toDouble(), expected.toDouble());
+            QCOMPARE(std::signbit(number.toDouble()), std::signbit(expected.toDouble()));
         }
     }
 
@@ -391,15 +573,14 @@ private slots:
         row("lone high surrogate kept", "\"a\\ud800b\"", u"a"_s + QChar(0xd800) + u"b"_s);
         row("lone low surrogate kept", "\"\\udc00\"", QString(QChar(0xdc00)));
         row("reversed pair kept", "\"\\udc00\\ud800\"", QString(QChar(0xdc00)) + QChar(0xd800));
-        row("unknown escape is the letter", "\"\\a\\U0041\"", u"aU0041"_s);
-        row("escaped byte read as Latin-1", "\"\\\xC3\"", u"\u00c3"_s);
         row("UTF-8", "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"", u"\u00e9\u20ac\U0001F600"_s);
         row("UTF-8 beside escapes", "\"\xC3\xA9\\n\xF0\x9F\x98\x80\"", u"\u00e9\n\U0001F600"_s);
         row("noncharacter", "\"\xEF\xBF\xBE\"", QString(QChar(0xfffe)));
-        // QString::fromUtf8 drops a leading byte order mark; QJsonDocument's reading of escapes does not.
-        row("byte order mark first", "\"\xEF\xBB\xBFx\"", u"x"_s);
+        // Only a mark before the whole text is not text.
+        row("byte order mark first", "\"\xEF\xBB\xBFx\"", u"\ufeffx"_s);
+        row("byte order marks first", "\"\xEF\xBB\xBF\xEF\xBB\xBF\"", u"\ufeff\ufeff"_s);
         row("byte order mark first, escapes after", "\"\xEF\xBB\xBF\\n\"", u"\ufeff\n"_s);
-        row("raw control characters", QByteArray("\"\x01\t\0\"", 5), QString::fromLatin1("\x01\t\0", 3));
+        row("escaped control characters", "\"\\u0001\\t\\u0000\"", QString::fromLatin1("\x01\t\0", 3));
         row("empty", "\"\"", QString());
 
         rejected("short unicode escape", "\"\\u12\"");
@@ -412,6 +593,16 @@ private slots:
         rejected("cut sequence", "\"\xE2\x82\"");
         rejected("invalid byte", "\"\xFF\"");
         rejected("escaped lead byte then its continuation", "\"\\\xC3\xA9\"");
+        rejected("unknown escape", "\"\\a\"");
+        rejected("capital unicode escape", "\"\\U0041\"");
+        rejected("escaped byte", "\"\\\xC3\"");
+        rejected("escaped NUL", QByteArray("\"\\\0\"", 4));
+        rejected("raw U+0001", "\"\x01\"");
+        rejected("raw tab", "\"a\tb\"");
+        rejected("raw line feed", "\"a\nb\"");
+        rejected("raw NUL", QByteArray("\"\0\"", 3));
+        rejected("raw U+001F after 16 plain bytes", "\"0123456789abcdef\x1F\"");
+        rejected("DEL is fine, U+001F is not", "\"\x7F\x1F\"");
     }
 
     void strings()
@@ -466,22 +657,21 @@ private slots:
         QVERIFY(object.value(QLatin1StringView("a")).toInteger() == 4);
         QVERIFY(object.value(QLatin1StringView("c")).isUndefined());
         QVERIFY(object.value(QLatin1StringView("B")).isUndefined());
-        const QList<JsonMember> keyOrder = object.membersInKeyOrder();
-        QCOMPARE(keyOrder.size(), qsizetype(2));
-        QCOMPARE(keyOrder[0].key.toString(), u"a"_s);
-        QVERIFY(keyOrder[0].value.toInteger() == 4);
-        QVERIFY(keyOrder[1].value.toInteger() == 3);
     }
 
-    void keyOrderIsQJsonObjects()
+    // A key keeps a leading byte order mark, so it stays apart from the key without one.
+    void keysKeepALeadingByteOrderMark()
     {
-        // Keys whose orders differ: UTF-8 bytes for plain keys, UTF-16 units for escaped ones.
-        compareWithReference("{\"\xEF\xBF\xBF\":1,\"\xF0\x9F\x98\x80\":2,\"\\uffff\":3,\"\\ud83d\\ude00\":4,"
-                             "\"\xEE\x80\x80\":5,\"\\ue000\":6,\"\\ud800\":7,\"b\":8,\"B\":9,\"\":10,\"\\u0000\":11,"
-                             "\"\xEF\xBB\xBF\":12,\"\\ufeff\":13,\"\xEF\xBB\xBF" "b\":14}");
+        const auto tape = JsonTape::parse("{\"\xEF\xBB\xBF" "a\":1,\"a\":2,\"\\ufeffa\":3}");
+        QVERIFY(tape);
+        QStringList keys;
+        for (const JsonMember &member : tape->root().members())
+            keys << member.key.toString();
+        QCOMPARE(keys, (QStringList{u"\ufeffa"_s, u"a"_s, u"\ufeffa"_s}));
+        QVERIFY(tape->root().value(QLatin1StringView("a")).toInteger() == 2);
     }
 
-    void agreesWithQJsonDocument()
+    void agreesWithTheGrammarAndQJsonDocument()
     {
         TextMaker maker;
         for (int i = 0; i < 20000; ++i) {

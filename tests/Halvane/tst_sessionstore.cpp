@@ -80,26 +80,27 @@ private slots:
         QTest::addColumn<QStringList>("readyCalls");
 
         const QStringList logout{"logout"}, setSession{"setSession"};
+        // Readiness only repeats the hand-over: the item may be the other program's by then.
         QTest::newRow("nothing stored") << OptionalBytes() << OptionalSession()
-                                        << ops({"read", "delete"}) << ops({"delete"}) << logout << logout;
+                                        << ops({"read"}) << QStringList() << logout << logout;
         QTest::newRow("a valid session") << OptionalBytes(encoded(sampleSession())) << OptionalSession(sampleSession())
-                                         << ops({"read", "write"}) << ops({"write"}) << setSession << setSession;
+                                         << ops({"read", "write"}) << QStringList() << setSession << setSession;
         QTest::newRow("extra keys, written back without them")
             << OptionalBytes(encoded(sampleSession()).chopped(1) + ",\"extra\":1}") << OptionalSession(sampleSession())
-            << ops({"read", "write"}) << ops({"write"}) << setSession << setSession;
+            << ops({"read", "write"}) << QStringList() << setSession << setSession;
         QTest::newRow("not JSON") << OptionalBytes("\x01\x02 not json") << OptionalSession()
-                                  << ops({"read", "delete"}) << ops({"delete"}) << logout << logout;
+                                  << ops({"read", "delete"}) << QStringList() << logout << logout;
         QTest::newRow("empty item") << OptionalBytes(QByteArray()) << OptionalSession()
-                                    << ops({"read", "delete"}) << ops({"delete"}) << logout << logout;
+                                    << ops({"read", "delete"}) << QStringList() << logout << logout;
         QTest::newRow("without privateKeyPEM") << OptionalBytes(without("privateKeyPEM")) << OptionalSession()
-                                               << ops({"read", "delete"}) << ops({"delete"}) << logout << logout;
+                                               << ops({"read", "delete"}) << QStringList() << logout << logout;
         QTest::newRow("without privateKeyPEM$") << OptionalBytes(without("privateKeyPEM$")) << OptionalSession()
-                                                << ops({"read", "delete"}) << ops({"delete"}) << logout << logout;
+                                                << ops({"read", "delete"}) << QStringList() << logout << logout;
         QTest::newRow("without user") << OptionalBytes(without("user")) << OptionalSession()
-                                      << ops({"read", "delete"}) << ops({"delete"}) << logout << logout;
+                                      << ops({"read", "delete"}) << QStringList() << logout << logout;
         QTest::newRow("wrapped in a session message")
             << OptionalBytes("{\"session\":" + encoded(sampleSession()) + "}") << OptionalSession()
-            << ops({"read", "delete"}) << ops({"delete"}) << logout << logout;
+            << ops({"read", "delete"}) << QStringList() << logout << logout;
     }
 
     void startUp()
@@ -158,11 +159,13 @@ private slots:
         QCOMPARE(changes.size(), 5);
         QVERIFY(!store->session());
 
-        // Readiness repeats the push of the current state.
+        // Readiness repeats the hand-over of the current state, and leaves the item alone.
         store->setSession(second);
+        const QStringList opsBefore = m_keychain->operations;
         m_client->report(true);
+        QCOMPARE(m_client->calls.last(), QStringLiteral("setSession"));
         QCOMPARE(m_client->sessions.last(), second);
-        QCOMPARE(m_keychain->operations.last(), ops({"write"}).first());
+        QCOMPARE(m_keychain->operations, opsBefore);
         QCOMPARE(m_keychain->items.value(key), encoded(second));
     }
 
@@ -176,6 +179,46 @@ private slots:
         extensionStore.setSession(sampleSession());
         QVERIFY(!exportStore->session());
         QCOMPARE(makeStore(std::nullopt)->session(), OptionalSession(sampleSession()));
+    }
+
+    // The export program's store starts, then the panel signs in or out, then the export program's
+    // client becomes ready: the panel's change stays, and the export client only hears of the
+    // export store's own state.
+    void otherProgramsChangeSurvivesReadiness_data()
+    {
+        QTest::addColumn<OptionalBytes>("stored");
+        QTest::addColumn<OptionalSession>("panelWrites");
+        QTest::addColumn<QStringList>("exportClientCalls");
+
+        const Session panel = sampleSession(QStringLiteral("user-panel"));
+        QTest::newRow("signed out, the panel signs in")
+            << OptionalBytes() << OptionalSession(panel) << QStringList{"logout", "logout"};
+        QTest::newRow("unusable item deleted, the panel signs in")
+            << OptionalBytes("not json") << OptionalSession(panel) << QStringList{"logout", "logout"};
+        QTest::newRow("signed in, the panel signs in as another user")
+            << OptionalBytes(encoded(sampleSession())) << OptionalSession(panel)
+            << QStringList{"setSession", "setSession"};
+        QTest::newRow("signed in, the panel signs out")
+            << OptionalBytes(encoded(sampleSession())) << OptionalSession() << QStringList{"setSession", "setSession"};
+    }
+
+    void otherProgramsChangeSurvivesReadiness()
+    {
+        QFETCH(OptionalBytes, stored);
+        QFETCH(OptionalSession, panelWrites);
+        QFETCH(QStringList, exportClientCalls);
+
+        const auto exportStore = makeStore(stored);
+        FakeSessionClient panelClient(true);
+        SessionStore panelStore(panelClient, m_keychain);
+        panelStore.setSession(panelWrites);
+        m_client->report(true);
+
+        QCOMPARE(m_client->calls, exportClientCalls);
+        if (panelWrites)
+            QCOMPARE(m_keychain->items.value(key), encoded(*panelWrites));
+        else
+            QVERIFY(!m_keychain->items.contains(key));
     }
 
     void setThenNoneAtOnceEndsWithNoItem()

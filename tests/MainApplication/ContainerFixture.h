@@ -18,6 +18,8 @@
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
+#include <functional>
+
 // "ok", "error" (a failure without a message) or "error:<message>".
 inline Platform::ScriptResult scriptResult(const QString &form)
 {
@@ -33,10 +35,13 @@ class ScriptedHostAutomation final : public Platform::HostAutomation
 public:
     Platform::ScriptResult importResult, checkResult, pickResult;
     QStringList runs; // "import <path>", "check <title>", "pick <title>", in order
+    std::function<void()> whileImporting; // what happens elsewhere while the editor imports
 
     Platform::ScriptResult importDestinationFile(const QString &path) override
     {
         runs.append(QStringLiteral("import ") + path);
+        if (whileImporting)
+            whileImporting();
         return importResult;
     }
     Platform::ScriptResult checkShareMenuItem(const QString &title) override
@@ -89,6 +94,18 @@ public:
     void removeDestinationFile() { QFile::remove(destinationFile()); }
     QString downloadsFolder() const { return m_folder.filePath(QStringLiteral("Downloads")); }
 
+    // Puts a file where the app group's folder is, so that its store can no longer be written (as
+    // root, too), and back.
+    bool blockAppGroupFolder(bool blocked)
+    {
+        const QString folder = m_folder.filePath(QStringLiteral("group"));
+        const QString away = folder + QStringLiteral(".away");
+        if (!blocked)
+            return QFile::remove(folder) && QDir().rename(away, folder);
+        QFile blocker(folder);
+        return QDir().rename(folder, away) && blocker.open(QIODevice::WriteOnly);
+    }
+
     // The stated answers, in the alert test mode's form.
     void answerAlerts(const QString &answers)
     {
@@ -105,7 +122,7 @@ public:
     RecordingWorkspace workspace;
     Platform::IniSettingsStore standardDefaults{m_folder.filePath(QStringLiteral("standard.ini")),
                                                 Platform::IniSettingsStore::ForeignWrites::ignored};
-    Platform::IniSettingsStore appGroupDefaults{m_folder.filePath(QStringLiteral("group.ini")),
+    Platform::IniSettingsStore appGroupDefaults{m_folder.filePath(QStringLiteral("group/group.ini")),
                                                 Platform::IniSettingsStore::ForeignWrites::ignored};
     Platform::ScriptedAlertPresenter alerts;
     Platform::DistributedNotificationCenter notifications;

@@ -87,6 +87,12 @@ inline const QString notice = [] {
     return describe(notice);
 }();
 
+inline const QString recordFailed = describe(
+    alert(Style::warning, "Error",
+          "The export dialog was not opened: Quorvella could not save which proof the upload belongs to. Please try "
+          "again. If the issue persists, contact Quorvella support.",
+          {"OK"}));
+
 inline const QString notExportable = describe(
     alert(Style::critical, "An error occurred while trying to open the export dialog",
           "Selected item is not exportable to Quorvella.\nPlease try selecting an exportable item in Final Cut Pro."));

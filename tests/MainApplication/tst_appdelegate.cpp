@@ -1,5 +1,6 @@
 #include "ContainerFixture.h"
 #include "ExpectedAlerts.h"
+#include "Support/StdoutCapture.h"
 
 #include "MainApplication/AppDelegate.h"
 #include "Platform/Deployment.h"
@@ -7,10 +8,12 @@
 #include <QApplication>
 #include <QDBusConnectionInterface>
 #include <QNetworkReply>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace Alerts = ExpectedAlerts;
 using Platform::DistributedNotification;
+using Platform::DistributedNotificationCenter;
 
 namespace {
 
@@ -63,6 +66,12 @@ private slots:
     void handlesEachNotification();
     void startsWithASilentImportAndListensUnderItsName();
     void aNotificationWaitsForTheAlertsOfAnother();
+    void nothingIsHandledAfterExtensionWillClose();
+    void extensionWillCloseLetsARunningTurnEnd();
+    void ownsItsNameBeforeTheEditorIsTouched();
+
+private:
+    static DistributedNotificationCenter &poster();
 };
 
 void AppDelegateTest::initTestCase()
@@ -176,6 +185,114 @@ void AppDelegateTest::aNotificationWaitsForTheAlertsOfAnother()
 
     delegate.applicationWillTerminate();
     QDBusConnection::sessionBus().unregisterService(Platform::Deployment::suiteIdentifier());
+}
+
+DistributedNotificationCenter &AppDelegateTest::poster()
+{
+    static DistributedNotificationCenter center(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "poster"));
+    return center;
+}
+
+// Notifications posted right after "extensionWillClose" reach no handler: an alert they opened while
+// the program ends would close at once, unanswered, and act as if answered.
+void AppDelegateTest::nothingIsHandledAfterExtensionWillClose()
+{
+    ContainerFixture world(QDBusConnection::sessionBus());
+    world.appGroupDefaults.setValue(QStringLiteral("previousProofId"), QStringLiteral("old"));
+    AppDelegate delegate(world.services);
+    QSignalSpy quits(&delegate, &AppDelegate::quitRequested);
+    delegate.applicationDidFinishLaunching();
+    world.automation.runs.clear();
+    QObject probe;
+    bool probeHeard = false;
+    world.notifications.addObserver(&probe, QStringLiteral("probe"), [&](auto &) { probeHeard = true; });
+
+    poster().post(QStringLiteral("extensionWillClose"));
+    poster().post(QStringLiteral("installShareDestination"), QStringLiteral("true"));
+    poster().post(QStringLiteral("openExportDialog"), QStringLiteral("p1"));
+    poster().post(QStringLiteral("downloadUpdate"), QStringLiteral("2.0"));
+    poster().post(QStringLiteral("extensionWillClose"));
+    poster().post(QStringLiteral("probe"));
+    QTRY_VERIFY(probeHeard);
+
+    QCOMPARE(quits, QList<QVariantList>{{0}});
+    QVERIFY(world.alerts.alerts().isEmpty());
+    QCOMPARE(world.automation.runs, QStringList());
+    QCOMPARE(world.appGroupDefaults.value(QStringLiteral("previousProofId")).toString(), QStringLiteral("old"));
+    QVERIFY(world.network.findChildren<QNetworkReply *>().isEmpty());
+    QVERIFY(QDBusConnection::sessionBus().unregisterService(Platform::Deployment::suiteIdentifier()));
+}
+
+// "extensionWillClose" inside an alert: the user's answer still counts, nothing after it runs, and the
+// program is asked to quit only once that turn has returned.
+void AppDelegateTest::extensionWillCloseLetsARunningTurnEnd()
+{
+    ContainerFixture world(QDBusConnection::sessionBus());
+    world.appGroupDefaults.setValue(QStringLiteral("previousProofId"), QStringLiteral("old"));
+    AppDelegate delegate(world.services);
+    QSignalSpy quits(&delegate, &AppDelegate::quitRequested);
+    bool probeHeard = false;
+    QList<qsizetype> quitsAtAlerts;
+    HoldingPresenter presenter(world.alerts, [&] {
+        quitsAtAlerts.append(quits.size());
+        return probeHeard;
+    });
+    Platform::AlertPresenter::setProcessPresenter(&presenter);
+    world.answerAlerts(QStringLiteral("Install"));
+    delegate.applicationDidFinishLaunching();
+    QObject probe;
+    world.notifications.addObserver(&probe, QStringLiteral("probe"), [&](auto &) { probeHeard = true; });
+
+    poster().post(QStringLiteral("installShareDestination"), QStringLiteral("true"));
+    poster().post(QStringLiteral("extensionWillClose"));
+    poster().post(QStringLiteral("openExportDialog"), QStringLiteral("p9"));
+    poster().post(QStringLiteral("probe"));
+
+    QTRY_COMPARE(quits.size(), 1);
+    QVERIFY(presenter.held);
+    QVERIFY(!quitsAtAlerts.contains(1));
+    QCOMPARE(quits.first(), QVariantList{0});
+    QCOMPARE(Alerts::describe(world.alerts.alerts()), QStringList({Alerts::confirmInstall, Alerts::installed}));
+    const QString import = "import " + world.destinationFile();
+    QCOMPARE(world.automation.runs, QStringList({import, import}));
+    QCOMPARE(world.appGroupDefaults.value(QStringLiteral("previousProofId")).toString(), QStringLiteral("old"));
+    QVERIFY(QDBusConnection::sessionBus().unregisterService(Platform::Deployment::suiteIdentifier()));
+}
+
+// A slow editor holds up the first turn, not the name: a request sent meanwhile is served after the
+// import, and a second copy started meanwhile leaves the editor alone.
+void AppDelegateTest::ownsItsNameBeforeTheEditorIsTouched()
+{
+    const QString name = Platform::Deployment::suiteIdentifier();
+    ContainerFixture first(QDBusConnection::sessionBus());
+    ContainerFixture second(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "second copy"));
+    AppDelegate firstCopy(first.services), secondCopy(second.services);
+    QSignalSpy firstQuits(&firstCopy, &AppDelegate::quitRequested);
+    QSignalSpy secondQuits(&secondCopy, &AppDelegate::quitRequested);
+    bool ownedWhileImporting = false;
+    StdoutCapture output;
+    first.automation.whileImporting = [&, once = true]() mutable {
+        if (!std::exchange(once, false))
+            return;
+        ownedWhileImporting = QDBusConnection::sessionBus().interface()->isServiceRegistered(name);
+        poster().post(QStringLiteral("openExportDialog"), QStringLiteral("p5"));
+        secondCopy.applicationDidFinishLaunching();
+    };
+
+    firstCopy.applicationDidFinishLaunching();
+
+    QVERIFY(ownedWhileImporting);
+    QTRY_COMPARE(first.appGroupDefaults.value(QStringLiteral("previousProofId")).toString(), QStringLiteral("p5"));
+    const QString import = "import " + first.destinationFile();
+    QCOMPARE(first.automation.runs, QStringList({import, "check Quorvella…", "pick Quorvella…"}));
+    QCOMPARE(second.automation.runs, QStringList());
+    QCOMPARE(secondQuits, QList<QVariantList>{{1}});
+    QVERIFY(firstQuits.isEmpty());
+    QCOMPARE(output.lines(), QStringList{"Error: Quorvella for Final Cut Pro cannot listen on the session bus: it is "
+                                         "already running."});
+
+    firstCopy.applicationWillTerminate();
+    QVERIFY(QDBusConnection::sessionBus().unregisterService(name));
 }
 
 QTEST_MAIN(AppDelegateTest)

@@ -60,6 +60,8 @@ private slots:
     void openDialog_data();
     void openDialog();
     void tickingTheNoticeBoxSuppressesItFromThenOn();
+    void aRecordThatCannotBeSavedOpensNoDialog_data();
+    void aRecordThatCannotBeSavedOpensNoDialog();
 };
 
 void ExportDialogControllerTest::openDialog_data()
@@ -192,6 +194,31 @@ void ExportDialogControllerTest::tickingTheNoticeBoxSuppressesItFromThenOn()
     QVERIFY(world.standardDefaults.value(QStringLiteral("UploadAlertSuppression")).toBool());
     QCOMPARE(keyState(world.appGroupDefaults), QStringLiteral("=p2"));
     QCOMPARE(world.automation.runs, QStringList({check, pick, check, pick}));
+}
+
+void ExportDialogControllerTest::aRecordThatCannotBeSavedOpensNoDialog_data()
+{
+    QTest::addColumn<QString>("proofId"); // <none> for none
+    QTest::newRow("proof id") << "p1";
+    QTest::newRow("no proof id") << none;
+}
+
+// The export program would file the upload under the previous proof: the user is told, and the
+// editor's share dialog is not opened.
+void ExportDialogControllerTest::aRecordThatCannotBeSavedOpensNoDialog()
+{
+    QFETCH(QString, proofId);
+    ContainerFixture world;
+    world.appGroupDefaults.setValue(QStringLiteral("previousProofId"), QStringLiteral("old"));
+    const StepLog log(world);
+    QVERIFY(world.blockAppGroupFolder(true));
+
+    ExportDialogController(world.services).openDialog(proofId == none ? std::nullopt : std::optional<QString>(proofId));
+
+    QCOMPARE(Alerts::describe(world.alerts.alerts()), QStringList({Alerts::notice, Alerts::recordFailed}));
+    QCOMPARE(world.automation.runs, QStringList({check, alert, alert}));
+    QVERIFY(world.blockAppGroupFolder(false));
+    QCOMPARE(keyState(world.appGroupDefaults), QStringLiteral("=old"));
 }
 
 QTEST_MAIN(ExportDialogControllerTest)

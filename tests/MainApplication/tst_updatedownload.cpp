@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 namespace Alerts = ExpectedAlerts;
@@ -33,6 +35,10 @@ private slots:
     void reportsFailuresAndKeepsTheEarlierPackage_data();
     void reportsFailuresAndKeepsTheEarlierPackage();
     void aNewerDownloadSupersedesARunningOne();
+    void replacesALinkAtTheDestinationItself_data();
+    void replacesALinkAtTheDestinationItself();
+    void aStalledDownloadEnds_data();
+    void aStalledDownloadEnds();
 
 private:
     bool offerPackage(bool available);
@@ -196,6 +202,98 @@ void UpdateDownloadTest::aNewerDownloadSupersedesARunningOne()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), m_package);
     QCOMPARE(QDir(world.downloadsFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{packageName});
+}
+
+void UpdateDownloadTest::replacesALinkAtTheDestinationItself_data()
+{
+    QTest::addColumn<QString>("target"); // what the link at the destination points to, outside Downloads
+    QTest::newRow("a file") << "file";
+    QTest::newRow("nothing") << "nothing";
+    QTest::newRow("a folder") << "folder";
+}
+
+// The package takes the link's place; what the link pointed to is left as it was.
+void UpdateDownloadTest::replacesALinkAtTheDestinationItself()
+{
+    QFETCH(QString, target);
+    ContainerFixture world;
+    QTemporaryDir outside;
+    const QString pointedTo = outside.filePath(QStringLiteral("precious"));
+    const QByteArray precious = "not the package";
+    if (target == QLatin1String("file")) {
+        QFile file(pointedTo);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(precious) == precious.size());
+    } else if (target == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(pointedTo));
+    }
+    const QString destination = world.downloadsFolder() + u'/' + packageName;
+    QVERIFY(QDir().mkpath(world.downloadsFolder()));
+    QVERIFY(QFile::link(pointedTo, destination));
+    AppDelegate delegate(world.services);
+
+    delegate.downloadFile(updatePackageUrl(), true, QStringLiteral("2.3"));
+    waitForOutcome(world, 0);
+
+    QVERIFY2(world.alerts.alerts().isEmpty(), qPrintable(Alerts::describe(world.alerts.alerts()).join(u'\n')));
+    QCOMPARE(world.workspace.calls, QStringList{"reveal " + destination});
+    QVERIFY(!QFileInfo(destination).isSymLink());
+    QFile package(destination);
+    QVERIFY(package.open(QIODevice::ReadOnly));
+    QCOMPARE(package.readAll(), m_package);
+    QCOMPARE(QDir(world.downloadsFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{packageName});
+    const QFileInfo left(pointedTo);
+    if (target == QLatin1String("file")) {
+        QFile file(pointedTo);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), precious);
+    } else if (target == QLatin1String("folder")) {
+        QVERIFY(left.isDir());
+        QVERIFY(QDir(pointedTo).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    } else {
+        QVERIFY(!left.exists());
+    }
+}
+
+void UpdateDownloadTest::aStalledDownloadEnds_data()
+{
+    QTest::addColumn<QByteArray>("answer"); // all the server sends before it goes quiet
+    QTest::newRow("no answer") << QByteArray();
+    QTest::newRow("stops mid-package") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\npart of it");
+}
+
+// A server that goes quiet ends the download on the transport failure's path, leaving the earlier
+// package alone and nothing beside it.
+void UpdateDownloadTest::aStalledDownloadEnds()
+{
+    QFETCH(QByteArray, answer);
+    QTcpServer quiet;
+    QVERIFY(quiet.listen(QHostAddress::LocalHost));
+    connect(&quiet, &QTcpServer::newConnection, &quiet, [&] {
+        while (QTcpSocket *connection = quiet.nextPendingConnection())
+            connection->write(answer);
+    });
+    ContainerFixture world;
+    const QString destination = world.downloadsFolder() + u'/' + packageName;
+    QVERIFY(QDir().mkpath(world.downloadsFolder()));
+    QFile earlier(destination);
+    QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write(oldPackage) == oldPackage.size());
+    earlier.close();
+    qputenv("QUORVELLA_UPDATE_STALL_LIMIT_MS", "300");
+    AppDelegate delegate(world.services);
+
+    StdoutCapture output;
+    const QUrl from(QStringLiteral("http://127.0.0.1:%1/apple/fcp/%2").arg(quiet.serverPort()).arg(packageName));
+    delegate.downloadFile(from, true, QStringLiteral("2.3"));
+    qunsetenv("QUORVELLA_UPDATE_STALL_LIMIT_MS");
+    waitForOutcome(world, 0);
+    const QStringList lines = output.lines();
+
+    QCOMPARE(lines, QStringList{"Download error: Nothing arrived for 0.3 seconds."});
+    QCOMPARE(Alerts::describe(world.alerts.alerts()), QStringList{Alerts::downloadFailed(lines.first())});
+    QVERIFY(world.workspace.calls.isEmpty());
+    QCOMPARE(QDir(world.downloadsFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{packageName});
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), oldPackage);
 }
 
 QTEST_MAIN(UpdateDownloadTest)

@@ -2,8 +2,11 @@
 
 #include "Platform/HostAutomationOverDBus.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 using namespace Platform;
 
@@ -33,6 +36,8 @@ private slots:
     void checksAndPicksByTitle_data();
     void checksAndPicksByTitle();
     void anUnreachableEditorIsAFailure();
+    void startsTheEditorWhenItDoesNotRun_data();
+    void startsTheEditorWhenItDoesNotRun();
 
 private:
     QString writeDestination(const QString &fileName, const QByteArray &content);
@@ -162,6 +167,40 @@ void HostAutomationTest::anUnreachableEditorIsAFailure()
     QVERIFY(automation.checkShareMenuItem(quorvellaItem).has_value());
     QVERIFY(automation.pickShareMenuItem(quorvellaItem).has_value());
     QVERIFY(automation.listShareMenuItems(items).has_value());
+}
+
+void HostAutomationTest::startsTheEditorWhenItDoesNotRun_data()
+{
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<std::optional<QString>>("checkFailure");
+    QTest::newRow("installed") << true << std::optional<QString>("No share destination");
+    QTest::newRow("not installed")
+        << false << std::optional<QString>("The application com.quorvella.standin.host is not installed.");
+}
+
+// As a script addressed to it would, a call starts the editor first and then runs in it.
+void HostAutomationTest::startsTheEditorWhenItDoesNotRun()
+{
+    QFETCH(bool, installed);
+    QFETCH(std::optional<QString>, checkFailure);
+    const QString editor = HostAutomationBus::serviceName();
+    m_host.stop();
+    QTRY_VERIFY(!BusProgram::isOwned(editor));
+    QTemporaryDir nothingInstalled;
+    const QString folder = installed ? QFileInfo(QStringLiteral(STANDIN_HOST_PATH)).absolutePath()
+                                     : nothingInstalled.path();
+    qputenv("QUORVELLA_APPLICATION_PATH", folder.toUtf8());
+
+    const ScriptResult check = m_automation.checkShareMenuItem(quorvellaItem);
+    qunsetenv("QUORVELLA_APPLICATION_PATH");
+    const bool started = BusProgram::isOwned(editor);
+    if (started) // it runs on its own: end it here
+        ::kill(pid_t(QDBusConnection::sessionBus().interface()->servicePid(editor).value()), SIGTERM);
+    QTRY_VERIFY(!BusProgram::isOwned(editor));
+    QVERIFY2(m_host.start(), qPrintable(m_host.output()));
+
+    QCOMPARE(failureOf(check), checkFailure);
+    QCOMPARE(started, installed);
 }
 
 QTEST_GUILESS_MAIN(HostAutomationTest)

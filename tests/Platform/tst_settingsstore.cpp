@@ -2,6 +2,7 @@
 
 #include "../Support/SettingsWriter.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -76,6 +77,40 @@ private slots:
         QTRY_COMPARE(changes.size(), 2);
         QCOMPARE(changes.at(0).first().toString(), QStringLiteral("own"));
         QCOMPARE(changes.at(1).first().toString(), QStringLiteral("third"));
+    }
+
+    // A change that cannot reach the file (its folder is gone, a file in its place) is reported,
+    // announced to nobody and forgotten: it is not written later by another write either.
+    void aChangeThatCannotBeSavedIsReportedAndForgotten_data()
+    {
+        QTest::addColumn<bool>("removing");
+        QTest::newRow("set") << false;
+        QTest::newRow("remove") << true;
+    }
+    void aChangeThatCannotBeSavedIsReportedAndForgotten()
+    {
+        QFETCH(bool, removing);
+        const QString folder = path(removing ? QStringLiteral("blocked-remove") : QStringLiteral("blocked-set"));
+        const QString file = folder + QStringLiteral("/store.ini");
+        const QString key = QStringLiteral("previousProofId");
+        IniSettingsStore store(file, IniSettingsStore::ForeignWrites::ignored);
+        QVERIFY(store.setValue(key, QStringLiteral("old")));
+        QSignalSpy changes(&store, &IniSettingsStore::valueChanged);
+
+        QVERIFY(QDir().rename(folder, folder + QStringLiteral(".away")));
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY(!(removing ? store.remove(key) : store.setValue(key, QStringLiteral("new"))));
+        QVERIFY(changes.isEmpty());
+
+        QVERIFY(blocker.remove());
+        QVERIFY(QDir().rename(folder + QStringLiteral(".away"), folder));
+        QCOMPARE(store.value(key).toString(), QStringLiteral("old"));
+        QVERIFY(store.setValue(QStringLiteral("other"), 1)); // saves whatever is pending
+        QCOMPARE(IniSettingsStore(file, IniSettingsStore::ForeignWrites::ignored).value(key).toString(),
+                 QStringLiteral("old"));
+        QCOMPARE(changes.size(), 1);
     }
 
     // The process-wide stores: each program its own file, the app group one shared file.

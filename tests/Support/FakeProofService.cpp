@@ -38,6 +38,15 @@ Error invalid(const QString &what)
     return Error::sdkClient(QStringLiteral("Invalid ") + what);
 }
 
+template <class T>
+std::optional<T> byId(const QList<T> &records, const QString &id)
+{
+    for (const T &record : records)
+        if (record.id == id)
+            return record;
+    return std::nullopt;
+}
+
 } // namespace
 
 FakeProofService::FakeProofService(QObject *parent) : ProofService(parent)
@@ -175,10 +184,7 @@ void FakeProofService::dispatch(const QString &operation, QStringList arguments,
 
 std::optional<Proof> FakeProofService::proof(const QString &id) const
 {
-    for (const Proof &p : proofs)
-        if (p.id == id)
-            return p;
-    return std::nullopt;
+    return byId(proofs, id);
 }
 
 QList<Proof> FakeProofService::folder(int folder) const
@@ -240,10 +246,10 @@ void FakeProofService::loadWorkflow(QObject *context, const QString &workflowId,
     auto fail = endingFailure(call, failure);
     dispatch(QStringLiteral("loadWorkflow"), {workflowId},
              [this, done, fail, workflowId] {
-                 for (const Workflow &w : workflows)
-                     if (w.id == workflowId)
-                         return done(w);
-                 fail(invalid(QStringLiteral("workflowId")));
+                 if (const auto workflow = byId(workflows, workflowId))
+                     done(*workflow);
+                 else
+                     fail(invalid(QStringLiteral("workflowId")));
              },
              fail);
 }
@@ -272,10 +278,8 @@ void FakeProofService::downloadFile(QObject *context, const Proof &proof, Callba
              [this, call, proof, start, onProgress, done, fail] {
                  if (!proof.fileId)
                      return fail(invalid(QStringLiteral("proof")));
-                 QString name = proof.name;
-                 for (const FileDetails &f : files)
-                     if (f.id == *proof.fileId)
-                         name = f.name;
+                 const auto details = byId(files, *proof.fileId);
+                 const QString name = details ? details->name : proof.name;
                  const std::optional<QUrl> target = m_panels
                                                         ? m_panels->runSavePanel(name)
                                                         : QUrl::fromLocalFile(m_downloads.filePath(name));
@@ -305,10 +309,10 @@ void FakeProofService::getFileDetails(QObject *context, const QString &fileId,
     auto fail = endingFailure(call, failure);
     dispatch(QStringLiteral("getFileDetails"), {fileId},
              [this, done, fail, fileId] {
-                 for (const FileDetails &f : files)
-                     if (f.id == fileId)
-                         return done(f);
-                 fail(invalid(QStringLiteral("file")));
+                 if (const auto file = byId(files, fileId))
+                     done(*file);
+                 else
+                     fail(invalid(QStringLiteral("file")));
              },
              fail);
 }
@@ -411,10 +415,10 @@ void FakeProofService::getUser(QObject *context, const QString &userId, Callback
     auto fail = endingFailure(call, failure);
     dispatch(QStringLiteral("getUser"), {userId},
              [this, done, fail, userId] {
-                 for (const SpecialUser &u : users)
-                     if (u.id == userId)
-                         return done(u);
-                 fail(Error::sdkClient(QStringLiteral("Error: Invalid user")));
+                 if (const auto user = byId(users, userId))
+                     done(*user);
+                 else
+                     fail(Error::sdkClient(QStringLiteral("Error: Invalid user")));
              },
              fail);
 }

@@ -47,7 +47,7 @@ public:
     int failHeld(const QString &operation, const Halvane::Error &failure);
     int heldCount(const QString &operation = {}) const;
 
-    void setInitialized(bool initialized);
+    Q_INVOKABLE void setInitialized(bool initialized);
     // The save and folder panels the downloads ask; none saves into a temporary folder.
     void setFilePanels(Platform::FilePanels *panels) { m_panels = panels; }
 

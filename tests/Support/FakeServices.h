@@ -33,17 +33,19 @@ public:
     QStringList writes;
 
     QVariant value(const QString &key) const override { return values.value(key); }
-    void setValue(const QString &key, const QVariant &value) override
+    bool setValue(const QString &key, const QVariant &value) override
     {
         values.insert(key, value);
         writes.append(QStringLiteral("set %1=%2").arg(key, value.toString()));
         emit valueChanged(key);
+        return true;
     }
-    void remove(const QString &key) override
+    bool remove(const QString &key) override
     {
         values.remove(key);
         writes.append(QStringLiteral("remove ") + key);
         emit valueChanged(key);
+        return true;
     }
 };
 

@@ -25,6 +25,17 @@ QObject *QmlFakes::make(const QString &factory)
     return made;
 }
 
+void QmlFakes::storeSession(const QString &userId)
+{
+    if (userId.isEmpty())
+        return m_fakes->sessionStore.setSession(std::nullopt);
+    Halvane::Session session;
+    session.userId = userId;
+    session.token = QStringLiteral("token-") + userId;
+    session.user.id = userId;
+    m_fakes->sessionStore.setSession(session);
+}
+
 void QmlFakes::reset()
 {
     m_made.reset();

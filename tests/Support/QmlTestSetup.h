@@ -11,7 +11,8 @@
 //
 // Each engine gets the extension module's import path and the singleton `Fakes` (import
 // QuorvellaTest): Fakes.make("<factory>") makes an object on the current fakes, Fakes.reset()
-// starts over with fresh fakes, Fakes.proofService is the FakeProofService.
+// starts over with fresh fakes, Fakes.proofService is the FakeProofService (setInitialized()),
+// Fakes.storeSession("u-alice") / storeSession("") sign in and out.
 
 #include "FakeServices.h"
 
@@ -43,6 +44,8 @@ public:
     Q_INVOKABLE void reset();
     // What was posted between the suite's programs, in order.
     Q_INVOKABLE QStringList notifications() const { return m_fakes->notifications.posts; }
+    // Stores a session of that fixture user in the session store ("" stores none).
+    Q_INVOKABLE void storeSession(const QString &userId);
 
 signals:
     void reset_();

@@ -1,5 +1,6 @@
 // The Qt Quick Test runner of the extension's views (qml/tst_*.qml), on fakes.
 #include "WorkflowExtension/Controllers/ContentViewModel.h"
+#include "WorkflowExtension/Controllers/RootViewModel.h"
 
 #include "Support/QmlTestSetup.h"
 
@@ -18,6 +19,10 @@ public:
                 [](int ms, QObject *context, std::function<void()> action) {
                     QTimer::singleShot(ms, context, std::move(action));
                 }), nullptr, parent);
+        });
+        addFactory("RootViewModel", [](FakeServices &fakes, QObject *parent) -> QObject * {
+            fakes.proofService.setInitialized(false);
+            return new RootViewModel(fakes.services, parent);
         });
     }
 };

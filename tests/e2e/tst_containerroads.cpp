@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -81,8 +82,13 @@ private slots:
     void isLaunchedByTheExportRequest();
     void postsNothingWithoutAContainer_data();
     void postsNothingWithoutAContainer();
+    void handlesNothingAfterExtensionWillClose();
+    void twoStartedTogetherImportOnce();
+    void startsTheEditorWhenItDoesNotRun();
 
 private:
+    // Starts the container and waits until it listens and its silent import is done.
+    bool start(Container &container);
     // Posts "extensionWillClose" and waits for the container to end.
     void closeExtension(Container &container);
     // How often the editor has imported the share destination so far.
@@ -107,6 +113,12 @@ void ContainerRoadsTest::init()
     Platform::appGroupSettings().setValue(QStringLiteral("previousProofId"), QStringLiteral("old"));
 }
 
+bool ContainerRoadsTest::start(Container &container)
+{
+    const qsizetype importsBefore = imports();
+    return container.start() && QTest::qWaitFor([&] { return imports() > importsBefore; }, 10000);
+}
+
 void ContainerRoadsTest::closeExtension(Container &container)
 {
     post(QStringLiteral("extensionWillClose"));
@@ -119,8 +131,7 @@ void ContainerRoadsTest::closeExtension(Container &container)
 void ContainerRoadsTest::startsSilentlyAloneAndQuitsOnExtensionWillClose()
 {
     Container container(QString{});
-    QVERIFY2(container.start(), qPrintable(container.output()));
-    // The silent import is done before the container listens.
+    QVERIFY2(start(container), qPrintable(container.output()));
     QList<Platform::ShareMenuItem> items;
     QVERIFY(!Platform::HostAutomationOverDBus().listShareMenuItems(items));
     QCOMPARE(items, QList<Platform::ShareMenuItem>({{quorvellaItem, true}}));
@@ -152,7 +163,7 @@ void ContainerRoadsTest::opensTheShareDialog()
 {
     QFETCH(QString, proofId);
     Container container(QStringLiteral("default"));
-    QVERIFY2(container.start(), qPrintable(container.output()));
+    QVERIFY2(start(container), qPrintable(container.output()));
     const qsizetype opened = m_host.openedShareDialogs().size();
 
     post(QStringLiteral("openExportDialog"), proofId == none ? std::nullopt : std::optional<QString>(proofId));
@@ -177,7 +188,7 @@ void ContainerRoadsTest::installsTheShareDestination()
     QFETCH(QString, object);
     QFETCH(QStringList, alerts);
     Container container(QStringLiteral("Install"));
-    QVERIFY2(container.start(), qPrintable(container.output()));
+    QVERIFY2(start(container), qPrintable(container.output()));
     const qsizetype importedBefore = imports();
 
     post(QStringLiteral("installShareDestination"), object == none ? std::nullopt : std::optional<QString>(object));
@@ -250,6 +261,75 @@ void ContainerRoadsTest::postsNothingWithoutAContainer()
     QCOMPARE(heard, QStringList{"control"});
     QCOMPARE(lines, line.isEmpty() ? QStringList() : QStringList{QString(line).replace("<path>", path)});
     QVERIFY(!BusProgram::isOwned(suite()));
+}
+
+// Notifications right behind "extensionWillClose" are not handled: no alert is answered by the
+// program's end, nothing is imported or opened unasked.
+void ContainerRoadsTest::handlesNothingAfterExtensionWillClose()
+{
+    Container container(QStringLiteral("Install"));
+    QVERIFY2(start(container), qPrintable(container.output()));
+    const qsizetype importsBefore = imports();
+    const qsizetype openedBefore = m_host.openedShareDialogs().size();
+
+    post(QStringLiteral("extensionWillClose"));
+    post(QStringLiteral("installShareDestination"), QStringLiteral("true"));
+    post(QStringLiteral("openExportDialog"), QStringLiteral("proof-13"));
+
+    QVERIFY2(container.waitForExit(), qPrintable(container.output()));
+    QCOMPARE(container.process().exitCode(), 0);
+    QCOMPARE(container.alerts(), QStringList());
+    QCOMPARE(imports(), importsBefore);
+    QCOMPARE(m_host.openedShareDialogs().size(), openedBefore);
+    QCOMPARE(previousProofId(), QStringLiteral("old"));
+}
+
+void ContainerRoadsTest::twoStartedTogetherImportOnce()
+{
+    const qsizetype importsBefore = imports();
+    Container first(QString{}), second(QString{});
+    first.process().start();
+    second.process().start();
+
+    QTRY_VERIFY_WITH_TIMEOUT(first.process().state() == QProcess::NotRunning
+                                 || second.process().state() == QProcess::NotRunning,
+                             10000);
+    Container &left = first.process().state() == QProcess::NotRunning ? first : second;
+    Container &staying = &left == &first ? second : first;
+    QCOMPARE(left.process().exitCode(), 1);
+    QVERIFY(staying.ownsName());
+    QTRY_COMPARE(imports(), importsBefore + 1);
+    closeExtension(staying);
+    QCOMPARE(imports(), importsBefore + 1);
+}
+
+// Each start brings the editor up when it is not running, and the share dialog opens in it.
+void ContainerRoadsTest::startsTheEditorWhenItDoesNotRun()
+{
+    const QString editor = Platform::HostAutomationBus::serviceName();
+    m_host.stop();
+    QTRY_VERIFY(!BusProgram::isOwned(editor));
+    qputenv("QUORVELLA_APPLICATION_PATH", QFileInfo(QStringLiteral(STANDIN_HOST_PATH)).absolutePath().toUtf8());
+    Container container(QStringLiteral("default"));
+    qunsetenv("QUORVELLA_APPLICATION_PATH");
+    const auto endEditor = qScopeGuard([&] {
+        if (const uint pid = QDBusConnection::sessionBus().interface()->servicePid(editor).value())
+            ::kill(pid_t(pid), SIGTERM);
+        QTRY_VERIFY(!BusProgram::isOwned(editor));
+        QVERIFY2(m_host.start(), qPrintable(m_host.output()));
+    });
+
+    QVERIFY2(container.start(), qPrintable(container.output()));
+    QTRY_VERIFY_WITH_TIMEOUT(BusProgram::isOwned(editor), 10000);
+    QList<Platform::ShareMenuItem> items;
+    QTRY_VERIFY(!Platform::HostAutomationOverDBus().listShareMenuItems(items) && !items.isEmpty());
+    QCOMPARE(items, QList<Platform::ShareMenuItem>({{quorvellaItem, true}}));
+
+    post(QStringLiteral("openExportDialog"), QStringLiteral("proof-18"));
+    QTRY_COMPARE(m_host.openedShareDialogs(), QStringList{quorvellaItem});
+    QCOMPARE(previousProofId(), QStringLiteral("proof-18"));
+    closeExtension(container);
+    QCOMPARE(container.alerts(), QStringList{"Preparing for upload"});
 }
 
 QTEST_GUILESS_MAIN(ContainerRoadsTest)

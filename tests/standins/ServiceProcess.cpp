@@ -37,8 +37,9 @@ ServiceProcess::~ServiceProcess()
     TestSupport::stopProcess(m_process);
 }
 
-bool ServiceProcess::start()
+bool ServiceProcess::start(const QStringList &arguments)
 {
+    m_process.setArguments(m_process.arguments() + arguments);
     m_process.start();
     if (!m_process.waitForStarted(startTimeoutMs)) {
         m_error = QStringLiteral("standin-service did not start: ") + m_process.errorString();

@@ -44,7 +44,8 @@ public:
     ServiceProcess(const ServiceProcess &) = delete;
     ServiceProcess &operator=(const ServiceProcess &) = delete;
 
-    bool start();
+    // `arguments` go to the program after its port, e.g. {"--request-timeout-ms", "300"}.
+    bool start(const QStringList &arguments = {});
     QString errorString() const { return m_error; }
     QUrl url() const { return m_url; } // http://127.0.0.1:<port>, no trailing slash
 

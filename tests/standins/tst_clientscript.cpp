@@ -331,6 +331,34 @@ private slots:
         QVERIFY2(outcome.error.contains(u"HTTP 404"), qPrintable(outcome.error));
     }
 
+    // A URL drops the segments "." and "..": such ids still reach the handler that looks them up.
+    void dotSegmentIdsReachTheirHandler_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("loadProof .") << "return loadProof(id);" << "." << "loadProof failed: HTTP 404 Unknown proof";
+        QTest::newRow("loadProof ..") << "return loadProof(id);" << ".." << "loadProof failed: HTTP 404 Unknown proof";
+        QTest::newRow("loadProofComments ..") << "return loadProofComments(id);" << ".."
+                                              << "loadProofComments failed: HTTP 404 Unknown proof";
+        QTest::newRow("getFileDetails ..") << "return getFileDetails(id);" << ".."
+                                           << "getFileDetails failed: HTTP 404 Unknown file";
+        QTest::newRow("markCommentAs .") << "return markCommentAs(id, 'done');" << "."
+                                         << "markCommentAs failed: HTTP 404 Unknown comment";
+        QTest::newRow("a dollar sign stays itself") << "return loadProof(id);" << "$.."
+                                                    << "loadProof failed: HTTP 404 Unknown proof";
+    }
+
+    void dotSegmentIdsReachTheirHandler()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, id);
+        QFETCH(QString, error);
+        const Outcome outcome = call(body, {{"id", id}});
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.error, error);
+    }
+
     void faultsReachTheCaller_data()
     {
         QTest::addColumn<QString>("function");

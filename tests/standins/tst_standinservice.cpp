@@ -9,6 +9,7 @@
 #include "Halvane/Models/Workflow.h"
 #include "standins/ServiceProcess.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
@@ -19,6 +20,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTest>
 
 using StandinTesting::HttpReply;
@@ -50,6 +52,68 @@ template <class T>
 Halvane::Decoded<T> decoded(const HttpReply &reply)
 {
     return Halvane::JsonDecoder(Halvane::DateCoding::Iso8601Full).decode<T>(reply.body);
+}
+
+// One connection of our own, for requests no ordinary client sends: a foreign Host, a body
+// announced but not sent, bytes that trickle in.
+class RawConnection
+{
+public:
+    explicit RawConnection(const QUrl &service)
+    {
+        m_socket.connectToHost(service.host(), quint16(service.port()));
+        m_socket.waitForConnected(5000);
+    }
+
+    bool send(const QByteArray &bytes)
+    {
+        m_socket.write(bytes);
+        return m_socket.waitForBytesWritten(5000) || m_socket.bytesToWrite() == 0;
+    }
+
+    // What the service sent until it closed the connection, or until `ms` passed.
+    QByteArray readUntilClosed(int ms = 5000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (m_socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired())
+            m_socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+        return m_received += m_socket.readAll();
+    }
+
+    // One whole answer: its status line, up to the end of the body it announces.
+    QByteArray readAnswer(int ms = 5000)
+    {
+        QDeadlineTimer deadline(ms);
+        for (;;) {
+            m_received += m_socket.readAll();
+            const qsizetype end = m_received.indexOf("\r\n\r\n");
+            if (end >= 0) {
+                static const QRegularExpression length(QStringLiteral("Content-Length: (\\d+)"));
+                const qsizetype total =
+                    end + 4 + length.match(QString::fromLatin1(m_received.left(end))).captured(1).toLongLong();
+                if (m_received.size() >= total)
+                    return m_received.left(total);
+            }
+            if (deadline.hasExpired() || !m_socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
+                return m_received;
+        }
+    }
+
+    bool closed() const { return m_socket.state() == QAbstractSocket::UnconnectedState; }
+
+private:
+    QTcpSocket m_socket;
+    QByteArray m_received;
+};
+
+QByteArray requestHead(const QByteArray &line, const QByteArray &host, const QByteArrayList &headers = {})
+{
+    QByteArray head = line + "\r\n";
+    if (!host.isEmpty())
+        head += "Host: " + host + "\r\n";
+    for (const QByteArray &header : headers)
+        head += header + "\r\n";
+    return head + "\r\n";
 }
 
 const QRegularExpression serviceDate(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z$"));
@@ -644,6 +708,141 @@ private slots:
         QVERIFY(!sessions->hasRawHeader("Access-Control-Allow-Origin"));
         delete sessions;
         QCOMPARE(get(QStringLiteral("/api/folders")).status, 200);
+    }
+
+    // A web page may not reach the test controls: not through a name of its own that resolves
+    // to this machine (its Host), nor from its own origin (its Origin).
+    void controlsAnswerOnlyTheirOwnOrigin_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("host"); // "PORT" stands for the service's port
+        QTest::addColumn<QByteArray>("origin");
+        QTest::addColumn<int>("status");
+        const QByteArray sessions = "GET /_control/sessions HTTP/1.1", reset = "POST /_control/reset HTTP/1.1";
+        QTest::newRow("loopback address") << sessions << QByteArray("127.0.0.1:PORT") << QByteArray() << 200;
+        QTest::newRow("localhost") << sessions << QByteArray("LocalHost:PORT") << QByteArray() << 200;
+        QTest::newRow("own origin") << reset << QByteArray("127.0.0.1:PORT") << QByteArray("http://localhost:PORT")
+                                    << 204;
+        QTest::newRow("rebound name") << sessions << QByteArray("attacker.example:PORT") << QByteArray() << 403;
+        QTest::newRow("rebound name, reset") << reset << QByteArray("attacker.example:PORT") << QByteArray() << 403;
+        QTest::newRow("another port") << sessions << QByteArray("127.0.0.1:1") << QByteArray() << 403;
+        QTest::newRow("no port") << sessions << QByteArray("127.0.0.1") << QByteArray() << 403;
+        QTest::newRow("no Host") << sessions << QByteArray() << QByteArray() << 403;
+        QTest::newRow("another origin") << reset << QByteArray("127.0.0.1:PORT") << QByteArray("http://attacker.example")
+                                        << 403;
+        QTest::newRow("opaque origin") << sessions << QByteArray("127.0.0.1:PORT") << QByteArray("null") << 403;
+        QTest::newRow("own host, another scheme") << sessions << QByteArray("127.0.0.1:PORT")
+                                                  << QByteArray("https://127.0.0.1:PORT") << 403;
+    }
+
+    void controlsAnswerOnlyTheirOwnOrigin()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, host);
+        QFETCH(QByteArray, origin);
+        QFETCH(int, status);
+        const QByteArray port = QByteArray::number(m_service.url().port());
+        QByteArrayList headers;
+        if (!origin.isEmpty())
+            headers << "Origin: " + origin.replace("PORT", port);
+        RawConnection connection(m_service.url());
+        QVERIFY(connection.send(requestHead(request, host.replace("PORT", port), headers)));
+        const QByteArray answer = connection.readAnswer();
+        QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(status) + ' '), answer.constData());
+        if (status == 403)
+            QVERIFY(!answer.contains(m_token));
+
+        // The client script's API still answers pages of any origin.
+        RawConnection api(m_service.url());
+        QVERIFY(api.send(requestHead("GET /api/folders/inbox HTTP/1.1", "attacker.example:" + port,
+                                     {"Origin: http://attacker.example", "Authorization: Bearer " + m_token})));
+        QVERIFY(api.readAnswer().startsWith("HTTP/1.1 200 "));
+    }
+
+    // The token, the route and the size are checked from the head: a refused body is never waited
+    // for, and a body too large is refused whoever sends it.
+    void requestsAreRefusedBeforeTheirBody_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("withToken");
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<int>("status");
+        QTest::newRow("no token, 500 MB") << QByteArray("PUT /api/uploads/x?offset=0 HTTP/1.1") << false
+                                          << qint64(500'000'000) << 401;
+        QTest::newRow("no route") << QByteArray("PUT /api/nowhere HTTP/1.1") << true << qint64(1000) << 404;
+        QTest::newRow("token, 500 MB") << QByteArray("PUT /api/uploads/x?offset=0 HTTP/1.1") << true
+                                       << qint64(500'000'000) << 413;
+        QTest::newRow("open route, 257 MiB") << QByteArray("POST /error-reports HTTP/1.1") << false
+                                            << qint64(257) * 1024 * 1024 << 413;
+        QTest::newRow("control from elsewhere") << QByteArray("POST /_control/faults HTTP/1.1") << false << qint64(10)
+                                                << 403;
+    }
+
+    void requestsAreRefusedBeforeTheirBody()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, withToken);
+        QFETCH(qint64, length);
+        QFETCH(int, status);
+        const QByteArray host = QTest::currentDataTag() == QByteArray("control from elsewhere")
+                                    ? "attacker.example"
+                                    : "127.0.0.1:" + QByteArray::number(m_service.url().port());
+        QByteArrayList headers{"Content-Length: " + QByteArray::number(length)};
+        if (withToken)
+            headers << "Authorization: Bearer " + m_token;
+        RawConnection connection(m_service.url());
+        QVERIFY(connection.send(requestHead(line, host, headers) + "first bytes"));
+        const QByteArray answer = connection.readAnswer();
+        QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(status) + ' '), answer.constData());
+        QVERIFY(answer.contains("Connection: close"));
+        connection.readUntilClosed();
+        QVERIFY(connection.closed());
+    }
+
+    // "." and ".." cannot be sent as segments, so "$" introduces a segment; "%24" is a "$".
+    void dollarSegmentsReadAsTheTextAfterIt()
+    {
+        QCOMPARE(get(QStringLiteral("/api/proofs/$..")).body, QByteArray("Unknown proof"));
+        QCOMPARE(get(QStringLiteral("/api/proofs/$p-1001")).status, 200);
+        QCOMPARE(get(QStringLiteral("/api/proofs/%24p-1001")).status, 404);
+    }
+
+    // Connections that bring nothing, or bring it too slowly, are closed.
+    void idleAndTricklingConnectionsAreClosed_data()
+    {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QByteArray>("trickle"); // sent a byte at a time, 50 ms apart
+        QTest::addColumn<QByteArray>("answer");  // how the answer begins; empty for none
+        QTest::newRow("idle") << QByteArray() << QByteArray() << QByteArray();
+        QTest::newRow("trickling head") << QByteArray("GET /apple/fcp/fcp_version.txt HTTP/1.1\r\n")
+                                        << QByteArray("X-Slow: ").repeated(40) << QByteArray("HTTP/1.1 408 ");
+        QTest::newRow("trickling body")
+            << requestHead("POST /error-reports HTTP/1.1", "127.0.0.1", {"Content-Length: 400"})
+            << QByteArray(400, 'x') << QByteArray("HTTP/1.1 408 ");
+        QTest::newRow("idle after an answer")
+            << requestHead("GET /apple/fcp/fcp_version.txt HTTP/1.1", "127.0.0.1") << QByteArray()
+            << QByteArray("HTTP/1.1 200 ");
+    }
+
+    void idleAndTricklingConnectionsAreClosed()
+    {
+        QFETCH(QByteArray, start);
+        QFETCH(QByteArray, trickle);
+        QFETCH(QByteArray, answer);
+        ServiceProcess impatient;
+        QVERIFY2(impatient.start({QStringLiteral("--request-timeout-ms"), QStringLiteral("300")}),
+                 qPrintable(impatient.errorString()));
+        RawConnection connection(impatient.url());
+        QVERIFY(connection.send(start));
+        for (const char byte : trickle) {
+            if (connection.closed())
+                break;
+            connection.send(QByteArray(1, byte));
+            QTest::qWait(50);
+        }
+        const QByteArray received = connection.readUntilClosed(10000);
+        QVERIFY2(connection.closed(), received.constData());
+        QVERIFY2(received.startsWith(answer), received.constData());
     }
 };
 

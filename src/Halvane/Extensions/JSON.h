@@ -27,6 +27,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -293,18 +294,37 @@ struct Coder<QList<T>>
 template <class T>
 struct Coder<QMap<QString, T>>
 {
-    // Of duplicate keys the last counts, and of several failing entries the one first in key order
-    // names the error. Reading in text order gives the same map when nothing fails, so the key
-    // order is worked out only after a failure.
+    // One pass in text order: the first entry that fails names the error. Of duplicate keys the
+    // last counts, so an entry that fails is forgiven when its key comes again later; which
+    // entries count is worked out only after a failure.
     static bool read(JsonReader &r, JsonNode json, QMap<QString, T> &out)
     {
         if (!json.isObject())
             return r.typeMismatch("an object");
         const qsizetype depth = r.depth();
-        if (json.textOrderSuffices() && readMembers(r, json.members(), out))
-            return true;
-        r.unwind(depth);
-        return readMembers(r, json.membersInKeyOrder(), out);
+        QMap<QString, T> result;
+        std::optional<QHash<QString, qsizetype>> lastOfKey;
+        qsizetype index = 0;
+        for (const JsonMember &member : json.members()) {
+            const qsizetype at = index++;
+            QString key = member.key.toString();
+            if (lastOfKey && lastOfKey->value(key) != at)
+                continue;
+            r.enter(key);
+            T element{};
+            if (!Coder<T>::read(r, member.value, element)) {
+                if (!lastOfKey)
+                    lastOfKey = lastIndexOfEachKey(json);
+                if (lastOfKey->value(key) == at)
+                    return false;
+                r.unwind(depth);
+                continue;
+            }
+            r.leave();
+            result.insert(std::move(key), std::move(element));
+        }
+        out = std::move(result);
+        return true;
     }
 
     static bool write(JsonWriter &w, const QMap<QString, T> &value, QJsonValue &out)
@@ -321,21 +341,13 @@ struct Coder<QMap<QString, T>>
     }
 
 private:
-    template <class Members>
-    static bool readMembers(JsonReader &r, const Members &members, QMap<QString, T> &out)
+    static QHash<QString, qsizetype> lastIndexOfEachKey(JsonNode object)
     {
-        QMap<QString, T> result;
-        for (const JsonMember &member : members) {
-            const QString key = member.key.toString();
-            r.enter(key);
-            T element{};
-            if (!Coder<T>::read(r, member.value, element))
-                return false;
-            r.leave();
-            result.insert(key, std::move(element));
-        }
-        out = std::move(result);
-        return true;
+        QHash<QString, qsizetype> last;
+        qsizetype index = 0;
+        for (const JsonMember &member : object.members())
+            last.insert(member.key.toString(), index++);
+        return last;
     }
 };
 

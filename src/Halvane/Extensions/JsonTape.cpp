@@ -18,14 +18,9 @@ namespace {
 
 constexpr char byteOrderMark[] = "\xEF\xBB\xBF";
 
-bool isSpace(char c) // the JSON whitespace, as QJsonDocument has it
+bool isSpace(char c) // JSON's whitespace
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-bool isAsciiSpace(char c) // what QByteArray::trimmed removes
-{
-    return isSpace(c) || c == '\v' || c == '\f';
 }
 
 bool isDigit(char c)
@@ -80,23 +75,23 @@ bool skipUtf8Sequence(const char *&p, const char *end)
     return true;
 }
 
-// The first byte at or after `p` that ends plain ASCII text in a string: a quote, a backslash or a
-// byte of a multi-byte sequence; `end` when there is none.
+// The first byte at or after `p` that ends plain ASCII text in a string: a quote, a backslash, a
+// control character or a byte of a multi-byte sequence; `end` when there is none.
 const char *findStringSpecial(const char *p, const char *end)
 {
 #if defined(__SSE2__)
-    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(' ');
     while (end - p >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
         const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash));
-        // The high bit of each byte marks non-ASCII bytes as well.
-        const int mask = _mm_movemask_epi8(_mm_or_si128(special, bytes));
+        // A signed comparison: below a space are the control characters and every non-ASCII byte.
+        const int mask = _mm_movemask_epi8(_mm_or_si128(special, _mm_cmplt_epi8(bytes, space)));
         if (mask)
             return p + __builtin_ctz(unsigned(mask));
         p += 16;
     }
 #endif
-    while (p < end && *p != '"' && *p != '\\' && uchar(*p) < 0x80)
+    while (p < end && *p != '"' && *p != '\\' && uchar(*p) >= 0x20 && uchar(*p) < 0x80)
         ++p;
     return p;
 }
@@ -111,8 +106,6 @@ public:
     bool parseDocument();
 
 private:
-    bool parseContainerDocument();
-    bool parseScalarDocument();
     bool parseValue(int depth);
     bool parseArray(int depth);
     bool parseObject(int depth);
@@ -130,12 +123,6 @@ private:
     }
     bool at(char c) const { return m_p < m_end && *m_p == c; }
 
-    bool startsWithByteOrderMark(const TapeNode &string) const
-    {
-        return !(string.flags & (TapeNode::Ascii | TapeNode::Escaped)) && string.text.length >= 3
-               && std::memcmp(m_begin + string.text.offset, byteOrderMark, 3) == 0;
-    }
-
     size_t open(JsonNode::Kind kind);
     void close(size_t index, quint32 count);
     TapeNode &append(JsonNode::Kind kind, quint8 flags = 0)
@@ -143,7 +130,7 @@ private:
         return m_nodes.emplace_back(TapeNode{quint8(kind), flags, 1, {}});
     }
     void appendInteger(qint64 value) { append(JsonNode::Kind::Number, TapeNode::Integer).integer = value; }
-    void appendNumber(double value);
+    void appendDouble(double value) { append(JsonNode::Kind::Number).number = value; }
 
     const char *const m_begin;
     const char *m_end;
@@ -153,37 +140,14 @@ private:
 
 bool Parser::parseDocument()
 {
-    if (parseContainerDocument())
-        return true;
-    m_nodes.clear();
-    return parseScalarDocument();
-}
-
-bool Parser::parseContainerDocument()
-{
     m_p = m_begin;
-    if (m_end - m_p > 3 && std::memcmp(m_p, byteOrderMark, 3) == 0)
+    if (m_end - m_p >= 3 && std::memcmp(m_p, byteOrderMark, 3) == 0)
         m_p += 3;
     skipSpace();
-    if (!at('[') && !at('{'))
-        return false;
-    if (!parseValue(0))
+    if (m_p == m_end || !parseValue(0))
         return false;
     skipSpace();
     return m_p == m_end;
-}
-
-// The scalar is read as QJsonDocument would read it inside brackets: up to the end of the trimmed text.
-bool Parser::parseScalarDocument()
-{
-    m_p = m_begin;
-    while (m_p < m_end && isAsciiSpace(*m_p))
-        ++m_p;
-    while (m_end > m_p && isAsciiSpace(m_end[-1]))
-        --m_end;
-    if (m_p == m_end || at('[') || at('{'))
-        return false;
-    return parseValue(0) && m_p == m_end;
 }
 
 // At a value's first byte.
@@ -259,11 +223,9 @@ bool Parser::parseArray(int depth)
 
 bool Parser::parseObject(int depth)
 {
-    return parseContainer(JsonNode::Kind::Object, '}', depth, [&](size_t index) {
+    return parseContainer(JsonNode::Kind::Object, '}', depth, [&](size_t) {
         if (!at('"') || !parseString())
             return false;
-        if (startsWithByteOrderMark(m_nodes.back()))
-            m_nodes[index].flags = TapeNode::KeyWithByteOrderMark;
         skipSpace();
         if (!at(':'))
             return false;
@@ -294,8 +256,11 @@ bool Parser::parseString()
                 if (m_end - m_p < 4 || !std::all_of(m_p, m_p + 4, isHexDigit))
                     return false;
                 m_p += 4;
+            } else if (!std::strchr("\"\\/bfnrt", escaped) || escaped == 0) {
+                return false;
             }
-            // Any other escaped byte stands for itself, as in QJsonDocument.
+        } else if (uchar(c) < 0x20) {
+            return false;
         } else {
             flags &= ~TapeNode::Ascii;
             if (!skipUtf8Sequence(m_p, m_end))
@@ -316,44 +281,73 @@ bool Parser::parseLiteral(QLatin1StringView word, JsonNode::Kind kind, quint8 fl
     return true;
 }
 
-// The scan and the conversions are QJsonDocument's: `-`, then `0` or digits, then `.` and digits,
-// then `e`, a sign and digits; a text without fraction and exponent that fits 64 bits is an
-// integer, any other is converted as a double and must stay finite and not underflow to zero.
+// -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?, nothing else.
 bool Parser::parseNumber()
 {
+    const auto skipDigits = [this] {
+        const char *const first = m_p;
+        while (m_p < m_end && isDigit(*m_p))
+            ++m_p;
+        return m_p - first;
+    };
     const char *const start = m_p;
     if (at('-'))
         ++m_p;
     const char *const digits = m_p;
-    if (at('0')) {
+    if (at('0'))
         ++m_p;
-    } else {
-        while (m_p < m_end && isDigit(*m_p))
-            ++m_p;
-    }
+    else if (skipDigits() == 0)
+        return false;
     const char *const integerEnd = m_p;
+    const char *fraction = m_p, *fractionEnd = m_p;
     if (at('.')) {
         ++m_p;
-        while (m_p < m_end && isDigit(*m_p))
-            ++m_p;
+        fraction = m_p;
+        if (skipDigits() == 0)
+            return false;
+        fractionEnd = m_p;
     }
+    qint64 exponent = 0;
     if (at('e') || at('E')) {
         ++m_p;
+        const bool negativeExponent = at('-');
         if (at('+') || at('-'))
             ++m_p;
-        while (m_p < m_end && isDigit(*m_p))
-            ++m_p;
+        const char *const exponentDigits = m_p;
+        if (skipDigits() == 0)
+            return false;
+        // Capped: beyond this every number overflows or underflows alike.
+        for (const char *d = exponentDigits; d < m_p; ++d)
+            exponent = std::min<qint64>(exponent * 10 + (*d - '0'), 1'000'000'000);
+        if (negativeExponent)
+            exponent = -exponent;
     }
 
-    if (m_p == integerEnd && integerEnd > digits) {
-        const bool negative = digits != start;
+    // The digits without the point, and the power of ten of their last one.
+    const qsizetype integerLength = integerEnd - digits;
+    const qsizetype length = integerLength + (fractionEnd - fraction);
+    const auto digit = [&](qsizetype i) { return i < integerLength ? digits[i] : fraction[i - integerLength]; };
+    qsizetype first = 0, last = length - 1;
+    while (first < length && digit(first) == '0')
+        ++first;
+    while (last >= first && digit(last) == '0')
+        --last;
+    const bool negative = digits != start;
+    if (first > last) { // zero however written; its sign goes with the integer
+        appendInteger(0);
+        return true;
+    }
+    const qint64 lastPower = exponent - (fractionEnd - fraction) + (length - 1 - last);
+    const qint64 firstPower = lastPower + (last - first);
+    if (lastPower >= 0 && firstPower <= 18) {
         quint64 magnitude = 0;
-        bool fits = true;
-        for (const char *d = digits; d < integerEnd && fits; ++d)
-            fits = !__builtin_mul_overflow(magnitude, 10u, &magnitude)
-                   && !__builtin_add_overflow(magnitude, quint64(*d - '0'), &magnitude);
+        for (qsizetype i = first; i <= last; ++i)
+            magnitude = magnitude * 10 + quint64(digit(i) - '0');
+        for (qint64 i = 0; i < lastPower; ++i)
+            magnitude *= 10;
+        // Nineteen digits at most: the magnitude fits 64 unsigned bits.
         const quint64 limit = quint64(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0);
-        if (fits && magnitude <= limit) {
+        if (magnitude <= limit) {
             appendInteger(negative ? qint64(0 - magnitude) : qint64(magnitude));
             return true;
         }
@@ -361,24 +355,16 @@ bool Parser::parseNumber()
 
     double value = 0;
     const auto [end, error] = std::from_chars(start, m_p, value);
-    if (error != std::errc() || end != m_p)
+    if (error == std::errc::result_out_of_range && firstPower < 0)
+        value = negative ? -0.0 : 0.0; // below the smallest double: the nearest one is zero
+    else if (error != std::errc() || end != m_p)
         return false;
-    appendNumber(value);
+    appendDouble(value);
     return true;
 }
 
-// A whole double inside the 64-bit range is kept as an integer, as QJsonDocument keeps it.
-void Parser::appendNumber(double value)
-{
-    constexpr double twoTo63 = 9223372036854775808.0;
-    if (value >= -twoTo63 && value < twoTo63 && value == double(qint64(value)))
-        appendInteger(qint64(value));
-    else
-        append(JsonNode::Kind::Number).number = value;
-}
-
 // The text of a string, escapes read; its UTF-8 was validated while parsing. Unlike
-// QString::fromUtf8 it keeps a leading byte order mark.
+// QString::fromUtf8 it keeps a leading byte order mark: only one before the whole text is not text.
 QString decodeText(const char *p, const char *end)
 {
     // No byte gives more than one UTF-16 unit: a four-byte sequence gives two.
@@ -411,39 +397,20 @@ QString decodeText(const char *p, const char *end)
             case 'n': *d++ = u'\n'; break;
             case 'r': *d++ = u'\r'; break;
             case 't': *d++ = u'\t'; break;
-            case 'u': // a lone surrogate stays, as in QJsonDocument
+            case 'u': // a lone surrogate stays
                 *d = 0;
                 for (int i = 0; i < 4; ++i)
                     *d = char16_t(*d << 4 | hexValue(p[i]));
                 ++d;
                 p += 4;
                 break;
-            default: // the byte itself, read as Latin-1
+            default: // '"', '\\' or '/'
                 *d++ = uchar(escaped);
             }
         }
     }
     out.truncate(d - first);
     return out;
-}
-
-// Qt's parser orders an object's keys by UTF-8 bytes when neither has escapes, by UTF-16 code
-// units when both have, and by code points between the two.
-int compareCodePoints(QStringView a, QStringView b)
-{
-    const auto next = [](QStringView s, qsizetype &i) -> char32_t {
-        const char16_t unit = s[i++].unicode();
-        if (QChar::isHighSurrogate(unit) && i < s.size() && QChar::isLowSurrogate(s[i].unicode()))
-            return QChar::surrogateToUcs4(unit, s[i++].unicode());
-        return unit;
-    };
-    qsizetype i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        const char32_t x = next(a, i), y = next(b, j);
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return int(i < a.size()) - int(j < b.size());
 }
 
 } // namespace
@@ -454,7 +421,7 @@ QString JsonNode::toString() const
     const qsizetype length = m_node->text.length;
     if (m_node->flags & TapeNode::Ascii)
         return QString::fromLatin1(text, length);
-    if (m_node->flags & TapeNode::Escaped)
+    if (m_node->flags & TapeNode::Escaped || (length >= 3 && std::memcmp(text, byteOrderMark, 3) == 0))
         return decodeText(text, text + length);
     return QString::fromUtf8(text, length);
 }
@@ -466,36 +433,6 @@ JsonNode JsonNode::value(QLatin1StringView key) const
         if (member.key.equals(key))
             found = member.value;
     return found;
-}
-
-QList<JsonMember> JsonNode::membersInKeyOrder() const
-{
-    // Keys are compared as written: a leading byte order mark counts.
-    struct Entry
-    {
-        QString key;
-        bool escaped;
-        JsonMember member;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(size_t(size()));
-    for (const JsonMember &member : members()) {
-        const char *text = m_text + member.key.m_node->text.offset;
-        entries.push_back({decodeText(text, text + member.key.m_node->text.length), member.key.hasEscapes(), member});
-    }
-    const auto compare = [](const Entry &a, const Entry &b) {
-        return a.escaped && b.escaped ? QStringView(a.key).compare(b.key) : compareCodePoints(a.key, b.key);
-    };
-    std::stable_sort(entries.begin(), entries.end(),
-                     [&](const Entry &a, const Entry &b) { return compare(a, b) < 0; });
-    QList<JsonMember> ordered;
-    ordered.reserve(qsizetype(entries.size()));
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const bool overridden = i + 1 < entries.size() && compare(entries[i], entries[i + 1]) == 0;
-        if (!overridden)
-            ordered.append(entries[i].member);
-    }
-    return ordered;
 }
 
 std::optional<JsonTape> JsonTape::parse(const QByteArray &text)

@@ -4,17 +4,16 @@
 // ("tape") that points into the text, and `JsonNode`, a small view of one value on it. Strings are
 // validated while parsing and turned into QString only when a coder asks for one.
 //
-// The parser accepts exactly what QJsonDocument::fromJson accepts for an object or an array, and
-// in addition one scalar with whitespace around it (see JsonTape::parse). Its quirks are kept on
-// purpose, so that no stored or received text decodes differently from before: an unknown escape
-// stands for the character after the backslash, a lone surrogate escape stays in the text, raw
-// control characters pass, "1." and ".5" are numbers, numbers that overflow or underflow to zero
-// are errors, a whole number written as a fraction or with an exponent is a whole number, a string
-// without escapes loses a leading byte order mark, and of duplicate keys the last counts.
+// The parser accepts JSON texts as RFC 8259 writes them and nothing else, with two allowances
+// of that RFC: a UTF-8 byte order mark before the whole text is skipped, and nesting deeper than
+// maxDepth fails. A number whose exact value is whole and inside the signed 64-bit range is an
+// integer, however it is written ("2.0", "1e2"); any other number is a double, rounded to the
+// nearest one (so "1e-400" is 0). A number beyond the range of doubles fails: no double holds
+// it, and a value read must be one that can be written again. A lone surrogate escape stays in
+// the text. Of duplicate keys the last counts.
 
 #include <QByteArray>
 #include <QLatin1StringView>
-#include <QList>
 #include <QString>
 
 #include <cstring>
@@ -34,7 +33,6 @@ struct TapeNode
         Integer = 1,   // Number: `integer` holds it, else `number` does
         Ascii = 1,     // String: seven-bit text without escapes
         Escaped = 2,   // String: holds backslash escapes
-        KeyWithByteOrderMark = 1, // Object: a key without escapes starts with U+FEFF
     };
 
     quint8 kind;
@@ -104,17 +102,6 @@ public:
 
     // The value of the last member named `key` (which must be ASCII), Undefined when there is none.
     JsonNode value(QLatin1StringView key) const;
-
-    // The members as QJsonObject keeps them: ordered by key as Qt's parser orders them, and of
-    // duplicate keys only the last. Slower than members(); it serves the paths that must fail in
-    // that order.
-    QList<JsonMember> membersInKeyOrder() const;
-
-    // Whether reading members() in text order into a map, a later equal key replacing an earlier
-    // one, gives the map that membersInKeyOrder() gives when nothing fails. It does unless a key
-    // written without escapes starts with a byte order mark: toString() drops that mark, as
-    // QJsonObject's keys do, so two keys that QJsonObject keeps apart read alike.
-    bool textOrderSuffices() const { return !(m_node->flags & detail::TapeNode::KeyWithByteOrderMark); }
 
 private:
     friend class JsonTape;
@@ -208,12 +195,11 @@ inline bool JsonNode::equals(QLatin1StringView text) const
 class JsonTape
 {
 public:
-    // Nesting deeper than this fails, as it does in QJsonDocument.
+    // Nesting deeper than this fails.
     static constexpr int maxDepth = 1024;
 
-    // An object or array, as QJsonDocument::fromJson reads it (a UTF-8 byte order mark and
-    // whitespace around it allowed); otherwise one scalar with any ASCII whitespace around it.
-    // nullopt when the text is neither.
+    // One JSON value with JSON whitespace around it, after an optional UTF-8 byte order mark;
+    // nullopt for any other text.
     static std::optional<JsonTape> parse(const QByteArray &text);
 
     JsonNode root() const { return JsonNode(m_nodes.data(), m_text.constData()); }

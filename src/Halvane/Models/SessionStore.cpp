@@ -30,47 +30,51 @@ SessionStore::~SessionStore() = default;
 
 void SessionStore::setSession(std::optional<Session> session)
 {
-    m_itemUnread = false;
-    write(std::move(session));
+    write(std::move(session), ItemAction::Replace);
 }
 
+// Only an item that was read and cannot be used is deleted here: when nothing could be read or
+// nothing was there, the other program may sign in at any moment, and its item must stay.
 void SessionStore::loadSession()
 {
     const Platform::KeychainRead read = m_keychain->readData(m_keychainKey);
     std::optional<Session> stored;
     if (read.outcome == Platform::KeychainRead::Outcome::found)
         stored = JSON::decoder().decode<Session>(read.data).value;
-    m_itemUnread = read.outcome == Platform::KeychainRead::Outcome::failed;
-    write(std::move(stored));
+    const bool unusableItem = read.outcome == Platform::KeychainRead::Outcome::found && !stored;
+    write(std::move(stored), unusableItem ? ItemAction::Replace : ItemAction::WriteOnly);
 }
 
-void SessionStore::write(std::optional<Session> session)
+void SessionStore::write(std::optional<Session> session, ItemAction action)
 {
     m_session = std::move(session);
     // Saved and handed over before anyone hears of it, so that a view reacting to the change
     // finds the client already holding the session.
-    saveSession();
+    saveSession(action);
     emit sessionChanged();
 }
 
-void SessionStore::saveSession()
+void SessionStore::saveSession(ItemAction action)
 {
     if (m_session) {
         if (const auto data = JSON::encoder().encode(*m_session)) {
-            m_keychain->writeData(*data, m_keychainKey);
+            if (action != ItemAction::Leave)
+                m_keychain->writeData(*data, m_keychainKey);
             m_sdk->setSession(*m_session);
             return;
         }
     }
-    if (!m_itemUnread)
+    if (action == ItemAction::Replace)
         m_keychain->deleteItem(m_keychainKey);
     m_sdk->logout();
 }
 
+// The other program may have signed in or out since this store read the item: writing our
+// session back would undo its sign-out, deleting would lose its sign-in. Only the client hears.
 void SessionStore::clientReported(bool initialized)
 {
     if (initialized && !m_loading)
-        saveSession();
+        saveSession(ItemAction::Leave);
 }
 
 } // namespace Halvane

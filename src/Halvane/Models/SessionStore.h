@@ -33,7 +33,9 @@ public:
 // The signed-in session of this process. It lives in one keychain item that the extension and the
 // export program share, is read once when the store is made, and every write of `session` is
 // stored (or the item deleted) and handed to the client (setSession or logout), again whenever the
-// client reports ready. Main thread only. Prints nothing of its own.
+// client reports ready. The item may change under the store (the other program signs in or out),
+// so readiness only repeats the hand-over to the client, and a store deletes no item it has not
+// read as unusable or been told to sign out of. Main thread only. Prints nothing of its own.
 class SessionStore : public QObject
 {
     Q_OBJECT
@@ -60,8 +62,15 @@ signals:
     void sessionChanged();
 
 private:
-    void write(std::optional<Session> session);
-    void saveSession();
+    // What a save does to the keychain item besides handing the state to the client.
+    enum class ItemAction {
+        Replace,         // write the session, or delete the item when there is none
+        WriteOnly,       // write the session; without one, leave the item to whoever wrote it
+        Leave,           // touch nothing: the item may have been written since it was read
+    };
+
+    void write(std::optional<Session> session, ItemAction action);
+    void saveSession(ItemAction action);
     void clientReported(bool initialized);
 
     const QString m_keychainKey;
@@ -69,9 +78,6 @@ private:
     std::optional<Session> m_session;
     std::shared_ptr<Platform::Keychain> m_keychain;
     bool m_loading = false;
-    // The keychain could not be read: the item may hold a session we never saw, so signing out by
-    // default must not delete it. Cleared by the first write from outside.
-    bool m_itemUnread = false;
 };
 
 } // namespace Halvane

@@ -52,7 +52,8 @@ void ExportDialogController::openDialog(const std::optional<QString> &previousPr
     if (!checkShareDestination())
         return;
     showPreparationNotice();
-    recordPreviousProofId(previousProofId);
+    if (!recordPreviousProofId(previousProofId))
+        return;
     pickShareDestination();
 }
 
@@ -99,12 +100,19 @@ void ExportDialogController::showPreparationNotice() const
                        Platform::AlertPresenter::processPresenter(), &m_services.standardDefaults);
 }
 
-void ExportDialogController::recordPreviousProofId(const std::optional<QString> &previousProofId) const
+// The export program files the upload under what is stored here: with a stale value the dialog must
+// not open.
+bool ExportDialogController::recordPreviousProofId(const std::optional<QString> &previousProofId) const
 {
-    if (previousProofId)
-        m_services.appGroupDefaults.setValue(previousProofIdKey, *previousProofId);
-    else
-        m_services.appGroupDefaults.remove(previousProofIdKey);
+    const bool saved = previousProofId ? m_services.appGroupDefaults.setValue(previousProofIdKey, *previousProofId)
+                                       : m_services.appGroupDefaults.remove(previousProofIdKey);
+    if (!saved)
+        NSAlert::showAlert(QStringLiteral("Error"),
+                           QStringLiteral("The export dialog was not opened: Quorvella could not save which proof "
+                                          "the upload belongs to. Please try again. If the issue persists, contact "
+                                          "Quorvella support."),
+                           Style::warning, QStringLiteral("OK"));
+    return saved;
 }
 
 void ExportDialogController::pickShareDestination() const

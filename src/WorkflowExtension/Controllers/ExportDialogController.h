@@ -19,13 +19,14 @@ public:
 
     // Checks trust and the share menu (installing the destination when it is missing), shows the
     // preparation notice, records `previousProofId` for the export program and picks the destination,
-    // which opens the editor's share dialog. Returns when its last alert is closed.
+    // which opens the editor's share dialog; when the record cannot be saved, says so instead of
+    // picking. Returns when its last alert is closed.
     void openDialog(const std::optional<QString> &previousProofId) const;
 
 private:
     bool checkShareDestination() const;
     void showPreparationNotice() const;
-    void recordPreviousProofId(const std::optional<QString> &previousProofId) const;
+    bool recordPreviousProofId(const std::optional<QString> &previousProofId) const;
     void pickShareDestination() const;
 
     const ContainerServices &m_services;

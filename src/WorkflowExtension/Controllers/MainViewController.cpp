@@ -66,6 +66,7 @@ MainViewController::MainViewController(const QString &shortVersion, QWidget *par
                                                    Platform::DistributedNotificationCenter::defaultCenter()))
 {
     m_root = new RootViewModel(m_services->services, this);
+    m_root->setObjectName(QStringLiteral("rootViewModel"));
 
     m_quick = new QQuickWidget(this);
     m_quick->setResizeMode(QQuickWidget::SizeRootObjectToView); // the root view fills the panel

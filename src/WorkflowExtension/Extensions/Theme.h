@@ -10,6 +10,7 @@
 struct ThemeFonts
 {
     Q_GADGET
+    QML_ANONYMOUS
     Q_PROPERTY(QFont largeTitle MEMBER largeTitle CONSTANT)
     Q_PROPERTY(QFont title MEMBER title CONSTANT)
     Q_PROPERTY(QFont title2 MEMBER title2 CONSTANT)

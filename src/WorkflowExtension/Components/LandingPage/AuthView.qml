@@ -14,14 +14,14 @@ Window {
     required property LandingPageViewModel viewModel
 
     title: "Sign in to Quorvella"
-    width: viewModel.sheetWidth
-    height: viewModel.sheetHeight + footer.height
+    width: sheet.viewModel.sheetWidth
+    height: sheet.viewModel.sheetHeight + footer.height
     minimumWidth: width
     maximumWidth: width
     minimumHeight: height
     maximumHeight: height
     modality: Qt.ApplicationModal
-    transientParent: viewModel.hostWindow
+    transientParent: sheet.viewModel.hostWindow
     color: Theme.backgroundLightest
     visible: true
 
@@ -34,7 +34,7 @@ Window {
         id: webView
         objectName: "authWebView"
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        height: viewModel.sheetHeight
+        height: sheet.viewModel.sheetHeight
         webChannel: channel
         onUrlChanged: sheet.viewModel.authBridge.setPageUrl(url)
         onLoadingChanged: (info) => {
@@ -60,7 +60,7 @@ Window {
     }
 
     Shortcut {
-        sequences: [StandardKey.Cancel]
+        sequence: "Esc"
         context: Qt.WindowShortcut
         onActivated: sheet.cancel()
     }

@@ -17,7 +17,8 @@ Item {
             width: 180
             height: 180
             source: Theme.image("Logo")
-            sourceSize: Qt.size(360, 360)
+            sourceSize.width: 360
+            sourceSize.height: 360
             fillMode: Image.PreserveAspectFit
         }
 
@@ -54,7 +55,12 @@ Item {
 
     Loader {
         active: root.viewModel.loginSheetIsPresented
-        sourceComponent: AuthView {
+        sourceComponent: authView
+    }
+
+    Component {
+        id: authView
+        AuthView {
             viewModel: root.viewModel
         }
     }

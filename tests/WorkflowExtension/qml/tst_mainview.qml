@@ -1,0 +1,61 @@
+import QtQuick
+import QtTest
+import Quorvella.Extension
+import QuorvellaTest
+
+// The panel's root: the loading indicator until the service is ready, then the landing page or the
+// split view, switching with the session.
+TestCase {
+    id: test
+    name: "MainView"
+    when: windowShown
+    visible: true
+    width: 1100
+    height: 700
+
+    Component {
+        id: mainView
+        MainView {}
+    }
+
+    function init() { Fakes.reset() }
+
+    function makeView() {
+        const view = createTemporaryObject(mainView, test, { viewModel: Fakes.make("RootViewModel"),
+                                                             width: 1100, height: 700 })
+        verify(view !== null)
+        return view
+    }
+
+    function test_loadingUntilReadyThenLanding() {
+        const view = makeView()
+        verify(findChild(view, "loadingIndicator").visible)
+        compare(findChild(view, "landingPage"), null)
+        Fakes.proofService.setInitialized(true)
+        tryVerify(() => findChild(view, "landingPage") !== null)
+        verify(!findChild(view, "loadingIndicator").visible)
+        verify(findChild(view, "loginButton").visible)
+    }
+
+    function test_storedSessionWaitsForTheServiceToo() {
+        Fakes.storeSession("u-alice")
+        const view = makeView()
+        verify(findChild(view, "loadingIndicator").visible)
+        compare(findChild(view, "contentView"), null)
+        Fakes.proofService.setInitialized(true)
+        tryVerify(() => findChild(view, "contentView") !== null)
+    }
+
+    function test_signInAndOutSwitchViews() {
+        const view = makeView()
+        Fakes.proofService.setInitialized(true)
+        tryVerify(() => findChild(view, "landingPage") !== null)
+        Fakes.storeSession("u-alice")
+        tryVerify(() => findChild(view, "contentView") !== null)
+        compare(findChild(view, "landingPage"), null)
+        Fakes.storeSession("")
+        tryVerify(() => findChild(view, "landingPage") !== null)
+        compare(findChild(view, "contentView"), null)
+        compare(Fakes.notifications(), ["userLogout"])
+    }
+}

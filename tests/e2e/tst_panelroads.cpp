@@ -1,0 +1,150 @@
+// The extension's panel in the stand-in editor, all real: the stand-in service, the editor loading
+// the built plug-in, the container it launches, the web engine, a private bus and keyring. The
+// editor walks landing page -> sign-in sheet -> split view and saves a picture at each stop.
+#include "Support/BusProgram.h"
+#include "standins/ServiceProcess.h"
+
+#include "Platform/Deployment.h"
+#include "Platform/DistributedNotificationCenter.h"
+#include "Platform/HostAutomationOverDBus.h"
+#include "Platform/SettingsStore.h"
+
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+namespace {
+
+const QString screenshots = QStringLiteral(SCREENSHOTS_DIR "/panel-signin");
+
+QDBusInterface hostControl()
+{
+    return QDBusInterface(Platform::HostAutomationBus::serviceName(), QStringLiteral("/com/quorvella/standin/host/control"),
+                          QStringLiteral("com.quorvella.standin.HostControl"));
+}
+
+template <class T = void>
+T call(const QString &method, const QVariant &a = {}, const QVariant &b = {})
+{
+    QList<QVariant> arguments;
+    for (const QVariant &argument : {a, b})
+        if (argument.isValid())
+            arguments.append(argument);
+    const QDBusMessage answer = hostControl().callWithArgumentList(QDBus::Block, method, arguments);
+    if constexpr (!std::is_void_v<T>)
+        return QDBusReply<T>(answer).value();
+}
+
+QString extensionOpen()
+{
+    return Platform::appGroupSettings().value(QStringLiteral("extensionOpen")).toString();
+}
+
+} // namespace
+
+class PanelRoadsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+        const QByteArray url = m_service.url().toEncoded();
+        for (const char *setting : {"QUORVELLA_SERVICE_URL", "QUORVELLA_WEB_APP_URL", "QUORVELLA_UPDATE_URL"})
+            qputenv(setting, url);
+        qputenv("QUORVELLA_ABOUT_URL", url + "/about");
+        qputenv("QUORVELLA_ERROR_REPORT_URL", url + "/error-reports");
+        // The container is "installed" where it was built; its alerts answer themselves.
+        qputenv("QUORVELLA_APPLICATION_PATH", QFileInfo(QStringLiteral(CONTAINER_PATH)).absolutePath().toUtf8());
+        qputenv("QUORVELLA_ALERT_TEST_ANSWERS", "");
+        QDir(screenshots).removeRecursively();
+
+        auto &center = Platform::DistributedNotificationCenter::defaultCenter();
+        for (const QString &name : {QStringLiteral("userLogout"), QStringLiteral("extensionWillClose")})
+            QVERIFY(center.addObserver(this, name, [this](const Platform::DistributedNotification &n) {
+                m_notifications.append(n.name);
+            }));
+    }
+
+    void signsInClosesAndLetsTheContainerGo()
+    {
+        BusProgram host(QStringLiteral(STANDIN_HOST_PATH), Platform::HostAutomationBus::serviceName());
+        host.process().setArguments({"--walk", screenshots, "--extensions", QStringLiteral(EXTENSIONS_DIR)});
+        QVERIFY2(host.start(), qPrintable(host.output()));
+
+        // Loading -> landing -> sheet -> split view, each with its picture.
+        QTRY_VERIFY2_WITH_TIMEOUT(host.output().contains("walk: screenshots in"), qPrintable(host.output()), 90000);
+        for (const char *name : {"landing.png", "sheet.png", "splitview.png"}) {
+            const QImage picture(QDir(screenshots).filePath(name));
+            QVERIFY2(!picture.isNull(), name);
+            QVERIFY(picture.width() >= 450 && picture.height() >= 500);
+        }
+        QVERIFY(!QFileInfo::exists(QDir(screenshots).filePath("failure.png")));
+
+        const QString output = host.output();
+        QVERIFY2(output.contains("Received message: \n"), qPrintable(output));
+        QVERIFY(!output.contains(QString::fromLatin1(m_service.token())));
+        // The panel launched the container, which now runs.
+        QVERIFY2(output.contains("Opened Quorvella for Final Cut Pro"), qPrintable(output));
+        QTRY_VERIFY(BusProgram::isOwned(Platform::Deployment::suiteIdentifier()));
+
+        // The URL scheme was registered in the editor's process, in time.
+        QVERIFY(call<bool>("IsUrlSchemeRegistered", QStringLiteral("quorvella-file")));
+        QCOMPARE(call<QString>("HostInfoString"), QStringLiteral("Stand-in Editor 10.8"));
+
+        // The split view's version check ran against the service, and error reporting started.
+        QVERIFY2(output.contains("Host version: 1.0.0"), qPrintable(output));
+        const auto reports = QJsonDocument::fromJson(m_service.request("GET", "/_control/error-reports").body).array();
+        QVERIFY(std::any_of(reports.begin(), reports.end(), [](const QJsonValue &report) {
+            return report.toObject().value("body").toString().contains("\"kind\":\"session\"");
+        }));
+
+        // Shown and hidden: "extensionOpen" follows as text.
+        QCOMPARE(extensionOpen(), QStringLiteral("true"));
+        call("HidePanel");
+        QTRY_COMPARE(extensionOpen(), QStringLiteral("false"));
+        call("ShowPanel");
+        QTRY_COMPARE(extensionOpen(), QStringLiteral("true"));
+
+        // Logout: the landing page comes back and the other programs hear "userLogout".
+        QVERIFY(call<bool>("InvokeMethod", QStringLiteral("rootViewModel"), QStringLiteral("logout")));
+        QTRY_COMPARE(m_notifications, QStringList{"userLogout"});
+        QTRY_VERIFY(call<bool>("HasItem", QStringLiteral("landingPage")));
+
+        // Closing the panel: "false", then "extensionWillClose", and the container quits.
+        call("ClosePanel");
+        QTRY_COMPARE(m_notifications, (QStringList{"userLogout", "extensionWillClose"}));
+        QCOMPARE(extensionOpen(), QStringLiteral("false"));
+        QTRY_VERIFY_WITH_TIMEOUT(!BusProgram::isOwned(Platform::Deployment::suiteIdentifier()), 10000);
+    }
+
+    // A panel that is never signed in still ends cleanly: LOGIN, Cancel, landing page again.
+    void theSheetCanBeCancelled()
+    {
+        BusProgram host(QStringLiteral(STANDIN_HOST_PATH), Platform::HostAutomationBus::serviceName());
+        host.process().setArguments({"--open-panel", "--extensions", QStringLiteral(EXTENSIONS_DIR)});
+        QVERIFY2(host.start(), qPrintable(host.output()));
+        QTRY_VERIFY_WITH_TIMEOUT(call<bool>("HasItem", QStringLiteral("loginButton")), 30000);
+        QVERIFY(call<bool>("ClickItem", QStringLiteral("loginButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(call<bool>("HasItem", QStringLiteral("authSheet")), 30000);
+        QVERIFY(call<bool>("ClickItem", QStringLiteral("authCancelButton")));
+        QTRY_VERIFY(!call<bool>("HasItem", QStringLiteral("authSheet")));
+        QVERIFY(call<bool>("HasItem", QStringLiteral("landingPage")));
+        call("ClosePanel");
+        QTRY_VERIFY_WITH_TIMEOUT(!BusProgram::isOwned(Platform::Deployment::suiteIdentifier()), 10000);
+    }
+
+private:
+    StandinTesting::ServiceProcess m_service;
+    QStringList m_notifications;
+};
+
+QTEST_MAIN(PanelRoadsTest)
+#include "tst_panelroads.moc"
