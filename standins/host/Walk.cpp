@@ -25,6 +25,29 @@ Walk::Walk(HostWindow &window, QString screenshotFolder, QObject *parent)
          }},
         {QStringLiteral("split view"), [] { return find(QStringLiteral("contentView")) != nullptr; },
          [this] { return screenshot(QStringLiteral("splitview.png")); }},
+        {QStringLiteral("dashboard with the service's proofs"),
+         [] {
+             const QString count = PanelProbe::property(QStringLiteral("proofList"), QStringLiteral("count"));
+             return !count.isEmpty() && count != u"0"
+                    && PanelProbe::property(QStringLiteral("dashboardHeader"), QStringLiteral("enabled")) == u"true";
+         },
+         [this] {
+             return screenshot(QStringLiteral("dashboard.png"))
+                    && PanelProbe::invoke(QStringLiteral("profileMenuButton"), QStringLiteral("openMenu"));
+         }},
+        {QStringLiteral("profile menu"),
+         [] { return PanelProbe::property(QStringLiteral("profileMenuButton"), QStringLiteral("menuOpen")) == u"true"; },
+         [this] {
+             return screenshot(QStringLiteral("profile-menu.png"))
+                    && PanelProbe::invoke(QStringLiteral("profileMenuButton"), QStringLiteral("closeMenu"))
+                    && PanelProbe::invoke(QStringLiteral("filtersMenuButton"), QStringLiteral("openMenu"));
+         }},
+        {QStringLiteral("filters menu"),
+         [] { return PanelProbe::property(QStringLiteral("filtersMenuButton"), QStringLiteral("menuOpen")) == u"true"; },
+         [this] {
+             return screenshot(QStringLiteral("filters-menu.png"))
+                    && PanelProbe::invoke(QStringLiteral("filtersMenuButton"), QStringLiteral("closeMenu"));
+         }},
     };
     m_timer.setInterval(100);
     connect(&m_timer, &QTimer::timeout, this, &Walk::poll);

@@ -11,8 +11,9 @@
 class HostWindow;
 
 // The suite's main road as a person walks it, with a picture at each stop: the landing page, the
-// sign-in sheet (LOGIN), the signed-in split view (the sign-in page's button). Each step waits for
-// what it needs, at most a minute.
+// sign-in sheet (LOGIN), the signed-in split view (the sign-in page's button), the dashboard once
+// the service's proofs are in, its profile menu and its filters menu. Each step waits for what it
+// needs, at most a minute.
 class Walk : public QObject
 {
     Q_OBJECT

@@ -43,7 +43,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption panelSize(QStringLiteral("panel-size"), QStringLiteral("The panel's size."),
                                        QStringLiteral("WxH"), QStringLiteral("1100x720"));
     const QCommandLineOption walk(QStringLiteral("walk"),
-                                  QStringLiteral("Walk landing page -> sign-in -> split view, saving screenshots in dir."),
+                                  QStringLiteral("Walk landing page -> sign-in -> split view -> dashboard menus, saving screenshots in dir."),
                                   QStringLiteral("dir"));
     const QCommandLineOption exitAfterWalk(QStringLiteral("exit-after-walk"),
                                            QStringLiteral("Close the panel and quit when the walk ends."));

@@ -78,6 +78,11 @@ TestCase {
         o.text = ""
         compare(o.field.text, "")
         compare(o.edits, [])
+        // also after the user has typed
+        mouseClick(o.field)
+        keyClick(Qt.Key_A)
+        o.text = "reset"
+        compare(o.field.text, "reset")
     }
 
     // The placeholder is taken once, when the field is made.

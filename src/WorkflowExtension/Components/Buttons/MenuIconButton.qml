@@ -16,6 +16,10 @@ Item {
     property alias toolTip: tip.text
     readonly property alias menu: menu
     readonly property alias button: button
+    readonly property bool menuOpen: menu.opened
+
+    function openMenu() { menu.popup(button, 0, button.height + 4) }
+    function closeMenu() { menu.close() }
 
     implicitWidth: 16
     implicitHeight: 16
@@ -44,7 +48,7 @@ Item {
             delay: 600
         }
 
-        onClicked: menu.opened ? menu.close() : menu.popup(button, 0, button.height + 4)
+        onClicked: menu.opened ? root.closeMenu() : root.openMenu()
     }
 
     Menu {
