@@ -19,7 +19,8 @@ public:
     // Asks for a folder; files cannot be chosen.
     virtual std::optional<QUrl> runFolderPanel() = 0;
 
-    // QFileDialog unless replaced.
+    // QFileDialog unless replaced, or, in the test mode that end-to-end tests switch on with
+    // QUORVELLA_FILE_PANEL_TEST_FOLDER, answers in that folder without a window.
     static FilePanels &processPanels();
     // Replaces the process's panels (nullptr restores the built-in ones); the caller keeps ownership.
     static void setProcessPanels(FilePanels *panels);

@@ -22,6 +22,19 @@ bool shown(QObject *object)
     return true;
 }
 
+// Items that views make for their rows (a grid's tiles) have no object parent, only a visual one.
+QQuickItem *findInScene(QQuickItem *item, const QString &name)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findInScene(child, name))
+            return found;
+    return nullptr;
+}
+
 QObject *findIn(QObject *root, const QString &name)
 {
     if (!root)
@@ -31,7 +44,9 @@ QObject *findIn(QObject *root, const QString &name)
     for (QObject *candidate : root->findChildren<QObject *>(name))
         if (shown(candidate))
             return candidate;
-    return nullptr;
+    if (auto *window = qobject_cast<QQuickWindow *>(root))
+        return findInScene(window->contentItem(), name);
+    return findInScene(qobject_cast<QQuickItem *>(root), name);
 }
 
 QQuickWidget *widgetOf(QQuickWindow *window)

@@ -5,6 +5,7 @@
 #include "Halvane/ProofService.h"
 #include "Platform/Log.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -12,6 +13,8 @@ void prefetchThumbnails(const QList<QList<Halvane::Proof>> &lists, const QString
                         Halvane::ProofService &service)
 {
     Platform::printLine(QStringLiteral("Caches directory: ") + cachesFolder);
+    // The platform's caches folder may not exist yet on a fresh account.
+    QDir().mkpath(cachesFolder);
     for (const QList<Halvane::Proof> &list : lists) {
         for (const Halvane::Proof &proof : list) {
             if (!proof.fileId)

@@ -24,6 +24,9 @@ Item {
     required property bool uploadNewVersionEnabled
     required property bool isSelected
 
+    // The thumbnail is loaded and shown.
+    readonly property bool thumbnailShown: thumbnail.status === Image.Ready
+
     signal tapped
     signal hoverChanged(bool hovering)
     signal download

@@ -1,0 +1,143 @@
+// The proof grid in the stand-in editor, all real: the stand-in service, the editor loading the
+// built plug-in, the web engine, a private bus and keyring. After the sign-in walk the grid fills
+// from the service, thumbnails come in (one only after the tile has polled for it), a click
+// selects a proof, and a large file downloads into the chosen folder with its ring moving.
+// Pictures: build/screenshots/proof-grid-road/.
+#include "Support/BusProgram.h"
+#include "standins/ServiceProcess.h"
+
+#include "Platform/HostAutomationOverDBus.h"
+
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString screenshots = QStringLiteral(SCREENSHOTS_DIR "/proof-grid-road");
+
+QDBusInterface hostControl()
+{
+    return QDBusInterface(Platform::HostAutomationBus::serviceName(), QStringLiteral("/com/quorvella/standin/host/control"),
+                          QStringLiteral("com.quorvella.standin.HostControl"));
+}
+
+template <class T = void>
+T call(const QString &method, const QVariant &a = {}, const QVariant &b = {})
+{
+    QList<QVariant> arguments;
+    for (const QVariant &argument : {a, b})
+        if (argument.isValid())
+            arguments.append(argument);
+    const QDBusMessage answer = hostControl().callWithArgumentList(QDBus::Block, method, arguments);
+    if constexpr (!std::is_void_v<T>)
+        return QDBusReply<T>(answer).value();
+}
+
+QString itemProperty(const QString &objectName, const QString &name)
+{
+    return call<QString>(QStringLiteral("ItemProperty"), objectName, name);
+}
+
+bool screenshot(const QString &name)
+{
+    return call<bool>(QStringLiteral("Screenshot"), QDir(screenshots).filePath(name));
+}
+
+} // namespace
+
+class ProofGridRoadsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_downloads.isValid());
+        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+        const QByteArray url = m_service.url().toEncoded();
+        for (const char *setting : {"QUORVELLA_SERVICE_URL", "QUORVELLA_WEB_APP_URL", "QUORVELLA_UPDATE_URL"})
+            qputenv(setting, url);
+        qputenv("QUORVELLA_ABOUT_URL", url + "/about");
+        qputenv("QUORVELLA_ERROR_REPORT_URL", url + "/error-reports");
+        qputenv("QUORVELLA_APPLICATION_PATH", QFileInfo(QStringLiteral(CONTAINER_PATH)).absolutePath().toUtf8());
+        qputenv("QUORVELLA_ALERT_TEST_ANSWERS", "");
+        // The save panel answers with this folder.
+        qputenv("QUORVELLA_FILE_PANEL_TEST_FOLDER", m_downloads.path().toUtf8());
+        QDir(screenshots).removeRecursively();
+        QDir().mkpath(screenshots);
+    }
+
+    void browsesSelectsAndDownloads()
+    {
+        BusProgram host(QStringLiteral(STANDIN_HOST_PATH), Platform::HostAutomationBus::serviceName());
+        host.process().setArguments({"--walk", screenshots, "--extensions", QStringLiteral(EXTENSIONS_DIR)});
+        QVERIFY2(host.start(), qPrintable(host.output()));
+        QTRY_VERIFY2_WITH_TIMEOUT(host.output().contains("walk: screenshots in"), qPrintable(host.output()), 90000);
+
+        // The inbox fills from the service; thumbnails are fetched, and the late one is found by
+        // its tile's poll; a file without a thumbnail leaves its tile empty.
+        QTRY_VERIFY_WITH_TIMEOUT(call<bool>("HasItem", QStringLiteral("proofTile-p-1001")), 30000);
+        for (const char *tile : {"proofTile-p-1001", "proofTile-p-1007"})
+            QTRY_VERIFY2_WITH_TIMEOUT(itemProperty(QLatin1StringView(tile), "thumbnailShown") == u"true",
+                                      qPrintable(tile + host.output().right(6000)), 30000);
+        QCOMPARE(itemProperty("proofTile-p-1008", "thumbnailShown"), QStringLiteral("false"));
+        QString output = host.output();
+        QVERIFY2(output.contains("Caches directory: "), qPrintable(output));
+        // Fetched now, or kept in the caches folder from an earlier run.
+        QVERIFY(output.contains("Downloading thumbnail for Feature trailer master")
+                || output.contains("Thumbnail already exists for Feature trailer master"));
+        QVERIFY(screenshot("grid.png"));
+
+        // A click selects the proof and keeps it selected after its reload.
+        QVERIFY(call<bool>("ClickItem", QStringLiteral("proofTile-p-1009")));
+        QTRY_COMPARE(itemProperty("proofGrid", "selectedProofId"), QStringLiteral("p-1009"));
+        QVERIFY(screenshot("selected.png"));
+
+        // The selected tile's download: the ring moves, the file lands in the chosen folder whole.
+        QVERIFY(call<bool>("ClickItem", QStringLiteral("downloadButton")));
+        QElapsedTimer clock;
+        clock.start();
+        double seen = -1;
+        bool pictured = false, half = false;
+        while (clock.elapsed() < 60000) {
+            const QString progress = itemProperty("downloadRing", "progress");
+            if (!progress.isEmpty()) {
+                seen = std::max(seen, progress.toDouble());
+                // A picture as soon as the ring shows, and again once the drawn arc (which follows
+                // the value) is about half way, when the transfer is slow enough to see it.
+                if (!pictured)
+                    pictured = screenshot("downloading.png");
+                else if (!half && itemProperty("downloadRing", "arc").toDouble() >= 0.4)
+                    half = screenshot("downloading.png");
+            }
+            if (host.output().contains("Downloaded file to: "))
+                break;
+            QTest::qWait(5);
+        }
+        output = host.output();
+        QVERIFY2(output.contains("Downloaded file to: "), qPrintable(output));
+        QVERIFY2(seen >= 0 && pictured, "the ring never showed");
+        const QFileInfo saved(QDir(m_downloads.path()).filePath(QStringLiteral("feature_trailer_master.mov")));
+        QVERIFY(saved.exists());
+        QCOMPARE(saved.size(), 25165824);
+        QTRY_VERIFY(!call<bool>("HasItem", QStringLiteral("downloadRing")));
+        QVERIFY(!output.contains(QString::fromLatin1(m_service.token())));
+
+        for (const char *name : {"grid.png", "selected.png"})
+            QVERIFY2(!QImage(QDir(screenshots).filePath(name)).isNull(), name);
+        call("ClosePanel");
+    }
+
+private:
+    StandinTesting::ServiceProcess m_service;
+    QTemporaryDir m_downloads;
+};
+
+QTEST_MAIN(ProofGridRoadsTest)
+#include "tst_proofgridroads.moc"
