@@ -1,7 +1,9 @@
-// Speed of the client's awaited call: 1,000 sequential calls, and a 20 MB string sent as an
-// argument and returned as the result. Run by hand (offscreen; as root with
+// Speed of the client's awaited call: 1,000 sequential calls, a 20 MB string sent as an argument
+// and returned as the result, and a large JSON result decoded into records through the bridge
+// beside the bare decode of the same text (goal: at most 2x). Run by hand (offscreen; as root with
 // QTWEBENGINE_DISABLE_SANDBOX=1); prints its figures.
 
+#include "Halvane/Extensions/JSON.h"
 #include "Halvane/SDKClient.h"
 
 #include <QElapsedTimer>
@@ -45,6 +47,42 @@ std::optional<QString> call(SDKClient &client, const QString &body, const QVaria
     if (!spinUntil([&] { return finished; }))
         return std::nullopt;
     return text;
+}
+
+// A record of the kind the service sends in lists: texts, numbers, a date and an optional field.
+struct Item
+{
+    QString id;
+    QString text;
+    qint64 page = 0;
+    double timestamp = 0;
+    QDateTime createdAt;
+    std::optional<QString> parentId;
+    static void describe(auto &self, auto &fields)
+    {
+        fields("id", self.id);
+        fields("text", self.text);
+        fields("page", self.page);
+        fields("timestamp", self.timestamp);
+        fields("createdAt", self.createdAt);
+        fields("parentId", self.parentId);
+    }
+};
+
+QByteArray itemsJson(qsizetype count)
+{
+    QByteArray json = "[";
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0)
+            json += ',';
+        json += QStringLiteral(R"({"id":"c-%1","text":"Comment %1 on the cut: Zoë says the colour is off","page":%2,)"
+                               R"("timestamp":%3.25,"createdAt":"2024-03-05T10:20:30.456Z","parentId":null})")
+                    .arg(i)
+                    .arg(i % 40)
+                    .arg(i * 3)
+                    .toUtf8();
+    }
+    return json + ']';
 }
 
 } // namespace
@@ -94,5 +132,27 @@ int main(int argc, char **argv)
         return 1;
     std::printf("20 MB string round trip, client to page and back: %.0f ms, %.1f MB/s (of 40 MB moved)\n", ms,
                 2 * megabytes / (ms / 1000));
+
+    // A large typed result: the page holds the JSON text; the call decodes it into records.
+    const QByteArray json = itemsJson(150000);
+    if (call(client, QStringLiteral("window.big = text; return 'kept';"), {{QStringLiteral("text"), QString::fromUtf8(json)}})
+        != QStringLiteral("kept"))
+        return 1;
+    timer.restart();
+    const auto bare = JsonDecoder(DateCoding::Iso8601Full).decode<QList<Item>>(json);
+    const double bareMs = double(timer.nsecsElapsed()) / 1e6;
+    bool finished = false;
+    qsizetype items = -1;
+    timer.restart();
+    client.executeAsyncJavaScript<QList<Item>>(QStringLiteral("return big;"), {}, [&](ScriptResult<QList<Item>> result) {
+        items = result.value ? result.value->size() : -1;
+        finished = true;
+    });
+    if (!spinUntil([&] { return finished; }) || !bare || items != bare.value->size())
+        return 1;
+    const double typedMs = double(timer.nsecsElapsed()) / 1e6;
+    std::printf("%.1f MB JSON result, %lld records: bare decode %.0f ms, through the bridge %.0f ms; "
+                "ratio %.2f (goal <= 2)\n",
+                double(json.size()) / 1e6, static_cast<long long>(items), bareMs, typedMs, typedMs / bareMs);
     return 0;
 }

@@ -1,9 +1,11 @@
-// Movie upload through uploadMediaFile against the stand-in service, beside a plain
-// QNetworkAccessManager upload of the same file to the same service in the same run (the physical
-// anchor), for 50 MB and 200 MB; and a 50 MB download through downloadFile beside a plain GET.
-// Prints time, throughput, the ratio and the peak resident memory of this process and of the web
-// engine's processes during each transfer. Run by hand (offscreen; as root with
-// QTWEBENGINE_DISABLE_SANDBOX=1).
+// A 50 MB download through downloadFile beside a plain GET of the same file from the same service
+// in the same run (the physical anchor), and movie uploads through uploadMediaFile beside a plain
+// QNetworkAccessManager upload, for 50 MB and 200 MB. Prints time, throughput, the ratios with
+// their goals (download <= 8x the plain GET, upload <= 3.5x the plain PUT, this process's peak
+// during the download <= file size + 150 MB) and the peak resident memory of this process and of
+// the web engine's processes during each transfer; and whether a download whose page dies while
+// its result is pulled ends once. Each transfer runs three times and the median is kept. Run by
+// hand (offscreen; as root with QTWEBENGINE_DISABLE_SANDBOX=1).
 
 #include "Halvane/Models/Proof.h"
 #include "Halvane/Models/Upload.h"
@@ -22,7 +24,12 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <QWebEnginePage>
+
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <malloc.h>
 #include <unistd.h>
 
 using namespace Halvane;
@@ -82,9 +89,11 @@ qint64 peakKb(qint64 pid)
     return 0;
 }
 
-// Starts a new peak for this process and its web engine helpers.
+// Starts a new peak for this process and its web engine helpers. Memory freed by earlier runs is
+// given back first, so the peak is of what the transfer itself holds.
 void resetPeaks()
 {
+    ::malloc_trim(0);
     QList<qint64> pids = webEngineProcesses();
     pids.prepend(::getpid());
     for (qint64 pid : pids) {
@@ -93,6 +102,8 @@ void resetPeaks()
             clear.write("5");
     }
 }
+
+qint64 ownPeakMb() { return peakKb(::getpid()) / 1024; }
 
 QString peaks()
 {
@@ -128,7 +139,8 @@ void report(const char *what, qint64 bytes, const Run &run)
 }
 
 // The service's own upload protocol with one PUT of the whole file, streamed from disk.
-Run plainUpload(StandinTesting::ServiceProcess &service, const QByteArray &token, const QString &path)
+Run plainUpload(StandinTesting::ServiceProcess &service, const QByteArray &token, const QString &path,
+               QString *fileId = nullptr)
 {
     QNetworkAccessManager network;
     const auto send = [&](QNetworkReply *reply) {
@@ -159,8 +171,13 @@ Run plainUpload(StandinTesting::ServiceProcess &service, const QByteArray &token
     const int put = send(network.put(request(QStringLiteral("/api/uploads/%1?offset=0").arg(uploadId),
                                              "application/octet-stream"),
                                      &movie));
-    const int done = send(network.post(request(QStringLiteral("/api/uploads/%1/complete").arg(uploadId), "text/plain"),
-                                       QByteArray()));
+    QNetworkReply *complete = network.post(request(QStringLiteral("/api/uploads/%1/complete").arg(uploadId), "text/plain"),
+                                           QByteArray());
+    spinUntil([&] { return complete->isFinished(); });
+    if (fileId)
+        *fileId = QString::fromUtf8(complete->readAll());
+    complete->deleteLater();
+    const int done = complete->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     return {double(timer.nsecsElapsed()) / 1e9, put == 204 && done == 200};
 }
 
@@ -231,6 +248,20 @@ Run clientDownload(SDKClient &client, Platform::ScriptedFilePanels &panels, cons
     return {double(timer.nsecsElapsed()) / 1e9, ok};
 }
 
+// Runs `transfer` three times and keeps the run of median time: the machine is shared, and one
+// short run says little. The peak is that of all three.
+Run median(const std::function<Run()> &transfer)
+{
+    QList<Run> runs;
+    resetPeaks();
+    for (int i = 0; i < 3; ++i)
+        runs.append(transfer());
+    std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return a.seconds < b.seconds; });
+    Run kept = runs.at(1);
+    kept.ok = std::all_of(runs.begin(), runs.end(), [](const Run &run) { return run.ok; });
+    return kept;
+}
+
 QString makeMovie(const QTemporaryDir &folder, qint64 megabytes)
 {
     const QString path = folder.filePath(QStringLiteral("movie-%1MB.mov").arg(megabytes));
@@ -278,38 +309,75 @@ int main(int argc, char **argv)
     }
     const QByteArray token = service.token();
     QTemporaryDir folder;
+    bool allOk = true;
+
+    // The file to download is stored with a plain upload, so this process has held no movie yet.
+    std::printf("download, 50 MB file from the stand-in service\n");
+    const qint64 downloadBytes = 50 * 1000 * 1000;
+    QString downloadId;
+    {
+        const QString movie = makeMovie(folder, 50);
+        if (!plainUpload(service, token, movie, &downloadId).ok || downloadId.isEmpty())
+            return 1;
+        QFile::remove(movie);
+    }
+    const Run plainGet =
+        median([&] { return plainDownload(service, token, downloadId, folder.filePath(QStringLiteral("plain.bin"))); });
+    report("QNetworkAccessManager GET", downloadBytes, plainGet);
+    const Run viaClient =
+        median([&] { return clientDownload(client, panels, downloadId, folder.filePath(QStringLiteral("client.bin"))); });
+    const qint64 downloadPeak = ownPeakMb();
+    report("SDKClient::downloadFile", downloadBytes, viaClient);
+    const double downloadRatio = viaClient.seconds / plainGet.seconds;
+    std::printf("  ratio downloadFile / plain: %.2f (goal <= 8: %s); this process's peak %lld MB (goal <= %lld MB: %s); "
+                "same bytes: %s\n",
+                downloadRatio, downloadRatio <= 8 ? "met" : "NOT MET", static_cast<long long>(downloadPeak),
+                static_cast<long long>(downloadBytes / 1000000 + 150), downloadPeak <= downloadBytes / 1000000 + 150 ? "met" : "NOT MET",
+                sameFile(folder.filePath(QStringLiteral("plain.bin")), folder.filePath(QStringLiteral("client.bin")))
+                    ? "yes"
+                    : "NO");
+    allOk = allOk && plainGet.ok && viaClient.ok;
+
+    // The page dies while the downloaded file's text is pulled from it: the call ends once.
+    {
+        int ends = 0;
+        bool failed = false;
+        const qint64 pid = client.webView()->renderProcessPid();
+        client.callAsyncJavaScript(
+            QStringLiteral("return downloadFile(fileId);"), {{QStringLiteral("fileId"), downloadId}},
+            [&](const ScriptOutcome &outcome) {
+                ++ends;
+                failed = std::holds_alternative<Error>(outcome);
+            },
+            {QString(), [&, killed = false](QByteArrayView) mutable {
+                 if (!killed)
+                     ::kill(pid_t(pid), SIGKILL);
+                 killed = true;
+                 return true;
+             }});
+        spinUntil([&] { return ends > 0 && client.initialized(); }, 60000);
+        spinUntil([] { return false; }, 2000); // anything late would show now
+        std::printf("  page killed during a pull: the call ended %d time(s)%s; ready again: %s\n", ends,
+                    failed ? ", as failed" : "", client.initialized() ? "yes" : "no");
+        client.setSessionJSON(service.sessionJson());
+    }
 
     std::printf("upload, movie to the stand-in service\n");
-    QString downloadId;
     for (qint64 megabytes : {50, 200}) {
         const QString movie = makeMovie(folder, megabytes);
         const qint64 bytes = megabytes * 1000 * 1000;
         std::printf(" %lld MB\n", static_cast<long long>(megabytes));
-        resetPeaks();
-        const Run plain = plainUpload(service, token, movie);
+        const Run plain = median([&] { return plainUpload(service, token, movie); });
         report("QNetworkAccessManager PUT", bytes, plain);
-        resetPeaks();
         QString fileId;
-        const Run viaClient = clientUpload(client, movie, &fileId);
-        report("SDKClient::uploadMediaFile", bytes, viaClient);
-        std::printf("  ratio uploadMediaFile / plain: %.2f\n", viaClient.seconds / plain.seconds);
-        if (megabytes == 50)
-            downloadId = fileId;
+        const Run upload = median([&] { return clientUpload(client, movie, &fileId); });
+        report("SDKClient::uploadMediaFile", bytes, upload);
+        const double ratio = upload.seconds / plain.seconds;
+        std::printf("  ratio uploadMediaFile / plain: %.2f (goal <= 3.5: %s)\n", ratio, ratio <= 3.5 ? "met" : "NOT MET");
+        allOk = allOk && plain.ok && upload.ok;
         QFile::remove(movie);
     }
 
-    std::printf("download, 50 MB file from the stand-in service\n");
-    const qint64 bytes = 50 * 1000 * 1000;
-    resetPeaks();
-    const Run plain = plainDownload(service, token, downloadId, folder.filePath(QStringLiteral("plain.bin")));
-    report("QNetworkAccessManager GET", bytes, plain);
-    resetPeaks();
-    const Run viaClient = clientDownload(client, panels, downloadId, folder.filePath(QStringLiteral("client.bin")));
-    report("SDKClient::downloadFile", bytes, viaClient);
-    std::printf("  ratio downloadFile / plain: %.2f; same bytes: %s\n", viaClient.seconds / plain.seconds,
-                sameFile(folder.filePath(QStringLiteral("plain.bin")), folder.filePath(QStringLiteral("client.bin")))
-                    ? "yes"
-                    : "NO");
     Platform::FilePanels::setProcessPanels(nullptr);
-    return plain.ok && viaClient.ok ? 0 : 1;
+    return allOk ? 0 : 1;
 }

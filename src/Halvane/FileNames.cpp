@@ -5,23 +5,75 @@
 
 namespace Halvane {
 
+namespace {
+
+qsizetype utf8Size(QStringView text) { return text.toUtf8().size(); }
+
+// The longest start of `text` that takes at most `maxBytes` UTF-8 bytes, whole characters only.
+QString cut(const QString &text, qsizetype maxBytes)
+{
+    qsizetype bytes = 0;
+    qsizetype end = 0;
+    while (end < text.size()) {
+        const bool pair = text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate();
+        const qsizetype width = pair ? 2 : 1;
+        const qsizetype size = utf8Size(QStringView(text).mid(end, width));
+        if (bytes + size > maxBytes)
+            break;
+        bytes += size;
+        end += width;
+    }
+    return text.left(end);
+}
+
+struct NameParts
+{
+    QString stem;
+    QString extension; // with its point; empty when there is none
+};
+
+NameParts split(const QString &fileName)
+{
+    // A leading point starts a hidden name, not an extension.
+    const qsizetype point = fileName.lastIndexOf(u'.');
+    if (point <= 0)
+        return {fileName, {}};
+    return {fileName.left(point), fileName.mid(point)};
+}
+
+} // namespace
+
+QString fitFileName(const QString &fileName, qsizetype maxBytes)
+{
+    if (utf8Size(fileName) <= maxBytes)
+        return fileName;
+    const NameParts parts = split(fileName);
+    const qsizetype extensionBytes = utf8Size(parts.extension);
+    // An extension that would leave little of the name is not one worth keeping.
+    if (extensionBytes > maxBytes / 4)
+        return cut(fileName, maxBytes);
+    return cut(parts.stem, maxBytes - extensionBytes) + parts.extension;
+}
+
 QString safeFileName(const QString &serviceName)
 {
     const QStringList components = QString(serviceName).remove(QChar(u'\0')).split(u'/', Qt::SkipEmptyParts);
     const QString name = components.isEmpty() ? QString() : components.constLast();
     if (name.isEmpty() || name == u"." || name == u"..")
         return QStringLiteral("download");
-    return name;
+    return fitFileName(name);
 }
 
 QString alternativeFileName(const QString &fileName, int n)
 {
-    // A leading point starts a hidden name, not an extension.
-    const qsizetype point = fileName.lastIndexOf(u'.');
-    const bool hasExtension = point > 0;
-    const QString stem = hasExtension ? fileName.left(point) : fileName;
-    const QString extension = hasExtension ? fileName.mid(point + 1) : QString();
-    return stem + u'(' + QString::number(n) + QStringLiteral(").") + extension;
+    const NameParts parts = split(fileName);
+    const QString extension = parts.extension.isEmpty() ? QStringLiteral(".") : parts.extension;
+    const QString number = u'(' + QString::number(n) + u')';
+    QString stem = parts.stem;
+    const qsizetype room = maxFileNameBytes - utf8Size(number) - utf8Size(extension);
+    if (utf8Size(stem) > room && room > 0)
+        stem = cut(stem, room);
+    return stem + number + extension;
 }
 
 QString thumbnailFileName(const QString &fileId)

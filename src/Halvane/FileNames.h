@@ -7,13 +7,22 @@
 
 namespace Halvane {
 
-// The last path component of `serviceName` ("../x" and "a/b/x" give "x"), without NUL characters;
-// a name that leaves nothing usable ("", ".", "..", "/") gives "download".
+// The longest file name, in UTF-8 bytes, that the file systems take.
+inline constexpr qsizetype maxFileNameBytes = 255;
+
+// `fileName` cut to at most `maxBytes` UTF-8 bytes, keeping its extension (when the extension is
+// short enough to leave room for a name) and never cutting a character in two.
+QString fitFileName(const QString &fileName, qsizetype maxBytes = maxFileNameBytes);
+
+// The last path component of `serviceName` ("../x" and "a/b/x" give "x"), without NUL characters,
+// shortened to fit a file system; a name that leaves nothing usable ("", ".", "..", "/") gives
+// "download".
 QString safeFileName(const QString &serviceName);
 
 // The n-th alternative to `fileName` in a folder where it is taken (n from 1): the name without its
 // last extension, "(n)", "." and that extension, so "clip.mov" gives "clip(1).mov",
-// "archive.tar.gz" "archive.tar(1).gz" and "notes" "notes(1).".
+// "archive.tar.gz" "archive.tar(1).gz" and "notes" "notes(1).". The name is shortened before "(n)"
+// where the result would not fit a file system.
 QString alternativeFileName(const QString &fileName, int n);
 
 // The thumbnail cache file of a file: its id with ".png", where an id that is not a plain name

@@ -1,10 +1,12 @@
 #include "Halvane/SDKClient.h"
 
 #include "Halvane/Bridge/ScriptPage.h"
+#include "Halvane/Operations/OperationSupport.h"
 #include "Halvane/TransferProgress.h"
 #include "Platform/Deployment.h"
 #include "Platform/Log.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,6 +21,8 @@ namespace Halvane {
 namespace {
 
 using Platform::printLine;
+using operations::downloadProgressKey;
+using operations::uploadProgressKey;
 
 const QStringList handlerNames{QStringLiteral("callbackHandler"), QStringLiteral("progressHandler"),
                                QStringLiteral("downloadProgressHandler")};
@@ -85,7 +89,8 @@ SDKClient::SDKClient(const std::optional<QString> &clientScript, QObject *parent
     m_downloadQueue->setMaxThreadCount(1);
 
     connect(m_scriptPage, &Bridge::ScriptPage::loaded, this, &SDKClient::didFinishNavigation);
-    connect(m_scriptPage, &Bridge::ScriptPage::ready, this, [this] { setInitialized(true); });
+    connect(m_scriptPage, &Bridge::ScriptPage::ready, this, &SDKClient::becameReady);
+    connect(m_scriptPage, &Bridge::ScriptPage::lost, this, [this] { setInitialized(false); });
     connect(m_scriptPage, &Bridge::ScriptPage::messageReceived, this, &SDKClient::didReceiveScriptMessage);
 
     if (!clientScript) {
@@ -98,10 +103,15 @@ SDKClient::SDKClient(const std::optional<QString> &clientScript, QObject *parent
 
 SDKClient::~SDKClient()
 {
+    m_closing = true;
     m_downloadQueue->waitForDone();
-    // While the client is still whole: the completions of waiting calls may use it, and calls
-    // they start meanwhile fail in the same way.
+    // While the client is still whole: results already due are delivered, the calls still waiting
+    // fail, and whatever those callbacks start fails at once (operations see closing()).
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    m_scriptPage->close();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     delete m_scriptPage;
+    m_scriptPage = nullptr;
 }
 
 void SDKClient::onInitializedChanged(QObject *context, std::function<void(bool initialized)> receiver)
@@ -113,13 +123,21 @@ QWebEnginePage *SDKClient::webView() const { return m_scriptPage->page(); }
 
 void SDKClient::callAsyncJavaScript(const QString &body, const QVariantMap &arguments, OutcomeHandler completion)
 {
+    callAsyncJavaScript(body, arguments, std::move(completion), {});
+}
+
+void SDKClient::callAsyncJavaScript(const QString &body, const QVariantMap &arguments, OutcomeHandler completion,
+                                    TransferOptions transfer)
+{
     if (QThread::currentThread() != thread()) {
         QMetaObject::invokeMethod(
-            this, [this, body, arguments, completion] { callAsyncJavaScript(body, arguments, completion); },
+            this,
+            [this, body, arguments, completion, transfer] { callAsyncJavaScript(body, arguments, completion, transfer); },
             Qt::QueuedConnection);
         return;
     }
-    m_scriptPage->call(body, arguments, std::move(completion));
+    m_scriptPage->call(body, arguments, std::move(completion),
+                       {m_scriptDeadline, std::move(transfer.progressKey), std::move(transfer.receiver)});
 }
 
 std::optional<Session> SDKClient::setSession(const Session &session)
@@ -137,22 +155,42 @@ bool SDKClient::setSessionJSON(const QByteArray &sessionJSON)
         return false;
     }
     // The session itself is never printed: only the script's answer is.
-    const QString expression = QStringLiteral("setSession('") + QString::fromLatin1(sessionJSON.toBase64())
-                               + QStringLiteral("')");
+    handOver(QStringLiteral("setSession('") + QString::fromLatin1(sessionJSON.toBase64()) + QStringLiteral("')"));
+    return true;
+}
+
+void SDKClient::handOver(const QString &expression)
+{
+    m_lastHandOver = expression;
+    // Both hand-overs are evaluated at once, so they reach the page in the order they were made.
+    if (expression == u"logout()") {
+        m_scriptPage->evaluate(expression, [](const ScriptOutcome &) {});
+        return;
+    }
     m_scriptPage->evaluate(expression, [](const ScriptOutcome &outcome) {
         if (const auto *error = std::get_if<Error>(&outcome)) {
             printLine(QStringLiteral("Error setting session: ") + error->description());
             return;
         }
         const auto *text = std::get_if<QString>(&outcome);
-        printLine(QStringLiteral("Session set: ") + (text ? *text : describe(std::get<QJsonValue>(outcome))));
+        const auto *value = std::get_if<QJsonValue>(&outcome);
+        printLine(QStringLiteral("Session set: ") + (text ? *text : value ? describe(*value) : QString()));
     });
-    return true;
 }
 
-void SDKClient::logout() { callAsyncJavaScript(QStringLiteral("return logout();")); }
+void SDKClient::logout() { handOver(QStringLiteral("logout()")); }
 
 void SDKClient::didFinishNavigation() { printLine(QStringLiteral("Web view did finish navigation")); }
+
+void SDKClient::becameReady()
+{
+    // A page that replaces one whose render process died starts signed out: the session that was
+    // handed over before goes to it again before anyone hears it is ready.
+    if (m_wasReady && !m_lastHandOver.isEmpty())
+        handOver(m_lastHandOver);
+    m_wasReady = true;
+    setInitialized(true);
+}
 
 void SDKClient::didReceiveScriptMessage(const QString &handlerName, const QJsonValue &body)
 {
@@ -161,7 +199,10 @@ void SDKClient::didReceiveScriptMessage(const QString &handlerName, const QJsonV
     if (!body.isString())
         return;
     if (handlerName == u"progressHandler") {
-        if (const auto progress = decodeProgress<UploadProgress>(body))
+        const auto progress = decodeProgress<UploadProgress>(body);
+        if (progress)
+            m_scriptPage->progressed(uploadProgressKey(progress->uploadId));
+        if (progress)
             QMetaObject::invokeMethod(
                 this,
                 [this, progress = *progress] {
@@ -171,7 +212,10 @@ void SDKClient::didReceiveScriptMessage(const QString &handlerName, const QJsonV
                 },
                 Qt::QueuedConnection);
     } else if (handlerName == u"downloadProgressHandler") {
-        if (const auto progress = decodeProgress<DownloadProgress>(body))
+        const auto progress = decodeProgress<DownloadProgress>(body);
+        if (progress)
+            m_scriptPage->progressed(downloadProgressKey(progress->fileId));
+        if (progress)
             QMetaObject::invokeMethod(
                 this, [this, progress = *progress] { notify(m_downloadProgressHandlers, progress.fileId, progress.progress); },
                 Qt::QueuedConnection);

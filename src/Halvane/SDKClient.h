@@ -11,6 +11,7 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -54,14 +55,33 @@ public:
     template <class... Values>
     using Callback = std::function<void(Values...)>;
 
+    // How a transfer's call is watched: progress reported under `progressKey` starts its deadline
+    // again, and a string result goes to `receiver` as UTF-8 in slices (pulled from the page a few
+    // million characters at a time) instead of into the outcome, which is then a TakenText.
+    struct TransferOptions
+    {
+        QString progressKey;
+        std::function<bool(QByteArrayView utf8)> receiver;
+    };
+
     // The client script Halvane carries, or none when it is missing or not UTF-8 text.
     static std::optional<QString> bundledClientScript();
 
     explicit SDKClient(QObject *parent = nullptr);
     // With another client script; none behaves as a missing one (the client never becomes ready).
     explicit SDKClient(const std::optional<QString> &clientScript, QObject *parent = nullptr);
-    // Calls still waiting fail before the page goes away.
+    // Every operation still waiting ends through its failure callback before the client is gone;
+    // with no later turn left, those callbacks run during the destruction.
     ~SDKClient() override;
+
+    // How long a script call may take before it ends as failed (ScriptError::TimedOut); for a
+    // transfer, how long it may go without progress. About a minute unless set.
+    std::chrono::milliseconds scriptDeadline() const { return m_scriptDeadline; }
+    void setScriptDeadline(std::chrono::milliseconds deadline) { m_scriptDeadline = deadline; }
+
+    // True while the client is being destroyed: results are then delivered at once.
+    bool closing() const { return m_closing; }
+
 
     QWebEnginePage *webView() const;
 
@@ -81,21 +101,39 @@ public:
 
     // Runs `body` as the body of an async function in the page, each argument a local variable
     // named by its key, awaits it and reads the result by the bridge's rules (ScriptResult.h):
-    // text when T is QString, else JSON decoded with the service's date form. A failure is
-    // printed and handed on in `error`. May be called from any thread; the completion runs on the
-    // client's thread in a later turn of its event loop, exactly once, also when the page goes away.
-    // No time limit: a promise that never settles keeps its completion waiting.
+    // text when T is QString, else JSON decoded with the service's date form (a long JSON text is
+    // pulled from the page in slices and decoded from its UTF-8). A failure is printed and handed
+    // on in `error`. May be called from any thread; the completion runs on the client's thread in a
+    // later turn of its event loop, exactly once, also when the page goes away or the call passes
+    // its deadline (scriptDeadline()).
     template <class T>
     void executeAsyncJavaScript(const QString &body, const QVariantMap &arguments,
                                 std::function<void(ScriptResult<T>)> completion)
     {
-        callAsyncJavaScript(body, arguments, [completion = std::move(completion)](const ScriptOutcome &outcome) {
-            completion(readScriptResult<T>(outcome));
-        });
+        if constexpr (std::is_same_v<T, QString>) {
+            callAsyncJavaScript(body, arguments, [completion = std::move(completion)](const ScriptOutcome &outcome) {
+                completion(readScriptResult<T>(outcome));
+            });
+        } else {
+            auto json = std::make_shared<QByteArray>();
+            TransferOptions collect{{}, [json](QByteArrayView utf8) {
+                                        json->append(utf8);
+                                        return true;
+                                    }};
+            callAsyncJavaScript(
+                body, arguments,
+                [json, completion = std::move(completion)](const ScriptOutcome &outcome) {
+                    completion(readScriptResult<T>(outcome, *json));
+                },
+                std::move(collect));
+        }
     }
 
     // The same call with its outcome unread and nothing printed.
     void callAsyncJavaScript(const QString &body, const QVariantMap &arguments = {}, OutcomeHandler completion = {});
+    // The same for a transfer.
+    void callAsyncJavaScript(const QString &body, const QVariantMap &arguments, OutcomeHandler completion,
+                             TransferOptions transfer);
 
     // Hands the session to the client script (Base64 of its JSON) and returns it at once; the
     // script's answer is only printed. None, with nothing sent, when its JSON is not UTF-8 text.
@@ -125,9 +163,14 @@ public:
     // nothing before the client is ready. May be called from any thread.
     void getThumbnail(const QString &fileId, const QUrl &destination);
 
+    // The largest movie uploadMediaFile takes: the script receives the movie as one Base64 text, and
+    // the web engine's strings end at 536,870,888 characters (the Base64 of 402,653,166 bytes).
+    static constexpr qint64 maximumMovieSize = 402653166;
+
     // Sends the movie at `fileURL` to the service; `completion` gets the new file's id and
-    // `cancellation` the reason of a failure, as "Error: " and its cause. `handleProgress` stays
-    // registered under the upload's id.
+    // `cancellation` the reason of a failure, as "Error: " and its cause. A movie larger than
+    // maximumMovieSize is refused before anything is sent. `handleProgress` stays registered under
+    // the upload's id.
     void uploadMediaFile(const Upload &upload, const QUrl &fileURL, ProgressHandler handleProgress,
                          Callback<const QString &> completion, Callback<const QString &> cancellation);
 
@@ -170,6 +213,8 @@ private:
     void fetchData(const QString &fileId, const QUrl &pickedFolder, const ProgressHandler &progress,
                    const Callback<const QUrl &> &success, const Failure &failure);
     void didFinishNavigation();
+    void becameReady();
+    void handOver(const QString &expression);
     void didReceiveScriptMessage(const QString &handlerName, const QJsonValue &body);
     void setInitialized(bool initialized);
 
@@ -178,6 +223,10 @@ private:
     std::atomic_bool m_initialized = false; // also read from other threads (getThumbnail)
     QThreadPool *m_downloadQueue = nullptr;
     Bridge::ScriptPage *m_scriptPage = nullptr;
+    std::chrono::milliseconds m_scriptDeadline{60000};
+    QString m_lastHandOver; // repeated when a new page replaces one whose render process died
+    bool m_wasReady = false;
+    bool m_closing = false;
 };
 
 } // namespace Halvane

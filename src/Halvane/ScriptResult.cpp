@@ -14,6 +14,11 @@ Error ScriptError::pageUnavailable(const QString &reason)
     return {domain, PageUnavailable, {{QStringLiteral("message"), reason}}};
 }
 
+Error ScriptError::timedOut(const QString &reason)
+{
+    return {domain, TimedOut, {{QStringLiteral("message"), reason}}};
+}
+
 void detail::printScriptFailure(const Error &error)
 {
     Platform::printLine(QStringLiteral("Error: ") + error.description());

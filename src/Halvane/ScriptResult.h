@@ -20,14 +20,24 @@ inline constexpr QLatin1StringView domain{"WebEngineScript"};
 enum Code {
     JavaScriptException = 1, // the function body threw or its promise rejected; "message" holds the exception
     PageUnavailable = 2,     // no page to run in: not loaded yet, never loaded, or gone
+    TimedOut = 3,            // the call passed its deadline without settling (or, for a transfer, without progress)
 };
 Error javaScriptException(const QString &message);
 Error pageUnavailable(const QString &reason);
+Error timedOut(const QString &reason);
 } // namespace ScriptError
 
-// A settled call, unread: the string the function returned, any other value it returned, or the
-// error it failed with.
-using ScriptOutcome = std::variant<QString, QJsonValue, Error>;
+// A string result that went, as UTF-8, to the receiver the call named instead of into the outcome;
+// `complete` is false when the receiver stopped taking it.
+struct TakenText
+{
+    qint64 bytes = 0;
+    bool complete = true;
+};
+
+// A settled call, unread: the string the function returned, any other value it returned, the
+// error it failed with, or a string that went to the call's receiver.
+using ScriptOutcome = std::variant<QString, QJsonValue, Error, TakenText>;
 
 // A settled call, read by the bridge's result rules: `error` when the call failed, otherwise
 // `value`, which is empty when the result was not a string, was the no-result text, or did not
@@ -48,20 +58,26 @@ void printDecodingFailure(const DecodingError &error);
 
 // Failure: printed and handed on. A string is the result itself when text is asked for, else JSON
 // text decoded with the service's date form (a decoding failure is printed and gives no value).
+// `taken` holds the UTF-8 of a string that went to the call's receiver (a TakenText outcome).
 template <class T>
-ScriptResult<T> readScriptResult(const ScriptOutcome &outcome)
+ScriptResult<T> readScriptResult(const ScriptOutcome &outcome, const QByteArray &taken = {})
 {
     if (const auto *error = std::get_if<Error>(&outcome)) {
         detail::printScriptFailure(*error);
         return {std::nullopt, *error};
     }
     const auto *text = std::get_if<QString>(&outcome);
-    if (!text || *text == detail::noResultText)
+    const auto *took = std::get_if<TakenText>(&outcome);
+    if (took && (!took->complete || taken == detail::noResultText))
+        return {};
+    if (!took && (!text || *text == detail::noResultText))
         return {};
     if constexpr (std::is_same_v<T, QString>) {
+        if (took)
+            return {QString::fromUtf8(taken), std::nullopt};
         return {*text, std::nullopt};
     } else {
-        auto decoded = JsonDecoder(DateCoding::Iso8601Full).decode<T>(text->toUtf8());
+        auto decoded = JsonDecoder(DateCoding::Iso8601Full).decode<T>(took ? taken : text->toUtf8());
         if (!decoded) {
             detail::printDecodingFailure(decoded.error);
             return {};

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-// The container program's application: an accessory with no window of its own, whose alerts
-// never end it when they close.
+// The application of the suite's windowless programs (the container and the export program): an
+// accessory with no main window, which neither its alerts nor its other windows end when they close.
 class ExportApp : public QApplication
 {
     Q_OBJECT

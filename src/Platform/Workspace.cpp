@@ -5,12 +5,15 @@
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
 
 namespace Platform {
 
 bool SystemWorkspace::open(const QUrl &url)
 {
-    return QDesktopServices::openUrl(url);
+    // Without the desktop's services (a headless session) the freedesktop opener still knows the browser.
+    return QDesktopServices::openUrl(url)
+           || QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
 }
 
 void SystemWorkspace::activateFileViewerSelecting(const QList<QUrl> &fileUrls)

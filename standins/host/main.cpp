@@ -2,6 +2,7 @@
 // automation (share-destination import, share menu) on the session bus under its bundle
 // identifier, and controls for tests on the same name.
 #include "AutomationService.h"
+#include "ExportHandOver.h"
 #include "HostControl.h"
 #include "HostProxy.h"
 #include "HostWindow.h"
@@ -47,8 +48,11 @@ int main(int argc, char *argv[])
                                   QStringLiteral("dir"));
     const QCommandLineOption exitAfterWalk(QStringLiteral("exit-after-walk"),
                                            QStringLiteral("Close the panel and quit when the walk ends."));
+    const QCommandLineOption openInExport(QStringLiteral("open-in-export"),
+                                          QStringLiteral("Hand the files given to the export program, as after an export."));
+    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("The files for --open-in-export."));
     parser.addOptions({extensions, openPanel, noTimeline, noSequence, hostName, hostVersion, panelSize, walk,
-                       exitAfterWalk});
+                       exitAfterWalk, openInExport});
     parser.process(app);
 
     const QStringList size = parser.value(panelSize).split(u'x');
@@ -86,6 +90,7 @@ int main(int argc, char *argv[])
     }
 
     window.show();
+    ExportHandOver::handOverFromArguments(app.arguments());
     if ((parser.isSet(openPanel) || parser.isSet(walk)) && !window.panelArea()->openPanel())
         return 1;
 

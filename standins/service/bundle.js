@@ -30,9 +30,9 @@
     // itself is the result, or a JSON value that is not a string is.
     const VERBATIM_TEXT = "text/x-script-result";
     const SCRIPT_VALUE = "application/x-script-value+json";
-    // Movies go up in pieces of 6 MiB (8 MiB of Base64): neither this script nor the service ever
-    // holds the decoded movie whole.
-    const UPLOAD_PIECE_CHARS = 8 * 1024 * 1024;
+    // Movies go up in pieces of 12 MiB (16 MiB of Base64): neither this script nor the service ever
+    // holds the decoded movie whole. The next piece is decoded while the current one is sent.
+    const UPLOAD_PIECE_CHARS = 16 * 1024 * 1024;
     const FOLDERS = ["inbox", "outbox", "sent"];
 
     // The signed-in session's token. It leaves this closure only in Authorization headers.
@@ -110,12 +110,56 @@
         return bytes;
     }
 
+    // Each Base64 character's six bits, by character code; 255 for fill.
+    const BASE64_BITS = (function () {
+        const alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        const bits = new Uint8Array(256).fill(255);
+        for (let i = 0; i < 64; ++i)
+            bits[alphabet.charCodeAt(i)] = i;
+        return bits;
+    })();
+
+    // The bytes of one piece of a Base64 text (checked as a whole before), by table.
+    async function base64Piece(text, at) {
+        const piece = text.slice(at, at + UPLOAD_PIECE_CHARS);
+        const fill = piece.endsWith("==") ? 2 : piece.endsWith("=") ? 1 : 0;
+        const bytes = new Uint8Array(piece.length / 4 * 3 - fill);
+        const whole = (piece.length - (fill ? 4 : 0)) / 4;
+        let j = 0;
+        for (let g = 0, i = 0; g < whole; ++g, i += 4) {
+            const group = (BASE64_BITS[piece.charCodeAt(i)] << 18) | (BASE64_BITS[piece.charCodeAt(i + 1)] << 12)
+                        | (BASE64_BITS[piece.charCodeAt(i + 2)] << 6) | BASE64_BITS[piece.charCodeAt(i + 3)];
+            bytes[j++] = group >> 16;
+            bytes[j++] = (group >> 8) & 255;
+            bytes[j++] = group & 255;
+        }
+        if (fill)
+            bytes.set(base64ToBytes(piece.slice(piece.length - 4)), j);
+        return bytes;
+    }
+
+    // Two Base64 characters for every 12 bits, as one 16-bit unit (little-endian: first one first).
+    const BASE64_PAIRS = (function () {
+        const alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        const pairs = new Uint16Array(4096);
+        for (let i = 0; i < 4096; ++i)
+            pairs[i] = alphabet.charCodeAt(i >> 6) | (alphabet.charCodeAt(i & 63) << 8);
+        return pairs;
+    })();
+
+    // The Base64 text of `bytes` ("=" fill, no line breaks), by table: several times faster than
+    // btoa() or a data: address for large files.
     function bytesToBase64(bytes) {
-        const parts = [];
-        const step = 3 * 8192; // a multiple of 3, so the pieces join without inner "=" fill
-        for (let at = 0; at < bytes.length; at += step)
-            parts.push(btoa(String.fromCharCode.apply(null, bytes.subarray(at, at + step))));
-        return parts.join("");
+        const whole = bytes.length - bytes.length % 3;
+        const out = new Uint8Array(Math.ceil(bytes.length / 3) * 4);
+        const pairs = new Uint16Array(out.buffer, 0, whole / 3 * 2);
+        for (let i = 0, j = 0; i < whole; i += 3) {
+            const group = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+            pairs[j++] = BASE64_PAIRS[group >> 12];
+            pairs[j++] = BASE64_PAIRS[group & 4095];
+        }
+        const text = new TextDecoder().decode(out.subarray(0, whole / 3 * 4));
+        return whole === bytes.length ? text : text + btoa(String.fromCharCode.apply(null, bytes.subarray(whole)));
     }
 
     function decodedSize(base64) {
@@ -153,25 +197,25 @@
     async function readWithProgress(response, report) {
         const total = Number(response.headers.get("Content-Length"));
         const reader = response.body.getReader();
-        const pieces = [];
+        // Written in place when the length is known, so the bytes are never joined afterwards.
+        let bytes = new Uint8Array(total > 0 ? total : 0);
         let received = 0;
         for (;;) {
             const { done, value } = await reader.read();
             if (done)
                 break;
-            pieces.push(value);
+            if (received + value.length > bytes.length) {
+                const grown = new Uint8Array(Math.max(bytes.length * 2, received + value.length));
+                grown.set(bytes.subarray(0, received));
+                bytes = grown;
+            }
+            bytes.set(value, received);
             received += value.length;
             if (total > 0)
                 report(Math.min(received, total) / total * 100);
         }
         report(100);
-        const bytes = new Uint8Array(received);
-        let at = 0;
-        for (const piece of pieces) {
-            bytes.set(piece, at);
-            at += piece.length;
-        }
-        return bytes;
+        return bytes.subarray(0, received);
     }
 
     // --- session ------------------------------------------------------------------------------------
@@ -236,9 +280,15 @@
         const path = "/api/uploads/" + segment((await started.json()).uploadId);
         const report = progressReporter("progressHandler", (progress) => ({ uploadId: upload.id, progress }));
         let sent = 0;
+        let next = base64Piece(movieBase64, 0);
         for (let at = 0; at < movieBase64.length; at += UPLOAD_PIECE_CHARS) {
-            const piece = base64ToBytes(movieBase64.slice(at, at + UPLOAD_PIECE_CHARS));
-            await request("uploadMediaFile", "PUT", path + "?offset=" + sent, piece, "application/octet-stream");
+            const piece = await next;
+            // The piece is on its way once fetch() has it; the next one is decoded meanwhile.
+            const sending = request("uploadMediaFile", "PUT", path + "?offset=" + sent, piece,
+                                    "application/octet-stream");
+            next = at + UPLOAD_PIECE_CHARS < movieBase64.length
+                ? base64Piece(movieBase64, at + UPLOAD_PIECE_CHARS) : null;
+            await sending;
             sent += piece.length;
             report(sent / size * 100);
         }

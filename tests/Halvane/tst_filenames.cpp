@@ -32,6 +32,12 @@ private slots:
         QTest::newRow("slashes only") << "//" << "download";
         QTest::newRow("NUL") << QStringLiteral("clip\u0000.mov/x\u0000y") << "xy";
         QTest::newRow("only NUL") << QStringLiteral("\u0000") << "download";
+        // File systems take 255 bytes: long names are shortened, keeping the extension.
+        QTest::newRow("long non-Latin title") << QString(100, QChar(0x65E5)) + ".mov" << QString(83, QChar(0x65E5)) + ".mov";
+        QTest::newRow("long title of surrogate pairs") << QString(QStringLiteral("😀")).repeated(70) + ".mp4"
+                                                       << QString(QStringLiteral("😀")).repeated(62) + ".mp4";
+        QTest::newRow("exactly 255 bytes stays") << QString(85, QChar(0x65E5)) << QString(85, QChar(0x65E5));
+        QTest::newRow("long extension is cut too") << "a." + QString(300, u'x') << "a." + QString(253, u'x');
     }
 
     void safeFileName()
@@ -54,6 +60,8 @@ private slots:
         QTest::newRow("hidden name") << ".notes" << 1 << ".notes(1).";
         QTest::newRow("empty extension") << "clip." << 3 << "clip(3).";
         QTest::newRow("many digits") << "clip.mov" << 12 << "clip(12).mov";
+        QTest::newRow("at the length limit") << QString(83, QChar(0x65E5)) + ".mov" << 1
+                                             << QString(82, QChar(0x65E5)) + "(1).mov";
     }
 
     void alternativeFileName()

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThread>
 #include <QWebEnginePage>
@@ -20,6 +21,9 @@ namespace {
 const QString clientScript = QStringLiteral(R"JS(
 window.echo = async function (value) { return value; };
 window.never = function () { return new Promise(function () {}); };
+window.handedOver = null;
+window.setSession = function (base64) { window.handedOver = atob(base64); return "ok"; };
+window.logout = function () { window.handedOver = null; };
 )JS");
 
 struct Stamp
@@ -314,31 +318,117 @@ private slots:
         QCOMPARE(value, QStringLiteral("across"));
     }
 
-    void waitingCallsFailWhenTheRenderProcessDies()
+    void pageComesBackAfterTheRenderProcessDies()
     {
         SDKClient client(clientScript);
         QVERIFY(waitUntilReady(client));
+        QVERIFY(client.setSessionJSON(R"({"token":"t-1"})"));
+        QCOMPARE(awaitText(client, QStringLiteral("return handedOver;")), QStringLiteral(R"({"token":"t-1"})"));
+        int waitingEnds = 0;
         std::optional<ScriptResult<QString>> waiting;
-        client.executeAsyncJavaScript<QString>(QStringLiteral("return never();"), {},
-                                               [&](ScriptResult<QString> result) { waiting = result; });
+        client.executeAsyncJavaScript<QString>(QStringLiteral("return never();"), {}, [&](ScriptResult<QString> result) {
+            ++waitingEnds;
+            waiting = result;
+        });
         QCOMPARE(awaitText(client, QStringLiteral("return 'still alive';")), QStringLiteral("still alive"));
         QVERIFY(!waiting);
 
         PrintedLines printed;
+        QSignalSpy readiness(&client, &SDKClient::initializedChanged);
         const qint64 pid = client.webView()->renderProcessPid();
         QVERIFY(pid > 0);
         QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
         QVERIFY(spinUntil([&] { return waiting.has_value(); }));
         QVERIFY(waiting->error);
         QCOMPARE(waiting->error->code, int(ScriptError::PageUnavailable));
-        QCOMPARE(printed.linesStartingWith(QStringLiteral("Error: ")).size(), 1);
 
-        // Later calls fail too, in a later turn, instead of waiting on a dead page.
-        bool called = false;
-        client.executeAsyncJavaScript<QString>(QStringLiteral("return 'x';"), {},
-                                               [&](ScriptResult<QString> result) { called = bool(result.error); });
-        QVERIFY(!called);
-        QVERIFY(spinUntil([&] { return called; }));
+        // Not ready while the page loads again, then ready with the session handed over again.
+        QVERIFY(spinUntil([&] { return readiness.size() == 2; }));
+        QCOMPARE(readiness.at(0).at(0).toBool(), false);
+        QCOMPARE(readiness.at(1).at(0).toBool(), true);
+        QVERIFY(client.initialized());
+        QCOMPARE(awaitText(client, QStringLiteral("return handedOver;")), QStringLiteral(R"({"token":"t-1"})"));
+        QCOMPARE(awaitText(client, QStringLiteral("return echo('back');")), QStringLiteral("back"));
+        QCOMPARE(waitingEnds, 1);
+        QCOMPARE(printed.linesStartingWith(QStringLiteral("Error: ")).size(), 1);
+    }
+
+    void logoutThenSessionReachThePageInThatOrder()
+    {
+        SDKClient client(clientScript);
+        QVERIFY(waitUntilReady(client));
+        client.logout();
+        QVERIFY(client.setSessionJSON(R"({"token":"t-2"})"));
+        QCOMPARE(awaitText(client, QStringLiteral("return String(handedOver);")), QStringLiteral(R"({"token":"t-2"})"));
+        QVERIFY(client.setSessionJSON(R"({"token":"t-3"})"));
+        client.logout();
+        QCOMPARE(awaitText(client, QStringLiteral("return String(handedOver);")), QStringLiteral("null"));
+    }
+
+    void callWithoutAnAnswerEndsAtItsDeadline()
+    {
+        SDKClient client(clientScript);
+        QVERIFY(waitUntilReady(client));
+        client.setScriptDeadline(std::chrono::milliseconds(300));
+        PrintedLines printed;
+        QElapsedTimer timer;
+        timer.start();
+        const auto result = awaitCall<QString>(client, QStringLiteral("return never();"));
+        QVERIFY(result && result->error);
+        QCOMPARE(result->error->domain, ScriptError::domain);
+        QCOMPARE(result->error->code, int(ScriptError::TimedOut));
+        QVERIFY(timer.elapsed() >= 250); // a coarse timer may fire a little early
+        QCOMPARE(printed.linesStartingWith(QStringLiteral("Error: ")).size(), 1);
+        // A call that answers in time is not touched.
+        QCOMPARE(awaitText(client, QStringLiteral("return echo('in time');")), QStringLiteral("in time"));
+    }
+
+    void longResultsArePulledWhole_data()
+    {
+        QTest::addColumn<QString>("piece"); // repeated past the length that is pulled in slices
+        QTest::newRow("ASCII") << QStringLiteral("abcdefgh");
+        QTest::newRow("non-Latin and surrogate pairs") << QStringLiteral("Zoë 日本 😀");
+    }
+
+    void longResultsArePulledWhole()
+    {
+        QFETCH(QString, piece);
+        // A list of texts, asked for as records: long enough to come over in several slices, with
+        // surrogate pairs across slice ends.
+        const QString item = QStringLiteral(R"({"id":"%1","at":"2024-03-05T10:20:30.456Z"})").arg(piece);
+        const auto result = awaitCall<QList<Stamp>>(
+            *m_client, QStringLiteral("return '[' + Array(count).fill(item).join(',') + ']';"),
+            {{QStringLiteral("item"), item}, {QStringLiteral("count"), 9 * 1024 * 1024 / item.size()}});
+        QVERIFY(result && result->value);
+        QCOMPARE(result->value->size(), 9 * 1024 * 1024 / item.size());
+        for (const Stamp &stamp : *result->value)
+            QCOMPARE(stamp.id, piece);
+    }
+
+    void pageDyingDuringAPullEndsTheCallOnce()
+    {
+        SDKClient client(clientScript);
+        QVERIFY(waitUntilReady(client));
+        int ends = 0;
+        int slices = 0;
+        std::optional<ScriptOutcome> outcome;
+        const qint64 pid = client.webView()->renderProcessPid();
+        client.callAsyncJavaScript(
+            QStringLiteral("return 'x'.repeat(40 * 1024 * 1024);"), {},
+            [&](const ScriptOutcome &settled) {
+                ++ends;
+                outcome = settled;
+            },
+            {QString(), [&](QByteArrayView) {
+                 if (++slices == 1)
+                     ::kill(pid_t(pid), SIGKILL);
+                 return true;
+             }});
+        QVERIFY(spinUntil([&] { return ends > 0 && client.initialized(); }));
+        QCOMPARE(awaitText(client, QStringLiteral("return 'back';")), QStringLiteral("back"));
+        QCOMPARE(ends, 1);
+        QVERIFY(std::holds_alternative<Error>(*outcome));
+        QCOMPARE(std::get<Error>(*outcome).code, int(ScriptError::PageUnavailable));
     }
 
     void waitingCallsFailWhenTheClientGoes()
@@ -363,8 +453,9 @@ private slots:
         QCOMPARE(awaitText(*client, QStringLiteral("return 'flush';")), QStringLiteral("flush"));
         QVERIFY(events.isEmpty());
         client.reset();
-        QCOMPARE(events, (QStringList{QStringLiteral("failed"), QStringLiteral("raw failed"),
-                                      QStringLiteral("again failed")}));
+        // Each ends once; the call made while closing fails at once, inside the completion that made it.
+        QCOMPARE(events, (QStringList{QStringLiteral("failed"), QStringLiteral("again failed"),
+                                      QStringLiteral("raw failed")}));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "OperationTestSupport.h"
 
 #include "Halvane/Models/Upload.h"
+#include "Halvane/Models/Workflow.h"
 #include "Platform/ScriptedFilePanels.h"
 
 #include <QJsonArray>
@@ -39,6 +40,25 @@ for (const name of ["inbox", "outbox", "sent", "loadAllProofs", "loadProof", "lo
 
 const QString hostile = QStringLiteral("'); window.hacked = 1; ('\" \\ \n\u2028 </script> ${x} Zoë 日本 😀");
 const QString sentinel = QStringLiteral("null [comments.state.update]");
+
+// Every function waits for ever; uploadMediaFile reports progress for a while first.
+const QString silentScript = QStringLiteral(R"JS(
+for (const name of ["inbox", "outbox", "sent", "loadAllProofs", "loadProof", "loadWorkflow", "getThumbnail",
+                    "getFileDetails", "downloadFile", "loadProofComments", "markCommentAs",
+                    "unmarkCommentAs", "createReply", "uploadAttachments", "getUser"])
+    window[name] = () => new Promise(() => {});
+window.uploadMediaFile = function (movie, record) {
+    const id = JSON.parse(atob(record)).id;
+    let percent = 0;
+    const timer = setInterval(() => {
+        percent += 10;
+        window.webkit.messageHandlers.progressHandler.postMessage(JSON.stringify({uploadId: id, progress: percent}));
+        if (percent >= 70)
+            clearInterval(timer);
+    }, 100);
+    return new Promise(() => {});
+};
+)JS");
 
 using Operation = std::function<void(SDKClient &, Recorder &)>;
 
@@ -304,6 +324,128 @@ private slots:
             return __quorvellaBridge.base64OfOffered(address).then(() => "read again: " + address,
                                                                   () => "refused");
         )JS")), QStringLiteral("refused"));
+    }
+
+    void emptyUploadAnswerIsInvalid()
+    {
+        const QString path = writeFile(QStringLiteral("empty-answer.mov"), QByteArray("movie"));
+        answer({{QStringLiteral("uploadMediaFile"), QString()}});
+        Recorder recorder;
+        recorder.call([&] {
+            m_client->uploadMediaFile(Upload{QStringLiteral("U-1"), QStringLiteral("a.mov"), 0, 1}, QUrl::fromLocalFile(path),
+                                      {}, recorder.record<const QString &>("completion"),
+                                      recorder.record<const QString &>("cancellation"));
+        });
+        QVERIFY(recorder.waitFor(1));
+        QCOMPARE(recorder.lines(), QStringList{"cancellation Error: Invalid response"});
+    }
+
+    void movieTooLargeForTheScriptIsRefusedBeforeTheCall()
+    {
+        // Sparse: the size is there without the bytes.
+        QFile movie(m_folder.filePath(QStringLiteral("huge.mov")));
+        QVERIFY(movie.open(QIODevice::WriteOnly) && movie.resize(SDKClient::maximumMovieSize + 1));
+        movie.close();
+        answer({{QStringLiteral("uploadMediaFile"), QStringLiteral("f-1")}});
+
+        PrintedLines printed;
+        Recorder recorder;
+        recorder.call([&] {
+            m_client->uploadMediaFile(Upload{QStringLiteral("U-2"), QStringLiteral("huge.mov"), 0, 1},
+                                      QUrl::fromLocalFile(movie.fileName()), {},
+                                      recorder.record<const QString &>("completion"),
+                                      recorder.record<const QString &>("cancellation"));
+        });
+        QVERIFY(recorder.waitFor(1));
+        const QString reason = "Error: The movie is 402653167 bytes; the upload takes at most 402653166 bytes (384 MiB)";
+        QCOMPARE(recorder.lines(), QStringList{"cancellation " + reason});
+        QCOMPARE(printed.lines().constLast(), reason);
+        QCOMPARE(received(), QJsonArray());
+        QFile::remove(movie.fileName());
+    }
+
+    void waitingOperationsFailWhenTheClientGoes()
+    {
+        auto client = std::make_unique<SDKClient>(silentScript);
+        QVERIFY(waitUntilReady(*client));
+        const QString movie = writeFile(QStringLiteral("waiting.mov"), QByteArray("movie"));
+        const QString attachment = writeFile(QStringLiteral("waiting.txt"), QByteArray("text"));
+        Proof proof;
+        proof.fileId = QStringLiteral("f-1");
+        m_panels.addAnswer(QUrl::fromLocalFile(m_folder.path()));
+
+        Recorder recorder;
+        SDKClient &c = *client;
+        recorder.call([&] {
+            c.fetchProofsInFolder(0, recorder.record<const QList<Proof> &>("inbox"), recorder.record<const Error &>("inbox failed"));
+            c.loadAllProofs(recorder.record<const QList<QList<Proof>> &>("all"), recorder.record<const Error &>("all failed"));
+            c.loadProof("p", recorder.record<const Proof &>("proof"), recorder.record<const Error &>("proof failed"));
+            c.loadWorkflow("w", recorder.record<const Workflow &>("workflow"), recorder.record<const Error &>("workflow failed"));
+            c.loadProofComments("p", recorder.record<const QList<CommentEnvelope> &>("comments"),
+                                recorder.record<const Error &>("comments failed"));
+            c.markCommentAs("c", CommentState::done, recorder.record<CommentState>("mark"), recorder.record<const Error &>("mark failed"));
+            c.sendReply("t", "p", "c", 1, false, recorder.record<const CommentEnvelope &>("reply"),
+                        recorder.record<const Error &>("reply failed"));
+            c.uploadAttachments({AttachmentToUpload{QStringLiteral("a"), QStringLiteral("a"), QUrl::fromLocalFile(attachment)}},
+                                "r", recorder.record<const QString &>("attachments"));
+            c.getUser("u", recorder.record<const SpecialUser &>("user"), recorder.record<const QString &>("user failed"));
+            c.getFileDetails("f", recorder.record<const FileDetails &>("details"), recorder.record<const Error &>("details failed"));
+            c.downloadFile(proof, recorder.record<>("start"), {}, recorder.record<const QUrl &>("saved"),
+                           recorder.record<const Error &>("download failed"));
+            c.prepareDownload({"f-1", "f-2"}, recorder.record<>("folder start"), {}, recorder.record<const QUrl &>("folder saved"),
+                              recorder.record<const Error &>("folder failed"), recorder.record<>("folder canceled"));
+            c.uploadMediaFile(Upload{QStringLiteral("U-3"), QStringLiteral("w.mov"), 0, 1}, QUrl::fromLocalFile(movie), {},
+                              recorder.record<const QString &>("uploaded"), recorder.record<const QString &>("upload cancelled"));
+        });
+        // Everything has reached the page and waits there.
+        QCOMPARE(awaitText(c, QStringLiteral("return 'waiting';")), QStringLiteral("waiting"));
+        spinUntil([] { return false; }, 300);
+        QCOMPARE(recorder.lines(), QStringList{"folder start"});
+
+        client.reset();
+        QStringList ended = recorder.lines();
+        ended.sort();
+        QCOMPARE(ended, (QStringList{"all failed WebEngineScript", "attachments Error: Error Domain=WebEngineScript Code=2 "
+                                                                   "UserInfo={message=the page was closed}",
+                                     "comments failed WebEngineScript", "details failed WebEngineScript",
+                                     "download failed WebEngineScript", "folder failed WebEngineScript",
+                                     "folder failed WebEngineScript", "folder start", "inbox failed WebEngineScript",
+                                     "mark failed WebEngineScript", "proof failed WebEngineScript",
+                                     "reply failed WebEngineScript",
+                                     "upload cancelled Error: Error Domain=WebEngineScript Code=2 "
+                                     "UserInfo={message=the page was closed}",
+                                     "user failed Error: Error Domain=WebEngineScript Code=2 "
+                                     "UserInfo={message=the page was closed}",
+                                     "workflow failed WebEngineScript"}));
+    }
+
+    void operationsEndAtTheirDeadline()
+    {
+        SDKClient client(silentScript);
+        QVERIFY(waitUntilReady(client));
+        client.setScriptDeadline(std::chrono::milliseconds(300));
+        const QString movie = writeFile(QStringLiteral("slow.mov"), QByteArray("movie"));
+
+        Recorder recorder;
+        QList<double> progress;
+        std::optional<Error> proofError;
+        recorder.call([&] {
+            client.loadProof("p", recorder.record<const Proof &>("proof"), [&](const Error &error) {
+                proofError = error;
+                recorder.record<const Error &>("proof failed")(error);
+            });
+            client.uploadMediaFile(Upload{QStringLiteral("U-4"), QStringLiteral("slow.mov"), 0, 1}, QUrl::fromLocalFile(movie),
+                                   [&](double percent) { progress.append(percent); },
+                                   recorder.record<const QString &>("uploaded"),
+                                   recorder.record<const QString &>("upload cancelled"));
+        });
+        QVERIFY(recorder.waitFor(2));
+        QCOMPARE(recorder.lines().at(0), QStringLiteral("proof failed WebEngineScript"));
+        QCOMPARE(proofError->code, int(ScriptError::TimedOut));
+        // The upload reported progress for longer than the deadline: it ends only once that stops.
+        QVERIFY2(recorder.lines().at(1).startsWith("upload cancelled Error: Error Domain=WebEngineScript Code=3"),
+                 qPrintable(recorder.lines().at(1)));
+        QCOMPARE(progress.constLast(), 70.0);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "Platform/ScriptedFilePanels.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -67,6 +68,25 @@ private:
         if (ids.size() != files.size())
             qFatal("the service did not store the files: %d %s", reply.status, reply.body.constData());
         return ids;
+    }
+
+    // Stores one large file through the service's upload protocol, in pieces; its id.
+    QString storeLarge(const QString &name, const QByteArray &bytes)
+    {
+        ServiceProcess &service = m_service.service();
+        const auto begun = service.request("POST", "/api/uploads",
+                                           QJsonDocument(QJsonObject{{"filename", name}, {"size", bytes.size()}}).toJson(),
+                                           service.token());
+        const QString uploadId = QJsonDocument::fromJson(begun.body).object().value("uploadId").toString();
+        constexpr qsizetype piece = 4 * 1024 * 1024;
+        for (qsizetype at = 0; at < bytes.size(); at += piece)
+            if (service.request("PUT", QStringLiteral("/api/uploads/%1?offset=%2").arg(uploadId).arg(at),
+                                bytes.mid(at, piece), service.token(), "application/octet-stream")
+                    .status != 204)
+                qFatal("the service did not take the upload");
+        return QString::fromUtf8(service.request("POST", "/api/uploads/" + uploadId + "/complete", {},
+                                                 service.token(), "text/plain")
+                                     .body);
     }
 
     QByteArray serviceBytes(const QString &path)
@@ -134,6 +154,8 @@ private slots:
                                       << QStringList{"Error: Invalid thumbnail data"};
         QTest::newRow("Base64 with line breaks") << malformed("getThumbnail") << "f-1001" << false
                                                  << QStringList{"Error: Invalid base64 thumbnail data"};
+        QTest::newRow("one Base64 character") << text("getThumbnail", "a") << "f-1001" << false
+                                              << QStringList{"Error: Invalid base64 thumbnail data"};
     }
 
     void thumbnail()
@@ -270,6 +292,9 @@ private slots:
         QTest::newRow("Base64 with line breaks") << malformed("downloadFile") << std::optional<QString>("f-1001")
                                                  << "saved.mov" << QStringList{"start", "failure Invalid file"}
                                                  << QStringList{details} << proposed;
+        QTest::newRow("truncated Base64") << text("downloadFile", "Zm9vYmF") << std::optional<QString>("f-1001")
+                                          << "saved.mov" << QStringList{"start", "failure Invalid file"}
+                                          << QStringList{details} << proposed;
         QTest::newRow("not a string") << nonString("downloadFile", QJsonValue()) << std::optional<QString>("f-1001")
                                       << "saved.mov" << QStringList{"start", "failure Invalid file"}
                                       << QStringList{details} << proposed;
@@ -381,6 +406,9 @@ private slots:
         QTest::newRow("Base64 with line breaks") << malformed("downloadFile") << QStringList{"a-2001"} << true
                                                  << QStringList{"start", "failure Invalid file"} << QStringList{}
                                                  << QStringList{"notes", "present.txt"};
+        QTest::newRow("truncated Base64") << text("downloadFile", "Zm9vYmF") << QStringList{"a-2001"} << true
+                                          << QStringList{"start", "failure Invalid file"} << QStringList{}
+                                          << QStringList{"notes", "present.txt"};
         QTest::newRow("unknown file among known ones") << Fault{} << QStringList{"a-2002", "a-none"} << true
                                                        << QStringList{"start", "*", "*"}
                                                        << QStringList{scriptError, scriptError}
@@ -482,6 +510,54 @@ private slots:
                        {"Error: Error Domain=QFileDevice", "Error: Error Domain=QFileDevice"});
         QCOMPARE(filesIn(m_folder->path()), QStringList{});
         QCOMPARE(filesIn(QDir::currentPath()), workingFolder);
+    }
+
+    void killedFolderDownloadLeavesNoPartUnderTheFinalName()
+    {
+        QVERIFY(m_service.prepare());
+        QByteArray bytes(48 * 1024 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 2654435761u >> 13);
+        const QString id = storeLarge("big.bin", bytes);
+        QVERIFY(!id.isEmpty());
+
+        QProcess helper;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QUORVELLA_SERVICE_URL", m_service.service().url().toString());
+        helper.setProcessEnvironment(environment);
+        helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        helper.start(FOLDER_DOWNLOAD_HELPER, {m_folder->path(), id});
+        QVERIFY(helper.waitForStarted());
+        helper.write(m_service.service().sessionJson());
+        helper.closeWriteChannel();
+        // Killed as soon as anything appears in the folder: that is when a part could be left.
+        QVERIFY(spinUntil([&] { return !filesIn(m_folder->path()).isEmpty() || helper.state() == QProcess::NotRunning; },
+                          60000));
+        helper.kill();
+        helper.waitForFinished();
+
+        const QStringList left = filesIn(m_folder->path());
+        QVERIFY(!left.isEmpty());
+        for (const QString &name : left) {
+            if (name == u"big.bin")
+                QVERIFY2(contents(path(name)) == bytes, "a part of the file under its final name");
+            else
+                QVERIFY2(name.startsWith(".big.bin.") && name.endsWith(".part"), qPrintable(name));
+        }
+    }
+
+    void longNameIsShortenedInTheFolder()
+    {
+        QVERIFY(m_service.prepare());
+        const QString title = QString(120, QChar(0x65E5)) + ".mov"; // 364 bytes
+        const QString id = store({{title, "long"}}).at(0);
+        m_panels.addAnswer(QUrl::fromLocalFile(m_folder->path()));
+        Recorder recorder;
+        recorder.call([&] { downloadAll({id, id})(m_service.client(), recorder); });
+        QVERIFY(recorder.waitFor(3));
+        QCOMPARE(recorder.lines(), (QStringList{"start", "success " + m_folder->path(), "success " + m_folder->path()}));
+        QCOMPARE(filesIn(m_folder->path()),
+                 (QStringList{QString(82, QChar(0x65E5)) + "(1).mov", QString(83, QChar(0x65E5)) + ".mov"}));
     }
 
     void folderDownloadProgressReaches100ForEachFile()

@@ -79,9 +79,11 @@ private slots:
         host.process().setArguments({"--walk", screenshots, "--extensions", QStringLiteral(EXTENSIONS_DIR)});
         QVERIFY2(host.start(), qPrintable(host.output()));
 
-        // Loading -> landing -> sheet -> split view, each with its picture.
+        // Loading -> landing -> sheet -> split view -> the dashboard with the service's proofs and its
+        // two menus open, each with its picture.
         QTRY_VERIFY2_WITH_TIMEOUT(host.output().contains("walk: screenshots in"), qPrintable(host.output()), 90000);
-        for (const char *name : {"landing.png", "sheet.png", "splitview.png"}) {
+        for (const char *name : {"landing.png", "sheet.png", "splitview.png", "dashboard.png", "profile-menu.png",
+                                 "filters-menu.png"}) {
             const QImage picture(QDir(screenshots).filePath(name));
             QVERIFY2(!picture.isNull(), name);
             QVERIFY(picture.width() >= 450 && picture.height() >= 500);

@@ -236,7 +236,7 @@ private slots:
 
     void uploadSendsThePiecesAndReturnsTheFileId()
     {
-        QByteArray movie(7 * 1024 * 1024 + 3, Qt::Uninitialized); // two pieces, the last one short
+        QByteArray movie(14 * 1024 * 1024 + 3, Qt::Uninitialized); // two pieces, the last one short
         for (qsizetype i = 0; i < movie.size(); ++i)
             movie[i] = char((i * 2654435761u) >> 24);
         const QJsonObject upload{{"id", "8E0C2F4A-1B7D-4C55-9A63-2D1E0F3B5A77"}, {"filename", "Final cut 2.mov"},
@@ -261,7 +261,7 @@ private slots:
             QCOMPARE(record.value(u"uploadId"), upload.value(u"id"));
             progress.append(record.value(u"progress").toDouble());
         }
-        QVERIFY(progress[0] > 85 && progress[0] < 86); // 6 MiB of 7 MiB
+        QVERIFY(progress[0] > 85 && progress[0] < 86); // 12 MiB of 14 MiB
         QCOMPARE(progress[1], 100.0);
     }
 

@@ -67,6 +67,8 @@ ScriptOutcome outcome(const QString &kind, const QJsonValue &value)
     return ScriptError::pageUnavailable(QStringLiteral("the page answered with an unknown kind of result"));
 }
 
+constexpr int slicesInFlight = 2;
+
 const QString noBridge = QStringLiteral("the page has no script bridge (not loaded yet)");
 
 } // namespace
@@ -84,7 +86,7 @@ QJsonObject ChannelEndpoint::takeCall(qint64 id) { return m_page.takeCall(id); }
 
 void ChannelEndpoint::settle(qint64 id, const QString &kind, const QJsonValue &value)
 {
-    m_page.settle(id, outcome(kind, value));
+    m_page.settleFromPage(id, kind, value);
 }
 
 ScriptPage::ScriptPage(const QStringList &handlerNames, QObject *parent)
@@ -108,31 +110,56 @@ ScriptPage::ScriptPage(const QStringList &handlerNames, QObject *parent)
         m_loaded = true;
         // A hidden document gets no animation frames and throttled timers.
         m_page->setVisible(true);
-        emit loaded();
+        if (!m_loadedReported) {
+            m_loadedReported = true;
+            emit loaded();
+        }
         markReadyWhenDone();
     });
-    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
-        m_alive = false;
-        failAll(ScriptError::pageUnavailable(QStringLiteral("the page's render process ended")));
-    });
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, &ScriptPage::renderProcessEnded);
 }
 
 ScriptPage::~ScriptPage()
 {
-    m_alive = false;
-    const Error closed = ScriptError::pageUnavailable(QStringLiteral("the page was closed"));
-    failAll(closed);
+    close();
     delete m_page; // before the channel and the profile
     m_page = nullptr;
-    // Completions may have started new calls meanwhile; those end here too.
+}
+
+void ScriptPage::close()
+{
+    m_alive = false;
+    const Error closed = ScriptError::pageUnavailable(QStringLiteral("the page was closed"));
+    // Completions may start new calls meanwhile; those end here too.
     while (!m_pending.isEmpty())
         failAll(closed);
+}
+
+void ScriptPage::renderProcessEnded()
+{
+    if (!m_alive)
+        return;
+    failAll(ScriptError::pageUnavailable(QStringLiteral("the page's render process ended")));
+    const bool wasLoaded = m_loaded;
+    m_loaded = false;
+    m_channelUp = false;
+    m_readyReported = false;
+    if (!m_loadRequested)
+        return;
+    if (wasLoaded)
+        emit lost();
+    // The scripts stay in the page's collection, so the new document gets them again.
+    QTimer::singleShot(0, this, [this] {
+        if (m_alive)
+            m_page->setHtml(QStringLiteral("<html></html>"), m_baseUrl);
+    });
 }
 
 void ScriptPage::load(const QString &setupScript, const QString &clientScript, const QUrl &baseUrl)
 {
     Q_ASSERT(!m_loadRequested);
     m_loadRequested = true;
+    m_baseUrl = baseUrl;
     const QString handlerNames =
         QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(m_handlerNames)).toJson(QJsonDocument::Compact));
     const QString bridge = readResource(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + u'\n'
@@ -145,17 +172,34 @@ void ScriptPage::load(const QString &setupScript, const QString &clientScript, c
     m_page->setHtml(QStringLiteral("<html></html>"), baseUrl);
 }
 
-void ScriptPage::call(const QString &body, const QVariantMap &arguments, Completion completion)
+void ScriptPage::call(const QString &body, const QVariantMap &arguments, Completion completion, CallOptions options)
 {
+    if (!m_alive) { // no later turn is left for this page
+        if (completion)
+            completion(unavailable());
+        return;
+    }
     const qint64 id = ++m_lastCallId;
-    m_pending.insert(id, PendingCall{body, arguments, std::move(completion)});
-    if (!m_alive || !m_loadRequested) {
+    const bool pull = bool(options.receiver);
+    PendingCall &pending = *m_pending.insert(id, PendingCall{body, arguments, std::move(completion), std::move(options)});
+    if (!m_loadRequested) {
         failLater(id, unavailable());
         return;
     }
+    if (pending.options.deadline.count() > 0) {
+        pending.deadline = new QTimer(this);
+        pending.deadline->setSingleShot(true);
+        pending.deadline->setInterval(pending.options.deadline);
+        connect(pending.deadline, &QTimer::timeout, this, [this, id] {
+            settle(id, ScriptError::timedOut(QStringLiteral("the call passed its deadline")));
+        });
+        pending.deadline->start();
+    }
     // The only text written into the page: fixed code and the call's number.
     const QString trigger =
-        QStringLiteral("typeof __quorvellaBridge === \"object\" && __quorvellaBridge.call(%1)").arg(id);
+        QStringLiteral("typeof __quorvellaBridge === \"object\" && __quorvellaBridge.call(%1, %2)")
+            .arg(id)
+            .arg(pull ? QStringLiteral("true") : QStringLiteral("false"));
     m_page->runJavaScript(trigger, QWebEngineScript::MainWorld, [this, id](const QVariant &accepted) {
         if (accepted.typeId() != QMetaType::Bool || !accepted.toBool())
             settle(id, ScriptError::pageUnavailable(noBridge));
@@ -164,7 +208,11 @@ void ScriptPage::call(const QString &body, const QVariantMap &arguments, Complet
 
 void ScriptPage::evaluate(const QString &expression, Completion completion)
 {
-    if (!m_alive || !m_loadRequested) {
+    if (!m_alive) {
+        completion(unavailable());
+        return;
+    }
+    if (!m_loadRequested) {
         QTimer::singleShot(0, this, [completion = std::move(completion), error = unavailable()] { completion(error); });
         return;
     }
@@ -176,6 +224,21 @@ void ScriptPage::evaluate(const QString &expression, Completion completion)
             return completion(ScriptError::pageUnavailable(noBridge));
         completion(outcome(pair.at(0).toString(), QJsonValue::fromVariant(pair.at(1))));
     });
+}
+
+void ScriptPage::progressed(const QString &key)
+{
+    if (key.isEmpty())
+        return;
+    for (PendingCall &call : m_pending)
+        if (call.options.progressKey == key)
+            restartDeadline(call);
+}
+
+void ScriptPage::restartDeadline(PendingCall &call)
+{
+    if (call.deadline)
+        call.deadline->start();
 }
 
 QUrl ScriptPage::offerFile(const QString &path) { return m_offeredFiles->offer(path); }
@@ -203,12 +266,68 @@ QJsonObject ScriptPage::takeCall(qint64 id)
     return job;
 }
 
+void ScriptPage::settleFromPage(qint64 id, const QString &kind, const QJsonValue &value)
+{
+    const auto it = m_pending.find(id);
+    if (it == m_pending.end()) {
+        if (kind == u"held") // too late (past its deadline): the page need not keep it
+            m_page->runJavaScript(QStringLiteral("__quorvellaBridge.release(%1)").arg(id), QWebEngineScript::MainWorld);
+        return;
+    }
+    if (kind == u"held" && it->options.receiver) {
+        // A long string waits in the page; it comes over in slices, several requests in flight so
+        // the page prepares the next while this side takes one.
+        it->pulling = true;
+        restartDeadline(*it);
+        for (int i = 0; i < slicesInFlight; ++i)
+            pullSlice(id);
+        return;
+    }
+    ScriptOutcome settled = outcome(kind, value);
+    if (const auto *text = std::get_if<QString>(&settled); text && it->options.receiver) {
+        const QByteArray utf8 = text->toUtf8();
+        const bool complete = it->options.receiver(utf8);
+        settled = TakenText{utf8.size(), complete};
+    }
+    settle(id, settled);
+}
+
+void ScriptPage::pullSlice(qint64 id)
+{
+    m_page->runJavaScript(QStringLiteral("__quorvellaBridge.slice(%1)").arg(id), QWebEngineScript::MainWorld,
+                          [this, id](const QVariant &slice) { takeSlice(id, slice); });
+}
+
+void ScriptPage::takeSlice(qint64 id, const QVariant &slice)
+{
+    const auto it = m_pending.find(id);
+    if (it == m_pending.end() || !it->pulling)
+        return;
+    if (const QVariantList wrapped = slice.toList(); slice.typeId() == QMetaType::QVariantList && wrapped.size() == 1) {
+        const QByteArray bytes = wrapped.at(0).toString().toUtf8();
+        it->received += bytes.size();
+        if (!it->options.receiver(bytes)) {
+            m_page->runJavaScript(QStringLiteral("__quorvellaBridge.release(%1)").arg(id), QWebEngineScript::MainWorld);
+            return settle(id, TakenText{it->received, false});
+        }
+        restartDeadline(*it);
+        return pullSlice(id);
+    }
+    if (slice.typeId() == QMetaType::QString && slice.toString() == u"end")
+        return settle(id, TakenText{it->received, true});
+    // Anything else: the page lost the text (it died or was replaced), so the result is not whole.
+    settle(id, ScriptError::pageUnavailable(QStringLiteral("the page lost the result while it was read")));
+}
+
 void ScriptPage::settle(qint64 id, const ScriptOutcome &outcome)
 {
     const auto it = m_pending.find(id);
     if (it == m_pending.end())
         return;
     const Completion completion = std::move(it->completion);
+    if (it->pulling && std::holds_alternative<Error>(outcome) && m_alive && m_loaded)
+        m_page->runJavaScript(QStringLiteral("__quorvellaBridge.release(%1)").arg(id), QWebEngineScript::MainWorld);
+    delete it->deadline;
     m_pending.erase(it);
     if (completion)
         completion(outcome);
@@ -216,7 +335,7 @@ void ScriptPage::settle(qint64 id, const ScriptOutcome &outcome)
 
 Error ScriptPage::unavailable() const
 {
-    return ScriptError::pageUnavailable(m_alive ? noBridge : QStringLiteral("the page is gone"));
+    return ScriptError::pageUnavailable(m_alive ? noBridge : QStringLiteral("the page was closed"));
 }
 
 void ScriptPage::failLater(qint64 id, const Error &error)
@@ -227,9 +346,11 @@ void ScriptPage::failLater(qint64 id, const Error &error)
 void ScriptPage::failAll(const Error &error)
 {
     const auto pending = std::exchange(m_pending, {});
-    for (const PendingCall &call : pending)
+    for (const PendingCall &call : pending) {
+        delete call.deadline;
         if (call.completion)
             call.completion(error);
+    }
 }
 
 void ScriptPage::reportReady()

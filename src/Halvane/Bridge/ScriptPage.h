@@ -8,8 +8,10 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <chrono>
 #include <functional>
 
+class QTimer;
 class QWebChannel;
 class QWebEnginePage;
 class QWebEngineProfile;
@@ -36,16 +38,34 @@ private:
     ScriptPage &m_page;
 };
 
+// Takes the next UTF-8 slice of a string result; false stops the transfer.
+using TextReceiver = std::function<bool(QByteArrayView utf8)>;
+
+// How a call is watched and how its result is taken.
+struct CallOptions
+{
+    // How long the call may go without settling, or for a transfer without progress; zero: for ever.
+    std::chrono::milliseconds deadline{0};
+    // progressed() with this key counts as progress of the call (a transfer's id); empty: none.
+    QString progressKey;
+    // When set, a string result goes here in slices, pulled from the page a few million characters
+    // at a time (never crossing the channel whole), and the outcome is a TakenText.
+    TextReceiver receiver;
+};
+
 // A page that is never shown, in a profile of its own that keeps nothing, where scripts run in the
 // main world: it carries awaited calls to the page and the page's messages back. Calls that the
-// page can no longer answer (it is not loaded, its render process died, or it is being destroyed)
-// fail; completions always run in a later turn of the event loop than the call.
+// page can no longer answer (it is not loaded, its render process died, it is closed) fail, each
+// once; completions run in a later turn of the event loop than the call, except once the page is
+// closed, when no later turn is left. When the render process dies the page loads again and
+// reports ready again.
 class ScriptPage : public QObject
 {
     Q_OBJECT
 
 public:
     using Completion = std::function<void(const ScriptOutcome &)>;
+
 
     // `handlerNames` are the names under window.webkit.messageHandlers.
     ScriptPage(const QStringList &handlerNames, QObject *parent = nullptr);
@@ -58,10 +78,17 @@ public:
     void load(const QString &setupScript, const QString &clientScript, const QUrl &baseUrl);
 
     // Runs `body` as an async function whose local variables are `arguments`, and awaits it.
-    void call(const QString &body, const QVariantMap &arguments, Completion completion);
+    void call(const QString &body, const QVariantMap &arguments, Completion completion, CallOptions options = {});
 
-    // Evaluates `expression` at once in the page; a promise it gives is not awaited.
+    // Evaluates `expression` at once in the page; a promise it gives is not awaited. Evaluations and
+    // calls reach the page in the order they were made.
     void evaluate(const QString &expression, Completion completion);
+
+    // The transfer named `key` moved: the deadlines of its calls start again.
+    void progressed(const QString &key);
+
+    // Fails every waiting call now and every later one at once; the page answers nothing more.
+    void close();
 
     // An address at which the page can read the file at `path` once, as Base64 text with
     // `await __quorvellaBridge.base64OfOffered(address)`; the file is streamed, never held here.
@@ -71,7 +98,8 @@ public:
 
 signals:
     void loaded();   // the page finished loading (once)
-    void ready();    // loaded and the channel is up (once)
+    void ready();    // loaded and the channel is up (again after each reload)
+    void lost();     // the render process died; the page is loading again
     void messageReceived(const QString &handlerName, const QJsonValue &body);
 
 private:
@@ -82,11 +110,20 @@ private:
         QString body;
         QVariantMap arguments;
         Completion completion;
+        CallOptions options;
+        QTimer *deadline = nullptr;
+        qint64 received = 0; // UTF-8 bytes of a pulled result so far
         bool taken = false;
+        bool pulling = false;
     };
 
     QJsonObject takeCall(qint64 id);
     void settle(qint64 id, const ScriptOutcome &outcome);
+    void settleFromPage(qint64 id, const QString &kind, const QJsonValue &value);
+    void pullSlice(qint64 id);
+    void takeSlice(qint64 id, const QVariant &slice);
+    void restartDeadline(PendingCall &call);
+    void renderProcessEnded();
     // Why a call cannot run now: nothing was loaded yet, or the page is gone.
     Error unavailable() const;
     void failLater(qint64 id, const Error &error);
@@ -95,6 +132,7 @@ private:
     void markReadyWhenDone();
 
     QStringList m_handlerNames;
+    QUrl m_baseUrl;
     QWebEngineProfile *m_profile = nullptr;
     QWebChannel *m_channel = nullptr;
     ChannelEndpoint *m_endpoint = nullptr;
@@ -103,8 +141,9 @@ private:
     QMap<qint64, PendingCall> m_pending; // in call order
     qint64 m_lastCallId = 0;
     bool m_loadRequested = false;
-    bool m_alive = true;
+    bool m_alive = true; // false once closed
     bool m_loaded = false;
+    bool m_loadedReported = false;
     bool m_channelUp = false;
     bool m_readyReported = false;
 };

@@ -56,9 +56,15 @@
         value: Object.freeze({ messageHandlers: Object.freeze(handlers) })
     });
 
+    // Results of calls that asked for it, kept here while the native side pulls them in slices.
+    const HOLD_FROM = 1 << 20;         // characters; shorter strings cross the channel as they are
+    const SLICE = 4 * 1024 * 1024;     // characters per slice
+    const held = new Map();            // call id -> { text, at }
+
     // Runs the body of call `id` as an async function whose parameters are the argument names,
-    // awaits it and reports how it settled: "string" with the string, "other", or "error".
-    function call(id) {
+    // awaits it and reports how it settled: "string" with the string, "held" with the length of a
+    // long string kept for slice() when `pull` is set, "other", or "error".
+    function call(id, pull) {
         withEndpoint(function (e) {
             e.takeCall(id, function (job) {
                 if (!job || typeof job.body !== "string")
@@ -70,7 +76,10 @@
                     settled = Promise.reject(error);
                 }
                 settled.then(function (value) {
-                    if (typeof value === "string")
+                    if (typeof value === "string" && pull && value.length >= HOLD_FROM) {
+                        held.set(id, { text: value, at: 0 });
+                        e.settle(id, "held", value.length);
+                    } else if (typeof value === "string")
                         e.settle(id, "string", value);
                     else
                         e.settle(id, "other", null);
@@ -80,6 +89,29 @@
             });
         });
         return true;
+    }
+
+    // The next slice of a held result, as a list holding it, or "end" (and the result is let go). A
+    // slice never ends between the two halves of a surrogate pair.
+    function slice(id) {
+        const entry = held.get(id);
+        if (!entry)
+            return null;
+        if (entry.at >= entry.text.length) {
+            held.delete(id);
+            return "end";
+        }
+        let end = Math.min(entry.at + SLICE, entry.text.length);
+        const last = entry.text.charCodeAt(end - 1);
+        if (end < entry.text.length && last >= 0xd800 && last <= 0xdbff)
+            end -= 1;
+        const piece = entry.text.slice(entry.at, end);
+        entry.at = end;
+        return [piece];
+    }
+
+    function release(id) {
+        held.delete(id);
     }
 
     // Evaluates an expression at once (a promise it returns is not awaited) and returns how it
@@ -120,6 +152,7 @@
     }
 
     Object.defineProperty(window, "__quorvellaBridge", {
-        value: Object.freeze({ call: call, evaluate: evaluate, base64OfOffered: base64OfOffered })
+        value: Object.freeze({ call: call, evaluate: evaluate, slice: slice, release: release,
+                               base64OfOffered: base64OfOffered })
     });
 })

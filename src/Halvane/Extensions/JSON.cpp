@@ -1,4 +1,5 @@
 #include "Halvane/Extensions/JSON.h"
+#include "Halvane/Extensions/Base64.h"
 
 #include <QJsonDocument>
 
@@ -98,10 +99,10 @@ bool Coder<QByteArray>::read(JsonReader &r, JsonNode json, QByteArray &out)
 {
     if (!json.isString())
         return r.typeMismatch("a base64 string");
-    auto decoded = QByteArray::fromBase64Encoding(json.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded = Base64::decode(QStringView(json.toString()));
     if (!decoded)
         return r.fail(DecodingError::Kind::DataCorrupted, QStringLiteral("invalid base64 data"));
-    out = std::move(decoded.decoded);
+    out = std::move(*decoded);
     return true;
 }
 

@@ -1,5 +1,6 @@
 // Thumbnails, file details and downloads.
 
+#include "Halvane/Extensions/Base64.h"
 #include "Halvane/FileNames.h"
 #include "Halvane/Models/Proof.h"
 #include "Halvane/Operations/OperationSupport.h"
@@ -18,30 +19,54 @@ QString describe(const FileDetails &details)
     return QStringLiteral("FileDetails(id: \"%1\", name: \"%2\")").arg(details.id, details.name);
 }
 
-// Downloads the file through the script and hands its bytes to `write`. A failed download (printed
-// when the script failed) or a failed write (printed) goes to `failure`; a write that worked ends
-// with `success` and `location`.
-void fetchFile(SDKClient &client, const QString &fileId, std::function<std::optional<Error>(const QByteArray &)> write,
-               const SDKClient::Callback<const QUrl &> &success, const QUrl &location,
-               const SDKClient::Failure &failure)
+// Downloads the file through the script into `target`, its Base64 text decoded and written slice by
+// slice as it is pulled from the page, so the file is never held whole here. A failed download
+// (printed when the script failed) or a failed write (printed) goes to `failure`, and the target is
+// discarded; a whole file is committed and ends with `success` and the target's location.
+void fetchFile(SDKClient &client, const QString &fileId, std::shared_ptr<DownloadTarget> target,
+               const SDKClient::Callback<const QUrl &> &success, const SDKClient::Failure &failure)
 {
+    struct Transfer
+    {
+        Base64::StreamDecoder decoder;
+        QByteArray bytes;
+        std::optional<Error> writeError;
+        bool opened = false;
+    };
+    auto transfer = std::make_shared<Transfer>();
+    const auto receive = [transfer, target](QByteArrayView text) {
+        if (!transfer->opened) {
+            transfer->opened = true;
+            if ((transfer->writeError = target->open()))
+                return false;
+        }
+        transfer->bytes.clear();
+        if (!transfer->decoder.feed(text, transfer->bytes))
+            return false;
+        transfer->writeError = target->write(transfer->bytes);
+        return !transfer->writeError;
+    };
     client.callAsyncJavaScript(
         QStringLiteral("return downloadFile(fileId);"), {{QStringLiteral("fileId"), fileId}},
-        [&client, write = std::move(write), success, location, failure](const ScriptOutcome &outcome) {
-            if (const auto *error = std::get_if<Error>(&outcome)) {
-                Platform::printLine(failureLine(*error));
-                return later(client, failure, *error);
-            }
-            const auto *text = std::get_if<QString>(&outcome);
-            const std::optional<QByteArray> bytes = text ? decodeBase64(*text) : std::nullopt;
-            if (!bytes)
-                return later(client, failure, Error::sdkClient(QStringLiteral("Invalid file")));
-            if (const std::optional<Error> error = write(*bytes)) {
-                Platform::printLine(failureLine(*error));
-                return later(client, failure, *error);
-            }
-            later(client, success, location);
-        });
+        [&client, transfer, target, success, failure](const ScriptOutcome &outcome) {
+            const auto fail = [&](const Error &error, bool print) {
+                target->discard();
+                if (print)
+                    Platform::printLine(failureLine(error));
+                later(client, failure, error);
+            };
+            if (const auto *error = std::get_if<Error>(&outcome))
+                return fail(*error, true);
+            if (transfer->writeError)
+                return fail(*transfer->writeError, true);
+            const auto *taken = std::get_if<TakenText>(&outcome);
+            if (!taken || !taken->complete || !transfer->decoder.finish())
+                return fail(Error::sdkClient(QStringLiteral("Invalid file")), false);
+            if (const std::optional<Error> error = target->commit())
+                return fail(*error, true);
+            later(client, success, target->location());
+        },
+        {downloadProgressKey(fileId), receive});
 }
 
 } // namespace
@@ -83,6 +108,8 @@ void SDKClient::downloadFile(const Proof &proof, Callback<> start, ProgressHandl
     getFileDetails(
         fileId,
         [=, this](const FileDetails &details) {
+            if (m_closing)
+                return later(*this, failure, clientClosed());
             Platform::printLine(QStringLiteral("File details: ") + describe(details));
             m_downloadProgressHandlers.insert(fileId, progress);
             const std::optional<QUrl> location =
@@ -91,9 +118,7 @@ void SDKClient::downloadFile(const Proof &proof, Callback<> start, ProgressHandl
                 return;
             later(*this, start);
             // The user chose this place in the panel, which asked before replacing a file there.
-            fetchFile(
-                *this, fileId, [location](const QByteArray &bytes) { return writeWhole(location->toLocalFile(), bytes); },
-                success, *location, failure);
+            fetchFile(*this, fileId, replacingFile(location->toLocalFile()), success, failure);
         },
         failure);
 }
@@ -127,13 +152,10 @@ void SDKClient::fetchData(const QString &fileId, const QUrl &pickedFolder, const
     getFileDetails(
         fileId,
         [=, this](const FileDetails &details) {
+            if (m_closing)
+                return later(*this, failure, clientClosed());
             m_downloadProgressHandlers.insert(fileId, progress);
-            fetchFile(
-                *this, fileId,
-                [pickedFolder, name = safeFileName(details.name)](const QByteArray &bytes) {
-                    return writeUnique(pickedFolder.toLocalFile(), name, bytes);
-                },
-                success, pickedFolder, failure);
+            fetchFile(*this, fileId, newFileInFolder(pickedFolder, safeFileName(details.name)), success, failure);
         },
         failure);
 }

@@ -29,6 +29,14 @@ void SDKClient::uploadMediaFile(const Upload &upload, const QUrl &fileURL, Progr
         Platform::printLine(invalidFile);
         return cancel(invalidFile);
     }
+    if (movie.size() > maximumMovieSize) {
+        // The script would receive an empty text in place of the movie.
+        const QString tooLarge = QStringLiteral("Error: The movie is %1 bytes; the upload takes at most %2 bytes (384 MiB)")
+                                     .arg(movie.size())
+                                     .arg(maximumMovieSize);
+        Platform::printLine(tooLarge);
+        return cancel(tooLarge);
+    }
     const std::optional<QByteArray> record = JSON::encoder().encode(upload);
     if (!record) {
         const QString invalidUpload = QStringLiteral("Error: Invalid upload");
@@ -44,17 +52,21 @@ void SDKClient::uploadMediaFile(const Upload &upload, const QUrl &fileURL, Progr
         {{QStringLiteral("movieAddress"), offer.toString()},
          {QStringLiteral("upload"), QString::fromLatin1(record->toBase64())}},
         [this, offer, completion = std::move(completion), cancel](const ScriptOutcome &outcome) {
-            m_scriptPage->withdrawFile(offer);
+            if (m_scriptPage)
+                m_scriptPage->withdrawFile(offer);
             const TextAnswer answer = readTextAnswer(outcome);
             if (!answer.text)
                 return cancel(answer.reason);
             const QString &fileId = *answer.text;
+            if (fileId.isEmpty()) // no file id at all
+                return cancel(QStringLiteral("Error: Invalid response"));
             Platform::printLine(QStringLiteral("Value: ") + fileId);
             // The script reports some failures as its answer.
             if (fileId.startsWith(QStringLiteral("Error: ")))
                 return cancel(fileId);
             later(*this, completion, fileId);
-        });
+        },
+        {uploadProgressKey(upload.id), {}});
 }
 
 } // namespace Halvane

@@ -1,10 +1,12 @@
 #include "Halvane/Operations/OperationSupport.h"
 
+#include "Halvane/Extensions/Base64.h"
 #include "Halvane/FileNames.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 namespace Halvane::operations {
@@ -41,10 +43,7 @@ std::optional<QByteArray> readWhole(const QString &path)
 
 std::optional<QByteArray> decodeBase64(const QString &text)
 {
-    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
-    return std::move(*decoded);
+    return Base64::decode(QStringView(text));
 }
 
 Error fileError(const QFileDevice &file)
@@ -62,6 +61,12 @@ std::optional<Error> writeWhole(const QString &path, const QByteArray &bytes)
     return error;
 }
 
+Error clientClosed() { return ScriptError::pageUnavailable(QStringLiteral("the client was closed")); }
+
+QString uploadProgressKey(const QString &uploadId) { return QStringLiteral("upload:") + uploadId; }
+
+QString downloadProgressKey(const QString &fileId) { return QStringLiteral("download:") + fileId; }
+
 namespace {
 
 bool taken(const QString &path)
@@ -70,30 +75,127 @@ bool taken(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
+Error notLocal()
+{
+    return {QStringLiteral("QFileDevice"), QFileDevice::OpenError,
+            {{QStringLiteral("message"), QStringLiteral("Not a local folder")}}};
+}
+
+class ReplacingFile final : public DownloadTarget
+{
+public:
+    explicit ReplacingFile(const QString &path) : m_file(path) {}
+
+    std::optional<Error> open() override
+    {
+        if (m_file.open(QIODevice::WriteOnly))
+            return std::nullopt;
+        return fileError(m_file);
+    }
+    std::optional<Error> write(QByteArrayView bytes) override
+    {
+        if (m_file.write(bytes.data(), bytes.size()) == bytes.size())
+            return std::nullopt;
+        return fileError(m_file);
+    }
+    std::optional<Error> commit() override
+    {
+        if (!m_file.isOpen() && !m_file.open(QIODevice::WriteOnly)) // an empty file
+            return fileError(m_file);
+        if (m_file.commit())
+            return std::nullopt;
+        return fileError(m_file);
+    }
+    void discard() override
+    {
+        if (m_file.isOpen())
+            m_file.cancelWriting();
+    }
+    QUrl location() const override { return QUrl::fromLocalFile(m_file.fileName()); }
+
+private:
+    QSaveFile m_file;
+};
+
+class NewFileInFolder final : public DownloadTarget
+{
+public:
+    NewFileInFolder(const QUrl &folder, const QString &fileName) : m_folder(folder), m_fileName(fileName) {}
+    ~NewFileInFolder() override { discard(); }
+
+    std::optional<Error> open() override
+    {
+        const QString folder = m_folder.toLocalFile();
+        if (folder.isEmpty()) // not a local folder: never the working directory instead
+            return notLocal();
+        // Hidden, and named so that a part left by a killed process says what it is.
+        const QString stem = QStringLiteral(".") + fitFileName(m_fileName, 200) + u'.';
+        for (int attempt = 0;; ++attempt) {
+            m_part.setFileName(QDir(folder).filePath(
+                stem + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".part")));
+            if (m_part.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                return std::nullopt;
+            if (!taken(m_part.fileName()) || attempt == 10)
+                return fileError(m_part);
+        }
+    }
+    std::optional<Error> write(QByteArrayView bytes) override
+    {
+        if (m_part.write(bytes.data(), bytes.size()) == bytes.size())
+            return std::nullopt;
+        return fileError(m_part);
+    }
+    std::optional<Error> commit() override
+    {
+        if (!m_part.isOpen())
+            if (const auto error = open())
+                return error;
+        if (!m_part.flush()) {
+            const Error error = fileError(m_part);
+            discard();
+            return error;
+        }
+        m_part.close();
+        const QDir directory(m_folder.toLocalFile());
+        for (int n = 0;; ++n) {
+            const QString name = n == 0 ? m_fileName : alternativeFileName(m_fileName, n);
+            const QString path = directory.filePath(name);
+            // Renaming never replaces a file: a taken name fails, and the next one is tried.
+            if (m_part.rename(path)) {
+                m_committed = true;
+                return std::nullopt;
+            }
+            if (!taken(path)) {
+                const Error error = fileError(m_part);
+                discard();
+                return error;
+            }
+        }
+    }
+    void discard() override
+    {
+        if (m_committed || m_part.fileName().isEmpty())
+            return;
+        m_part.close();
+        m_part.remove();
+        m_part.setFileName(QString());
+    }
+    QUrl location() const override { return m_folder; }
+
+private:
+    QUrl m_folder;
+    QString m_fileName;
+    QFile m_part;
+    bool m_committed = false;
+};
+
 } // namespace
 
-std::optional<Error> writeUnique(const QString &folder, const QString &fileName, const QByteArray &bytes)
+std::unique_ptr<DownloadTarget> replacingFile(const QString &path) { return std::make_unique<ReplacingFile>(path); }
+
+std::unique_ptr<DownloadTarget> newFileInFolder(const QUrl &folder, const QString &fileName)
 {
-    if (folder.isEmpty()) // not a local folder: never the working directory instead
-        return Error{QStringLiteral("QFileDevice"), QFileDevice::OpenError,
-                     {{QStringLiteral("message"), QStringLiteral("Not a local folder")}}};
-    const QDir directory(folder);
-    for (int n = 0;; ++n) {
-        const QString path = directory.filePath(n == 0 ? fileName : alternativeFileName(fileName, n));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (taken(path))
-                continue;
-            return fileError(file);
-        }
-        if (file.write(bytes) == bytes.size() && file.flush()) {
-            file.close();
-            return std::nullopt;
-        }
-        const Error error = fileError(file);
-        file.remove(); // no part of a file stays behind
-        return error;
-    }
+    return std::make_unique<NewFileInFolder>(folder, fileName);
 }
 
 } // namespace Halvane::operations

@@ -8,20 +8,34 @@
 #include <QByteArray>
 #include <QFileDevice>
 
+#include <memory>
 #include <optional>
 
 namespace Halvane::operations {
 
 // Calls `callback` with `arguments` in a later turn of the client thread's event loop; nothing when
-// there is no callback, or when the client goes first.
+// there is no callback. While the client is being destroyed there is no later turn for it, so the
+// callback runs at once: an operation's end is never lost with the client.
 template <class Callback, class... Arguments>
 void later(SDKClient &client, const Callback &callback, Arguments... arguments)
 {
-    if (callback)
-        QMetaObject::invokeMethod(
-            &client, [callback, ... arguments = std::move(arguments)]() mutable { callback(std::move(arguments)...); },
-            Qt::QueuedConnection);
+    if (!callback)
+        return;
+    if (client.closing()) {
+        callback(std::move(arguments)...);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        &client, [callback, ... arguments = std::move(arguments)]() mutable { callback(std::move(arguments)...); },
+        Qt::QueuedConnection);
 }
+
+// The error with which an operation ends that the client's destruction cut short.
+Error clientClosed();
+
+// The keys under which transfers report progress to the bridge (TransferOptions::progressKey).
+QString uploadProgressKey(const QString &uploadId);
+QString downloadProgressKey(const QString &fileId);
 
 // The line the client prints for an error: "Error: " and the message of its own errors, or the
 // description of any other.
@@ -49,9 +63,27 @@ Error fileError(const QFileDevice &file);
 // Writes `bytes` to the local file at `path` whole or not at all, replacing what is there.
 std::optional<Error> writeWhole(const QString &path, const QByteArray &bytes);
 
-// Writes `bytes` into `folder` under `fileName`, or the first free alternative name, never over an
-// existing file and never leaving a part of one; the error that stopped it, if any.
-std::optional<Error> writeUnique(const QString &folder, const QString &fileName, const QByteArray &bytes);
+// Where a download's bytes go while they arrive. Nothing appears under the final name before
+// commit(), and discard() leaves nothing behind.
+class DownloadTarget
+{
+public:
+    virtual ~DownloadTarget() = default;
+    virtual std::optional<Error> open() = 0;
+    virtual std::optional<Error> write(QByteArrayView bytes) = 0;
+    virtual std::optional<Error> commit() = 0;
+    virtual void discard() = 0;
+    // Where the file ended up, for the success callback.
+    virtual QUrl location() const = 0;
+};
+
+// The file at `path`, replaced whole when committed (the user chose it in a save panel).
+std::unique_ptr<DownloadTarget> replacingFile(const QString &path);
+
+// A new file in `folder`: written under a temporary name beside its place, and given `fileName`, or
+// the first free alternative name, only when complete; never replacing a file. The success
+// callback gets the folder.
+std::unique_ptr<DownloadTarget> newFileInFolder(const QUrl &folder, const QString &fileName);
 
 // How a query reports a failed script call or a missing or undecodable result.
 struct QueryRules

@@ -1,0 +1,228 @@
+#include "ExportApplication/AppDelegate.h"
+
+#include "ExportApplication/Components/UploadProgress/ProgressWindow.h"
+#include "ExportApplication/CreatePage.h"
+#include "ExportApplication/LocalNotificationCenter.h"
+
+#include "Halvane/Extensions/NSAlert.h"
+#include "Halvane/Models/SessionStore.h"
+#include "Halvane/Models/Upload.h"
+#include "Platform/DistributedNotificationCenter.h"
+#include "Platform/Log.h"
+#include "Platform/SettingsStore.h"
+#include "Platform/Workspace.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QTimer>
+#include <QUuid>
+
+namespace NSAlert = Halvane::NSAlert;
+using Platform::DistributedNotification;
+
+namespace {
+
+const QString previousProofIdKey = QStringLiteral("previousProofId");
+const QString notSignedIn = QStringLiteral("You are not logged in.\n Please login first from the Final Cut Pro extension.");
+
+// The notifications that end the program.
+const QString quitNotifications[] = {QStringLiteral("extensionWillClose"), QStringLiteral("userLogout")};
+
+void showError(const QString &informativeText)
+{
+    NSAlert::showAlert(QStringLiteral("Error"), informativeText, NSAlert::Style::warning, QStringLiteral("OK"),
+                       std::nullopt, [] {}, false, std::nullopt);
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(const ExportServices &services, QObject *parent) : QObject(parent), m_services(services)
+{
+}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    Platform::printLine(QStringLiteral("Application did finish launching"));
+    m_clients = m_services.makeClients();
+    m_uploadManager = m_services.makeUploadManager();
+    // No upload of an earlier process can still be running: its entries would ring on the dashboard for good.
+    if (m_uploadManager)
+        m_uploadManager->clearStaleEntries();
+    if (m_services.startErrorReporting)
+        m_services.startErrorReporting();
+    for (const QString &name : quitNotifications)
+        m_services.notifications.addObserver(this, name, [this](const DistributedNotification &notification) {
+            handleExtensionWillClose(notification);
+        });
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    m_services.notifications.removeObserver(this, quitNotifications[0]);
+}
+
+void AppDelegate::handleExtensionWillClose(const DistributedNotification &)
+{
+    m_terminating = true;
+    m_services.terminate();
+}
+
+void AppDelegate::application(const QList<QUrl> &urls)
+{
+    // The editor hands the files over as soon as the program runs; the client's page loads a moment
+    // later, and an upload started before it would fail at once.
+    if (!m_waitingForClient && !m_clientWaitOver && m_clients.sdk && !m_clients.sdk->isReady()) {
+        m_waitingForClient = true;
+        m_clients.sdk->onReady(this, [this] { receiveWaitingFiles(); });
+        QTimer::singleShot(m_services.clientReadyLimitMs, this, [this] { receiveWaitingFiles(); });
+    }
+    if (m_waitingForClient) {
+        m_waitingFiles.append(urls);
+        return;
+    }
+    receive(urls);
+}
+
+void AppDelegate::receiveWaitingFiles()
+{
+    if (!m_waitingForClient)
+        return;
+    m_waitingForClient = false;
+    m_clientWaitOver = true;
+    for (const QList<QUrl> &urls : std::exchange(m_waitingFiles, {}))
+        receive(urls);
+}
+
+void AppDelegate::receive(const QList<QUrl> &urls)
+{
+    for (const QUrl &url : urls) {
+        if (m_terminating)
+            return;
+        m_services.systemLog(QStringLiteral("File Received: ") + url.path());
+
+        const QVariant previousProofId = m_services.appGroupDefaults.value(previousProofIdKey);
+        Platform::printLine(QStringLiteral("Previous Proof ID: ")
+                            + (previousProofId.typeId() == QMetaType::QString ? previousProofId.toString()
+                                                                              : QStringLiteral("nil")));
+
+        const QString extension = QFileInfo(url.path()).suffix();
+        if (extension.compare(QLatin1String("mov"), Qt::CaseInsensitive) != 0) {
+            Platform::printLine(QStringLiteral("Skipped: ") + url.path() + QStringLiteral(" is not a movie."));
+            continue;
+        }
+
+        if (!m_clients.sessionStore || !m_clients.sessionStore->session()) {
+            showError(notSignedIn);
+            m_terminating = true;
+            m_services.terminate();
+            return;
+        }
+        uploadMediaFile(url, m_progressWindow.get());
+    }
+}
+
+void AppDelegate::uploadMediaFile(const QUrl &url, ProgressWindow *)
+{
+    const QFileInfo file(url.path());
+    const QString displayName = file.completeBaseName();
+    Halvane::Upload upload;
+    upload.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    upload.filename = file.fileName();
+    upload.progress = 0;
+    upload.timestamp = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+
+    if (!m_progressWindow) {
+        m_progressWindow = std::make_unique<ProgressWindow>(upload.id, upload.filename, m_services.localNotifications);
+        m_progressWindow->show();
+    }
+    if (m_uploadManager)
+        m_uploadManager->addUpload(upload);
+    addUploadToProgressWindow(upload.id, upload.filename);
+
+    const QString id = upload.id;
+    const QPointer<AppDelegate> self(this);
+    try {
+        m_clients.sdk->uploadMediaFile(
+            upload, url,
+            [self, id, displayName](double progress) {
+                if (!self)
+                    return;
+                self->postProgress(false, id, displayName, progress);
+                if (self->m_uploadManager) {
+                    if (progress == 100)
+                        self->m_uploadManager->removeUpload(id);
+                    else
+                        self->m_uploadManager->updateProgress(id, progress);
+                }
+            },
+            [self, id, displayName](const QString &fileId) {
+                if (self)
+                    self->uploadCompleted(id, displayName, fileId);
+            },
+            [self, id](const QString &message) {
+                if (self)
+                    self->uploadFailed(id, message);
+            });
+    } catch (const std::exception &error) {
+        const QString description = QString::fromLocal8Bit(error.what());
+        Platform::printLine(QStringLiteral("Error: ") + description);
+        if (m_uploadManager)
+            m_uploadManager->removeUpload(id);
+        removeUploadFromProgressWindow(id);
+        showError(description);
+    }
+}
+
+void AppDelegate::addUploadToProgressWindow(const QString &id, const QString &fileName)
+{
+    if (m_filesUploading.contains(id))
+        return;
+    m_filesUploading.append(id);
+    postProgress(true, id, fileName, 0);
+}
+
+void AppDelegate::removeUploadFromProgressWindow(const QString &id)
+{
+    m_filesUploading.removeAll(id);
+    if (m_filesUploading.isEmpty() && m_progressWindow) {
+        m_progressWindow->close();
+        m_progressWindow.reset();
+    }
+}
+
+void AppDelegate::postProgress(bool isNew, const QString &id, const QString &fileName, const QVariant &progress)
+{
+    m_services.localNotifications.post(QStringLiteral("progress"), {
+                                                                       {QStringLiteral("new"), isNew},
+                                                                       {QStringLiteral("id"), id},
+                                                                       {QStringLiteral("fileName"), fileName},
+                                                                       {QStringLiteral("progress"), progress},
+                                                                   });
+}
+
+void AppDelegate::uploadCompleted(const QString &id, const QString &displayName, const QString &fileId)
+{
+    postProgress(false, id, displayName, 100.0);
+    const QVariant previous = m_services.appGroupDefaults.value(previousProofIdKey);
+    const std::optional<QString> previousProofId =
+        previous.typeId() == QMetaType::QString ? std::optional(previous.toString()) : std::nullopt;
+    const QUrl address = createPageAddress(fileId, previousProofId);
+    m_services.appGroupDefaults.remove(previousProofIdKey);
+    if (address.isValid())
+        m_services.workspace.open(address);
+    else
+        Platform::printLine(QStringLiteral("Error: Invalid address for the uploaded file ") + fileId);
+    removeUploadFromProgressWindow(id);
+    if (m_uploadManager)
+        m_uploadManager->removeUpload(id);
+}
+
+void AppDelegate::uploadFailed(const QString &id, const QString &message)
+{
+    removeUploadFromProgressWindow(id);
+    if (m_uploadManager)
+        m_uploadManager->removeUpload(id);
+    showError(message);
+}

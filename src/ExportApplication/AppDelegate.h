@@ -1,0 +1,75 @@
+#pragma once
+
+#include "ExportApplication/ExportServices.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+
+class ProgressWindow;
+
+namespace Halvane {
+class SessionStore;
+}
+
+namespace Platform {
+struct DistributedNotification;
+}
+
+// The export program's life: start-up, the files the editor hands over, one upload per movie with its
+// progress window, and the end on "extensionWillClose" or "userLogout". It stays running without a
+// window between uploads. Main thread only.
+class AppDelegate : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit AppDelegate(const ExportServices &services, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    // Makes the client, the session store and the upload list, starts error reporting and observes
+    // the two notifications that end the program.
+    void applicationDidFinishLaunching();
+    void applicationWillTerminate();
+    void handleExtensionWillClose(const Platform::DistributedNotification &notification);
+
+    // The files handed over, in order: each is logged, and each movie ("mov", in any case) is
+    // uploaded. Without a session the first movie brings the not-signed-in alert and the program ends;
+    // the files after it are left alone. Files that arrive before the client is ready wait for it, at
+    // most ExportServices::clientReadyLimitMs, in the order they came.
+    void application(const QList<QUrl> &urls);
+
+    // Starts the upload of one movie; `progressWindow` is not consulted.
+    void uploadMediaFile(const QUrl &url, ProgressWindow *progressWindow);
+    // The progress window's upload ids: an id is added once and announced with a "new" message;
+    // removing the last one closes the window. Removing announces nothing.
+    void addUploadToProgressWindow(const QString &id, const QString &fileName);
+    void removeUploadFromProgressWindow(const QString &id);
+
+    MediaUploader *sdk() const { return m_clients.sdk.get(); }
+    Halvane::SessionStore *sessionStore() const { return m_clients.sessionStore.get(); }
+    UploadManager *uploadManager() const { return m_uploadManager.get(); }
+    ProgressWindow *progressWindow() const { return m_progressWindow.get(); }
+    const QStringList &filesUploading() const { return m_filesUploading; }
+
+private:
+    void receive(const QList<QUrl> &urls);
+    void receiveWaitingFiles();
+    void postProgress(bool isNew, const QString &id, const QString &fileName, const QVariant &progress);
+    void uploadCompleted(const QString &id, const QString &displayName, const QString &fileId);
+    void uploadFailed(const QString &id, const QString &message);
+
+    const ExportServices &m_services;
+    ExportClients m_clients;
+    std::unique_ptr<UploadManager> m_uploadManager;
+    std::unique_ptr<ProgressWindow> m_progressWindow;
+    QStringList m_filesUploading;
+    bool m_terminating = false;
+    bool m_waitingForClient = false;
+    bool m_clientWaitOver = false; // files no longer wait for the client
+    QList<QList<QUrl>> m_waitingFiles;
+};

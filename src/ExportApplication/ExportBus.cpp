@@ -1,0 +1,59 @@
+#include "ExportApplication/ExportBus.h"
+
+#include "Platform/ExportProgramBus.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusError>
+#include <QTimer>
+
+OpenDocumentsService::OpenDocumentsService(Handler handler, QObject *parent)
+    : QObject(parent), m_handler(std::move(handler))
+{
+}
+
+void OpenDocumentsService::OpenDocuments(const QStringList &fileUrls)
+{
+    QList<QUrl> urls;
+    for (const QString &text : fileUrls) {
+        const QUrl url(text, QUrl::StrictMode);
+        if (!url.isValid() || !url.isLocalFile() || !url.path().startsWith(u'/')) {
+            if (calledFromDBus())
+                sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("Not an absolute file address: ") + text);
+            return;
+        }
+        urls.append(url);
+    }
+    QTimer::singleShot(0, this, [this, urls] { m_handler(urls); });
+}
+
+namespace ExportBus {
+
+bool isAlreadyServed(const QDBusConnection &bus)
+{
+    return bus.isConnected() && bus.interface()->isServiceRegistered(Platform::ExportProgramBus::serviceName());
+}
+
+bool serve(QDBusConnection &bus, OpenDocumentsService &openDocuments, const QList<Registration> &registrations,
+           QString &error)
+{
+    namespace Names = Platform::ExportProgramBus;
+    if (!bus.isConnected()) {
+        error = bus.lastError().message();
+        return false;
+    }
+    if (!bus.registerObject(Names::objectPath(), Names::interfaceName(), &openDocuments,
+                            QDBusConnection::ExportAllSlots)) {
+        error = QStringLiteral("The object %1 cannot be registered.").arg(Names::objectPath());
+        return false;
+    }
+    for (const Registration &registration : registrations)
+        if (!registration(bus, error))
+            return false;
+    if (!bus.registerService(Names::serviceName())) {
+        error = isAlreadyServed(bus) ? QStringLiteral("it is already running.") : bus.lastError().message();
+        return false;
+    }
+    return true;
+}
+
+} // namespace ExportBus

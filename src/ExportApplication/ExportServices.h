@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ExportApplication/MediaUploader.h"
+#include "ExportApplication/UploadManager.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class LocalNotificationCenter;
+
+namespace Platform {
+class DistributedNotificationCenter;
+class SettingsStore;
+class Workspace;
+} // namespace Platform
+
+// What the export program works with outside itself: the program passes the real ones, tests their
+// stand-ins. Alerts go through the process's alert presenter.
+struct ExportServices
+{
+    Platform::SettingsStore &appGroupDefaults;
+    Platform::Workspace &workspace;
+    Platform::DistributedNotificationCenter &notifications;
+    LocalNotificationCenter &localNotifications;
+    std::function<void(const QString &line)> systemLog;
+    std::function<ExportClients()> makeClients;
+    std::function<std::unique_ptr<UploadManager>()> makeUploadManager;
+    std::function<void()> startErrorReporting;
+    std::function<void()> terminate; // asks the program to end once control returns to its event loop
+    // How long files handed over at start wait for the client to become ready.
+    int clientReadyLimitMs = 30000;
+};

@@ -1,0 +1,53 @@
+#include "ExportApplication/MediaUploader.h"
+
+#include "Halvane/Models/SessionStore.h"
+#include "Halvane/Models/Upload.h"
+#include "Halvane/SDKClient.h"
+
+namespace {
+
+class SDKMediaUploader final : public MediaUploader
+{
+public:
+    Halvane::SDKClient client;
+
+    bool isReady() const override { return client.initialized(); }
+
+    void onReady(QObject *context, std::function<void()> callback) override
+    {
+        auto pending = std::make_shared<std::function<void()>>(std::move(callback));
+        client.onInitializedChanged(context, [pending](bool initialized) {
+            if (initialized && *pending)
+                std::exchange(*pending, {})();
+        });
+    }
+
+    void uploadMediaFile(const Halvane::Upload &upload, const QUrl &fileURL, ProgressHandler handleProgress,
+                         TextHandler completion, TextHandler cancellation) override
+    {
+        client.uploadMediaFile(upload, fileURL, std::move(handleProgress), std::move(completion),
+                               std::move(cancellation));
+    }
+};
+
+} // namespace
+
+ExportClients::ExportClients() = default;
+ExportClients::ExportClients(ExportClients &&) noexcept = default;
+ExportClients &ExportClients::operator=(ExportClients &&) noexcept = default;
+
+ExportClients::~ExportClients()
+{
+    // The store talks to the client until it goes.
+    sessionStore.reset();
+    sdk.reset();
+}
+
+ExportClients makeServiceClients()
+{
+    auto uploader = std::make_unique<SDKMediaUploader>();
+    ExportClients clients;
+    clients.sessionStore = std::make_unique<Halvane::SessionStore>(uploader->client);
+    clients.sdk = std::move(uploader);
+    return clients;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace Halvane {
+class SDKClient;
+class SessionStore;
+struct Upload;
+} // namespace Halvane
+
+// What the export program needs of the service client: the movie upload. SDKClient does it; tests
+// script it.
+class MediaUploader
+{
+public:
+    using ProgressHandler = std::function<void(double progress)>;
+    using TextHandler = std::function<void(const QString &text)>;
+
+    virtual ~MediaUploader() = default;
+
+    // Whether the client can take calls; until then a call fails at once.
+    virtual bool isReady() const = 0;
+    // Runs `callback` once, when the client becomes ready, while `context` lives.
+    virtual void onReady(QObject *context, std::function<void()> callback) = 0;
+
+    // Starts the upload; exactly one of `completion` (the new file's id) and `cancellation` (the
+    // reason, as "Error: ..." text) runs later, on the main thread. May throw when it cannot start.
+    virtual void uploadMediaFile(const Halvane::Upload &upload, const QUrl &fileURL, ProgressHandler handleProgress,
+                                 TextHandler completion, TextHandler cancellation) = 0;
+};
+
+// The client and the session store of the process, made together at start-up; the store reads the
+// session through the client, so it goes first.
+struct ExportClients
+{
+    std::unique_ptr<MediaUploader> sdk;
+    std::unique_ptr<Halvane::SessionStore> sessionStore;
+
+    ExportClients();
+    ExportClients(ExportClients &&) noexcept;
+    ExportClients &operator=(ExportClients &&) noexcept;
+    ~ExportClients();
+};
+
+// The real ones: an SDKClient on the service's client script and the store on the suite's keychain item.
+ExportClients makeServiceClients();

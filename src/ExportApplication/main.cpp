@@ -1,0 +1,65 @@
+// Quorvella Export: the program the editor starts when it shares to the suite's destination. No main
+// window; it uploads the movies handed to it and keeps running until "extensionWillClose" or
+// "userLogout".
+#include "ExportApplication/AppDelegate.h"
+#include "ExportApplication/ExportBus.h"
+#include "ExportApplication/ExportServices.h"
+#include "ExportApplication/LocalNotificationCenter.h"
+#include "MainApplication/ExportApp.h"
+#include "ExportApplication/SystemLog.h"
+
+#include "Halvane/ErrorReporting.h"
+#include "Platform/Deployment.h"
+#include "Platform/DistributedNotificationCenter.h"
+#include "Platform/Log.h"
+#include "Platform/SettingsStore.h"
+#include "Platform/Workspace.h"
+
+#include <QTimer>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+int main(int argc, char *argv[])
+{
+    // The client's page and the progress window's scene share one graphics context.
+    QtWebEngineQuick::initialize();
+    ExportApp app(argc, argv);
+    ExportApp::setApplicationName(Platform::Deployment::exportIdentifier());
+
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const auto refuse = [](const QString &reason) {
+        Platform::printLine(QStringLiteral("Error: Quorvella Export cannot listen on the session bus: ") + reason);
+        return 1;
+    };
+    if (ExportBus::isAlreadyServed(bus))
+        return refuse(QStringLiteral("it is already running."));
+
+    Platform::SystemWorkspace workspace;
+    LocalNotificationCenter localNotifications;
+    Platform::SettingsStore &appGroup = Platform::appGroupSettings();
+    const ExportServices services{
+        appGroup,
+        workspace,
+        Platform::DistributedNotificationCenter::defaultCenter(),
+        localNotifications,
+        writeSystemLog,
+        makeServiceClients,
+        [opener = appGroupDomainOpener(appGroup)] { return std::make_unique<UploadManager>(opener); },
+        [] { Halvane::ErrorReporting::start({Platform::Deployment::errorReportUrl(), false, {}, {}, {}}); },
+        [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); },
+    };
+
+    AppDelegate delegate(services);
+    OpenDocumentsService openDocuments([&delegate](const QList<QUrl> &urls) { delegate.application(urls); });
+
+    // The scripting model's bus objects join here; each registers before the name is claimed.
+    const QList<ExportBus::Registration> scripting;
+
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
+    QTimer::singleShot(0, &delegate, [&] {
+        delegate.applicationDidFinishLaunching();
+        QString error;
+        if (!ExportBus::serve(bus, openDocuments, scripting, error))
+            QCoreApplication::exit(refuse(error));
+    });
+    return app.run();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+// The editor's last step of a share: hands the exported files to the export program ("open these
+// files"), starting it first when it is not running.
+namespace ExportHandOver {
+
+// Called once: no value when the program took the files, else why not.
+using Completion = std::function<void(const std::optional<QString> &error)>;
+
+void openDocuments(const QList<QUrl> &files, Completion completion);
+
+// "--open-in-export <file>...": hands those files over at start and prints the outcome. Returns
+// whether the arguments asked for it.
+bool handOverFromArguments(const QStringList &arguments);
+
+} // namespace ExportHandOver

@@ -1,0 +1,378 @@
+// The export program's delegate: start-up, the files handed over, each movie's upload with its window
+// and list entry, the hand-over address, failures, and the notifications that end it.
+#include "ExportFixture.h"
+#include "Support/StdoutCapture.h"
+
+#include "ExportApplication/Components/UploadProgress/ProgressWindow.h"
+#include "ExportApplication/Components/UploadProgress/UploadProgressDialogModel.h"
+#include "ExportApplication/CreatePage.h"
+
+#include "Platform/Deployment.h"
+
+#include <QDBusConnection>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTest>
+#include <QUrlQuery>
+
+namespace {
+
+const QString notSignedIn = QStringLiteral("You are not logged in.\n Please login first from the Final Cut Pro extension.");
+const QString previousProofIdKey = QStringLiteral("previousProofId");
+
+QList<QUrl> files(const QStringList &names)
+{
+    QList<QUrl> urls;
+    for (const QString &name : names)
+        urls.append(QUrl::fromLocalFile(QStringLiteral("/exports/") + name));
+    return urls;
+}
+
+QStringList uploadedNames(const ScriptedUploader &uploader)
+{
+    QStringList names;
+    for (const ScriptedUploader::Call &call : uploader.calls)
+        names.append(call.upload.filename);
+    return names;
+}
+
+// The ids of the entries in each value written under "uploads".
+QStringList storedIds(const DomainLog &log)
+{
+    QStringList states;
+    for (const QByteArray &write : log.snapshot()) {
+        QStringList ids;
+        for (const QJsonValue &entry : QJsonDocument::fromJson(write.mid(8)).array())
+            ids.append(entry.toObject().value("id").toString());
+        states.append(u'[' + ids.join(u',') + u']');
+    }
+    return states;
+}
+
+// Every alert here is the plain error alert: "Error", the text, warning style, one "OK", no box.
+QStringList alertTexts(const Platform::ScriptedAlertPresenter &alerts)
+{
+    QStringList texts;
+    for (const Platform::Alert &alert : alerts.alerts()) {
+        const bool plain = alert.messageText == QStringLiteral("Error") && alert.style == Platform::AlertStyle::warning
+                           && alert.buttons == QStringList{QStringLiteral("OK")} && !alert.showsSuppressionButton;
+        texts.append(plain ? alert.informativeText : QStringLiteral("<not the error alert> ") + alert.informativeText);
+    }
+    return texts;
+}
+
+QStringList rowsOf(const ProgressWindow *window)
+{
+    QStringList rows;
+    if (!window)
+        return rows;
+    for (const UploadFileProgression &row : window->model().uploads())
+        rows.append(QStringLiteral("%1 %2 %3").arg(row.fileName, progressText(row)).arg(row.progress));
+    return rows;
+}
+
+// "one.mov" and "two.mov" in one hand-over, with "p1" as the previous proof id.
+std::pair<ScriptedUploader::Call, ScriptedUploader::Call> startTwoUploads(ExportFixture &fixture)
+{
+    fixture.appGroup.setValue(previousProofIdKey, QStringLiteral("p1"));
+    fixture.delegate->application(files({"one.mov", "two.mov"}));
+    return {fixture.uploader->calls.value(0), fixture.uploader->calls.value(1)};
+}
+
+} // namespace
+
+class ExportAppDelegateTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsUpInOrder();
+    void receivesFiles_data();
+    void receivesFiles();
+    void filesWaitForTheClient();
+    void describesEachUpload();
+    void uploadRunsToTheCreatePage();
+    void createPageAddress_data();
+    void createPageAddress();
+    void cancellationLeavesOtherUploadsRunning();
+    void uploadThatCannotStart();
+    void quitNotificationsEndTheProgram_data();
+    void quitNotificationsEndTheProgram();
+};
+
+void ExportAppDelegateTest::startsUpInOrder()
+{
+    ExportFixture fixture;
+    StdoutCapture output;
+    AppDelegate &delegate = fixture.launch();
+    fixture.waitForUploadList();
+
+    QCOMPARE(output.lines().value(0), QStringLiteral("Application did finish launching"));
+    QVERIFY(delegate.sdk());
+    QVERIFY(delegate.sessionStore() && delegate.sessionStore()->session());
+    QVERIFY(delegate.uploadManager());
+    QVERIFY(fixture.errorReportingStarted);
+    QVERIFY(!delegate.progressWindow());
+    // Whatever an earlier process left under "uploads" is replaced by the empty list at once.
+    QCOMPARE(storedIds(fixture.uploadsDomain), QStringList{"[]"});
+}
+
+void ExportAppDelegateTest::receivesFiles_data()
+{
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QStringList>("handed");
+    QTest::addColumn<QStringList>("logged");   // the system-log paths
+    QTest::addColumn<QStringList>("uploaded"); // file names, in order
+    QTest::addColumn<bool>("alertAndEnd");
+
+    QTest::newRow("movie and its description") << true << QStringList{"clip.mov", "clip.fcpxml"}
+                                               << QStringList{"clip.mov", "clip.fcpxml"} << QStringList{"clip.mov"}
+                                               << false;
+    QTest::newRow("upper-case extension is a movie too")
+        << true << QStringList{"CLIP.MOV", "clip.mp4"} << QStringList{"CLIP.MOV", "clip.mp4"} << QStringList{"CLIP.MOV"}
+        << false;
+    QTest::newRow("two movies, in order") << true << QStringList{"b.mov", "a.mov"} << QStringList{"b.mov", "a.mov"}
+                                          << QStringList{"b.mov", "a.mov"} << false;
+    QTest::newRow("no session: the first movie ends it")
+        << false << QStringList{"a.fcpxml", "b.mov", "c.mov"} << QStringList{"a.fcpxml", "b.mov"} << QStringList{}
+        << true;
+    QTest::newRow("no session, no movie: nothing to say") << false << QStringList{"a.fcpxml"} << QStringList{"a.fcpxml"}
+                                                          << QStringList{} << false;
+}
+
+void ExportAppDelegateTest::receivesFiles()
+{
+    QFETCH(bool, signedIn);
+    QFETCH(QStringList, handed);
+    QFETCH(QStringList, logged);
+    QFETCH(QStringList, uploaded);
+    QFETCH(bool, alertAndEnd);
+
+    ExportFixture fixture(signedIn);
+    AppDelegate &delegate = fixture.launch();
+    StdoutCapture output;
+    delegate.application(files(handed));
+    const QStringList lines = output.lines();
+
+    QStringList expectedLog;
+    for (const QString &name : logged)
+        expectedLog.append(QStringLiteral("File Received: /exports/") + name);
+    QCOMPARE(fixture.systemLog, expectedLog);
+    QCOMPARE(lines.filter(QStringLiteral("Previous Proof ID: ")).size(), logged.size());
+    // Each file that is not a movie says why it was left alone.
+    for (const QString &name : logged)
+        if (!name.endsWith(QLatin1String(".mov"), Qt::CaseInsensitive))
+            QVERIFY2(lines.contains(QStringLiteral("Skipped: /exports/%1 is not a movie.").arg(name)), qPrintable(name));
+    QCOMPARE(uploadedNames(*fixture.uploader), uploaded);
+    QCOMPARE(alertTexts(fixture.alerts), alertAndEnd ? QStringList{notSignedIn} : QStringList{});
+    QCOMPARE(fixture.terminations, alertAndEnd ? 1 : 0);
+
+    // A later hand-over after the end was asked for is left alone as well.
+    if (alertAndEnd) {
+        delegate.application(files({"d.mov"}));
+        QCOMPARE(fixture.systemLog.size(), logged.size());
+    }
+}
+
+void ExportAppDelegateTest::filesWaitForTheClient()
+{
+    // Handed over before the client's page has loaded: held, then handled in the order they came.
+    {
+        ExportFixture fixture(true, false);
+        AppDelegate &delegate = fixture.launch();
+        delegate.application(files({"a.mov"}));
+        delegate.application(files({"b.fcpxml", "c.mov"}));
+        QVERIFY(fixture.systemLog.isEmpty());
+        QVERIFY(fixture.uploader->calls.isEmpty());
+        fixture.uploader->becomeReady();
+        QCOMPARE(fixture.systemLog.size(), 3);
+        QCOMPARE(uploadedNames(*fixture.uploader), (QStringList{"a.mov", "c.mov"}));
+        delegate.application(files({"d.mov"})); // at once now
+        QCOMPARE(uploadedNames(*fixture.uploader).last(), QStringLiteral("d.mov"));
+        QTest::qWait(300); // the time limit that has passed since changes nothing
+        QCOMPARE(fixture.uploader->calls.size(), 3);
+    }
+    // A client that never becomes ready holds them only for a while: the uploads then fail visibly.
+    {
+        ExportFixture fixture(true, false);
+        AppDelegate &delegate = fixture.launch();
+        delegate.application(files({"a.mov"}));
+        QTRY_COMPARE(uploadedNames(*fixture.uploader), QStringList{"a.mov"});
+        fixture.uploader->becomeReady();
+        QCOMPARE(fixture.uploader->calls.size(), 1);
+    }
+}
+
+void ExportAppDelegateTest::describesEachUpload()
+{
+    ExportFixture fixture;
+    AppDelegate &delegate = fixture.launch();
+    const double before = QDateTime::currentMSecsSinceEpoch() / 1000.0;
+    delegate.application(files({"clip.mov", "clip.mov"}));
+    const double after = QDateTime::currentMSecsSinceEpoch() / 1000.0;
+
+    QCOMPARE(fixture.uploader->calls.size(), 2);
+    const QRegularExpression upperUuid(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"));
+    for (const ScriptedUploader::Call &call : fixture.uploader->calls) {
+        QVERIFY2(upperUuid.match(call.upload.id).hasMatch(), qPrintable(call.upload.id));
+        QCOMPARE(call.upload.filename, QStringLiteral("clip.mov"));
+        QCOMPARE(call.upload.progress, 0.0);
+        QVERIFY(call.upload.timestamp >= before - 0.001 && call.upload.timestamp <= after + 0.001);
+        QCOMPARE(call.url, QUrl::fromLocalFile("/exports/clip.mov"));
+    }
+    // The same movie twice is two uploads.
+    const QString first = fixture.uploader->calls[0].upload.id, second = fixture.uploader->calls[1].upload.id;
+    QVERIFY(first != second);
+    QCOMPARE(delegate.filesUploading(), (QStringList{first, second}));
+
+    // One window for both, with one row each.
+    ProgressWindow *window = delegate.progressWindow();
+    QVERIFY(window);
+    QCOMPARE(window->window().title(), QStringLiteral("Quorvella Export"));
+    QCOMPARE(window->window().width(), 480);
+    QVERIFY(window->window().isVisible());
+    QVERIFY(window->window().flags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(!window->window().flags().testFlag(Qt::WindowCloseButtonHint));
+    QCOMPARE(rowsOf(window), (QStringList{"clip.mov 0% 0", "clip.mov 0% 0"}));
+
+    fixture.waitForUploadList();
+    QCOMPARE(storedIds(fixture.uploadsDomain), (QStringList{"[]", "[" + first + "]", "[" + first + "," + second + "]"}));
+}
+
+void ExportAppDelegateTest::uploadRunsToTheCreatePage()
+{
+    ExportFixture fixture;
+    AppDelegate &delegate = fixture.launch();
+    auto [one, two] = startTwoUploads(fixture);
+    const QString a = one.upload.id, b = two.upload.id;
+    QPointer<ProgressWindow> window = delegate.progressWindow();
+
+    one.progress(42.9);
+    two.progress(100); // at exactly 100 the entry leaves the list before the completion
+    QCOMPARE(rowsOf(window), (QStringList{"one 42% 42.9", "two Done 100"}));
+    fixture.waitForUploadList();
+    QCOMPARE(storedIds(fixture.uploadsDomain).last(), "[" + a + "]");
+
+    const QString webApp = Platform::Deployment::webApplicationUrl().toString(QUrl::StripTrailingSlash);
+    two.completion(QStringLiteral("f1"));
+    QCOMPARE(fixture.desktop.opened, QStringList{webApp + "/create/cep?file_id=f1&previous_proof_id=p1"});
+    QVERIFY(!fixture.appGroup.value(previousProofIdKey).isValid());
+    QVERIFY(window); // the other upload still runs
+    QCOMPARE(delegate.filesUploading(), QStringList{a});
+
+    one.completion(QStringLiteral("f 2"));
+    QCOMPARE(fixture.desktop.opened.last(), webApp + "/create/cep?file_id=f%202");
+    QVERIFY(!window);
+    QVERIFY(!delegate.progressWindow());
+    QCOMPARE(fixture.terminations, 0); // it waits for the next share
+
+    fixture.waitForUploadList();
+    // Added, added, dropped at 100, and the first's removal; nothing for the second's completion.
+    QCOMPARE(storedIds(fixture.uploadsDomain),
+             (QStringList{"[]", "[" + a + "]", "[" + a + "," + b + "]", "[" + a + "," + b + "]", "[" + a + "]", "[]"}));
+    QVERIFY(fixture.alerts.alerts().isEmpty());
+
+    // A later share opens a new window.
+    delegate.application(files({"three.mov"}));
+    QVERIFY(delegate.progressWindow());
+    QCOMPARE(rowsOf(delegate.progressWindow()), QStringList{"three.mov 0% 0"});
+}
+
+void ExportAppDelegateTest::createPageAddress_data()
+{
+    QTest::addColumn<QString>("fileId");
+    QTest::addColumn<QVariant>("previousProofId"); // invalid: none
+    QTest::addColumn<QString>("query");
+
+    QTest::newRow("new proof") << "f1" << QVariant() << "file_id=f1";
+    QTest::newRow("new version") << "f1" << QVariant("p1") << "file_id=f1&previous_proof_id=p1";
+    QTest::newRow("empty previous proof id still counts") << "f1" << QVariant("") << "file_id=f1&previous_proof_id=";
+    QTest::newRow("a space") << "f 1" << QVariant() << "file_id=f%201";
+    QTest::newRow("ids cannot change the query") << "f&x=1#y" << QVariant("p=2&z")
+                                                 << "file_id=f%26x%3D1%23y&previous_proof_id=p%3D2%26z";
+    QTest::newRow("non-ASCII") << QString::fromUtf8("f\u00e9") << QVariant() << "file_id=f%C3%A9";
+}
+
+void ExportAppDelegateTest::createPageAddress()
+{
+    QFETCH(QString, fileId);
+    QFETCH(QVariant, previousProofId);
+    QFETCH(QString, query);
+
+    const QUrl address = ::createPageAddress(
+        fileId, previousProofId.isValid() ? std::optional(previousProofId.toString()) : std::nullopt);
+    QVERIFY(address.isValid());
+    QCOMPARE(address.path(), QStringLiteral("/create/cep"));
+    QCOMPARE(address.query(QUrl::FullyEncoded), query);
+    QCOMPARE(QUrlQuery(address).queryItemValue("file_id", QUrl::FullyDecoded), fileId);
+}
+
+void ExportAppDelegateTest::cancellationLeavesOtherUploadsRunning()
+{
+    ExportFixture fixture;
+    AppDelegate &delegate = fixture.launch();
+    auto [one, two] = startTwoUploads(fixture);
+    one.progress(30);
+
+    one.cancellation(QStringLiteral("Error: Invalid file"));
+    QCOMPARE(alertTexts(fixture.alerts), QStringList{"Error: Invalid file"});
+    QVERIFY(delegate.progressWindow());
+    QCOMPARE(delegate.filesUploading(), QStringList{two.upload.id});
+    // The row stays as it was; no message was posted for the cancellation.
+    QCOMPARE(rowsOf(delegate.progressWindow()), (QStringList{"one 30% 30", "two.mov 0% 0"}));
+    QCOMPARE(fixture.appGroup.value(previousProofIdKey).toString(), QStringLiteral("p1"));
+    QVERIFY(fixture.desktop.opened.isEmpty());
+
+    two.progress(55);
+    two.cancellation(QStringLiteral("Error: Invalid response"));
+    QVERIFY(!delegate.progressWindow());
+    fixture.waitForUploadList();
+    QCOMPARE(storedIds(fixture.uploadsDomain).last(), QStringLiteral("[]"));
+    QCOMPARE(fixture.terminations, 0);
+}
+
+void ExportAppDelegateTest::uploadThatCannotStart()
+{
+    ExportFixture fixture;
+    AppDelegate &delegate = fixture.launch();
+    fixture.uploader->throwing = QStringLiteral("The client is gone.");
+    StdoutCapture output;
+    delegate.application(files({"clip.mov"}));
+
+    QVERIFY(output.lines().contains(QStringLiteral("Error: The client is gone.")));
+    QCOMPARE(alertTexts(fixture.alerts), QStringList{"The client is gone."});
+    QVERIFY(!delegate.progressWindow());
+    QVERIFY(delegate.filesUploading().isEmpty());
+    fixture.waitForUploadList();
+    QCOMPARE(storedIds(fixture.uploadsDomain).last(), QStringLiteral("[]"));
+}
+
+void ExportAppDelegateTest::quitNotificationsEndTheProgram_data()
+{
+    QTest::addColumn<QString>("notification");
+    QTest::newRow("extension closed") << "extensionWillClose";
+    QTest::newRow("signed out") << "userLogout";
+}
+
+void ExportAppDelegateTest::quitNotificationsEndTheProgram()
+{
+    QFETCH(QString, notification);
+    ExportFixture fixture;
+    AppDelegate &delegate = fixture.launch();
+    delegate.application(files({"clip.mov"}));
+    QVERIFY(delegate.progressWindow()); // also while an upload runs
+
+    Platform::DistributedNotificationCenter::defaultCenter().post(QStringLiteral("openExportDialog"));
+    Platform::DistributedNotificationCenter::defaultCenter().post(notification);
+    QTRY_COMPARE(fixture.terminations, 1);
+    // Files that arrive while it ends are left alone.
+    delegate.application(files({"late.mov"}));
+    QCOMPARE(fixture.uploader->calls.size(), 1);
+}
+
+QTEST_MAIN(ExportAppDelegateTest)
+#include "tst_exportappdelegate.moc"

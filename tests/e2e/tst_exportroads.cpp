@@ -1,0 +1,267 @@
+// The export road with real processes on a private bus and keyring: the stand-in editor hands a
+// movie to the export program, which uploads it to the stand-in service, keeps "uploads" in the app
+// group, opens the create page in the browser (a recording stand-in for xdg-open) and ends on the
+// extension's notifications.
+#include "Support/BusProgram.h"
+#include "standins/ServiceProcess.h"
+
+#include "Platform/Deployment.h"
+#include "Platform/DistributedNotificationCenter.h"
+#include "Platform/SecretServiceKeychain.h"
+#include "Platform/SettingsStore.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+namespace {
+
+const QString previousProofIdKey = QStringLiteral("previousProofId");
+const QString uploadsKey = QStringLiteral("uploads");
+
+QString exportName()
+{
+    return Platform::Deployment::exportIdentifier();
+}
+
+// The entries' file names and progress in each "uploads" value, as "[clip.mov 25]".
+QString describeUploads(const QVariant &value)
+{
+    QStringList entries;
+    for (const QJsonValue &entry : QJsonDocument::fromJson(value.toByteArray()).array())
+        entries.append(entry[u"filename"].toString() + u' ' + QString::number(entry[u"progress"].toDouble()));
+    return u'[' + entries.join(u',') + u']';
+}
+
+} // namespace
+
+class ExportRoadsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void uploadsAMovieTheEditorHandsOver();
+    void withoutSessionAlertsAndEnds();
+    void editorStartsTheProgramWhenItIsNotRunning();
+    void aSecondCopyLeavesTheFirstAlone();
+
+private:
+    QProcessEnvironment environment() const;
+    BusProgram *startExport(const QString &alertAnswers = QString());
+    bool handOver(const QStringList &paths);
+    QStringList browserAddresses() const;
+
+    StandinTesting::ServiceProcess m_service;
+    QTemporaryDir m_folder;
+    QString m_movie;
+    std::unique_ptr<BusProgram> m_export;
+};
+
+void ExportRoadsTest::initTestCase()
+{
+    QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+    qputenv("QUORVELLA_SERVICE_URL", m_service.url().toEncoded());
+    qputenv("QUORVELLA_WEB_APP_URL", "http://127.0.0.1:9/web");
+    qputenv("QUORVELLA_ERROR_REPORT_URL", m_service.url().toEncoded() + "/error-reports");
+    qputenv("QUORVELLA_APPLICATION_PATH", QFileInfo(QStringLiteral(EXPORT_PATH)).absolutePath().toUtf8());
+
+    // The desktop's browser: records each address it is asked to open.
+    const QString browser = m_folder.filePath(QStringLiteral("xdg-open"));
+    QFile script(browser);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/browser.log\"\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("PATH", m_folder.path().toUtf8() + ':' + qgetenv("PATH"));
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+
+    // 20 MiB: the client script sends it in several pieces, each reported as progress.
+    m_movie = m_folder.filePath(QStringLiteral("clip.mov"));
+    QFile movie(m_movie);
+    QVERIFY(movie.open(QIODevice::WriteOnly));
+    QByteArray bytes(20 * 1024 * 1024, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+    movie.write(bytes);
+}
+
+void ExportRoadsTest::init()
+{
+    QFile::remove(m_folder.filePath(QStringLiteral("browser.log")));
+    Platform::appGroupSettings().remove(previousProofIdKey);
+    Platform::appGroupSettings().setValue(uploadsKey, QByteArray(R"([{"id":"OLD","filename":"old.mov","progress":40,"timestamp":1}])"));
+    Platform::SecretServiceKeychain keychain(Platform::Deployment::keychainAccessGroup());
+    keychain.deleteItem(Platform::Deployment::keychainKey());
+    Platform::SecretServiceKeychain::waitForPendingJobs();
+}
+
+void ExportRoadsTest::cleanup()
+{
+    m_export.reset();
+}
+
+QProcessEnvironment ExportRoadsTest::environment() const
+{
+    return QProcessEnvironment::systemEnvironment();
+}
+
+BusProgram *ExportRoadsTest::startExport(const QString &alertAnswers)
+{
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("QUORVELLA_ALERT_TEST_ANSWERS"), alertAnswers);
+    m_export = std::make_unique<BusProgram>(QStringLiteral(EXPORT_PATH), exportName(), env);
+    if (!m_export->start(20000))
+        return nullptr;
+    return m_export.get();
+}
+
+bool ExportRoadsTest::handOver(const QStringList &paths)
+{
+    QProcess host;
+    host.setProcessEnvironment(environment());
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    host.start(QStringLiteral(STANDIN_HOST_PATH), QStringList{QStringLiteral("--open-in-export")} + paths);
+    if (!host.waitForStarted())
+        return false;
+    QByteArray output;
+    QDeadlineTimer deadline(20000);
+    while (!output.contains("Quorvella Export") && !deadline.hasExpired()) {
+        host.waitForReadyRead(100);
+        output += host.readAll();
+    }
+    host.terminate();
+    host.waitForFinished();
+    if (!output.contains(QStringLiteral("Handed %1 files to Quorvella Export").arg(paths.size()).toUtf8())) {
+        qWarning().noquote() << "standin-host:" << output;
+        return false;
+    }
+    return true;
+}
+
+QStringList ExportRoadsTest::browserAddresses() const
+{
+    QFile log(m_folder.filePath(QStringLiteral("browser.log")));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+void ExportRoadsTest::uploadsAMovieTheEditorHandsOver()
+{
+    Platform::SecretServiceKeychain(Platform::Deployment::keychainAccessGroup())
+        .writeData(m_service.sessionJson(), Platform::Deployment::keychainKey());
+    Platform::SecretServiceKeychain::waitForPendingJobs();
+    Platform::appGroupSettings().setValue(previousProofIdKey, QStringLiteral("p 1"));
+
+    // Every value "uploads" takes, as the extension's dashboard sees them.
+    QStringList seen;
+    Platform::SettingsStore &appGroup = Platform::appGroupSettings();
+    const auto record = [&] {
+        const QString now = describeUploads(appGroup.value(uploadsKey));
+        if (seen.isEmpty() || seen.last() != now)
+            seen.append(now);
+    };
+    record();
+    QObject watch; // ends the watching when the test ends
+    connect(&appGroup, &Platform::SettingsStore::valueChanged, &watch, [&](const QString &key) {
+        if (key == uploadsKey)
+            record();
+    });
+
+    BusProgram *program = startExport();
+    QVERIFY(program);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.last(), QStringLiteral("[]"), 10000); // the stale entry is gone at start
+    const QString fixture = m_folder.filePath(QStringLiteral("clip.fcpxml"));
+    QFile(fixture).open(QIODevice::WriteOnly);
+    QVERIFY(handOver({m_movie, fixture}));
+
+    QTRY_COMPARE_WITH_TIMEOUT(browserAddresses().size(), 1, 60000);
+    const QUrl address(browserAddresses().first());
+    QCOMPARE(address.path(), QStringLiteral("/web/create/cep"));
+    const QUrlQuery query(address);
+    QCOMPARE(query.queryItemValue(QStringLiteral("previous_proof_id"), QUrl::FullyDecoded), QStringLiteral("p 1"));
+    QVERIFY(!appGroup.value(previousProofIdKey).isValid());
+
+    // The service holds the movie under the id the page was given.
+    const QString fileId = query.queryItemValue(QStringLiteral("file_id"), QUrl::FullyDecoded);
+    const StandinTesting::HttpReply details =
+        m_service.request("GET", QStringLiteral("/api/files/") + fileId, {}, m_service.token());
+    QCOMPARE(details.status, 200);
+    QCOMPARE(QJsonDocument::fromJson(details.body)[u"name"].toString(), QStringLiteral("clip.mov"));
+    const StandinTesting::HttpReply content =
+        m_service.request("GET", QStringLiteral("/api/files/%1/content").arg(fileId), {}, m_service.token());
+    QCOMPARE(content.body.size(), QFileInfo(m_movie).size());
+
+    // The dashboard saw the entry come, move and go.
+    QTRY_COMPARE(seen.last(), QStringLiteral("[]"));
+    QVERIFY2(seen.contains(QStringLiteral("[clip.mov 0]")), qPrintable(seen.join(u' ')));
+    QVERIFY2(seen.size() >= 4, qPrintable(seen.join(u' '))); // stale, [], [clip.mov 0], ..., []
+
+    const QString output = program->output();
+    QVERIFY(!output.contains(QStringLiteral("File Received"))); // that line goes to the system log
+    QVERIFY2(output.contains(QStringLiteral("Previous Proof ID: p 1")), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("Skipped: ") + fixture), qPrintable(output));
+
+    // It waits for the next share, and ends when the user signs out.
+    QTest::qWait(300);
+    QVERIFY(program->ownsName());
+    Platform::DistributedNotificationCenter::defaultCenter().post(QStringLiteral("userLogout"));
+    QVERIFY(program->waitForExit());
+    QCOMPARE(program->process().exitCode(), 0);
+}
+
+void ExportRoadsTest::withoutSessionAlertsAndEnds()
+{
+    BusProgram *program = startExport(QStringLiteral("OK"));
+    QVERIFY(program);
+    QVERIFY(handOver({m_movie}));
+    QVERIFY(program->waitForExit(20000));
+    const QString output = program->output();
+    QVERIFY2(output.contains(QStringLiteral(R"("informativeText":"You are not logged in.\n Please login first from the Final Cut Pro extension.")")),
+             qPrintable(output));
+    QVERIFY(browserAddresses().isEmpty());
+}
+
+void ExportRoadsTest::editorStartsTheProgramWhenItIsNotRunning()
+{
+    // As after an export: the movie is handed over the moment the program owns its name, before its
+    // client's page has loaded.
+    Platform::SecretServiceKeychain(Platform::Deployment::keychainAccessGroup())
+        .writeData(m_service.sessionJson(), Platform::Deployment::keychainKey());
+    Platform::SecretServiceKeychain::waitForPendingJobs();
+    QVERIFY(!BusProgram::isOwned(exportName()));
+    QVERIFY(handOver({m_movie}));
+    QVERIFY(BusProgram::isOwned(exportName()));
+    QTRY_COMPARE_WITH_TIMEOUT(browserAddresses().size(), 1, 60000);
+    QVERIFY(browserAddresses().first().contains(QLatin1String("/create/cep?file_id=")));
+
+    Platform::DistributedNotificationCenter::defaultCenter().post(QStringLiteral("extensionWillClose"));
+    QTRY_VERIFY_WITH_TIMEOUT(!BusProgram::isOwned(exportName()), 10000);
+}
+
+void ExportRoadsTest::aSecondCopyLeavesTheFirstAlone()
+{
+    BusProgram *first = startExport();
+    QVERIFY(first);
+    QProcess second;
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QStringLiteral(EXPORT_PATH));
+    QVERIFY(second.waitForFinished(20000));
+    QCOMPARE(second.exitCode(), 1);
+    QVERIFY2(second.readAll().contains("Error: Quorvella Export cannot listen on the session bus: it is already running."),
+             "no refusal printed");
+    QVERIFY(first->ownsName());
+    QCOMPARE(first->process().state(), QProcess::Running);
+}
+
+QTEST_MAIN(ExportRoadsTest)
+#include "tst_exportroads.moc"
