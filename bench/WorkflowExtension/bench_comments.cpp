@@ -3,6 +3,7 @@
 // stable sort of the same groups. Run by hand: bench_comments [rounds]
 
 #include "WorkflowExtension/Components/Comments/CommentFiltering.h"
+#include "WorkflowExtension/Components/Comments/CommentGroupsModel.h"
 #include "WorkflowExtension/Components/Comments/CommentGrouping.h"
 #include "WorkflowExtension/Components/Comments/CommentsFooterRules.h"
 
@@ -100,6 +101,13 @@ int main(int argc, char **argv)
         listed = Comments::filterGroupedComments(groups, filters, mentioned).size();
     });
 
+    // What a keystroke costs the panel: filter, order, and the keyed update of the listed rows.
+    CommentGroupsModel rows;
+    const double panelKeystroke = time(rounds, int(typed.size()), [&](int i) {
+        filters.searchText = typed.left(i + 1);
+        rows.setGroups(Comments::filterGroupedComments(groups, filters, mentioned));
+    });
+
     using E = CommentFilterOptionEnum;
     Comments::CommentFilters toggled;
     const std::vector<std::function<void(QList<CommentFilterOption> &)>> toggles{
@@ -129,6 +137,8 @@ int main(int argc, char **argv)
                 keystroke, keystroke / bareSort, qlonglong(listedAtEnd));
     std::printf("per keystroke (filter + order, what the panel redoes) %7.3f ms  ratio to bare sort %5.1f\n",
                 filterOnly, filterOnly / bareSort);
+    std::printf("per keystroke (filter + order + keyed row update) %7.3f ms  ratio to bare sort %5.1f\n",
+                panelKeystroke, panelKeystroke / bareSort);
     std::printf("grouping alone (done once per load) %7.3f ms\n", groupOnly);
     std::printf("per option toggle (group + filter + order) %7.3f ms  ratio to bare sort %5.1f\n", toggle,
                 toggle / bareSort);

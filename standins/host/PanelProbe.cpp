@@ -22,16 +22,16 @@ bool shown(QObject *object)
     return true;
 }
 
-// Items that views make for their rows (a grid's tiles) have no object parent, only a visual one.
-QQuickItem *findInScene(QQuickItem *item, const QString &name)
+// Items that views make for their rows have no QObject parent: they are found through the
+// visual tree.
+QQuickItem *findItemIn(QQuickItem *root, const QString &name)
 {
-    if (!item || !item->isVisible())
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findInScene(child, name))
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == name && child->isVisible())
+            return child;
+        if (QQuickItem *found = findItemIn(child, name))
             return found;
+    }
     return nullptr;
 }
 
@@ -45,8 +45,10 @@ QObject *findIn(QObject *root, const QString &name)
         if (shown(candidate))
             return candidate;
     if (auto *window = qobject_cast<QQuickWindow *>(root))
-        return findInScene(window->contentItem(), name);
-    return findInScene(qobject_cast<QQuickItem *>(root), name);
+        return findItemIn(window->contentItem(), name);
+    if (auto *item = qobject_cast<QQuickItem *>(root))
+        return findItemIn(item, name);
+    return nullptr;
 }
 
 QQuickWidget *widgetOf(QQuickWindow *window)
@@ -103,6 +105,38 @@ bool invoke(const QString &objectName, const QString &method)
 {
     QObject *object = find(objectName);
     return object && QMetaObject::invokeMethod(object, method.toUtf8().constData());
+}
+
+namespace {
+
+// The widget or window that takes the item's key presses, after focusing the item.
+template <class Press>
+bool pressKeys(const QString &objectName, Press press)
+{
+    auto *item = qobject_cast<QQuickItem *>(find(objectName));
+    if (!item || !item->window())
+        return false;
+    item->forceActiveFocus();
+    if (QQuickWidget *widget = widgetOf(item->window()))
+        press(static_cast<QWidget *>(widget));
+    else
+        press(static_cast<QWindow *>(item->window()));
+    return true;
+}
+
+} // namespace
+
+bool keyClicks(const QString &objectName, const QString &text)
+{
+    return pressKeys(objectName, [&](auto *target) {
+        for (const QChar c : text)
+            QTest::keyClick(target, c.toLatin1());
+    });
+}
+
+bool keyClick(const QString &objectName, Qt::Key key)
+{
+    return pressKeys(objectName, [&](auto *target) { QTest::keyClick(target, key); });
 }
 
 bool grabWindow(const QString &objectName, const QString &path)

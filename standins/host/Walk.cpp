@@ -46,7 +46,47 @@ Walk::Walk(HostWindow &window, QString screenshotFolder, QObject *parent)
          [] { return PanelProbe::property(QStringLiteral("filtersMenuButton"), QStringLiteral("menuOpen")) == u"true"; },
          [this] {
              return screenshot(QStringLiteral("filters-menu.png"))
-                    && PanelProbe::invoke(QStringLiteral("filtersMenuButton"), QStringLiteral("closeMenu"));
+                    && PanelProbe::invoke(QStringLiteral("filtersMenuButton"), QStringLiteral("closeMenu"))
+                    && PanelProbe::click(QStringLiteral("proof p-1001"));
+         }},
+        // The proof's comments from the service: details card, both messages (the signed-in user
+        // owns and edits it), its to-dos; then a search, then every state.
+        {QStringLiteral("comments of the proof"),
+         [] {
+             return find(QStringLiteral("commentCard_c-101")) && find(QStringLiteral("ownerMessage"))
+                    && find(QStringLiteral("editorMessage"));
+         },
+         [this] {
+             return screenshot(QStringLiteral("comments.png"))
+                    && PanelProbe::keyClicks(QStringLiteral("commentSearch"), QStringLiteral("cuts"));
+         }},
+        {QStringLiteral("comments found by the search"),
+         [] {
+             return find(QStringLiteral("commentCard_c-106")) && !find(QStringLiteral("commentCard_c-101"));
+         },
+         [this] {
+             if (!screenshot(QStringLiteral("comments-search.png")))
+                 return false;
+             for (int i = 0; i < 4; ++i)
+                 PanelProbe::keyClick(QStringLiteral("commentSearch"), Qt::Key_Backspace);
+             // To-do -> Unmarked -> All.
+             return PanelProbe::keyClick(QStringLiteral("statePicker"), Qt::Key_Up)
+                    && PanelProbe::keyClick(QStringLiteral("statePicker"), Qt::Key_Up);
+         }},
+        {QStringLiteral("comments of every state"),
+         [] {
+             return PanelProbe::property(QStringLiteral("statePicker"), QStringLiteral("currentText")) == u"All"
+                    && find(QStringLiteral("commentCard_c-104")) && find(QStringLiteral("commentCard_c-105"));
+         },
+         [this] {
+             return screenshot(QStringLiteral("comments-all.png"))
+                    && PanelProbe::invoke(QStringLiteral("filterButton"), QStringLiteral("openMenu"));
+         }},
+        {QStringLiteral("comments filter menu"),
+         [] { return PanelProbe::property(QStringLiteral("filterButton"), QStringLiteral("menuOpen")) == u"true"; },
+         [this] {
+             return screenshot(QStringLiteral("comments-menu.png"))
+                    && PanelProbe::invoke(QStringLiteral("filterButton"), QStringLiteral("closeMenu"));
          }},
     };
     m_timer.setInterval(100);

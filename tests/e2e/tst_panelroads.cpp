@@ -2,6 +2,7 @@
 // the built plug-in, the container it launches, the web engine, a private bus and keyring. The
 // editor walks landing page -> sign-in sheet -> split view and saves a picture at each stop.
 #include "Support/BusProgram.h"
+#include "Support/SuiteOnService.h"
 #include "standins/ServiceProcess.h"
 
 #include "Platform/Deployment.h"
@@ -56,14 +57,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-        const QByteArray url = m_service.url().toEncoded();
-        for (const char *setting : {"QUORVELLA_SERVICE_URL", "QUORVELLA_WEB_APP_URL", "QUORVELLA_UPDATE_URL"})
-            qputenv(setting, url);
-        qputenv("QUORVELLA_ABOUT_URL", url + "/about");
-        qputenv("QUORVELLA_ERROR_REPORT_URL", url + "/error-reports");
-        // The container is "installed" where it was built; its alerts answer themselves.
-        qputenv("QUORVELLA_APPLICATION_PATH", QFileInfo(QStringLiteral(CONTAINER_PATH)).absolutePath().toUtf8());
-        qputenv("QUORVELLA_ALERT_TEST_ANSWERS", "");
+        pointSuiteAtService(m_service.url(), QStringLiteral(CONTAINER_PATH));
         QDir(screenshots).removeRecursively();
 
         auto &center = Platform::DistributedNotificationCenter::defaultCenter();

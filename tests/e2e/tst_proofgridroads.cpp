@@ -4,6 +4,7 @@
 // selects a proof, and a large file downloads into the chosen folder with its ring moving.
 // Pictures: build/screenshots/proof-grid-road/.
 #include "Support/BusProgram.h"
+#include "Support/SuiteOnService.h"
 #include "standins/ServiceProcess.h"
 
 #include "Platform/HostAutomationOverDBus.h"
@@ -58,15 +59,12 @@ class ProofGridRoadsTest : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_downloads.isValid());
+        QVERIFY(m_downloads.isValid() && m_configuration.isValid() && m_caches.isValid());
         QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-        const QByteArray url = m_service.url().toEncoded();
-        for (const char *setting : {"QUORVELLA_SERVICE_URL", "QUORVELLA_WEB_APP_URL", "QUORVELLA_UPDATE_URL"})
-            qputenv(setting, url);
-        qputenv("QUORVELLA_ABOUT_URL", url + "/about");
-        qputenv("QUORVELLA_ERROR_REPORT_URL", url + "/error-reports");
-        qputenv("QUORVELLA_APPLICATION_PATH", QFileInfo(QStringLiteral(CONTAINER_PATH)).absolutePath().toUtf8());
-        qputenv("QUORVELLA_ALERT_TEST_ANSWERS", "");
+        // Settings and caches of its own: other panel roads may run beside it, and every
+        // thumbnail is fetched afresh.
+        pointSuiteAtService(m_service.url(), QStringLiteral(CONTAINER_PATH), &m_configuration);
+        qputenv("XDG_CACHE_HOME", m_caches.path().toUtf8());
         // The save panel answers with this folder.
         qputenv("QUORVELLA_FILE_PANEL_TEST_FOLDER", m_downloads.path().toUtf8());
         QDir(screenshots).removeRecursively();
@@ -82,20 +80,18 @@ private slots:
 
         // The inbox fills from the service; thumbnails are fetched, and the late one is found by
         // its tile's poll; a file without a thumbnail leaves its tile empty.
-        QTRY_VERIFY_WITH_TIMEOUT(call<bool>("HasItem", QStringLiteral("proofTile-p-1001")), 30000);
-        for (const char *tile : {"proofTile-p-1001", "proofTile-p-1007"})
+        QTRY_VERIFY_WITH_TIMEOUT(call<bool>("HasItem", QStringLiteral("proof p-1001")), 30000);
+        for (const char *tile : {"proof p-1001", "proof p-1007"})
             QTRY_VERIFY2_WITH_TIMEOUT(itemProperty(QLatin1StringView(tile), "thumbnailShown") == u"true",
                                       qPrintable(tile + host.output().right(6000)), 30000);
-        QCOMPARE(itemProperty("proofTile-p-1008", "thumbnailShown"), QStringLiteral("false"));
+        QCOMPARE(itemProperty("proof p-1008", "thumbnailShown"), QStringLiteral("false"));
         QString output = host.output();
         QVERIFY2(output.contains("Caches directory: "), qPrintable(output));
-        // Fetched now, or kept in the caches folder from an earlier run.
-        QVERIFY(output.contains("Downloading thumbnail for Feature trailer master")
-                || output.contains("Thumbnail already exists for Feature trailer master"));
+        QVERIFY(output.contains("Downloading thumbnail for Feature trailer master"));
         QVERIFY(screenshot("grid.png"));
 
         // A click selects the proof and keeps it selected after its reload.
-        QVERIFY(call<bool>("ClickItem", QStringLiteral("proofTile-p-1009")));
+        QVERIFY(call<bool>("ClickItem", QStringLiteral("proof p-1009")));
         QTRY_COMPARE(itemProperty("proofGrid", "selectedProofId"), QStringLiteral("p-1009"));
         QVERIFY(screenshot("selected.png"));
 
@@ -137,6 +133,8 @@ private slots:
 private:
     StandinTesting::ServiceProcess m_service;
     QTemporaryDir m_downloads;
+    QTemporaryDir m_configuration;
+    QTemporaryDir m_caches;
 };
 
 QTEST_MAIN(ProofGridRoadsTest)

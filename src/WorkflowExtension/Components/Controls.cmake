@@ -13,5 +13,3 @@ target_sources(QuorvellaExtensionCore PRIVATE
     Components/KeyedListModel.cpp Components/KeyedListModel.h
     Extensions/TextOrder.cpp Extensions/TextOrder.h
 )
-# Until the dashboard's files name their headers from src/.
-target_include_directories(QuorvellaExtensionCore PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

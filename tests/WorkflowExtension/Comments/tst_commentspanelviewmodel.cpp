@@ -108,13 +108,18 @@ private slots:
 
     void selectingLoadsGroupsAndLists()
     {
+        QList<Content> shown;
+        connect(panel.get(), &CommentsPanelViewModel::contentChanged, this, [&] { shown.append(panel->content()); });
         select("p-1001");
         QCOMPARE(panel->content(), Content::Loading);
+        QCOMPARE(shown, QList{Content::Loading}); // never the empty view of a proof not loaded yet
         QVERIFY(!panel->headerEnabled());
         QVERIFY(panel->footerEnabled());
         QCOMPARE(service().calls().last().arguments, QStringList{"p-1001"});
 
         QTRY_COMPARE(panel->content(), Content::List);
+        QCOMPARE(shown.last(), Content::List);
+        QVERIFY(!shown.contains(Content::Empty));
         QVERIFY(panel->headerEnabled());
         QCOMPARE(panel->comments().size(), 7);
         QCOMPARE(ids(panel->groupedComments()), QStringLiteral("c-101[c-102,c-103] c-104 c-105 c-106[c-107]"));

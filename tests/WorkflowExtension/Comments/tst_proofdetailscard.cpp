@@ -66,6 +66,9 @@ private slots:
         const QString german = Comments::dueDateText(due, QLocale(QLocale::German, QLocale::Germany), QTimeZone::utc());
         QVERIFY2(german.contains("30. Juni 2031") && german.contains("17:05"), qPrintable(german));
         QVERIFY2(!german.contains("Montag"), qPrintable(german));
+        // Hours and minutes only, also where the locale's short time has seconds.
+        const QString plain = Comments::dueDateText(due, QLocale::c(), QTimeZone::utc());
+        QVERIFY2(plain.endsWith("17:05"), qPrintable(plain));
     }
 
     void colours_data()

@@ -137,7 +137,7 @@ private slots:
 
         QTest::newRow("owner and editor: both") << "p-2001" << std::optional<QString>("u-alice") << true << true;
         QTest::newRow("owner only") << "p-2001" << std::optional<QString>("u-chen") << true << false;
-        QTest::newRow("editor only") << "p-1001" << std::optional<QString>("u-alice") << false << true;
+        QTest::newRow("editor only") << "p-1001" << std::optional<QString>("u-editor") << false << true;
         QTest::newRow("neither") << "p-1001" << std::optional<QString>("u-eli") << false << false;
         QTest::newRow("nobody signed in") << "p-2001" << std::optional<QString>() << false << false;
         QTest::newRow("editor of a proof without a message") << "p-1002" << std::optional<QString>("u-eli") << false
@@ -150,6 +150,8 @@ private slots:
         QFETCH(std::optional<QString>, user);
         QFETCH(bool, owners);
         QFETCH(bool, editors);
+        for (Proof &p : fakes->proofService.proofs)
+            p.editorUserIds.append("u-editor"); // edits every proof, owns none
         signIn(user);
         select(proof);
         CommentsPanelViewModel panel(environment.get());

@@ -179,6 +179,16 @@ private slots:
         QCOMPARE(f().service.callCount(QStringLiteral("getThumbnail")), 0);
     }
 
+    void prefetchMakesAMissingCachesFolder()
+    {
+        const QString caches = QDir(f().fakes.caches.path()).filePath(QStringLiteral("new/caches"));
+        StdoutCapture out;
+        prefetchThumbnails({{proof("p1", "Teaser", "f-1")}}, caches, f().service);
+        out.lines();
+        QVERIFY(QDir(caches).exists());
+        QTRY_VERIFY(QFileInfo::exists(QDir(caches).filePath("f-1.png")));
+    }
+
     // A pass runs for each change of the lists by value: none for the grid's appearance itself,
     // none for an unchanged reload.
     void prefetchFollowsChangesOfTheLists()

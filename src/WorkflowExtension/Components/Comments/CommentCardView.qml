@@ -15,8 +15,8 @@ Rectangle {
     required property bool isPrivate
     required property int replyCount
     // The panel (its groups, write-back) and the list (its selected comment).
-    property CommentsPanelViewModel panel
-    property CommentsListViewModel list
+    property CommentsPanelViewModel commentsPanel
+    property CommentsListViewModel commentsList
 
     objectName: "commentCard_" + groupId
     implicitHeight: content.implicitHeight + 32

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -10,6 +12,15 @@ Rectangle {
     required property CommentsPanelViewModel panel
     readonly property alias menu: filterButton.menu
 
+    // Whether the filter entry with that name is in force.
+    function isMarked(entries: var, name: string): bool {
+        for (let i = 0; i < entries.length; ++i) {
+            if (entries[i].name === name)
+                return entries[i].marked
+        }
+        return false
+    }
+
     color: Theme.backgroundDark
     implicitHeight: row.implicitHeight + 16
 
@@ -21,10 +32,6 @@ Rectangle {
         Item {
             Layout.fillWidth: true
         }
-        Item {
-            implicitWidth: filterButton.implicitWidth
-            implicitHeight: filterButton.implicitHeight
-
         MenuIconButton {
             id: filterButton
             objectName: "filterButton"
@@ -42,7 +49,7 @@ Rectangle {
             }
             Repeater {
                 model: footer.panel.orderMenu.length
-                MenuEntry {
+                delegate: MenuEntry {
                     required property int index
                     readonly property var entry: footer.panel.orderMenu[index]
                     text: entry.name
@@ -68,17 +75,11 @@ Rectangle {
                 onTriggered: footer.panel.clearFilters()
             }
         }
-
-        Rectangle {
+        StateDot {
             objectName: "filterDot"
-            visible: footer.panel.showsFilterDot
-            x: 12
-            y: (filterButton.height - height) / 2 - 8
-            width: 8
-            height: 8
-            radius: 4
+            parent: filterButton
             color: Theme.quorvellaGreen
-        }
+            visible: footer.panel.showsFilterDot
         }
     }
 
@@ -102,16 +103,23 @@ Rectangle {
             id: users
             property int position
             readonly property var entry: footer.panel.filterMenu[position]
-            readonly property bool marked: entry.marked
             title: entry.name
             enabled: entry.enabled
+            padding: 4
+            background: Rectangle {
+                implicitWidth: 220
+                color: Theme.backgroundLight
+                border.width: 1
+                border.color: Theme.borderDark
+                radius: 6
+            }
 
             MenuSectionTitle {
                 text: "USERS"
             }
             Repeater {
                 model: users.entry.users
-                MenuEntry {
+                delegate: MenuEntry {
                     required property var modelData
                     text: modelData.email
                     marked: modelData.marked
@@ -125,7 +133,8 @@ Rectangle {
     Component {
         id: subMenuEntry
         MenuEntry {
-            marked: subMenu !== null && subMenu.marked === true
+            id: subMenuItem
+            marked: footer.isMarked(footer.panel.filterMenu, subMenuItem.text)
         }
     }
 
@@ -134,9 +143,9 @@ Rectangle {
         const entries = footer.panel.filterMenu
         for (let i = 0; i < entries.length; ++i) {
             if (entries[i].kind === "users")
-                filterButton.menu.insertMenu(1 + i, usersMenu.createObject(filterButton.menu, {position: i}))
+                filterButton.menu.insertMenu(1 + i, usersMenu.createObject(filterButton.menu, { position: i }))
             else
-                filterButton.menu.insertItem(1 + i, optionEntry.createObject(filterButton.menu, {position: i}))
+                filterButton.menu.insertItem(1 + i, optionEntry.createObject(footer, { position: i }))
         }
     }
 }

@@ -24,7 +24,7 @@ Rectangle {
             Layout.minimumWidth: 100
             Layout.maximumWidth: 100
             model: header.panel.stateOptions
-            currentIndex: header.panel.stateOptions.indexOf(header.panel.selectedStateOption)
+            currentIndex: header.panel.selectedStateIndex
             onActivated: index => header.panel.selectedStateOption = header.panel.stateOptions[index]
             palette.buttonText: Theme.quorvellaGreen
             palette.text: Theme.quorvellaGreen

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -7,7 +9,7 @@ import Quorvella.Extension
 // a scrolling column. Every card is made at once (no lazy loading) and keyed by its group, so it
 // keeps its state while groups around it come, go or move.
 ColumnLayout {
-    id: list
+    id: listView
     required property CommentsPanelViewModel panel
     readonly property alias viewModel: listModel
     readonly property alias flickable: scroll
@@ -16,7 +18,7 @@ ColumnLayout {
 
     CommentsListViewModel {
         id: listModel
-        panel: list.panel
+        panel: listView.panel
     }
 
     ProofDetailsCardView {
@@ -24,7 +26,7 @@ ColumnLayout {
         Layout.topMargin: 8
         Layout.leftMargin: 8
         Layout.rightMargin: 8
-        environment: list.panel.environment
+        environment: listView.panel.environment
     }
     SpecialMessage {
         objectName: "ownerMessage"
@@ -64,22 +66,22 @@ ColumnLayout {
         Column {
             id: cards
             x: 8
-            width: scroll.width - 16
+            width: scroll.width - 20
             spacing: 8
 
             Repeater {
-                model: list.panel.groups
-                CommentCardView {
+                model: listView.panel.groups
+                delegate: CommentCardView {
                     width: cards.width
-                    panel: list.panel
-                    list: listModel
+                    commentsPanel: listView.panel
+                    commentsList: listModel
                 }
             }
         }
     }
 
     Connections {
-        target: list.panel
+        target: listView.panel
         function onScrollToTopRequested() {
             scroll.contentY = 0
         }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -8,12 +10,12 @@ Rectangle {
     id: root
     required property Environment environment
     // The panel's state, for the views below and for tests.
-    readonly property alias viewModel: panel
+    readonly property alias viewModel: panelModel
 
     color: Theme.backgroundDarkest
 
     CommentsPanelViewModel {
-        id: panel
+        id: panelModel
         environment: root.environment
     }
 
@@ -24,25 +26,104 @@ Rectangle {
         CommentsHeaderView {
             objectName: "commentsHeader"
             Layout.fillWidth: true
-            panel: panel
-            enabled: panel.headerEnabled
+            panel: panelModel
+            enabled: panelModel.headerEnabled
         }
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: 1
             color: "black"
         }
-        Loader {
+        // One of four contents; each is made anew whenever it comes on screen.
+        Item {
             id: content
             objectName: "commentsContent"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            sourceComponent: {
-                switch (panel.content) {
-                case CommentsPanelViewModel.NoProof: return noProof
-                case CommentsPanelViewModel.Loading: return loading
-                case CommentsPanelViewModel.List: return list
-                default: return empty
+
+            Repeater {
+                model: panelModel.content === CommentsPanelViewModel.NoProof ? 1 : 0
+                delegate: Item {
+                    width: content.width
+                    height: content.height
+                    Label {
+                        objectName: "noProofText"
+                        anchors.centerIn: parent
+                        text: "No proof selected"
+                        textFormat: Text.PlainText
+                        color: Theme.primaryText
+                        font.weight: Font.Light
+                    }
+                }
+            }
+            Repeater {
+                model: panelModel.content === CommentsPanelViewModel.Loading ? 1 : 0
+                delegate: Item {
+                    width: content.width
+                    height: content.height
+                    Column {
+                        anchors.centerIn: parent
+                        spacing: 8
+                        BusyIndicator {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            running: true
+                        }
+                        Label {
+                            objectName: "loadingText"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: "Loading comments..."
+                            textFormat: Text.PlainText
+                            color: Theme.primaryText
+                            font.weight: Font.Light
+                        }
+                    }
+                }
+            }
+            // No comments, none left by the filters, or a failed load: the proof's card and why.
+            Repeater {
+                model: panelModel.content === CommentsPanelViewModel.Empty
+                       || panelModel.content === CommentsPanelViewModel.LoadFailed ? 1 : 0
+                delegate: ColumnLayout {
+                    width: content.width
+                    height: content.height
+                    spacing: 8
+                    Item {
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Layout.margins: 8
+                        Layout.bottomMargin: 0
+                        ProofDetailsCardView {
+                            anchors.top: parent.top
+                            width: parent.width
+                            environment: root.environment
+                        }
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Layout.margins: 8
+                        Layout.topMargin: 0
+                        Label {
+                            objectName: "emptyMessage"
+                            anchors.top: parent.top
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: Math.min(implicitWidth, parent.width)
+                            text: panelModel.message
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            horizontalAlignment: Text.AlignHCenter
+                            color: Theme.primaryText
+                            font.weight: Font.Light
+                        }
+                    }
+                }
+            }
+            Repeater {
+                model: panelModel.content === CommentsPanelViewModel.List ? 1 : 0
+                delegate: CommentsListView {
+                    width: content.width
+                    height: content.height
+                    panel: panelModel
                 }
             }
         }
@@ -54,88 +135,8 @@ Rectangle {
         CommentsFooterView {
             objectName: "commentsFooter"
             Layout.fillWidth: true
-            panel: panel
-            enabled: panel.footerEnabled
-        }
-    }
-
-    Component {
-        id: noProof
-        Item {
-            Label {
-                objectName: "noProofText"
-                anchors.centerIn: parent
-                text: "No proof selected"
-                textFormat: Text.PlainText
-                color: Theme.primaryText
-                font.weight: Font.Light
-            }
-        }
-    }
-
-    Component {
-        id: loading
-        Item {
-            Column {
-                anchors.centerIn: parent
-                spacing: 8
-                BusyIndicator {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    running: true
-                }
-                Label {
-                    objectName: "loadingText"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: "Loading comments..."
-                    textFormat: Text.PlainText
-                    color: Theme.primaryText
-                    font.weight: Font.Light
-                }
-            }
-        }
-    }
-
-    // No comments, none left by the filters, or a failed load: the proof's card and why.
-    Component {
-        id: empty
-        ColumnLayout {
-            spacing: 8
-            Item {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.margins: 8
-                Layout.bottomMargin: 0
-                ProofDetailsCardView {
-                    anchors.top: parent.top
-                    width: parent.width
-                    environment: root.environment
-                }
-            }
-            Item {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.margins: 8
-                Layout.topMargin: 0
-                Label {
-                    objectName: "emptyMessage"
-                    anchors.top: parent.top
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: Math.min(implicitWidth, parent.width)
-                    text: panel.message
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    horizontalAlignment: Text.AlignHCenter
-                    color: Theme.primaryText
-                    font.weight: Font.Light
-                }
-            }
-        }
-    }
-
-    Component {
-        id: list
-        CommentsListView {
-            panel: panel
+            panel: panelModel
+            enabled: panelModel.footerEnabled
         }
     }
 }

@@ -45,7 +45,12 @@ void CommentsPanelViewModel::setEnvironment(Environment *environment)
     m_environment = environment;
     SelectedProofModel *selection = environment->selectedProofModel();
     connect(selection, &SelectedProofModel::proofStored, this, &CommentsPanelViewModel::proofStored);
-    connect(selection, &SelectedProofModel::proofChanged, this, &CommentsPanelViewModel::contentChanged);
+    // A stored proof is announced by proofStored, which follows at once and starts Loading; only
+    // a selection that went absent changes what shows here.
+    connect(selection, &SelectedProofModel::proofChanged, this, [this] {
+        if (!m_environment->selectedProofModel()->hasProof())
+            emit contentChanged();
+    });
     UsersInComments *users = environment->usersInComments();
     connect(users, &UsersInComments::mentionedUsersChanged, this, &CommentsPanelViewModel::footerChanged);
     connect(users, &UsersInComments::commentsUsersChanged, this, &CommentsPanelViewModel::footerChanged);

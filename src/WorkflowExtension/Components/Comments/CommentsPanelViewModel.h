@@ -41,6 +41,7 @@ class CommentsPanelViewModel : public QObject
     // The header: the state picker's texts and choice, and the search text.
     Q_PROPERTY(QStringList stateOptions READ stateOptions CONSTANT FINAL)
     Q_PROPERTY(QString selectedStateOption READ selectedStateOption WRITE setSelectedStateOption NOTIFY filtersChanged FINAL)
+    Q_PROPERTY(int selectedStateIndex READ selectedStateIndex NOTIFY filtersChanged FINAL)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY filtersChanged FINAL)
     Q_PROPERTY(QString filterTrigger READ filterTrigger NOTIFY filtersChanged FINAL)
 
@@ -74,6 +75,7 @@ public:
 
     static QStringList stateOptions();
     QString selectedStateOption() const;
+    int selectedStateIndex() const { return int(m_filters.stateOption); }
     // A text that names no option changes nothing.
     void setSelectedStateOption(const QString &option);
     QString searchText() const { return m_filters.searchText; }

@@ -11,11 +11,15 @@ QStringList proofDetailsLabels()
 
 QString dueDateText(const QDateTime &dueDate, const QLocale &locale, const QTimeZone &zone)
 {
-    // The locale's long date names the weekday; the card's long date does not.
+    // The locale's long date names the weekday and some short times carry seconds; the card
+    // shows neither.
     static const QRegularExpression weekday(QStringLiteral(R"(\s*dddd[\s,]*)"));
+    static const QRegularExpression seconds(QStringLiteral(R"([:.]ss?)"));
     QString datePattern = locale.dateFormat(QLocale::LongFormat);
     datePattern.replace(weekday, QStringLiteral(" "));
-    const QString pattern = datePattern.trimmed() + u' ' + locale.timeFormat(QLocale::ShortFormat);
+    QString timePattern = locale.timeFormat(QLocale::ShortFormat);
+    timePattern.replace(seconds, QString());
+    const QString pattern = datePattern.trimmed() + u' ' + timePattern;
     return locale.toString(dueDate.toTimeZone(zone), pattern);
 }
 

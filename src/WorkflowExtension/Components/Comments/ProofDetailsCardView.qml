@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -79,7 +81,8 @@ Rectangle {
                         height: 6
                         fillMode: Image.Stretch
                         source: Theme.icon(details.showProofDetails ? "chevron.down" : "chevron.up")
-                        sourceSize: Qt.size(10, 6)
+                        sourceSize.width: 10
+                        sourceSize.height: 6
                     }
                 }
                 ToolTip.visible: hovered

@@ -59,7 +59,8 @@ Rectangle {
                         width: 10
                         height: 10
                         source: Theme.icon("xmark")
-                        sourceSize: Qt.size(10, 10)
+                        sourceSize.width: 10
+                        sourceSize.height: 10
                     }
                 }
                 ToolTip.visible: hovered

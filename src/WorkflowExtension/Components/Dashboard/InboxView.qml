@@ -79,7 +79,7 @@ Item {
 
         delegate: ProofCardTileView {
             required property int index
-            objectName: "proofTile-" + proofId
+            objectName: "proof " + proofId
             width: grid.tileWidth
             height: 236
             isSelected: proofId === root.selectedProofId

@@ -1,0 +1,225 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Quorvella.Extension
+import QuorvellaTest
+
+// The comments panel as the user sees it: which content shows, the header and footer, the list
+// with its details card and banners.
+TestCase {
+    id: test
+    name: "CommentsPanel"
+    when: windowShown
+    visible: true
+    width: 420
+    height: 800
+
+    Component {
+        id: panelView
+        CommentsPanelView {}
+    }
+
+    property var fixture
+
+    function init() {
+        Fakes.reset()
+        fixture = Fakes.make("CommentsFixture")
+    }
+
+    function makePanel(width) {
+        const view = createTemporaryObject(panelView, test,
+                                           { environment: fixture.environment, width: width || 420, height: 800 })
+        verify(view !== null)
+        return view
+    }
+
+    function content(view) {
+        return findChild(view, "commentsContent").item
+    }
+
+    function test_contentFollowsTheLoad() {
+        const view = makePanel()
+        const header = findChild(view, "commentsHeader")
+        const footer = findChild(view, "commentsFooter")
+        compare(findChild(view, "noProofText").text, "No proof selected")
+        verify(!header.enabled)
+        verify(!footer.enabled)
+
+        fixture.holdComments(true)
+        fixture.select("p-1001")
+        compare(findChild(view, "loadingText").text, "Loading comments...")
+        verify(!header.enabled)
+        verify(footer.enabled)
+        verify(!findChild(view, "filterButton").enabled)
+
+        compare(fixture.releaseComments(), 1)
+        tryVerify(() => findChild(view, "commentCards") !== null)
+        verify(header.enabled)
+        tryVerify(() => findChild(view, "commentCard_c-101") !== null)
+        verify(findChild(view, "commentCard_c-106") !== null)
+        verify(findChild(view, "commentCard_c-104") === null) // done: not a to-do
+    }
+
+    function test_proofWithoutComments() {
+        const view = makePanel()
+        fixture.select("p-1004")
+        tryVerify(() => findChild(view, "emptyMessage") !== null)
+        compare(findChild(view, "emptyMessage").text, "There are no comments.")
+        compare(findChild(view, "proofName").text, "Interview B-roll")
+    }
+
+    function test_searchAndStateChangeTheList() {
+        const view = makePanel()
+        fixture.select("p-1001")
+        tryVerify(() => findChild(view, "commentCard_c-101") !== null)
+        const card = findChild(view, "commentCard_c-106")
+
+        const search = findChild(view, "commentSearch")
+        compare(search.placeholderText, "Search comment...")
+        search.forceActiveFocus()
+        keyClick(Qt.Key_J)
+        keyClick(Qt.Key_U)
+        tryVerify(() => findChild(view, "commentCard_c-101") === null)
+        // A card that stays listed is the same card.
+        compare(findChild(view, "commentCard_c-106"), card)
+        compare(view.viewModel.searchText, "ju")
+
+        search.clear()
+        search.textEdited()
+        tryVerify(() => findChild(view, "commentCard_c-101") !== null)
+        const picker = findChild(view, "statePicker")
+        compare(picker.currentText, "To-do")
+        picker.currentIndex = 3
+        picker.activated(3)
+        compare(view.viewModel.selectedStateOption, "Done")
+        tryVerify(() => findChild(view, "commentCard_c-104") !== null)
+        tryVerify(() => findChild(view, "commentCard_c-101") === null)
+        picker.activated(0)
+        tryVerify(() => findChild(view, "commentCard_c-101") !== null)
+    }
+
+    function test_pickerKeepsItsWidth() {
+        const view = makePanel(260)
+        const picker = findChild(view, "statePicker")
+        const search = findChild(view, "commentSearch")
+        compare(picker.width, 100)
+        verify(search.width < 160)
+        verify(search.x + search.width <= view.width)
+    }
+
+    function test_detailsCardCollapses() {
+        const view = makePanel()
+        fixture.select("p-1001")
+        tryVerify(() => findChild(view, "collapseButton") !== null)
+        const collapse = findChild(view, "collapseButton")
+        const rows = findChild(view, "detailsRows")
+        verify(rows.visible)
+        compare(collapse.ToolTip.text, "Hide proof details")
+        compare(findChild(view, "value0").text, "In proofing")
+        compare(findChild(view, "value3").text, "MOV")
+        mouseClick(collapse)
+        verify(!rows.visible)
+        verify(!findChild(view, "detailsDivider").visible)
+        compare(collapse.ToolTip.text, "Show proof details")
+        verify(findChild(view, "proofName").visible)
+        mouseClick(collapse)
+        verify(rows.visible)
+    }
+
+    function test_uploadButtonFollowsTheRule() {
+        const view = makePanel()
+        fixture.signIn("u-alice")
+        fixture.select("p-2001") // status 60, Alice owns and edits it
+        tryVerify(() => findChild(view, "uploadNewVersion") !== null)
+        const upload = findChild(view, "uploadNewVersion")
+        verify(!upload.enabled)
+        fixture.setReady(true)
+        verify(upload.enabled)
+        compare(upload.ToolTip.text, "Upload new version")
+    }
+
+    function test_bannersClose() {
+        const view = makePanel()
+        fixture.signIn("u-alice")
+        fixture.setReady(true)
+        view.viewModel.selectedStateOption = "All"
+        fixture.select("p-2001")
+        tryVerify(() => findChild(view, "ownerMessage") !== null && findChild(view, "ownerMessage").visible)
+        const owners = findChild(view, "ownerMessage")
+        const editors = findChild(view, "editorMessage")
+        verify(editors.visible)
+        compare(findChild(owners, "title").text, "Message to owner")
+        compare(findChild(editors, "title").text, "Message to editor")
+        compare(findChild(owners, "message").text, "Waiting for the revised voice-over.")
+        compare(findChild(owners, "message").textFormat, Text.PlainText)
+
+        mouseClick(findChild(owners, "message")) // anywhere but the button: nothing
+        verify(owners.visible)
+        mouseClick(findChild(owners, "closeButton"))
+        verify(!owners.visible)
+        verify(editors.visible)
+    }
+
+    function test_footerMenu() {
+        const view = makePanel()
+        fixture.select("p-1004") // no comments: nobody to offer
+        tryVerify(() => findChild(view, "emptyMessage") !== null)
+        const footer = findChild(view, "commentsFooter")
+        const menu = footer.menu
+        const texts = []
+        for (let i = 0; i < menu.count; ++i)
+            texts.push(menu.itemAt(i).text || "")
+        compare(texts.slice(0, 7), ["FILTER BY", "Attachments", "Replies", "Private comments", "Mentions",
+                                    "Commented by", "Agrees"])
+        compare(texts.slice(8), ["ORDER BY", "Commented by", "Date", "Latest reply", "Timecode (default)", "",
+                                 "Reverse order", "", "Reset order", "Clear filters"])
+        verify(!menu.itemAt(4).enabled)
+        verify(!menu.itemAt(5).enabled)
+        verify(menu.itemAt(1).enabled)
+
+        const dot = findChild(view, "filterDot")
+        verify(!dot.visible)
+        menu.itemAt(10).triggered() // "Date"
+        verify(dot.visible)
+        compare(view.viewModel.filterTrigger, "To-do--date-false-0")
+        menu.itemAt(16).triggered() // "Reset order"
+        verify(!dot.visible)
+        menu.itemAt(2).triggered() // "Replies"
+        verify(dot.visible)
+        menu.itemAt(17).triggered() // "Clear filters"
+        verify(!dot.visible)
+    }
+
+    function test_usersSubMenu() {
+        const view = makePanel()
+        view.viewModel.selectedStateOption = "All"
+        fixture.select("p-1001")
+        tryVerify(() => findChild(view, "commentCards") !== null)
+        const menu = findChild(view, "commentsFooter").menu
+        tryVerify(() => menu.itemAt(4).enabled) // Mentions, once a look-up has answered
+        const commentedBy = menu.itemAt(5).subMenu
+        verify(commentedBy !== null)
+        compare(commentedBy.itemAt(0).text, "USERS")
+        compare(commentedBy.count, 6) // the title and five authors
+        commentedBy.itemAt(1).triggered()
+        compare(view.viewModel.filterTrigger, "All--timecode-false-1")
+        verify(menu.itemAt(5).marked)
+        verify(findChild(view, "filterDot").visible)
+    }
+
+    function test_scrollsBackToTheFirstCardOnAFilterChange() {
+        const view = createTemporaryObject(panelView, test,
+                                           { environment: fixture.environment, width: 420, height: 560 })
+        view.viewModel.selectedStateOption = "All"
+        fixture.select("p-1001")
+        tryVerify(() => findChild(view, "commentCard_c-106") !== null)
+        const cards = findChild(view, "commentCards")
+        tryVerify(() => cards.contentHeight > cards.height)
+        cards.contentY = 40
+        view.viewModel.pickFilterUser(2, "bruno@northwind.example") // 2: Commented by, now selected
+        compare(cards.contentY, 0)
+        cards.contentY = 20
+        view.viewModel.pickFilterUser(2, "dana@harbour.example") // one user more: the trigger stays
+        compare(cards.contentY, 20)
+    }
+}

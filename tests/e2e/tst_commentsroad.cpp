@@ -1,0 +1,91 @@
+// The comments panel in the stand-in editor, all real: the stand-in service, the editor loading the
+// built plug-in, the web engine, a private bus and keyring. The editor's walk signs in, selects
+// the first proof, and pictures its comments, a search and every state.
+#include "Support/BusProgram.h"
+#include "Support/SuiteOnService.h"
+#include "standins/ServiceProcess.h"
+
+#include "Platform/Deployment.h"
+#include "Platform/HostAutomationOverDBus.h"
+
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QTest>
+
+namespace {
+
+const QString screenshots = QStringLiteral(SCREENSHOTS_DIR "/comments-panel");
+
+template <class T>
+T call(const QString &method, const QString &a, const QString &b = {})
+{
+    QDBusInterface control(Platform::HostAutomationBus::serviceName(), QStringLiteral("/com/quorvella/standin/host/control"),
+                           QStringLiteral("com.quorvella.standin.HostControl"));
+    QList<QVariant> arguments{a};
+    if (!b.isEmpty())
+        arguments.append(b);
+    return QDBusReply<T>(control.callWithArgumentList(QDBus::Block, method, arguments)).value();
+}
+
+} // namespace
+
+class CommentsRoadTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+        // Settings of its own: the other panel roads may run beside it.
+        pointSuiteAtService(m_service.url(), QStringLiteral(CONTAINER_PATH), &m_configuration);
+        QDir(screenshots).removeRecursively();
+    }
+
+    void aSelectedProofShowsItsCommentsFromTheService()
+    {
+        BusProgram host(QStringLiteral(STANDIN_HOST_PATH), Platform::HostAutomationBus::serviceName());
+        host.process().setArguments({"--walk", screenshots, "--extensions", QStringLiteral(EXTENSIONS_DIR)});
+        QVERIFY2(host.start(), qPrintable(host.output()));
+        QTRY_VERIFY2_WITH_TIMEOUT(host.output().contains("walk: screenshots in"), qPrintable(host.output()), 120000);
+        const QString output = host.output();
+        for (const char *stop : {"walk: comments of the proof", "walk: comments found by the search",
+                                 "walk: comments of every state"})
+            QVERIFY2(output.contains(QLatin1String(stop)), qPrintable(output));
+        for (const char *name : {"comments.png", "comments-search.png", "comments-all.png"}) {
+            const QImage picture(QDir(screenshots).filePath(name));
+            QVERIFY2(!picture.isNull(), name);
+        }
+        QVERIFY(!QFileInfo::exists(QDir(screenshots).filePath("failure.png")));
+
+        // Where the walk left the panel: every state of the first proof, the search empty again,
+        // every main comment of the service's list, replies in their cards.
+        QCOMPARE(call<QString>("ItemProperty", "statePicker", "currentText"), QStringLiteral("All"));
+        QCOMPARE(call<QString>("ItemProperty", "commentSearch", "text"), QString());
+        for (const char *card : {"commentCard_c-101", "commentCard_c-104", "commentCard_c-105", "commentCard_c-106"})
+            QVERIFY2(call<bool>("HasItem", QLatin1String(card)), card);
+        QCOMPARE(call<QString>("ItemProperty", "commentCard_c-101", "replyCount"), QStringLiteral("2"));
+        QVERIFY(!call<bool>("HasItem", "commentCard_c-102"));
+        QCOMPARE(call<QString>("ItemProperty", "value0", "text"), QStringLiteral("In proofing"));
+
+        // The owner's message closes; the editor's stays.
+        QVERIFY(call<bool>("ClickItem", "closeButton"));
+        QTRY_VERIFY(!call<bool>("HasItem", "ownerMessage"));
+        QVERIFY(call<bool>("HasItem", "editorMessage"));
+
+        QDBusInterface(Platform::HostAutomationBus::serviceName(), QStringLiteral("/com/quorvella/standin/host/control"),
+                       QStringLiteral("com.quorvella.standin.HostControl"))
+            .call(QStringLiteral("ClosePanel"));
+        QTRY_VERIFY_WITH_TIMEOUT(!BusProgram::isOwned(Platform::Deployment::suiteIdentifier()), 10000);
+    }
+
+private:
+    QTemporaryDir m_configuration;
+    StandinTesting::ServiceProcess m_service;
+};
+
+QTEST_MAIN(CommentsRoadTest)
+#include "tst_commentsroad.moc"
