@@ -4,6 +4,7 @@
 // selects a proof, and a large file downloads into the chosen folder with its ring moving.
 // Pictures: build/screenshots/proof-grid-road/.
 #include "Support/BusProgram.h"
+#include "Support/HostControlCalls.h"
 #include "Support/SuiteOnService.h"
 #include "standins/ServiceProcess.h"
 
@@ -21,24 +22,6 @@
 namespace {
 
 const QString screenshots = QStringLiteral(SCREENSHOTS_DIR "/proof-grid-road");
-
-QDBusInterface hostControl()
-{
-    return QDBusInterface(Platform::HostAutomationBus::serviceName(), QStringLiteral("/com/quorvella/standin/host/control"),
-                          QStringLiteral("com.quorvella.standin.HostControl"));
-}
-
-template <class T = void>
-T call(const QString &method, const QVariant &a = {}, const QVariant &b = {})
-{
-    QList<QVariant> arguments;
-    for (const QVariant &argument : {a, b})
-        if (argument.isValid())
-            arguments.append(argument);
-    const QDBusMessage answer = hostControl().callWithArgumentList(QDBus::Block, method, arguments);
-    if constexpr (!std::is_void_v<T>)
-        return QDBusReply<T>(answer).value();
-}
 
 QString itemProperty(const QString &objectName, const QString &name)
 {

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Quorvella.Extension
@@ -78,40 +80,41 @@ Item {
         }
 
         delegate: ProofCardTileView {
+            id: tile
             required property int index
-            objectName: "proof " + proofId
+            objectName: "proof " + tile.proofId
             width: grid.tileWidth
             height: 236
-            isSelected: proofId === root.selectedProofId
-            onTapped: root.viewModel.handleProofCardTap(proofId)
-            onHoverChanged: (hovering) => root.viewModel.tiles.setHovering(proofId, hovering)
-            onDownload: root.viewModel.download(proofId)
-            onOpenProofPage: root.viewModel.openProofPage(proofId)
-            onUploadNewVersion: root.viewModel.requestNewVersion(proofId)
+            isSelected: tile.proofId === root.selectedProofId
+            onTapped: root.viewModel.handleProofCardTap(tile.proofId)
+            onHoverChanged: (hovering) => root.viewModel.tiles.setHovering(tile.proofId, hovering)
+            onDownload: root.viewModel.download(tile.proofId)
+            onOpenProofPage: root.viewModel.openProofPage(tile.proofId)
+            onUploadNewVersion: root.viewModel.requestNewVersion(tile.proofId)
             onContextMenuRequested: (position) => {
-                contextMenu.proofId = proofId
-                contextMenu.canDownload = canDownload
-                contextMenu.popup(this, position.x, position.y)
+                contextMenu.proofId = tile.proofId
+                contextMenu.canDownload = tile.canDownload
+                contextMenu.popup(tile, position.x, position.y)
             }
-            Component.onCompleted: root.viewModel.tiles.tileAppeared(proofId)
-            Component.onDestruction: root.viewModel.tiles.tileDisappeared(proofId)
+            Component.onCompleted: root.viewModel.tiles.tileAppeared(tile.proofId)
+            Component.onDestruction: root.viewModel.tiles.tileDisappeared(tile.proofId)
         }
     }
 
     ProofCardContextMenu {
         id: contextMenu
         objectName: "proofContextMenu"
-        onDownload: root.viewModel.download(proofId)
-        onOpenProofPage: root.viewModel.openProofPage(proofId)
+        onDownload: root.viewModel.download(contextMenu.proofId)
+        onOpenProofPage: root.viewModel.openProofPage(contextMenu.proofId)
     }
 
     Connections {
         target: root.viewModel
         function onScrollToTop() {
-            Qt.callLater(grid.positionViewAtBeginning)
+            grid.positionViewAtBeginning()
         }
         function onScrollToRow(row) {
-            Qt.callLater(grid.positionViewAtIndex, row, GridView.Beginning)
+            grid.positionViewAtIndex(row, GridView.Beginning)
         }
     }
 }
