@@ -78,6 +78,15 @@ private slots:
         QTRY_COMPARE(itemProperty("proofGrid", "selectedProofId"), QStringLiteral("p-1009"));
         QVERIFY(screenshot("selected.png"));
 
+        // The pointer over another tile marks it too; the selection keeps its mark.
+        QVERIFY(call<bool>("HoverItem", QStringLiteral("proof p-1002")));
+        QTRY_COMPARE(itemProperty("proof p-1002", "isHovering"), QStringLiteral("true"));
+        QCOMPARE(itemProperty("proof p-1009", "isSelected"), QStringLiteral("true"));
+        QVERIFY(screenshot("hovered-and-selected.png"));
+        // Back on the selected tile, so its action row is the only one shown.
+        QVERIFY(call<bool>("HoverItem", QStringLiteral("proof p-1009")));
+        QTRY_COMPARE(itemProperty("proof p-1002", "isHovering"), QStringLiteral("false"));
+
         // The selected tile's download: the ring moves, the file lands in the chosen folder whole.
         QVERIFY(call<bool>("ClickItem", QStringLiteral("downloadButton")));
         QElapsedTimer clock;
