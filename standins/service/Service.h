@@ -32,14 +32,15 @@ public:
     QJsonArray sessions() const;
 
     QByteArray thumbnail(const QString &fileId);
-    // A fixture file's thumbnail rule: "thumbnail": false gives it none, "thumbnailDelayMs" answers
-    // its thumbnail that much later.
-    struct ThumbnailRule
+    // A fixture file's own pace: "thumbnail": false gives it no thumbnail, "thumbnailDelayMs"
+    // answers its thumbnail that much later, "contentPaceMs" spreads its download over that long.
+    struct FileRule
     {
-        bool available = true;
-        int delayMs = 0;
+        bool thumbnail = true;
+        int thumbnailDelayMs = 0;
+        int contentPaceMs = 0;
     };
-    ThumbnailRule thumbnailRule(const QString &fileId) const { return m_thumbnailRules.value(fileId); }
+    FileRule fileRule(const QString &fileId) const { return m_fileRules.value(fileId); }
 
     struct UpdateFiles
     {
@@ -62,7 +63,7 @@ private:
     QJsonArray m_sessions;                  // fixture sessions, without tokens
     QHash<QString, QByteArray> m_tokens;    // user id -> token, for the whole run
     QHash<QString, QByteArray> m_thumbnails; // file id -> PNG
-    QHash<QString, ThumbnailRule> m_thumbnailRules;
+    QHash<QString, FileRule> m_fileRules;
     UpdateFiles m_update;
     QJsonArray m_errorReports;
 };

@@ -98,7 +98,7 @@ private slots:
             if (!progress.isEmpty()) {
                 seen = std::max(seen, progress.toDouble());
                 // A picture as soon as the ring shows, and again once the drawn arc (which follows
-                // the value) is about half way, when the transfer is slow enough to see it.
+                // the value) is about half way.
                 if (!pictured)
                     pictured = screenshot("downloading.png");
                 else if (!half && itemProperty("downloadRing", "arc").toDouble() >= 0.4)
@@ -111,6 +111,8 @@ private slots:
         output = host.output();
         QVERIFY2(output.contains("Downloaded file to: "), qPrintable(output));
         QVERIFY2(seen >= 0 && pictured, "the ring never showed");
+        // The file comes slowly (its fixture paces it): the ring is seen on its way.
+        QVERIFY2(half, qPrintable(QStringLiteral("the ring got to %1").arg(seen)));
         const QFileInfo saved(QDir(m_downloads.path()).filePath(QStringLiteral("feature_trailer_master.mov")));
         QVERIFY(saved.exists());
         QCOMPARE(saved.size(), 25165824);

@@ -246,7 +246,8 @@ private slots:
         QVERIFY(overdue > 0 && withWorkflow > 0 && withoutFile > 0);
     }
 
-    // A fixture file may have no thumbnail, or one that is answered late (tiles then poll for it).
+    // A fixture file may have no thumbnail, one that is answered late (tiles then poll for it), or
+    // content that comes slowly (a download's ring is seen moving).
     void thumbnailsFollowTheirFixtureRules()
     {
         QCOMPARE(get(QStringLiteral("/api/files/f-1008/thumbnail")).status, 404);
@@ -256,8 +257,10 @@ private slots:
         QCOMPARE(late.status, 200);
         QVERIFY(clock.elapsed() >= 2400);
         QVERIFY(!QImage::fromData(late.body).isNull());
-        QCOMPARE(get(QStringLiteral("/api/files/f-1009")).status, 200);
-        QVERIFY(get(QStringLiteral("/api/files/f-1009/content")).body.size() >= 16 * 1024 * 1024);
+        // A large file that comes slowly, whole.
+        clock.restart();
+        QCOMPARE(get(QStringLiteral("/api/files/f-1009/content")).body.size(), 25165824);
+        QVERIFY(clock.elapsed() >= 2500);
     }
 
     void commentsCarryRepliesPinsMentionsAndAttachments()
