@@ -12,21 +12,12 @@
 #include <QQuickWindow>
 #include <QtQuickTest>
 
-class GridProbe : public QObject
+class GridProbe : public QmlScreenshots
 {
     Q_OBJECT
 
 public:
-    using QObject::QObject;
-
-    Q_INVOKABLE bool save(QQuickItem *item, const QString &name) const
-    {
-        if (!item || !item->window())
-            return false;
-        const QString folder = QStringLiteral(QUORVELLA_SCREENSHOTS "/proof-grid");
-        QDir().mkpath(folder);
-        return item->window()->grabWindow().save(folder + u'/' + name + QStringLiteral(".png"));
-    }
+    explicit GridProbe(QObject *parent) : QmlScreenshots(QStringLiteral(QUORVELLA_SCREENSHOTS "/proof-grid"), parent) {}
 
     Q_INVOKABLE void setDownloadProgress(QObject *tiles, const QString &proofId, double percent) const
     {
