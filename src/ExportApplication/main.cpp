@@ -2,9 +2,12 @@
 // window; it uploads the movies handed to it and keeps running until "extensionWillClose" or
 // "userLogout".
 #include "ExportApplication/AppDelegate.h"
+#include "ExportApplication/DocumentController/DocumentController.h"
 #include "ExportApplication/ExportBus.h"
 #include "ExportApplication/ExportServices.h"
 #include "ExportApplication/LocalNotificationCenter.h"
+#include "ExportApplication/Scripting/ScriptingModel.h"
+#include "ExportApplication/Scripting/ScriptingService.h"
 #include "MainApplication/ExportApp.h"
 #include "ExportApplication/SystemLog.h"
 
@@ -15,6 +18,7 @@
 #include "Platform/SettingsStore.h"
 #include "Platform/Workspace.h"
 
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
@@ -51,8 +55,17 @@ int main(int argc, char *argv[])
     AppDelegate delegate(services);
     OpenDocumentsService openDocuments([&delegate](const QList<QUrl> &urls) { delegate.application(urls); });
 
+    // The process's one document controller; the editor has the movie rendered into the program's own
+    // export folder.
+    Scripting::DocumentController documentController;
+    Scripting::ScriptingModel scriptingModel(
+        documentController, QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Exports"));
+    Scripting::ScriptingService scriptingService(scriptingModel);
+
     // The scripting model's bus objects join here; each registers before the name is claimed.
-    const QList<ExportBus::Registration> scripting;
+    const QList<ExportBus::Registration> scripting{
+        [&scriptingService](QDBusConnection &connection, QString &error) { return scriptingService.registerOn(connection, error); },
+    };
 
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     QTimer::singleShot(0, &delegate, [&] {

@@ -1,13 +1,8 @@
 #include "Halvane/ErrorReporting.h"
 
-#include "Platform/Log.h"
+#include "Platform/ErrorReporting.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 namespace Halvane::ErrorReporting {
 
@@ -23,11 +18,11 @@ std::optional<Options> &started()
 
 bool start(const Options &options)
 {
-    if (started())
+    if (started() || Platform::ErrorReporting::isStarted())
         return false;
     started() = options;
-    if (options.debug)
-        Platform::printLine(QStringLiteral("Error reporting to ") + options.dsn.toString(QUrl::RemoveUserInfo));
+    Platform::ErrorReporting::start({options.dsn, options.debug, options.appHangTracking, options.tracesSampleRate,
+                                     options.profilesSampleRate, QCoreApplication::applicationVersion()});
     return true;
 }
 
@@ -38,21 +33,7 @@ std::optional<Options> startedOptions()
 
 void capture(const QString &message)
 {
-    if (!started() || !started()->dsn.isValid())
-        return;
-    static QNetworkAccessManager *const network = new QNetworkAccessManager(QCoreApplication::instance());
-    QNetworkRequest request(started()->dsn);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    const QJsonObject report{{QStringLiteral("program"), QCoreApplication::applicationName()},
-                             {QStringLiteral("version"), QCoreApplication::applicationVersion()},
-                             {QStringLiteral("message"), message}};
-    QNetworkReply *reply = network->post(request, QJsonDocument(report).toJson(QJsonDocument::Compact));
-    const bool debug = started()->debug;
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, debug] {
-        if (debug && reply->error() != QNetworkReply::NoError)
-            Platform::printLine(QStringLiteral("Error report not sent: ") + reply->errorString());
-        reply->deleteLater();
-    });
+    Platform::ErrorReporting::capture(QStringLiteral("error"), message);
 }
 
 } // namespace Halvane::ErrorReporting

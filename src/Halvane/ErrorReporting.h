@@ -5,9 +5,9 @@
 
 #include <optional>
 
-// The process's error-reporting client: started once, it sends each captured report as a small JSON
-// document (program, version, message) to the endpoint. Reports never carry a token, a key or
-// session JSON; callers pass only their own texts.
+// The process's error-reporting client, as Halvane's programs start it: Platform::ErrorReporting
+// with these settings (an empty one is not set). Reports never carry a token, a key or session
+// JSON; callers pass only their own texts.
 namespace Halvane::ErrorReporting {
 
 struct Options

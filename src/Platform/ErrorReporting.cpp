@@ -70,11 +70,14 @@ void start(const Options &options)
     reporter = new Reporter{options, new QNetworkAccessManager(QCoreApplication::instance()), nullptr};
     reporter->previousHandler = qInstallMessageHandler(handleMessage);
     QJsonObject session = report(QStringLiteral("session"), QStringLiteral("info"), QStringLiteral("started"));
-    session.insert(QStringLiteral("options"),
-                   QJsonObject{{QStringLiteral("debug"), options.debug},
-                               {QStringLiteral("enableAppHangTracking"), options.enableAppHangTracking},
-                               {QStringLiteral("tracesSampleRate"), options.tracesSampleRate},
-                               {QStringLiteral("profilesSampleRate"), options.profilesSampleRate}});
+    QJsonObject settings{{QStringLiteral("debug"), options.debug}};
+    if (options.enableAppHangTracking)
+        settings.insert(QStringLiteral("enableAppHangTracking"), *options.enableAppHangTracking);
+    if (options.tracesSampleRate)
+        settings.insert(QStringLiteral("tracesSampleRate"), *options.tracesSampleRate);
+    if (options.profilesSampleRate)
+        settings.insert(QStringLiteral("profilesSampleRate"), *options.profilesSampleRate);
+    session.insert(QStringLiteral("options"), settings);
     post(session);
 }
 

@@ -3,18 +3,21 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 // The process's error-reporting client: once started, reports are posted as JSON to the configured
 // endpoint (the stand-in service records them). A report carries the program, its release, the
 // level and a message; never a token, key or session JSON. Main thread only.
 namespace Platform::ErrorReporting {
 
+// A setting left empty is not set at all (and the "session" report does not name it).
 struct Options
 {
     QUrl dsn; // the endpoint
     bool debug = false;
-    bool enableAppHangTracking = false;
-    double tracesSampleRate = 0;
-    double profilesSampleRate = 0;
+    std::optional<bool> enableAppHangTracking;
+    std::optional<double> tracesSampleRate;
+    std::optional<double> profilesSampleRate;
     QString release;
 
     friend bool operator==(const Options &, const Options &) = default;

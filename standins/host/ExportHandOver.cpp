@@ -34,20 +34,24 @@ void sendFiles(const QList<QUrl> &files, Completion completion)
 
 } // namespace
 
-void openDocuments(const QList<QUrl> &files, Completion completion)
+void whenRunning(Completion completion)
 {
     const QString identifier = Platform::ExportProgramBus::serviceName();
     if (Platform::Applications::isRunning(identifier))
-        return sendFiles(files, std::move(completion));
+        return completion(std::nullopt);
     const QString program = Platform::Applications::urlForApplication(identifier);
     if (program.isEmpty())
         return completion(QStringLiteral("Quorvella Export is not installed."));
-    Platform::Applications::openApplication(program, identifier,
-                                            [files, completion](const std::optional<QString> &error) {
-                                                if (error)
-                                                    return completion(error);
-                                                sendFiles(files, completion);
-                                            });
+    Platform::Applications::openApplication(program, identifier, std::move(completion));
+}
+
+void openDocuments(const QList<QUrl> &files, Completion completion)
+{
+    whenRunning([files, completion](const std::optional<QString> &error) {
+        if (error)
+            return completion(error);
+        sendFiles(files, completion);
+    });
 }
 
 bool handOverFromArguments(const QStringList &arguments)

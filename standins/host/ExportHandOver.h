@@ -14,6 +14,9 @@ namespace ExportHandOver {
 // Called once: no value when the program took the files, else why not.
 using Completion = std::function<void(const std::optional<QString> &error)>;
 
+// Starts the export program when it is not running; the completion learns whether it runs.
+void whenRunning(Completion completion);
+
 void openDocuments(const QList<QUrl> &files, Completion completion);
 
 // "--open-in-export <file>...": hands those files over at start and prints the outcome. Returns

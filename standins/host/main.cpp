@@ -8,6 +8,7 @@
 #include "HostWindow.h"
 #include "PanelArea.h"
 #include "ShareMenu.h"
+#include "ShareRoad.h"
 #include "Walk.h"
 
 #include "Platform/HostAutomationOverDBus.h"
@@ -76,6 +77,10 @@ int main(int argc, char *argv[])
     AutomationService automation(shareMenu);
     HostWindow window(options);
     HostControl control(window);
+    ShareRoad shareRoad(shareMenu, [timeline] {
+        const auto sequence = timeline ? timeline->activeSequence() : std::nullopt;
+        return sequence ? sequence->name : QString();
+    });
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     namespace HostBus = Platform::HostAutomationBus;

@@ -3,6 +3,7 @@
 #include "Support/StdoutCapture.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -128,6 +129,19 @@ private slots:
         StdoutCapture output;
         AppVersionChecker checker(network, "1.0.0", QUrl("not an address"));
         QCOMPARE(output.lines(), (QStringList{"Host version: 1.0.0", "Invalid URL"}));
+    }
+
+    // The split view goes with a sign-out, perhaps while a check runs: its reply still goes.
+    void aCheckerGoneFirstLeavesNoReply()
+    {
+        CannedServer server;
+        server.body = "2.0.0";
+        QNetworkAccessManager network;
+        StdoutCapture output;
+        delete new AppVersionChecker(network, "1.0.0", server.url());
+        QCOMPARE(network.findChildren<QNetworkReply *>().size(), 1);
+        QTRY_VERIFY(network.findChildren<QNetworkReply *>().isEmpty());
+        QCOMPARE(output.lines(), QStringList{"Host version: 1.0.0"});
     }
 
     // A later failed check keeps what the last good one read.

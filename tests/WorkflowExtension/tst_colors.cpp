@@ -26,6 +26,11 @@ private slots:
         QTest::newRow("digits stop early") << "12zz34" << QColor(0, 0, 18);
         QTest::newRow("hex prefix") << "0x1234" << QColor(0, 18, 52);
         QTest::newRow("punctuation inside stays") << "#12.456" << QColor(0, 0, 18);
+        // Digits of other scripts are no hexadecimal digits, after a prefix or not.
+        QTest::newRow("prefix before another script") << QString::fromUtf8("0x\u0661\u0662\u0663\u0664")
+                                                        << QColor(0, 0, 0);
+        QTest::newRow("full-width digits") << QString::fromUtf8("\uff11\uff12\uff13\uff14\uff15\uff16")
+                                           << QColor(0, 0, 0);
     }
     void colorFromHex()
     {

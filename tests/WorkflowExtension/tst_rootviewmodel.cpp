@@ -149,9 +149,9 @@ private slots:
         QCOMPARE(started.size(), 1);
         QVERIFY(started[0].dsn.isValid());
         QCOMPARE(started[0].debug, false);
-        QCOMPARE(started[0].enableAppHangTracking, false);
-        QCOMPARE(started[0].tracesSampleRate, 1.0);
-        QCOMPARE(started[0].profilesSampleRate, 1.0);
+        QCOMPARE(started[0].enableAppHangTracking, std::optional(false));
+        QCOMPARE(started[0].tracesSampleRate, std::optional(1.0));
+        QCOMPARE(started[0].profilesSampleRate, std::optional(1.0));
     }
 };
 

@@ -148,6 +148,31 @@ private slots:
         QVERIFY(fakes.keychain->items.size() == 1);
     }
 
+    // A page that posts its session twice, or a message that arrives after Cancel, never opens
+    // the sheet again.
+    void laterSessionMessagesKeepTheSheetClosed_data()
+    {
+        QTest::addColumn<bool>("cancelFirst");
+        QTest::newRow("posted twice") << false;
+        QTest::newRow("after cancel") << true;
+    }
+    void laterSessionMessagesKeepTheSheetClosed()
+    {
+        QFETCH(bool, cancelFirst);
+        FakeServices fakes;
+        LandingPageViewModel landing(fakes.services);
+        landing.toggleLoginSheet();
+        landing.authBridge()->setPageUrl(landing.loginUrl());
+        landing.authBridge()->postMessage("sessionObtained", sessionMessage(aliceSession()));
+        if (cancelFirst)
+            landing.setLoginSheetIsPresented(false);
+        else
+            landing.authBridge()->postMessage("sessionObtained", sessionMessage(aliceSession()));
+        QTest::qWait(10);
+        QCOMPARE(landing.loginSheetIsPresented(), false);
+        QCOMPARE(fakes.sessionStore.session(), std::optional<Session>(aliceSession()));
+    }
+
     void invalidSessionLeavesTheSheetOpen()
     {
         FakeServices fakes;

@@ -103,6 +103,22 @@ private slots:
         center.post("progress");
         QCOMPARE(calls, 1);
     }
+
+    // An observer that a handler removes during a post hears nothing of that post.
+    void observerRemovedDuringAPostIsNotCalled()
+    {
+        NotificationCenter center;
+        QObject first;
+        QObject second;
+        QStringList heard;
+        center.addObserver(&first, "progress", [&](const QString &, const QVariantMap &) {
+            heard.append("first");
+            center.removeObserver(&second);
+        });
+        center.addObserver(&second, "progress", [&](const QString &, const QVariantMap &) { heard.append("second"); });
+        center.post("progress");
+        QCOMPARE(heard, QStringList{"first"});
+    }
 };
 
 QTEST_MAIN(TestTimeline)

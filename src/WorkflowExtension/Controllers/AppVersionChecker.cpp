@@ -33,8 +33,10 @@ void AppVersionChecker::checkVersion()
     QNetworkRequest request(address);
     request.setTransferTimeout(60'000);
     QNetworkReply *reply = m_network.get(request);
+    // The reply belongs to the shared network manager: it goes when it finishes, also when this
+    // checker (one per sign-in) went first.
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError && status == 0) {
             Platform::printLine(QStringLiteral("Error fetching version: ") + reply->errorString());

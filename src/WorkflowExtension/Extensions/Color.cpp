@@ -10,17 +10,29 @@ bool isLetterOrDigit(QChar c)
     return c.isLetterOrNumber();
 }
 
+// The value of an ASCII hexadecimal digit, or -1 for any other character (the C library's
+// isxdigit() is undefined past one byte, and service texts are any Unicode).
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
 // Reads an optional 0x/0X prefix and hexadecimal digits from the start, as far as they go.
 quint64 scanHex(QStringView text)
 {
     qsizetype i = 0;
-    if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X') && isxdigit(text[2].unicode()))
+    if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X') && hexDigit(text[2]) >= 0)
         i = 2;
     quint64 value = 0;
     for (; i < text.size(); ++i) {
-        const int digit = text[i].unicode() < 128 && isxdigit(text[i].unicode())
-                              ? QString(text[i]).toInt(nullptr, 16)
-                              : -1;
+        const int digit = hexDigit(text[i]);
         if (digit < 0)
             break;
         value = (value << 4) | quint64(digit);

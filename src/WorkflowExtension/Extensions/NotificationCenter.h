@@ -23,7 +23,7 @@ public:
     static NotificationCenter &defaultCenter();
 
     void post(const QString &name, const QVariantMap &userInfo = {});
-    // Until the observer is removed or destroyed.
+    // Until the observer is removed or destroyed; one removed during a post hears no more of it.
     void addObserver(QObject *observer, const QString &name, Handler handler);
     void removeObserver(QObject *observer, const QString &name = {});
 
@@ -37,6 +37,10 @@ private:
         QPointer<QObject> observer;
         QString name;
         Handler handler;
+        quint64 serial = 0; // tells a registration from a later one of the same observer
     };
+    bool registered(quint64 serial) const;
+
     QList<Observation> m_observations;
+    quint64 m_lastSerial = 0;
 };

@@ -26,7 +26,9 @@ LandingPageViewModel::LandingPageViewModel(const ExtensionServices &services, QO
 {
     m_authBridge = new AuthBridge(Platform::Deployment::webApplicationUrl(), [this](const Halvane::Session &session) {
         m_services.sessionStore.setSession(session);
-        toggleLoginSheet();
+        // Closed, not inverted: a second message (the page posts again, or the user cancelled while
+        // one was on its way) must not open the sheet again.
+        setLoginSheetIsPresented(false);
     }, this);
 }
 

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ExportApplication/Scripting/Document.h"
+
+#include <QList>
+#include <QPointer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Scripting {
+
+// The export program's one document controller, and the application that holds the documents: a
+// media or description file opened through it becomes an asset of the current document.
+class DocumentController : public ScriptingContainer
+{
+    Q_OBJECT
+
+public:
+    using ScriptingContainer::ScriptingContainer;
+
+    // Open documents, oldest first.
+    QList<Document *> documents() const { return m_documents; }
+    // The document displayed last, while it is open.
+    Document *currentDocument() const { return m_current; }
+    // A new untitled document ("Untitled", "Untitled 2", ...); display makes it the current one.
+    Document *openUntitledDocumentAndDisplay(bool display, std::optional<DocumentError> &error);
+
+    // The document type of the file at `url`, by its extension; none with an error when the file is
+    // missing or of no type the program reads.
+    std::optional<QString> typeForContentsOfURL(const QUrl &url, std::optional<DocumentError> &error) const;
+
+    // What opening a file gave: a document, or the asset a media or description file became.
+    struct OpenResult
+    {
+        QPointer<Document> document;
+        std::shared_ptr<Asset> asset;
+        bool alreadyOpen = false;
+        std::optional<DocumentError> error;
+    };
+    using OpenCompletion = std::function<void(const OpenResult &result)>;
+
+    // Opens `url`; the completion is called once, before this returns.
+    void openDocumentWithContentsOfURL(const QUrl &url, bool display, const OpenCompletion &completion);
+
+    // The application is the top of every specifier.
+    ObjectSpecifier objectSpecifier() const override { return {}; }
+
+private:
+    Document *adopt(Document *document, bool display);
+
+    QList<Document *> m_documents;
+    QPointer<Document> m_current;
+    int m_untitledCount = 0;
+};
+
+} // namespace Scripting

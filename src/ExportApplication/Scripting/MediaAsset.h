@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+namespace Scripting {
+
+// The facts of a movie file that an asset reports, read with libavformat: the movie's duration at the
+// movie's own time scale and the first video track's size, time scale and frame rate.
+struct MediaAsset
+{
+    qint64 durationValue = 0;
+    qint32 durationTimescale = 0;
+    bool hasVideoTrack = false;
+    QSizeF naturalSize;            // of the first video track
+    qint32 naturalTimeScale = 0;   // of the first video track
+    float nominalFrameRate = 0;    // of the first video track, frames a second
+
+    // "<value>/<timescale>s" of the movie's duration.
+    QString durationText() const;
+    // "<time scale / frame rate>/<time scale>s" of the first video track, the quotient taken in single
+    // precision and truncated; none without a video track or at a frame rate of 0.
+    std::optional<QString> frameDurationText() const;
+
+    // Reads the file at `path`. A file that libavformat cannot read gives an asset with no duration
+    // and no video track, as an unreadable movie does.
+    static MediaAsset load(const QString &path);
+};
+
+} // namespace Scripting

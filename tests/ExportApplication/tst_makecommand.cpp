@@ -1,0 +1,304 @@
+// The make command and the document controller: making assets in the working folder, finding and
+// opening documents, and opening media and description files into the current document.
+#include "ExportApplication/DocumentController/DocumentController.h"
+#include "ExportApplication/Scripting/MakeCommand.h"
+#include "ExportApplication/Scripting/ScriptingDictionary.h"
+
+#include "Support/StdoutCapture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Scripting;
+
+namespace {
+
+QVariantMap makeArguments(const QVariantMap &properties, FourCharCode objectClass = Dictionary::assetClass)
+{
+    return {{"ObjectClass", quint32(objectClass)}, {"KeyDictionary", properties}};
+}
+
+const QString shareKey = kFCPXShareMetadataKeyShareID;
+
+} // namespace
+
+class TestMakeCommand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_controller = std::make_unique<DocumentController>();
+        m_folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_folder->isValid());
+    }
+
+    void makesTheAssetInTheWorkingFolderOnce()
+    {
+        const QVariantMap properties{{"name", "clip"}, {"metadata", QVariantMap{{shareKey, "share-1"}}}};
+        MakeCommand command(*m_controller, m_folder->path(), {}, makeArguments(properties));
+        StdoutCapture capture;
+        const std::optional<ObjectSpecifier> specifier = command.performDefaultImplementation();
+        const QStringList lines = capture.lines();
+        QVERIFY(specifier);
+        QCOMPARE(command.scriptErrorNumber(), 0);
+
+        QCOMPARE(m_controller->documents().size(), 1);
+        Document *document = m_controller->documents().first();
+        QCOMPARE(document->collection().size(), 1);
+        const std::shared_ptr<Asset> asset = document->collection().first();
+        QCOMPARE(*specifier, asset->objectSpecifier());
+        QCOMPARE(specifier->form, ObjectSpecifier::Form::UniqueID);
+        QCOMPARE(asset->principalURL(), QUrl::fromLocalFile(m_folder->path() + "/clip"));
+        QCOMPARE(asset->mediaExtension(), std::optional<QString>("mov"));
+        QCOMPARE(asset->descExtension(), std::optional<QString>("fcpxml"));
+        QCOMPARE(asset->metadata(), QVariantMap({{shareKey, "share-1"}, {kMetadataKeyManagedAsset, "1"}}));
+        QCOMPARE(asset->dataOptions(), QVariantMap());
+        QVERIFY(!asset->mediaLoaded());
+
+        for (const QString &line : {
+                 QStringLiteral("[Quorvella] INFO - MakeCommand performDefaultImplementation"),
+                 QStringLiteral("[Quorvella] INFO - The direct parameter is: '(null)'"),
+                 QStringLiteral("[Quorvella] INFO - classes match"),
+                 QStringLiteral("[Quorvella] INFO - Creating a new document..."),
+                 QStringLiteral("[Quorvella] INFO - properties aren't nil"),
+                 QStringLiteral("[Quorvella] INFO - nameParameter: clip"),
+                 QStringLiteral("[Quorvella] INFO - dataOptionsParameter: (null)"),
+                 QStringLiteral("[Quorvella] INFO - appleEventUserInteractionLevel triggered"),
+                 QStringLiteral("[Quorvella] INFO - Writing files to current directory: ") + m_folder->path(),
+             })
+            QVERIFY2(lines.contains(line), qPrintable(line));
+
+        MakeCommand again(*m_controller, m_folder->path(), {}, makeArguments(properties));
+        QCOMPARE(again.performDefaultImplementation(), specifier);
+        QCOMPARE(m_controller->documents().size(), 1);
+        QCOMPARE(document->collection().size(), 1);
+    }
+
+    void usesTheCurrentThenTheFirstDocument()
+    {
+        std::optional<DocumentError> error;
+        Document *first = m_controller->openUntitledDocumentAndDisplay(false, error);
+        Document *second = m_controller->openUntitledDocumentAndDisplay(false, error);
+        QCOMPARE(first->collectionName(), QStringLiteral("Untitled"));
+        QCOMPARE(second->collectionName(), QStringLiteral("Untitled 2"));
+        QVERIFY(!m_controller->currentDocument());
+
+        StdoutCapture capture;
+        MakeCommand(*m_controller, m_folder->path(), {}, makeArguments({{"name", "a"}})).performDefaultImplementation();
+        QVERIFY(capture.lines().contains("[Quorvella] INFO - Picking the first document..."));
+        QCOMPARE(first->collection().size(), 1);
+
+        Document *third = m_controller->openUntitledDocumentAndDisplay(true, error);
+        MakeCommand(*m_controller, m_folder->path(), {}, makeArguments({{"name", "b"}})).performDefaultImplementation();
+        QCOMPARE(third->collection().size(), 1);
+        QCOMPARE(first->collection().size(), 1);
+        QCOMPARE(m_controller->documents().size(), 3);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QVariantMap>("arguments");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("no class") << QVariantMap{{"KeyDictionary", QVariantMap{{"name", "clip"}}}}
+                                  << ScriptError::parameterMissing
+                                  << "[Quorvella] INFO - No object class specified, so aborting!";
+        QTest::newRow("no name") << makeArguments({{"metadata", QVariantMap{{"k", "v"}}}})
+                                 << ScriptError::parameterMissing << "[Quorvella] INFO - No name specified, so aborting!";
+        QTest::newRow("empty name") << makeArguments({{"name", ""}}) << ScriptError::parameterMissing
+                                    << "[Quorvella] INFO - No name specified, so aborting!";
+        QTest::newRow("name with a folder") << makeArguments({{"name", "../clip"}}) << ScriptError::wrongDataType
+                                            << "[Quorvella] INFO - The name is no file name, so aborting!";
+        QTest::newRow("name of the parent") << makeArguments({{"name", ".."}}) << ScriptError::wrongDataType
+                                            << "[Quorvella] INFO - The name is no file name, so aborting!";
+        QTest::newRow("no properties") << QVariantMap{{"ObjectClass", quint32(Dictionary::assetClass)}}
+                                       << ScriptError::parameterMissing
+                                       << "[Quorvella] INFO - No name specified, so aborting!";
+        QTest::newRow("a class the program cannot make")
+            << makeArguments({{"name", "clip"}}, fourCharCode("cwin")) << ScriptError::cannotMakeClass
+            << "[Quorvella] INFO - Invoke the standard implementation by the super class";
+    }
+
+    void refusals()
+    {
+        QFETCH(QVariantMap, arguments);
+        QFETCH(int, error);
+        QFETCH(QString, line);
+        MakeCommand command(*m_controller, m_folder->path(), {}, arguments);
+        StdoutCapture capture;
+        QVERIFY(!command.performDefaultImplementation());
+        QVERIFY2(capture.lines().contains(line), qPrintable(line));
+        QCOMPARE(command.scriptErrorNumber(), error);
+        QVERIFY(!command.scriptErrorString().isEmpty());
+        for (Document *document : m_controller->documents())
+            QVERIFY(document->collection().isEmpty());
+    }
+
+    void theStandardMakeMakesDocuments()
+    {
+        MakeCommand command(*m_controller, m_folder->path(), {}, makeArguments({}, Dictionary::documentClass));
+        const std::optional<ObjectSpecifier> specifier = command.performDefaultImplementation();
+        QVERIFY(specifier);
+        QCOMPARE(m_controller->documents().size(), 1);
+        QCOMPARE(*specifier, m_controller->documents().first()->objectSpecifier());
+    }
+
+    void theWorkingFolderIsMadeAndMustBeWritable()
+    {
+        const QString nested = m_folder->filePath("exports/today");
+        MakeCommand made(*m_controller, nested, {}, makeArguments({{"name", "clip"}}));
+        QVERIFY(made.performDefaultImplementation());
+        QVERIFY(QDir(nested).exists());
+
+        const QString blocker = m_folder->filePath("a-file");
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        MakeCommand blocked(*m_controller, blocker + "/below", {}, makeArguments({{"name", "clip"}}));
+        StdoutCapture capture;
+        QVERIFY(!blocked.performDefaultImplementation());
+        QCOMPARE(blocked.scriptErrorNumber(), ScriptError::eventFailed);
+        QVERIFY(capture.lines().contains("[Quorvella] ERROR in performDefaultImplementation: cannot write into "
+                                         + blocker + "/below"));
+    }
+
+    void interactionLevelComesFromTheEvent_data()
+    {
+        QTest::addColumn<std::optional<Descriptor>>("event");
+        QTest::addColumn<qint32>("level");
+        Descriptor withLevel = Descriptor::record();
+        withLevel.setField(Keyword::interactionLevel, Descriptor::int32(64));
+        QTest::newRow("attribute") << std::optional<Descriptor>(withLevel) << 64;
+        QTest::newRow("no attribute") << std::optional<Descriptor>(Descriptor::record()) << 0;
+        QTest::newRow("no event") << std::optional<Descriptor>() << 0;
+    }
+
+    void interactionLevelComesFromTheEvent()
+    {
+        QFETCH(std::optional<Descriptor>, event);
+        QFETCH(qint32, level);
+        MakeCommand command(*m_controller, m_folder->path(), {}, {}, event);
+        QCOMPARE(command.appleEventUserInteractionLevel(), level);
+    }
+
+    void openingByType()
+    {
+        const QString movie = m_folder->filePath("clip.mov");
+        QVERIFY(QFile::copy(QStringLiteral(FIXTURE_MOVIES "/one-second-600.mov"), movie));
+        QVERIFY(QFile::copy(movie, m_folder->filePath("other.mp4")));
+        QFile description(m_folder->filePath("clip.fcpxml"));
+        QVERIFY(description.open(QIODevice::WriteOnly));
+        description.write("<fcpxml/>");
+        description.close();
+
+        // A movie while no document exists: one untitled document, the movie its loaded asset.
+        DocumentController::OpenResult result;
+        int calls = 0;
+        const auto open = [&](const QString &path) {
+            m_controller->openDocumentWithContentsOfURL(QUrl::fromLocalFile(path), true,
+                                                        [&](const DocumentController::OpenResult &r) {
+                                                            result = r;
+                                                            ++calls;
+                                                        });
+        };
+        StdoutCapture capture;
+        open(movie);
+        QCOMPARE(calls, 1);
+        QVERIFY(result.asset);
+        QVERIFY(!result.document);
+        QVERIFY(!result.alreadyOpen);
+        QVERIFY(!result.error);
+        QVERIFY(result.asset->mediaLoaded());
+        QCOMPARE(result.asset->duration(), QStringLiteral("600/600s"));
+        QCOMPARE(m_controller->documents().size(), 1);
+        const QStringList lines = capture.lines();
+        QCOMPARE(lines.at(0), QStringLiteral("[Quorvella] INFO - openDocumentWithContentsOfURL triggered!"));
+        QCOMPARE(lines.at(1), QStringLiteral("[Quorvella] INFO - It's an Asset Media File or Asset Description File!"));
+
+        // Its description file joins the same asset and is loaded too.
+        open(m_folder->filePath("clip.fcpxml"));
+        QCOMPARE(result.asset, m_controller->documents().first()->collection().first());
+        QVERIFY(result.asset->descriptionLoaded());
+        QCOMPARE(m_controller->documents().first()->collection().size(), 1);
+
+        // An mp4 becomes an asset whose media file is the .mov beside it, which is not there.
+        open(m_folder->filePath("other.mp4"));
+        QVERIFY(result.asset);
+        QVERIFY(!result.asset->mediaLoaded());
+        QCOMPARE(m_controller->documents().size(), 1);
+    }
+
+    void openingACollectionFile()
+    {
+        const QString path = m_folder->filePath("shared.assetcollection");
+        QFile collection(path);
+        QVERIFY(collection.open(QIODevice::WriteOnly));
+        collection.write("file:///a/b.mov\nfile:///a/c.mov");
+        collection.close();
+
+        DocumentController::OpenResult result;
+        const auto open = [&] {
+            m_controller->openDocumentWithContentsOfURL(QUrl::fromLocalFile(path), true,
+                                                        [&](const DocumentController::OpenResult &r) { result = r; });
+        };
+        StdoutCapture capture;
+        open();
+        QVERIFY(capture.linesSoFar().contains(
+            "[Quorvella] INFO - It's NOT an Asset Media File or Asset Description File, so calling the super method..."));
+        QVERIFY(result.document);
+        QVERIFY(!result.alreadyOpen);
+        QCOMPARE(result.document->collectionName(), QStringLiteral("shared"));
+        QCOMPARE(result.document->collection().size(), 2);
+        QCOMPARE(m_controller->currentDocument(), result.document.data());
+
+        Document *first = result.document;
+        open();
+        QCOMPARE(result.document.data(), first);
+        QVERIFY(result.alreadyOpen);
+        QCOMPARE(m_controller->documents().size(), 1);
+    }
+
+    void openingWhatCannotBeOpened_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("create");
+        QTest::newRow("missing file") << "gone.mov" << false;
+        QTest::newRow("unknown type") << "notes.txt" << true;
+    }
+
+    void openingWhatCannotBeOpened()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, create);
+        const QString path = m_folder->filePath(name);
+        if (create) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        DocumentController::OpenResult result;
+        int calls = 0;
+        StdoutCapture capture;
+        m_controller->openDocumentWithContentsOfURL(QUrl::fromLocalFile(path), true, [&](const DocumentController::OpenResult &r) {
+            result = r;
+            ++calls;
+        });
+        QCOMPARE(calls, 1);
+        QVERIFY(!result.document);
+        QVERIFY(!result.asset);
+        QVERIFY(result.error);
+        const QString errorLine = "[Quorvella] ERROR in openDocumentWithContentsOfURL: " + result.error->localizedDescription();
+        QVERIFY(capture.lines().contains(errorLine));
+        QVERIFY(m_controller->documents().isEmpty());
+    }
+
+private:
+    std::unique_ptr<DocumentController> m_controller;
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+QTEST_GUILESS_MAIN(TestMakeCommand)
+#include "tst_makecommand.moc"
