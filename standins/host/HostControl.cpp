@@ -15,6 +15,8 @@ void HostControl::ClosePanel() { m_window.panelArea()->closePanel(); }
 bool HostControl::HasItem(const QString &objectName) { return PanelProbe::find(objectName) != nullptr; }
 bool HostControl::ClickItem(const QString &objectName) { return PanelProbe::click(objectName); }
 
+bool HostControl::HoverItem(const QString &objectName) { return PanelProbe::hover(objectName); }
+
 QString HostControl::ItemProperty(const QString &objectName, const QString &property)
 {
     return PanelProbe::property(objectName, property);

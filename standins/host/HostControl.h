@@ -25,6 +25,7 @@ public slots:
     void ClosePanel();
     bool HasItem(const QString &objectName);
     bool ClickItem(const QString &objectName);
+    bool HoverItem(const QString &objectName);
     QString ItemProperty(const QString &objectName, const QString &property);
     bool InvokeMethod(const QString &objectName, const QString &method);
     bool Screenshot(const QString &path);

@@ -13,6 +13,8 @@ namespace PanelProbe {
 // another object of the extension; null when there is none.
 QObject *find(const QString &objectName);
 bool click(const QString &objectName);
+// Moves the pointer to the item's middle, as a hand resting on it.
+bool hover(const QString &objectName);
 QString property(const QString &objectName, const QString &name);
 bool invoke(const QString &objectName, const QString &method);
 // Gives the item the keyboard focus and types `text` into it, or presses `key` there.
