@@ -11,7 +11,8 @@ namespace {
 FilePanels *replacement = nullptr;
 
 // The panels' test mode: every panel answers at once with the folder that
-// QUORVELLA_FILE_PANEL_TEST_FOLDER names (a save panel: the proposed name inside it).
+// QUORVELLA_FILE_PANEL_TEST_FOLDER names (a save panel: the proposed name inside it; an open panel:
+// the files in that folder, by name).
 class TestFolderPanels final : public FilePanels
 {
 public:
@@ -21,6 +22,13 @@ public:
         return QUrl::fromLocalFile(QDir(m_folder).filePath(proposedFileName));
     }
     std::optional<QUrl> runFolderPanel() override { return QUrl::fromLocalFile(m_folder); }
+    QList<QUrl> runOpenFilesPanel() override
+    {
+        QList<QUrl> files;
+        for (const QFileInfo &file : QDir(m_folder).entryInfoList(QDir::Files, QDir::Name))
+            files.append(QUrl::fromLocalFile(file.absoluteFilePath()));
+        return files;
+    }
 
 private:
     QString m_folder;
