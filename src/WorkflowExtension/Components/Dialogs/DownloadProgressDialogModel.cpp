@@ -1,7 +1,7 @@
 #include "DownloadProgressDialogModel.h"
 
 #include "WorkflowExtension/Controllers/Environment.h"
-#include "WorkflowExtension/Extensions/NotificationCenter.h"
+#include "Platform/NotificationCenter.h"
 
 #include <cmath>
 
@@ -35,7 +35,7 @@ void DownloadProgressDialogModel::appear()
         observe(m_environment->services().localNotifications);
 }
 
-void DownloadProgressDialogModel::observe(NotificationCenter &center)
+void DownloadProgressDialogModel::observe(Platform::NotificationCenter &center)
 {
     if (m_observed == &center)
         return;

@@ -5,8 +5,11 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-class NotificationCenter;
 class Environment;
+
+namespace Platform {
+class NotificationCenter;
+} // namespace Platform
 
 // The download dialog's percentage, fed by the process's "progress" notifications whose user
 // information holds a floating-point "progress"; anything else is ignored. Nothing in the panel
@@ -34,7 +37,7 @@ public:
     // The dialog is shown: listens to "progress" from then on (once, however often it is shown).
     Q_INVOKABLE void appear();
     // Listens on `center` (tests; the environment's centre otherwise).
-    void observe(NotificationCenter &center);
+    void observe(Platform::NotificationCenter &center);
 
 signals:
     void environmentChanged();
@@ -42,6 +45,6 @@ signals:
 
 private:
     QPointer<Environment> m_environment;
-    QPointer<NotificationCenter> m_observed;
+    QPointer<Platform::NotificationCenter> m_observed;
     double m_progress = 0;
 };
