@@ -2,7 +2,7 @@
 
 #include "ExportApplication/Components/UploadProgress/ProgressWindow.h"
 #include "ExportApplication/CreatePage.h"
-#include "ExportApplication/LocalNotificationCenter.h"
+#include "Platform/NotificationCenter.h"
 
 #include "Halvane/Extensions/NSAlert.h"
 #include "Halvane/Models/SessionStore.h"

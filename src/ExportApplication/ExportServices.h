@@ -8,10 +8,9 @@
 #include <functional>
 #include <memory>
 
-class LocalNotificationCenter;
-
 namespace Platform {
 class DistributedNotificationCenter;
+class NotificationCenter;
 class SettingsStore;
 class Workspace;
 } // namespace Platform
@@ -23,7 +22,7 @@ struct ExportServices
     Platform::SettingsStore &appGroupDefaults;
     Platform::Workspace &workspace;
     Platform::DistributedNotificationCenter &notifications;
-    LocalNotificationCenter &localNotifications;
+    Platform::NotificationCenter &localNotifications;
     std::function<void(const QString &line)> systemLog;
     std::function<ExportClients()> makeClients;
     std::function<std::unique_ptr<UploadManager>()> makeUploadManager;

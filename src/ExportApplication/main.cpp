@@ -5,7 +5,7 @@
 #include "ExportApplication/DocumentController/DocumentController.h"
 #include "ExportApplication/ExportBus.h"
 #include "ExportApplication/ExportServices.h"
-#include "ExportApplication/LocalNotificationCenter.h"
+#include "Platform/NotificationCenter.h"
 #include "ExportApplication/Scripting/ScriptingModel.h"
 #include "ExportApplication/Scripting/ScriptingService.h"
 #include "MainApplication/ExportApp.h"
@@ -38,7 +38,7 @@ int main(int argc, char *argv[])
         return refuse(QStringLiteral("it is already running."));
 
     Platform::SystemWorkspace workspace;
-    LocalNotificationCenter localNotifications;
+    Platform::NotificationCenter localNotifications;
     Platform::SettingsStore &appGroup = Platform::appGroupSettings();
     const ExportServices services{
         appGroup,

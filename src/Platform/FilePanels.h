@@ -23,7 +23,8 @@ public:
     // the panel was cancelled or confirmed with no file.
     virtual QList<QUrl> runOpenFilesPanel() = 0;
 
-    // QFileDialog unless replaced.
+    // QFileDialog unless replaced, or, in the test mode that end-to-end tests switch on with
+    // QUORVELLA_FILE_PANEL_TEST_FOLDER, answers in that folder without a window.
     static FilePanels &processPanels();
     // Replaces the process's panels (nullptr restores the built-in ones); the caller keeps ownership.
     static void setProcessPanels(FilePanels *panels);

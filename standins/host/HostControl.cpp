@@ -16,6 +16,8 @@ bool HostControl::HasItem(const QString &objectName) { return PanelProbe::find(o
 bool HostControl::ClickItem(const QString &objectName) { return PanelProbe::click(objectName); }
 bool HostControl::ScrollIntoView(const QString &objectName) { return PanelProbe::scrollIntoView(objectName); }
 
+bool HostControl::HoverItem(const QString &objectName) { return PanelProbe::hover(objectName); }
+
 QString HostControl::ItemProperty(const QString &objectName, const QString &property)
 {
     return PanelProbe::property(objectName, property);

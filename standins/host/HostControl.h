@@ -27,6 +27,7 @@ public slots:
     bool HasItem(const QString &objectName);
     bool ClickItem(const QString &objectName);
     bool ScrollIntoView(const QString &objectName);
+    bool HoverItem(const QString &objectName);
     QString ItemProperty(const QString &objectName, const QString &property);
     bool InvokeMethod(const QString &objectName, const QString &method);
     // Focuses the item and types the text into it, key by key (Latin-1 characters).

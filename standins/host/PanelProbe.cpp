@@ -119,6 +119,19 @@ bool scrollIntoView(const QString &objectName)
     return true;
 }
 
+bool hover(const QString &objectName)
+{
+    auto *item = qobject_cast<QQuickItem *>(find(objectName));
+    if (!item || !item->window())
+        return false;
+    const QPoint middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    if (QQuickWidget *widget = widgetOf(item->window()))
+        QTest::mouseMove(widget, middle);
+    else
+        QTest::mouseMove(item->window(), middle);
+    return true;
+}
+
 QString property(const QString &objectName, const QString &name)
 {
     QObject *object = find(objectName);

@@ -17,6 +17,8 @@ bool click(const QString &objectName);
 // Scrolls every list or flickable around the item, innermost first, just enough to show it whole
 // (its top when it is taller than the view), as a hand on the scroll wheel would before a click.
 bool scrollIntoView(const QString &objectName);
+// Moves the pointer to the item's middle, as a hand resting on it.
+bool hover(const QString &objectName);
 QString property(const QString &objectName, const QString &name);
 bool invoke(const QString &objectName, const QString &method);
 // Gives the item the keyboard focus and types `text` into it, or presses `key` there.

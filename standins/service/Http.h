@@ -24,6 +24,8 @@ struct Reply
     int status = 200;
     QByteArray contentType;
     QByteArray body;
+    int delayMs = 0; // the server sends it this much later (a fixture's slow answer)
+    int paceMs = 0;  // the server spreads the body over this long (a fixture's slow transfer)
 
     static Reply json(const QJsonValue &value, int status = 200);
     static Reply text(const QString &text, int status = 200);

@@ -242,8 +242,26 @@ void HttpConnection::answer(const Reply &reply, const HttpHeaders &headers, bool
     head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     m_socket->write(head);
+    if (reply.paceMs > 0 && reply.body.size() > 1) {
+        // The body in pieces spread over paceMs, so a client sees its transfer progress.
+        constexpr int pieces = 20;
+        const qsizetype pieceBytes = (reply.body.size() + pieces - 1) / pieces;
+        m_state = State::Answering;
+        for (int i = 0; i < pieces; ++i)
+            QTimer::singleShot(reply.paceMs * i / pieces, this, [this, piece = reply.body.mid(i * pieceBytes, pieceBytes)] {
+                m_socket->write(piece);
+            });
+        QTimer::singleShot(reply.paceMs, this, [this, keepAlive, dropBeforeClosing] {
+            finishAnswer(keepAlive, dropBeforeClosing);
+        });
+        return;
+    }
     m_socket->write(reply.body);
+    finishAnswer(keepAlive, dropBeforeClosing);
+}
 
+void HttpConnection::finishAnswer(bool keepAlive, qint64 dropBeforeClosing)
+{
     if (!keepAlive) {
         m_state = State::Closing;
         m_toDrop = dropBeforeClosing;

@@ -96,6 +96,8 @@ private:
     // Without keep-alive the connection closes once `dropBeforeClosing` more bytes have been read
     // and dropped, or after a moment.
     void answer(const Reply &reply, const HttpHeaders &headers, bool keepAlive, qint64 dropBeforeClosing = 0);
+    // After the answer's last byte: closes, or waits for the next request.
+    void finishAnswer(bool keepAlive, qint64 dropBeforeClosing);
     // Answers without reading the body, which is then read and dropped for a moment so that the
     // client sees the answer rather than a reset connection.
     void refuse(const Reply &reply, const HttpHeaders &headers = {});

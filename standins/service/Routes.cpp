@@ -129,14 +129,20 @@ Reply fileContent(Service &service, const Call &call)
     const std::optional<QByteArray> bytes = service.files().contents(call.params[0]);
     if (!bytes)
         return Reply::error(404, QStringLiteral("Unknown file"));
-    return Reply::bytes(*bytes, "application/octet-stream");
+    Reply reply = Reply::bytes(*bytes, "application/octet-stream");
+    reply.paceMs = service.fileRule(call.params[0]).contentPaceMs;
+    return reply;
 }
 
 Reply thumbnail(Service &service, const Call &call)
 {
     if (!service.files().details(call.params[0]))
         return Reply::error(404, QStringLiteral("Unknown file"));
-    return Reply::bytes(service.thumbnail(call.params[0]), "image/png");
+    const Service::FileRule rule = service.fileRule(call.params[0]);
+    Reply reply = rule.thumbnail ? Reply::bytes(service.thumbnail(call.params[0]), "image/png")
+                                 : Reply::error(404, QStringLiteral("No thumbnail"));
+    reply.delayMs = rule.thumbnailDelayMs;
+    return reply;
 }
 
 Reply beginUpload(Service &service, const Call &call)

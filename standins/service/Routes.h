@@ -20,8 +20,9 @@ class Service;
 //   GET  /api/workflows/{id}               loadWorkflow: Workflow
 //   GET  /api/users/{id}                   getUser: SpecialUser
 //   GET  /api/files/{id}                   getFileDetails: FileDetails
-//   GET  /api/files/{id}/thumbnail         getThumbnail: PNG bytes
-//   GET  /api/files/{id}/content           downloadFile: the file's bytes
+//   GET  /api/files/{id}/thumbnail         getThumbnail: PNG bytes (a fixture file may have none: 404,
+//                                          or answer late)
+//   GET  /api/files/{id}/content           downloadFile: the file's bytes (a fixture file may come slowly)
 //   POST /api/comments/{id}/mark           markCommentAs: {"state"} -> the resulting state as text
 //   POST /api/comments/{id}/unmark         unmarkCommentAs: {"state"} -> the resulting state as text
 //   POST /api/comments/{id}/attachments    uploadAttachments: {"files": [{"name", "content" (Base64)}]}

@@ -67,9 +67,14 @@ bool Service::reset(QString *error)
         return false;
 
     FileStore store;
+    QHash<QString, FileRule> fileRules;
     for (const QJsonValue &value : array("files")) {
         const QJsonObject file = value.toObject();
         const QString id = file.value(u"id").toString();
+        const FileRule rule{file.value(u"thumbnail").toBool(true), file.value(u"thumbnailDelayMs").toInt(),
+                            file.value(u"contentPaceMs").toInt()};
+        if (!rule.thumbnail || rule.thumbnailDelayMs > 0 || rule.contentPaceMs > 0)
+            fileRules.insert(id, rule);
         const QByteArray bytes = file.contains(u"text") ? file.value(u"text").toString().toUtf8()
                                                         : fillerBytes(id, file.value(u"size").toInteger());
         if (id.isEmpty() || store.add(file.value(u"name").toString(), bytes, id).isEmpty()) {
@@ -80,6 +85,7 @@ bool Service::reset(QString *error)
 
     m_data = std::move(*data);
     m_files = std::move(store);
+    m_fileRules = std::move(fileRules);
     m_sessions = array("sessions");
     for (const QJsonValue &session : std::as_const(m_sessions)) {
         const QString userId = session.toObject().value(u"userId").toString();

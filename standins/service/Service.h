@@ -32,6 +32,15 @@ public:
     QJsonArray sessions() const;
 
     QByteArray thumbnail(const QString &fileId);
+    // A fixture file's own pace: "thumbnail": false gives it no thumbnail, "thumbnailDelayMs"
+    // answers its thumbnail that much later, "contentPaceMs" spreads its download over that long.
+    struct FileRule
+    {
+        bool thumbnail = true;
+        int thumbnailDelayMs = 0;
+        int contentPaceMs = 0;
+    };
+    FileRule fileRule(const QString &fileId) const { return m_fileRules.value(fileId); }
 
     struct UpdateFiles
     {
@@ -54,6 +63,7 @@ private:
     QJsonArray m_sessions;                  // fixture sessions, without tokens
     QHash<QString, QByteArray> m_tokens;    // user id -> token, for the whole run
     QHash<QString, QByteArray> m_thumbnails; // file id -> PNG
+    QHash<QString, FileRule> m_fileRules;
     UpdateFiles m_update;
     QJsonArray m_errorReports;
 };

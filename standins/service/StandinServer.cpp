@@ -151,8 +151,14 @@ void StandinServer::handle(const RequestHead &head, QByteArray body, std::shared
         call.userId = m_service.userForToken(bearerToken(head));
 
     const std::optional<Fault> fault = route->function.isEmpty() ? std::nullopt : m_service.faults().find(route->function);
-    if (!fault)
-        return answer->send(route->handler(call), headers);
+    if (!fault) {
+        Reply reply = route->handler(call);
+        if (reply.delayMs <= 0)
+            return answer->send(reply, headers);
+        const int delayMs = std::exchange(reply.delayMs, 0);
+        QTimer::singleShot(delayMs, this, [answer, reply, headers] { answer->send(reply, headers); });
+        return;
+    }
 
     switch (fault->kind) {
     case Fault::Kind::Delay:

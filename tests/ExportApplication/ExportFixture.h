@@ -6,7 +6,7 @@
 
 #include "ExportApplication/AppDelegate.h"
 #include "ExportApplication/ExportServices.h"
-#include "ExportApplication/LocalNotificationCenter.h"
+#include "Platform/NotificationCenter.h"
 #include "Halvane/SessionStoreTestSupport.h"
 #include "RecordingDomain.h"
 
@@ -106,7 +106,7 @@ public:
     Platform::IniSettingsStore appGroup{folder.filePath(QStringLiteral("group.ini")),
                                         Platform::IniSettingsStore::ForeignWrites::ignored};
     RecordingDesktop desktop;
-    LocalNotificationCenter localNotifications;
+    Platform::NotificationCenter localNotifications;
     Platform::ScriptedAlertPresenter alerts;
     FakeSessionClient sessionClient{true};
     ScriptedUploader *uploader = nullptr; // the one made at start-up

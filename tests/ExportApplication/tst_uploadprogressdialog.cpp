@@ -2,7 +2,7 @@
 // heights and dividers, and the window as it is drawn.
 #include "ExportApplication/Components/UploadProgress/ProgressWindow.h"
 #include "ExportApplication/Components/UploadProgress/UploadProgressDialogModel.h"
-#include "ExportApplication/LocalNotificationCenter.h"
+#include "Platform/NotificationCenter.h"
 
 #include <QDir>
 #include <QQuickItem>
@@ -32,7 +32,7 @@ QVariantMap message(const QVariant &isNew, const QVariant &id, const QVariant &f
     return userInfo;
 }
 
-void post(LocalNotificationCenter &center, const QVariantMap &userInfo)
+void post(Platform::NotificationCenter &center, const QVariantMap &userInfo)
 {
     center.post(QStringLiteral("progress"), userInfo);
 }
@@ -112,7 +112,7 @@ void UploadProgressDialogTest::handlesMessages()
     QFETCH(QList<QVariantMap>, messages);
     QFETCH(QStringList, rows);
 
-    LocalNotificationCenter center;
+    Platform::NotificationCenter center;
     UploadProgressDialogModel model(QStringLiteral("A"), QStringLiteral("a.mov"), center);
     model.appear();
     for (const QVariantMap &userInfo : messages)
@@ -122,7 +122,7 @@ void UploadProgressDialogTest::handlesMessages()
 
 void UploadProgressDialogTest::listensOnlyOnceShown()
 {
-    LocalNotificationCenter center;
+    Platform::NotificationCenter center;
     auto model = std::make_unique<UploadProgressDialogModel>(QStringLiteral("A"), QStringLiteral("a.mov"), center);
     post(center, message(true, "A", "a.mov", 0)); // before the dialog observes: not seen
     QVERIFY(model->uploads().isEmpty());
@@ -179,7 +179,7 @@ void UploadProgressDialogTest::layout()
     QFETCH(bool, scrolls);
     QFETCH(QList<bool>, dividers);
 
-    LocalNotificationCenter center;
+    Platform::NotificationCenter center;
     UploadProgressDialogModel model(ids.first(), QStringLiteral("first.mov"), center);
     QCOMPARE(model.frameHeight(), 20);
     model.appear();
@@ -196,7 +196,7 @@ void UploadProgressDialogTest::layout()
 
 void UploadProgressDialogTest::windowShowsTheRows()
 {
-    LocalNotificationCenter center;
+    Platform::NotificationCenter center;
     ProgressWindow window(QStringLiteral("A"), QStringLiteral("Holiday in the mountains, final cut.mov"), center);
     QCOMPARE(window.window().title(), QStringLiteral("Quorvella Export"));
     QCOMPARE(window.window().width(), 480);
@@ -223,7 +223,7 @@ void UploadProgressDialogTest::windowShowsTheRows()
 
 void UploadProgressDialogTest::longListKeepsTheLastRowInView()
 {
-    LocalNotificationCenter center;
+    Platform::NotificationCenter center;
     ProgressWindow window(QStringLiteral("0"), QStringLiteral("0.mov"), center);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window.window()));

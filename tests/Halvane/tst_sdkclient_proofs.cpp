@@ -29,7 +29,7 @@ QJsonObject proof(const QString &id, const QString &category, const QString &cre
 
 QString json(const QJsonArray &array) { return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)); }
 
-const QString inboxVideos = "[p-1001,p-1002,p-1004,p-1006]";
+const QString inboxVideos = "[p-1001,p-1002,p-1009,p-1004,p-1006,p-1007,p-1008,p-1010,p-1011]";
 const QString outboxVideos = "[p-2001,p-2003]";
 const QString sentVideos = "[p-3001,p-3002,p-3004]";
 const QString scriptError = "Error: Error Domain=WebEngineScript";
@@ -118,7 +118,7 @@ private slots:
         QTest::newRow("all: counted before the filter")
             << Fault{} << allProofs()
             << QStringList{"completion [" + inboxVideos + u',' + outboxVideos + u',' + sentVideos + u']'}
-            << QStringList{"Proofs: 6 - 3 - 4"};
+            << QStringList{"Proofs: 11 - 3 - 4"};
         QTest::newRow("all: four lists") << text("loadAllProofs", json({mixedCase, QJsonArray{}, QJsonArray{},
                                                                         mixedCase}))
                                          << allProofs() << QStringList{"completion [[v,v2],[],[],[v,v2]]"}

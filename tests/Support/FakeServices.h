@@ -9,7 +9,7 @@
 #include "RecordingWorkspace.h"
 
 #include "WorkflowExtension/Controllers/ExtensionServices.h"
-#include "WorkflowExtension/Extensions/NotificationCenter.h"
+#include "Platform/NotificationCenter.h"
 
 #include "Halvane/Models/SessionStore.h"
 #include "Platform/DistributedNotificationCenter.h"
@@ -123,7 +123,7 @@ struct FakeServices
     Platform::ScriptedFilePanels filePanels;
     Platform::ScriptedAlertPresenter alerts;
     RecordingNotificationCenter notifications;
-    NotificationCenter localNotifications;
+    Platform::NotificationCenter localNotifications;
     QNetworkAccessManager network;
     ScriptedLauncher launcher;
     QTemporaryDir caches;

@@ -1,6 +1,9 @@
 #include "QmlTestSetup.h"
 
+#include <QDir>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 QmlFakes::QmlFakes(QHash<QString, Factory> factories, QObject *parent)
     : QObject(parent), m_factories(std::move(factories))
@@ -49,4 +52,12 @@ void QmlTestSetup::qmlEngineAvailable(QQmlEngine *engine)
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     auto *fakes = new QmlFakes(m_factories, engine);
     qmlRegisterSingletonInstance("QuorvellaTest", 1, 0, "Fakes", fakes);
+}
+
+bool QmlScreenshots::save(QQuickItem *item, const QString &name) const
+{
+    if (!item || !item->window())
+        return false;
+    QDir().mkpath(m_folder);
+    return item->window()->grabWindow().save(QDir(m_folder).filePath(name + QStringLiteral(".png")));
 }

@@ -23,6 +23,7 @@
 #include <memory>
 
 class QQmlEngine;
+class QQuickItem;
 
 class QmlFakes : public QObject
 {
@@ -54,6 +55,21 @@ private:
     QHash<QString, Factory> m_factories;
     std::unique_ptr<QObject> m_made;
     std::unique_ptr<FakeServices> m_fakes;
+};
+
+// For a runner's QML singleton: save(item, name) writes the item's window to <folder>/<name>.png,
+// for people to look at.
+class QmlScreenshots : public QObject
+{
+    Q_OBJECT
+
+public:
+    QmlScreenshots(QString folder, QObject *parent = nullptr) : QObject(parent), m_folder(std::move(folder)) {}
+
+    Q_INVOKABLE bool save(QQuickItem *item, const QString &name) const;
+
+private:
+    QString m_folder;
 };
 
 class QmlTestSetup : public QObject

@@ -11,23 +11,6 @@
 #include <QQuickWindow>
 #include <QtQuickTest>
 
-class Shots : public QObject
-{
-    Q_OBJECT
-
-public:
-    using QObject::QObject;
-
-    Q_INVOKABLE bool save(QQuickItem *item, const QString &name) const
-    {
-        if (!item || !item->window())
-            return false;
-        const QString folder = QStringLiteral(QUORVELLA_SCREENSHOTS "/dashboard");
-        QDir().mkpath(folder);
-        return item->window()->grabWindow().save(folder + u'/' + name + QStringLiteral(".png"));
-    }
-};
-
 class Setup : public QmlTestSetup
 {
     Q_OBJECT
@@ -52,7 +35,8 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         QmlTestSetup::qmlEngineAvailable(engine);
-        qmlRegisterSingletonInstance("QuorvellaTest.Shots", 1, 0, "Shots", new Shots(engine));
+        qmlRegisterSingletonInstance("QuorvellaTest.Shots", 1, 0, "Shots",
+                                     new QmlScreenshots(QStringLiteral(QUORVELLA_SCREENSHOTS "/dashboard"), engine));
     }
 };
 

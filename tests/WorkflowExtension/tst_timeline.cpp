@@ -1,5 +1,5 @@
 #include "WorkflowExtension/Controllers/TimelineObserver.h"
-#include "WorkflowExtension/Extensions/NotificationCenter.h"
+#include "Platform/NotificationCenter.h"
 
 #include <QtTest>
 
@@ -72,7 +72,7 @@ private slots:
             timeline.sequence = FCPXSequence{"Edit"};
         QObject *proxy = host == "none" ? nullptr : host == "other" ? &other : &editor;
 
-        NotificationCenter center;
+        Platform::NotificationCenter center;
         QList<QVariantMap> received;
         QObject observerContext;
         center.addObserver(&observerContext, "timelineChanged",
@@ -88,7 +88,7 @@ private slots:
 
     void notificationCenterDropsGoneObservers()
     {
-        NotificationCenter center;
+        Platform::NotificationCenter center;
         int calls = 0;
         {
             QObject gone;
@@ -107,7 +107,7 @@ private slots:
     // An observer that a handler removes during a post hears nothing of that post.
     void observerRemovedDuringAPostIsNotCalled()
     {
-        NotificationCenter center;
+        Platform::NotificationCenter center;
         QObject first;
         QObject second;
         QStringList heard;

@@ -2,6 +2,7 @@
 // the built plug-in, the container it launches, the web engine, a private bus and keyring. The
 // editor walks landing page -> sign-in sheet -> split view and saves a picture at each stop.
 #include "Support/BusProgram.h"
+#include "Support/HostControlCalls.h"
 #include "Support/SuiteOnService.h"
 #include "standins/ServiceProcess.h"
 
@@ -23,24 +24,6 @@
 namespace {
 
 const QString screenshots = QStringLiteral(SCREENSHOTS_DIR "/panel-signin");
-
-QDBusInterface hostControl()
-{
-    return QDBusInterface(Platform::HostAutomationBus::serviceName(), QStringLiteral("/com/quorvella/standin/host/control"),
-                          QStringLiteral("com.quorvella.standin.HostControl"));
-}
-
-template <class T = void>
-T call(const QString &method, const QVariant &a = {}, const QVariant &b = {})
-{
-    QList<QVariant> arguments;
-    for (const QVariant &argument : {a, b})
-        if (argument.isValid())
-            arguments.append(argument);
-    const QDBusMessage answer = hostControl().callWithArgumentList(QDBus::Block, method, arguments);
-    if constexpr (!std::is_void_v<T>)
-        return QDBusReply<T>(answer).value();
-}
 
 QString extensionOpen()
 {

@@ -1,40 +1,31 @@
 // A reply with attachments in the stand-in editor, all real: the stand-in service, the editor
 // loading the built plug-in, the web engine, a private bus and keyring. The editor's walk signs in
-// and opens the first proof's comments; the test replies to a comment with two files picked in the
-// (scripted) open panel, and downloads them back into a folder picked in the (scripted) folder panel.
+// and opens the first proof's comments; the test replies to a comment with files picked in the
+// open panel, and downloads them back into a folder picked in the folder panel (both panels in
+// their test mode, answering with the test's folder). Pictures: build/screenshots/reply-road/.
 #include "Support/BusProgram.h"
+#include "Support/HostControlCalls.h"
 #include "Support/SuiteOnService.h"
 #include "standins/ServiceProcess.h"
 
 #include "Platform/Deployment.h"
 #include "Platform/HostAutomationOverDBus.h"
 
-#include <QDBusInterface>
-#include <QDBusReply>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
 const QString screenshots = QStringLiteral(SCREENSHOTS_DIR "/reply-road");
 const QString replyText = QStringLiteral("Held it two more seconds, see the frames attached.");
-
-template <class T>
-T call(const QString &method, const QString &a, const QString &b = {})
-{
-    QDBusInterface control(Platform::HostAutomationBus::serviceName(), QStringLiteral("/com/quorvella/standin/host/control"),
-                           QStringLiteral("com.quorvella.standin.HostControl"));
-    QList<QVariant> arguments{a};
-    if (!b.isEmpty())
-        arguments.append(b);
-    return QDBusReply<T>(control.callWithArgumentList(QDBus::Block, method, arguments)).value();
-}
 
 bool writeFile(const QString &path, const QByteArray &content)
 {
@@ -62,21 +53,16 @@ private slots:
         pointSuiteAtService(m_service.url(), QStringLiteral(CONTAINER_PATH), &m_configuration);
         QDir(screenshots).removeRecursively();
 
-        // Three files to pick (one is removed again before sending), one with a space in its name
-        // and one with bytes that are not text.
-        QVERIFY(m_picked.isValid() && m_downloads.isValid() && m_bin.isValid());
+        // The files to pick (one is removed again before sending), one with a space in its name
+        // and one with bytes that are not text. The open panel answers with them all, the folder
+        // panel with their folder, where the downloads come as new files beside them.
+        QVERIFY(m_folder.isValid() && m_bin.isValid());
         m_files = {{QStringLiteral("cut notes.txt"), QByteArray("Hold the logo until 14.5 s.\n")},
                    {QStringLiteral("dropped.txt"), QByteArray("not sent")},
                    {QStringLiteral("frame.bin"), QByteArray("\x00\x01\xfe\xff frame", 10)}};
-        QStringList paths;
-        for (const auto &[name, content] : m_files) {
-            paths.append(m_picked.filePath(name));
-            QVERIFY(writeFile(paths.last(), content));
-        }
-        // The editor's panels answer by themselves: the open panel with the three files, the
-        // folder panel with the downloads folder.
-        qputenv("QUORVELLA_FILE_PANEL_TEST_ANSWERS",
-                ("files:" + paths.join(u';') + u'|' + m_downloads.path()).toUtf8());
+        for (const auto &[name, content] : m_files)
+            QVERIFY(writeFile(m_folder.filePath(name), content));
+        qputenv("QUORVELLA_FILE_PANEL_TEST_FOLDER", m_folder.path().toUtf8());
         // The desktop's opener, in place: it only tells which folder it was asked to show.
         const QString opener = m_bin.filePath(QStringLiteral("xdg-open"));
         QVERIFY(writeFile(opener, "#!/bin/sh\necho \"Opened: $1\"\n"));
@@ -110,7 +96,6 @@ private slots:
         QCOMPARE(call<QString>("ItemProperty", card + "sendButton", "enabled"), QStringLiteral("true"));
         QVERIFY(call<bool>("ClickItem", card + "addAttachmentsButton"));
         QTRY_VERIFY(call<bool>("HasItem", card + "chip_2"));
-        QVERIFY2(host.output().contains("\"panel\":\"openFiles\""), qPrintable(host.output()));
         QVERIFY(call<bool>("ClickItem", card + "removeAttachment_1"));
         QTRY_VERIFY(!call<bool>("HasItem", card + "chip_1"));
         QVERIFY(call<bool>("HasItem", card + "chip_0"));
@@ -150,18 +135,20 @@ private slots:
         QVERIFY(call<bool>("ScreenshotWindow", "attachmentsSheet", QDir(screenshots).filePath("sheet.png")));
         QVERIFY(call<bool>("ClickItem", "attachmentsSheet/downloadButton"));
         QTRY_VERIFY(!call<bool>("HasItem", "attachmentsSheet"));
-        for (const int i : {0, 2})
-            QTRY_COMPARE_WITH_TIMEOUT(readFile(m_downloads.filePath(m_files.at(i).first)), m_files.at(i).second, 20000);
-        QVERIFY(!QFileInfo::exists(m_downloads.filePath(m_files.at(1).first)));
-        QTRY_VERIFY2(host.output().contains("Opened: " + QUrl::fromLocalFile(m_downloads.path()).toString()),
+        QTRY_VERIFY2(host.output().contains("Opened: " + QUrl::fromLocalFile(m_folder.path()).toString()),
                      qPrintable(host.output()));
-        QVERIFY2(host.output().contains("\"panel\":\"folder\""), qPrintable(host.output()));
+        QMap<QString, QByteArray> downloaded;
+        for (const QFileInfo &file : QDir(m_folder.path()).entryInfoList(QDir::Files | QDir::Hidden))
+            downloaded.insert(file.fileName(), readFile(file.filePath()));
+        for (const auto &[name, content] : m_files)
+            QCOMPARE(downloaded.take(name), content); // the picked files stay as they were
+        QCOMPARE(downloaded.size(), 2);
+        QCOMPARE(QSet<QByteArray>(downloaded.cbegin(), downloaded.cend()),
+                 (QSet<QByteArray>{m_files.at(0).second, m_files.at(2).second}));
         QCOMPARE(call<QString>("ItemProperty", card + shown + "attachmentsButton", "downloading"), QStringLiteral("false"));
         QVERIFY(!QFileInfo::exists(QDir(screenshots).filePath("walk/failure.png")));
 
-        QDBusInterface(Platform::HostAutomationBus::serviceName(), QStringLiteral("/com/quorvella/standin/host/control"),
-                       QStringLiteral("com.quorvella.standin.HostControl"))
-            .call(QStringLiteral("ClosePanel"));
+        call("ClosePanel");
         QTRY_VERIFY_WITH_TIMEOUT(!BusProgram::isOwned(Platform::Deployment::suiteIdentifier()), 10000);
     }
 
@@ -177,8 +164,7 @@ private:
     }
 
     QTemporaryDir m_configuration;
-    QTemporaryDir m_picked;
-    QTemporaryDir m_downloads;
+    QTemporaryDir m_folder;
     QTemporaryDir m_bin;
     QList<std::pair<QString, QByteArray>> m_files;
     StandinTesting::ServiceProcess m_service;

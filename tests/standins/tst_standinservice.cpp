@@ -212,7 +212,7 @@ private slots:
     {
         const QJsonArray folders = json(get(QStringLiteral("/api/folders"))).toArray();
         QCOMPARE(folders.size(), 3);
-        const QList<std::pair<const char *, qsizetype>> expected = {{"inbox", 6}, {"outbox", 3}, {"sent", 4}};
+        const QList<std::pair<const char *, qsizetype>> expected = {{"inbox", 11}, {"outbox", 3}, {"sent", 4}};
         QSet<qint64> statuses;
         QSet<QString> categories;
         int overdue = 0, withWorkflow = 0, withoutFile = 0;
@@ -241,9 +241,26 @@ private slots:
                     QCOMPARE(get(QStringLiteral("/api/files/") + proof.value(u"fileId").toString()).status, 200);
             }
         }
-        QCOMPARE(statuses, (QSet<qint64>{0, 10, 30, 50, 60, 66, 70, 100}));
+        QCOMPARE(statuses, (QSet<qint64>{0, 10, 20, 30, 50, 60, 66, 70, 100}));
         QVERIFY(categories.contains(QStringLiteral("video")) && categories.size() > 1);
         QVERIFY(overdue > 0 && withWorkflow > 0 && withoutFile > 0);
+    }
+
+    // A fixture file may have no thumbnail, one that is answered late (tiles then poll for it), or
+    // content that comes slowly (a download's ring is seen moving).
+    void thumbnailsFollowTheirFixtureRules()
+    {
+        QCOMPARE(get(QStringLiteral("/api/files/f-1008/thumbnail")).status, 404);
+        QElapsedTimer clock;
+        clock.start();
+        const HttpReply late = get(QStringLiteral("/api/files/f-1007/thumbnail"));
+        QCOMPARE(late.status, 200);
+        QVERIFY(clock.elapsed() >= 2400);
+        QVERIFY(!QImage::fromData(late.body).isNull());
+        // A large file that comes slowly, whole.
+        clock.restart();
+        QCOMPARE(get(QStringLiteral("/api/files/f-1009/content")).body.size(), 25165824);
+        QVERIFY(clock.elapsed() >= 2500);
     }
 
     void commentsCarryRepliesPinsMentionsAndAttachments()

@@ -9,7 +9,6 @@
 #include <functional>
 #include <optional>
 
-class NotificationCenter;
 class QNetworkAccessManager;
 class QObject;
 
@@ -22,6 +21,7 @@ namespace Platform {
 class AlertPresenter;
 class DistributedNotificationCenter;
 class FilePanels;
+class NotificationCenter;
 class SettingsStore;
 class Workspace;
 } // namespace Platform
@@ -65,7 +65,7 @@ struct ExtensionServices
     Platform::FilePanels &filePanels;
     Platform::AlertPresenter &alerts;
     Platform::DistributedNotificationCenter &notifications; // between the suite's programs
-    NotificationCenter &localNotifications;                 // within this process
+    Platform::NotificationCenter &localNotifications;                 // within this process
     QNetworkAccessManager &network;
     ApplicationLauncher &launcher;
     // The extension's short version text ("1.0.0" when its metadata names none).

@@ -5,7 +5,7 @@
 #include "WorkflowExtension/Controllers/PanelLifecycle.h"
 #include "WorkflowExtension/Controllers/RootViewModel.h"
 #include "WorkflowExtension/Extensions/LocalOnlyNetwork.h"
-#include "WorkflowExtension/Extensions/NotificationCenter.h"
+#include "Platform/NotificationCenter.h"
 
 #include "Halvane/Models/SessionStore.h"
 #include "Halvane/SDKClient.h"
@@ -42,7 +42,7 @@ struct MainViewController::Services
                    Platform::FilePanels::processPanels(),
                    Platform::AlertPresenter::processPresenter(),
                    Platform::DistributedNotificationCenter::defaultCenter(),
-                   NotificationCenter::defaultCenter(),
+                   Platform::NotificationCenter::defaultCenter(),
                    network,
                    launcher,
                    shortVersion,

@@ -1,8 +1,8 @@
 #include "WorkflowExtension/Controllers/TimelineObserver.h"
 
-#include "WorkflowExtension/Extensions/NotificationCenter.h"
+#include "Platform/NotificationCenter.h"
 
-TimelineObserver::TimelineObserver(NotificationCenter &notifications, std::function<QObject *()> hostProxy)
+TimelineObserver::TimelineObserver(Platform::NotificationCenter &notifications, std::function<QObject *()> hostProxy)
     : m_notifications(notifications), m_hostProxy(std::move(hostProxy))
 {
 }

@@ -4,7 +4,9 @@
 
 #include <functional>
 
+namespace Platform {
 class NotificationCenter;
+} // namespace Platform
 
 // Turns a change of the editor's active sequence into the process-local notification
 // "timelineChanged" with "hasTimeline": whether the host has a timeline with an active sequence.
@@ -13,7 +15,7 @@ class TimelineObserver : public ProExtension::FCPXTimelineObserver
 {
 public:
     // `hostProxy`: the host proxy at the moment of reading (ProExtensionHostSingleton).
-    explicit TimelineObserver(NotificationCenter &notifications,
+    explicit TimelineObserver(Platform::NotificationCenter &notifications,
                               std::function<QObject *()> hostProxy = ProExtensionHostSingleton);
 
     void activeSequenceChanged() override;
@@ -21,6 +23,6 @@ public:
     void sequenceTimeRangeChanged() override {}
 
 private:
-    NotificationCenter &m_notifications;
+    Platform::NotificationCenter &m_notifications;
     std::function<QObject *()> m_hostProxy;
 };

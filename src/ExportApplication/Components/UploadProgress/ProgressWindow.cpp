@@ -11,7 +11,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 
-ProgressWindow::ProgressWindow(const QString &id, const QString &fileName, LocalNotificationCenter &notifications,
+ProgressWindow::ProgressWindow(const QString &id, const QString &fileName, Platform::NotificationCenter &notifications,
                                QObject *parent)
     : QObject(parent),
       m_model(std::make_unique<UploadProgressDialogModel>(id, fileName, notifications)),

@@ -5,7 +5,9 @@
 
 #include <memory>
 
-class LocalNotificationCenter;
+namespace Platform {
+class NotificationCenter;
+} // namespace Platform
 class QQmlEngine;
 class QQuickItem;
 class QQuickWindow;
@@ -20,7 +22,7 @@ class ProgressWindow : public QObject
 public:
     static constexpr int initialHeight = 110;
 
-    ProgressWindow(const QString &id, const QString &fileName, LocalNotificationCenter &notifications,
+    ProgressWindow(const QString &id, const QString &fileName, Platform::NotificationCenter &notifications,
                    QObject *parent = nullptr);
     ~ProgressWindow() override;
 

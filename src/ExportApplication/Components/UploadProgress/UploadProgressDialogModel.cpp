@@ -1,6 +1,6 @@
 #include "ExportApplication/Components/UploadProgress/UploadProgressDialogModel.h"
 
-#include "ExportApplication/LocalNotificationCenter.h"
+#include "Platform/NotificationCenter.h"
 
 #include <cmath>
 #include <limits>
@@ -49,7 +49,7 @@ QString progressText(const UploadFileProgression &row)
 }
 
 UploadProgressDialogModel::UploadProgressDialogModel(const QString &id, const QString &fileName,
-                                                     LocalNotificationCenter &notifications, QObject *parent)
+                                                     Platform::NotificationCenter &notifications, QObject *parent)
     : QAbstractListModel(parent), m_id(id), m_fileName(fileName), m_notifications(notifications)
 {
 }
@@ -66,7 +66,7 @@ void UploadProgressDialogModel::appear()
     m_appeared = true;
     append({m_id, m_fileName, 0, false});
     m_notifications.addObserver(this, QStringLiteral("progress"),
-                                [this](const QVariantMap &userInfo) { handleProgress(userInfo); });
+                                [this](const QString &, const QVariantMap &userInfo) { handleProgress(userInfo); });
 }
 
 void UploadProgressDialogModel::handleProgress(const QVariantMap &userInfo)

@@ -6,7 +6,9 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-class LocalNotificationCenter;
+namespace Platform {
+class NotificationCenter;
+} // namespace Platform
 
 // One row of the progress window: an upload, its percentage and whether it has finished.
 struct UploadFileProgression
@@ -48,7 +50,7 @@ public:
     static constexpr int visibleRows = 3;
 
     // The first upload's id and file name; its row is added when the dialog appears.
-    UploadProgressDialogModel(const QString &id, const QString &fileName, LocalNotificationCenter &notifications,
+    UploadProgressDialogModel(const QString &id, const QString &fileName, Platform::NotificationCenter &notifications,
                               QObject *parent = nullptr);
     ~UploadProgressDialogModel() override;
 
@@ -75,7 +77,7 @@ private:
 
     QString m_id;
     QString m_fileName;
-    LocalNotificationCenter &m_notifications;
+    Platform::NotificationCenter &m_notifications;
     QList<UploadFileProgression> m_uploads;
     bool m_appeared = false;
     int m_revision = 0;

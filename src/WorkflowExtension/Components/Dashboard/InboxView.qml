@@ -4,47 +4,117 @@ import QtQuick
 import QtQuick.Controls
 import Quorvella.Extension
 
-// The proof grid's place in the dashboard: the filtered, ordered proofs of the selected folder
-// (dashboard.proofsModel.filtered, one row per proof keyed by its id). For now a plain list of the
-// proofs' names; loads every folder when it appears.
+// The proof grid: the filtered, ordered proofs of the selected folder as tiles, as many columns of
+// at least 200 points as fit; "Loading proofs..." while loading; otherwise a message saying why it
+// is empty. Loads every folder when it appears.
 Item {
     id: root
 
     required property Environment environment
     required property DashboardViewModel dashboard
+    readonly property InboxViewModel viewModel: InboxViewModel {
+        dashboard: root.dashboard
+    }
+    readonly property string selectedProofId: root.environment.selectedProofModel.proofId
+    readonly property bool loading: root.dashboard.isLoadingProofs
+    readonly property bool showsList: !loading && grid.count > 0
 
-    Component.onCompleted: root.dashboard.loadAllProofs()
+    Component.onCompleted: viewModel.appear()
 
-    Label {
+    Column {
+        objectName: "loadingIndicator"
         anchors.centerIn: parent
-        visible: root.dashboard.isLoadingProofs
-        text: "Loading proofs..."
-        font.weight: Font.Light
-        color: Theme.primaryText
+        visible: root.loading
+        spacing: 8
+
+        BusyIndicator {
+            anchors.horizontalCenter: parent.horizontalCenter
+            running: root.loading
+        }
+        Label {
+            text: "Loading proofs..."
+            font.weight: Font.Light
+            color: Theme.primaryText
+        }
     }
 
-    ListView {
+    Label {
+        objectName: "emptyMessage"
+        anchors.fill: parent
+        anchors.margins: 16
+        visible: !root.loading && grid.count === 0
+        text: root.viewModel.emptyFilterMessage
+        textFormat: Text.PlainText
+        font.weight: Font.Light
+        color: Theme.primaryText
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+
+    GridView {
+        id: grid
         objectName: "proofList"
+        readonly property int columns: root.viewModel.columnCount(width)
+        readonly property real tileWidth: (width - (columns - 1) * 8) / columns
+
         anchors.fill: parent
         anchors.margins: 8
-        visible: !root.dashboard.isLoadingProofs
+        visible: root.showsList
         clip: true
-        spacing: 4
-        model: root.dashboard.proofsModel.filtered
-        delegate: Label {
-            id: row
-            required property string name
-            required property string proofId
-            objectName: "proof " + proofId
-            width: ListView.view.width
-            text: name
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            color: row.proofId === root.environment.selectedProofModel.proofId ? Theme.quorvellaGreen
-                                                                              : Theme.primaryText
-            TapHandler {
-                onTapped: root.dashboard.selectProof(row.proofId)
+        model: root.viewModel.tiles
+        cellWidth: tileWidth + 8
+        cellHeight: 236 + 8
+        // Keeps the last column's spacing outside the view, so the tiles sit centred.
+        rightMargin: -8
+        boundsBehavior: Flickable.StopAtBounds
+        // In the padding beside the tiles, not over them.
+        ScrollBar.vertical: ScrollBar {
+            parent: root
+            x: root.width - width
+            y: grid.y
+            width: 7
+            height: grid.height
+            padding: 1
+            policy: ScrollBar.AlwaysOn
+        }
+
+        delegate: ProofCardTileView {
+            id: tile
+            required property int index
+            objectName: "proof " + tile.proofId
+            width: grid.tileWidth
+            height: 236
+            isSelected: tile.proofId === root.selectedProofId
+            onTapped: root.viewModel.handleProofCardTap(tile.proofId)
+            onHoverChanged: (hovering) => root.viewModel.tiles.setHovering(tile.proofId, hovering)
+            onDownload: root.viewModel.download(tile.proofId)
+            onOpenProofPage: root.viewModel.openProofPage(tile.proofId)
+            onUploadNewVersion: root.viewModel.requestNewVersion(tile.proofId)
+            onContextMenuRequested: (position) => {
+                contextMenu.proofId = tile.proofId
+                contextMenu.canDownload = tile.canDownload
+                contextMenu.popup(tile, position.x, position.y)
             }
+            Component.onCompleted: root.viewModel.tiles.tileAppeared(tile.proofId)
+            Component.onDestruction: root.viewModel.tiles.tileDisappeared(tile.proofId)
+        }
+    }
+
+    ProofCardContextMenu {
+        id: contextMenu
+        objectName: "proofContextMenu"
+        onDownload: root.viewModel.download(contextMenu.proofId)
+        onOpenProofPage: root.viewModel.openProofPage(contextMenu.proofId)
+    }
+
+    Connections {
+        target: root.viewModel
+        function onScrollToTop() {
+            grid.positionViewAtBeginning()
+        }
+        function onScrollToRow(row) {
+            grid.positionViewAtIndex(row, GridView.Beginning)
         }
     }
 }

@@ -8,8 +8,10 @@
 
 #include <functional>
 
-// The process's own notifications ("timelineChanged", "progress"): a name and user information,
+// The process's own notifications (the extension's "timelineChanged", the export program's "progress"): a name and user information,
 // delivered at once, on the posting thread, to every observer of that name. Main thread only.
+namespace Platform {
+
 class NotificationCenter : public QObject
 {
     Q_OBJECT
@@ -44,3 +46,5 @@ private:
     QList<Observation> m_observations;
     quint64 m_lastSerial = 0;
 };
+
+} // namespace Platform

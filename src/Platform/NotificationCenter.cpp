@@ -1,8 +1,10 @@
-#include "WorkflowExtension/Extensions/NotificationCenter.h"
+#include "Platform/NotificationCenter.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
+
+namespace Platform {
 
 NotificationCenter &NotificationCenter::defaultCenter()
 {
@@ -43,3 +45,5 @@ void NotificationCenter::removeObserver(QObject *observer, const QString &name)
         return o.observer.isNull() || (o.observer == observer && (name.isEmpty() || o.name == name));
     });
 }
+
+} // namespace Platform

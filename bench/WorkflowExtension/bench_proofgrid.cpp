@@ -1,0 +1,166 @@
+// The proof grid offscreen on 2,000 proofs (1,000 in the shown folder): time from the lists'
+// arrival to the first frame with tiles, memory per 1,000 tiles, and how many tiles exist at most
+// while the whole grid is scrolled through, against what is visible plus the cache buffer.
+// Run by hand (offscreen by default); the figures go to standard error, the grid's own lines to
+// standard output:
+//     bench_proofgrid > /dev/null
+
+#include "WorkflowExtension/Components/Dashboard/DashboardViewModel.h"
+#include "WorkflowExtension/Components/Dashboard/ProofsModel.h"
+#include "WorkflowExtension/Controllers/Environment.h"
+
+#include "Support/FakeServices.h"
+
+#include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <cmath>
+#include <cstdio>
+
+using Halvane::Proof;
+
+namespace {
+
+void makeProofs(FakeProofService &service)
+{
+    service.proofs.clear();
+    service.folders.clear();
+    const char *folders[3] = {"inbox", "outbox", "sent"};
+    const int sizes[3] = {1000, 600, 400};
+    int n = 0;
+    for (int folder = 0; folder < 3; ++folder)
+        for (int i = 0; i < sizes[folder]; ++i, ++n) {
+            Proof p;
+            p.id = QStringLiteral("proof-%1").arg(n);
+            p.name = QStringLiteral("Spring campaign spot %1, final grade").arg(n);
+            p.status = QList<int>{0, 10, 30, 50, 60, 70}.at(n % 6);
+            p.commentCount = n % 7;
+            p.fileCategory = QStringLiteral("video");
+            p.fileId = QStringLiteral("file-%1").arg(n);
+            p.canDownload = true;
+            service.proofs.append(p);
+            service.folders[QLatin1StringView(folders[folder])].append(p.id);
+        }
+}
+
+// Resident memory of this process, in KiB.
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+// The tiles that exist now (released ones are gone once deferred deletes have run).
+QList<QQuickItem *> liveTiles(QQuickItem *grid)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto *content = qvariant_cast<QQuickItem *>(grid->property("contentItem"));
+    QList<QQuickItem *> tiles;
+    for (QQuickItem *item : content->childItems())
+        if (item->property("proofId").isValid() && item->isVisible())
+            tiles.append(item);
+    return tiles;
+}
+
+QQuickItem *findItem(QQuickItem *root, const QString &objectName)
+{
+    if (root->objectName() == objectName)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findItem(child, objectName))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
+
+    FakeServices fakes;
+    makeProofs(fakes.proofService);
+    // Every thumbnail is in the caches folder already, as after the first visit.
+    QImage thumbnail(320, 180, QImage::Format_RGB32);
+    thumbnail.fill(QColor(0x30, 0x60, 0x90));
+    for (const Proof &proof : fakes.proofService.proofs)
+        thumbnail.save(QDir(fakes.caches.path()).filePath(*proof.fileId + QStringLiteral(".png")), "PNG");
+    Environment environment(fakes.services);
+    DashboardViewModel dashboard(environment);
+
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Quorvella.Extension\n"
+                      "Window { id: w; width: 1000; height: 800; visible: true; color: Theme.backgroundDarkest\n"
+                      "  required property Environment environment\n  required property DashboardViewModel dashboard\n"
+                      "  InboxView { anchors.fill: parent; environment: w.environment; dashboard: w.dashboard } }",
+                      QUrl::fromLocalFile(QStringLiteral("/bench/proofgrid.qml")));
+    if (!component.isReady()) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+
+    // The lists arrive when the fake answers; the clock starts then.
+    QElapsedTimer clock;
+    QObject::connect(dashboard.proofsModel(), &ProofsModel::proofsListsChanged, [&] { clock.start(); });
+    const long before = residentKiB();
+    std::unique_ptr<QObject> root(component.createWithInitialProperties(
+        {{"environment", QVariant::fromValue(&environment)}, {"dashboard", QVariant::fromValue(&dashboard)}}));
+    auto *window = qobject_cast<QQuickWindow *>(root.get());
+    QQuickItem *grid = findItem(window->contentItem(), QStringLiteral("proofList"));
+    double firstFrameMs = -1;
+    QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
+        if (firstFrameMs < 0 && clock.isValid() && !liveTiles(grid).isEmpty())
+            firstFrameMs = double(clock.nsecsElapsed()) / 1e6;
+    });
+    QTest::qWaitFor([&] { return firstFrameMs >= 0; }, 10'000);
+    QTest::qWait(300); // thumbnails decoded and faded in
+    const qsizetype shown = liveTiles(grid).size();
+    const long withFirstScreen = residentKiB();
+    std::fprintf(stderr, "first frame with tiles: %.1f ms after the lists arrived (%lld tiles built; goal <= 200 ms)\n",
+                 firstFrameMs, qint64(shown));
+
+    // Scrolling through the whole grid with the view's own cache buffer.
+    const double cellHeight = grid->property("cellHeight").toDouble();
+    const int columns = grid->property("columns").toInt();
+    const double contentHeight = grid->property("contentHeight").toDouble();
+    const int cacheBuffer = grid->property("cacheBuffer").toInt();
+    qsizetype most = 0;
+    for (double y = 0; y <= contentHeight - grid->height(); y += grid->height() / 3) {
+        grid->setProperty("contentY", y);
+        QTest::qWait(20); // a frame, and the view's own buffer refill
+        most = std::max(most, liveTiles(grid).size());
+    }
+    const int bound = int(std::ceil((grid->height() + 2 * cacheBuffer) / cellHeight) + 1) * columns;
+    std::fprintf(stderr, "scrolling %.0f points: at most %lld tiles at once; visible plus cache buffer (%d points "
+                 "each side) allows %d (%d columns)\n",
+                 contentHeight, qint64(most), cacheBuffer, bound, columns);
+
+    // Memory: a cache buffer that holds the whole folder builds every tile.
+    grid->setProperty("contentY", 0);
+    grid->setProperty("cacheBuffer", 1'000'000);
+    QTest::qWaitFor([&] { return liveTiles(grid).size() >= 1000; }, 20'000);
+    QTest::qWait(300);
+    const qsizetype all = liveTiles(grid).size();
+    const long withAll = residentKiB();
+    std::fprintf(stderr, "memory: %ld KiB before the grid, %ld KiB with the first screen; %lld tiles: %.0f KiB per "
+                 "1,000 tiles\n",
+                 before, withFirstScreen, qint64(all),
+                 all > shown ? double(withAll - withFirstScreen) * 1000.0 / double(all - shown) : 0.0);
+    return 0;
+}

@@ -1,0 +1,210 @@
+#include "InboxViewModel.h"
+
+#include "DashboardViewModel.h"
+#include "FilterOptions.h"
+#include "ProofsModel.h"
+#include "ThumbnailPrefetch.h"
+
+#include "WorkflowExtension/Components/ProofCard/ProofTileActions.h"
+#include "WorkflowExtension/Components/ProofCard/ProofTilesModel.h"
+#include "WorkflowExtension/Controllers/Environment.h"
+#include "WorkflowExtension/Models/MainAppState.h"
+#include "WorkflowExtension/Models/SelectedProofModel.h"
+
+#include "Halvane/Models/SessionStore.h"
+#include "Halvane/ProofService.h"
+
+#include <QPromise>
+#include <QThreadPool>
+
+#include <cmath>
+
+using Halvane::Proof;
+
+InboxViewModel::InboxViewModel(QObject *parent) : QObject(parent), m_timers(systemPollTimers()) {}
+
+InboxViewModel::InboxViewModel(DashboardViewModel &dashboard, PollTimerFactory timers, QObject *parent)
+    : QObject(parent), m_timers(std::move(timers))
+{
+    setDashboard(&dashboard);
+}
+
+InboxViewModel::~InboxViewModel()
+{
+    // A pass calls the service, which outlives this model but not necessarily the pass.
+    waitForPrefetch();
+}
+
+void InboxViewModel::setDashboard(DashboardViewModel *dashboard)
+{
+    if (!dashboard || m_dashboard)
+        return;
+    m_dashboard = dashboard;
+    if (dashboard->environment())
+        setUp();
+    else // QML may hand the dashboard over before its environment
+        connect(dashboard, &DashboardViewModel::environmentChanged, this, &InboxViewModel::setUp,
+                Qt::SingleShotConnection);
+}
+
+void InboxViewModel::setUp()
+{
+    DashboardViewModel *dashboard = m_dashboard;
+    Environment &environment = *dashboard->environment();
+    const ExtensionServices &services = environment.services();
+    ProofsModel &proofs = *dashboard->proofsModel();
+    FilterOptions &options = *dashboard->filterOptions();
+
+    m_actions = new ProofTileActions(
+        services, *environment.mainAppState(),
+        [this](const QString &proofId, std::optional<double> percent) { m_tiles->setDownloadProgress(proofId, percent); },
+        this);
+    m_tiles = new ProofTilesModel(*proofs.filtered(), services.cachesFolder, m_timers,
+                                  [this](const Proof &proof) { return m_actions->uploadNewVersionEnabled(proof); }, this);
+
+    connect(&services.sessionStore, &Halvane::SessionStore::sessionChanged, m_tiles, &ProofTilesModel::refreshUploadRule);
+    connect(environment.mainAppState(), &MainAppState::isReadyChanged, m_tiles, &ProofTilesModel::refreshUploadRule);
+
+    connect(&proofs, &ProofsModel::proofsListsChanged, this, &InboxViewModel::getThumbnails);
+    connect(&proofs, &ProofsModel::proofsListsChanged, this, &InboxViewModel::emptyFilterMessageChanged);
+    connect(&options, &FilterOptions::selectedFolderChanged, this, &InboxViewModel::emptyFilterMessageChanged);
+    connect(&options, &FilterOptions::searchTextChanged, this, &InboxViewModel::emptyFilterMessageChanged);
+    // The dashboard re-filters on the same change and was connected first: the list is new here.
+    connect(&options, &FilterOptions::triggerChanged, this, [this, &proofs] {
+        if (!proofs.filteredProofs().isEmpty())
+            emit scrollToTop();
+    });
+    connect(dashboard, &DashboardViewModel::proofsReloadedChanged, this, &InboxViewModel::seeProofsReloaded);
+    connect(dashboard, &DashboardViewModel::isLoadingProofsChanged, this, &InboxViewModel::seeProofsReloaded);
+    connect(&proofs, &ProofsModel::filteredProofsChanged, this, &InboxViewModel::seeProofsReloaded);
+    emit dashboardChanged();
+    emit emptyFilterMessageChanged();
+}
+
+int InboxViewModel::columnCount(qreal width)
+{
+    const int columns = int(std::floor((width + columnSpacing) / (minimumColumnWidth + columnSpacing)));
+    return std::max(columns, 1);
+}
+
+QString InboxViewModel::emptyFilterMessage() const
+{
+    if (!m_tiles)
+        return {};
+    const ProofLists &lists = m_dashboard->proofsModel()->proofsLists();
+    const FilterOptions &options = *m_dashboard->filterOptions();
+    const FolderOption folder = options.selectedFolder();
+    // A folder id without a list is taken as a folder without proofs.
+    if (folder.id < 0 || folder.id >= lists.size() || lists.at(folder.id).isEmpty()) {
+        if (folder.name == u"Outbox")
+            return QStringLiteral("There are no proofs waiting to be sent out right now.");
+        if (folder.name == u"Sent")
+            return QStringLiteral("You haven\u2019t got any proofs out being reviewed right now.");
+        return QStringLiteral("There are no proofs you need to action right now.");
+    }
+    return options.searchText().isEmpty() ? QStringLiteral("No proofs match your filters.")
+                                           : QStringLiteral("No proofs match your search.");
+}
+
+void InboxViewModel::appear()
+{
+    if (m_tiles)
+        m_dashboard->loadAllProofs();
+}
+
+void InboxViewModel::handleProofCardTap(const QString &proofId)
+{
+    if (!m_tiles)
+        return;
+    const std::optional<Proof> tapped = m_tiles->proof(proofId);
+    if (!tapped)
+        return;
+    Environment &environment = *m_dashboard->environment();
+    SelectedProofModel &selection = *environment.selectedProofModel();
+    Halvane::ProofService &service = environment.services().proofService;
+    ProofsModel &proofs = *m_dashboard->proofsModel();
+
+    const quint64 tap = ++m_tap;
+    selection.setProof(*tapped);
+    selection.setProofWorkflow(std::nullopt);
+
+    service.loadProof(
+        this, tapped->id,
+        [this, tap, &selection, &proofs](const Proof &reloaded) {
+            if (tap != m_tap)
+                return;
+            selection.setProof(reloaded);
+            QList<Proof> filtered = proofs.filteredProofs();
+            const auto entry = std::find_if(filtered.begin(), filtered.end(),
+                                            [&](const Proof &proof) { return proof.id == reloaded.id; });
+            if (entry == filtered.end())
+                return;
+            *entry = reloaded;
+            proofs.setFilteredProofs(filtered);
+        },
+        {});
+    if (tapped->workflowId)
+        service.loadWorkflow(
+            this, *tapped->workflowId,
+            [this, tap, &selection](const Halvane::Workflow &workflow) {
+                if (tap == m_tap)
+                    selection.setProofWorkflow(workflow);
+            },
+            {});
+}
+
+void InboxViewModel::download(const QString &proofId)
+{
+    if (const std::optional<Proof> proof = m_tiles ? m_tiles->proof(proofId) : std::nullopt; proof && proof->canDownload)
+        m_actions->download(*proof);
+}
+
+void InboxViewModel::openProofPage(const QString &proofId)
+{
+    if (const std::optional<Proof> proof = m_tiles ? m_tiles->proof(proofId) : std::nullopt)
+        m_actions->openProofPage(*proof);
+}
+
+void InboxViewModel::requestNewVersion(const QString &proofId)
+{
+    if (const std::optional<Proof> proof = m_tiles ? m_tiles->proof(proofId) : std::nullopt)
+        m_actions->requestNewVersion(*proof);
+}
+
+void InboxViewModel::getThumbnails()
+{
+    const ExtensionServices &services = m_dashboard->environment()->services();
+    m_prefetches.removeIf([](const QFuture<void> &pass) { return pass.isFinished(); });
+    auto promise = std::make_shared<QPromise<void>>();
+    m_prefetches.append(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start(
+        [promise, lists = m_dashboard->proofsModel()->proofsLists(), folder = services.cachesFolder,
+         &service = services.proofService] {
+            prefetchThumbnails(lists, folder, service);
+            promise->finish();
+        });
+}
+
+void InboxViewModel::waitForPrefetch()
+{
+    for (QFuture<void> &pass : m_prefetches)
+        pass.waitForFinished();
+    m_prefetches.clear();
+}
+
+// The flag counts only while the grid shows its list; until then it stays raised.
+void InboxViewModel::seeProofsReloaded()
+{
+    if (!m_tiles || !m_dashboard->proofsReloaded() || m_dashboard->isLoadingProofs())
+        return;
+    ProofsModel &proofs = *m_dashboard->proofsModel();
+    if (proofs.filteredProofs().isEmpty())
+        return;
+    m_dashboard->setProofsReloaded(false);
+    const SelectedProofModel &selection = *m_dashboard->environment()->selectedProofModel();
+    if (!selection.hasProof())
+        return;
+    if (const int row = m_tiles->rowOf(selection.proofId()); row >= 0)
+        emit scrollToRow(row);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "WorkflowExtension/Components/ProofCard/ThumbnailWatcher.h"
+
+#include <QFuture>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+class DashboardViewModel;
+class ProofTileActions;
+class ProofTilesModel;
+
+// The proof grid: loads every folder when it appears, prefetches thumbnails in the background
+// whenever the folder lists change, selects a tapped proof and reloads it and its workflow, tells
+// the view where to scroll, and words the empty grid. Its tiles and their actions hang off it.
+class InboxViewModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_MOC_INCLUDE("DashboardViewModel.h")
+    Q_MOC_INCLUDE("WorkflowExtension/Components/ProofCard/ProofTilesModel.h")
+    // Taken once.
+    Q_PROPERTY(DashboardViewModel *dashboard READ dashboard WRITE setDashboard NOTIFY dashboardChanged FINAL)
+    Q_PROPERTY(ProofTilesModel *tiles READ tiles NOTIFY dashboardChanged FINAL)
+    Q_PROPERTY(QString emptyFilterMessage READ emptyFilterMessage NOTIFY emptyFilterMessageChanged FINAL)
+
+public:
+    static constexpr int minimumColumnWidth = 200;
+    static constexpr int columnSpacing = 8;
+
+    explicit InboxViewModel(QObject *parent = nullptr);
+    InboxViewModel(DashboardViewModel &dashboard, PollTimerFactory timers, QObject *parent = nullptr);
+    ~InboxViewModel() override;
+
+    DashboardViewModel *dashboard() const { return m_dashboard; }
+    void setDashboard(DashboardViewModel *dashboard);
+    ProofTilesModel *tiles() const { return m_tiles; }
+    ProofTileActions *actions() const { return m_actions; }
+
+    // As many columns as fit in the grid's `width` (inside its padding), each at least 200 wide
+    // with 8 between them; at least one.
+    Q_INVOKABLE static int columnCount(qreal width);
+
+    // Why the grid is empty: the folder has no proofs at all (worded per folder), or none passes
+    // the filters or the search.
+    QString emptyFilterMessage() const;
+
+    // The grid appeared: every folder is loaded again.
+    Q_INVOKABLE void appear();
+    // Selects the proof at once (and forgets the previous proof's workflow), then reloads it and
+    // its workflow; answers for a proof the user has since left are dropped.
+    Q_INVOKABLE void handleProofCardTap(const QString &proofId);
+
+    Q_INVOKABLE void download(const QString &proofId);
+    Q_INVOKABLE void openProofPage(const QString &proofId);
+    Q_INVOKABLE void requestNewVersion(const QString &proofId);
+
+    // The prefetch passes under way; tests wait for them.
+    void waitForPrefetch();
+
+signals:
+    void dashboardChanged();
+    void emptyFilterMessageChanged();
+    // The first tile goes to the top.
+    void scrollToTop();
+    // The tile of that row goes to the top.
+    void scrollToRow(int row);
+
+private:
+    void setUp();
+    void getThumbnails();
+    void seeProofsReloaded();
+
+    QPointer<DashboardViewModel> m_dashboard;
+    PollTimerFactory m_timers;
+    ProofTilesModel *m_tiles = nullptr;
+    ProofTileActions *m_actions = nullptr;
+    QList<QFuture<void>> m_prefetches;
+    quint64 m_tap = 0;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class Environment;
+
+namespace Platform {
+class NotificationCenter;
+} // namespace Platform
+
+// The download dialog's percentage, fed by the process's "progress" notifications whose user
+// information holds a floating-point "progress"; anything else is ignored. Nothing in the panel
+// shows the dialog or posts "progress".
+class DownloadProgressDialogModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_MOC_INCLUDE("WorkflowExtension/Controllers/Environment.h")
+    Q_PROPERTY(Environment *environment READ environment WRITE setEnvironment NOTIFY environmentChanged FINAL)
+    Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY progressChanged FINAL)
+    // The whole percentage, cut toward zero, and "%".
+    Q_PROPERTY(QString percentText READ percentText NOTIFY progressChanged FINAL)
+
+public:
+    explicit DownloadProgressDialogModel(QObject *parent = nullptr);
+
+    Environment *environment() const { return m_environment; }
+    void setEnvironment(Environment *environment);
+
+    double progress() const { return m_progress; }
+    void setProgress(double progress);
+    QString percentText() const;
+
+    // The dialog is shown: listens to "progress" from then on (once, however often it is shown).
+    Q_INVOKABLE void appear();
+    // Listens on `center` (tests; the environment's centre otherwise).
+    void observe(Platform::NotificationCenter &center);
+
+signals:
+    void environmentChanged();
+    void progressChanged();
+
+private:
+    QPointer<Environment> m_environment;
+    QPointer<Platform::NotificationCenter> m_observed;
+    double m_progress = 0;
+};

@@ -1,0 +1,64 @@
+import QtQuick
+import QtQuick.Layouts
+import Quorvella.Extension
+
+// The tile's action row: download (the arrow turned down), open in the web application, and ask
+// the editor for a new version (the arrow turned up).
+Rectangle {
+    id: root
+
+    required property bool canDownload
+    required property bool uploadNewVersionEnabled
+    signal download
+    signal openProofPage
+    signal uploadNewVersion
+
+    implicitWidth: row.implicitWidth + 16
+    implicitHeight: row.implicitHeight + 8
+    radius: 2
+    color: Theme.backgroundDark
+
+    // A soft dark edge stands in for the shadow.
+    Rectangle {
+        z: -1
+        anchors.fill: parent
+        anchors.margins: -3
+        radius: 5
+        color: Qt.rgba(0, 0, 0, 0.33)
+    }
+
+    RowLayout {
+        id: row
+        anchors.centerIn: parent
+        spacing: 8
+
+        IconButton {
+            objectName: "downloadButton"
+            Layout.topMargin: 3
+            symbol: "square.and.arrow.up"
+            iconRotation: 180
+            toolTip: "Download"
+            tint: "white"
+            enabled: root.canDownload
+            onClicked: root.download()
+        }
+        IconButton {
+            objectName: "openButton"
+            Layout.bottomMargin: 2
+            symbol: "arrow.up.right.square"
+            toolTip: "Open in Quorvella"
+            tint: "white"
+            onClicked: root.openProofPage()
+        }
+        IconButton {
+            objectName: "uploadNewVersionButton"
+            Layout.topMargin: 1
+            symbol: "square.and.arrow.down"
+            iconRotation: 180
+            toolTip: "Upload new version"
+            tint: "white"
+            enabled: root.uploadNewVersionEnabled
+            onClicked: root.uploadNewVersion()
+        }
+    }
+}

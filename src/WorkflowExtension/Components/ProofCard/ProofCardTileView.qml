@@ -1,0 +1,154 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Window
+import Quorvella.Extension
+
+// One proof of the grid: its thumbnail (dimmed, with a ring, while its file downloads), the info
+// strip, and, while hovered or selected, the border and the action row. What only some tiles show
+// is built only while they show it, so a screen of tiles stays light. The tile's own state
+// (download percentage, hover, thumbnail poll) lives in the grid's tiles model under the proof's id.
+Item {
+    id: root
+
+    required property string proofId
+    required property string name
+    required property int status
+    required property string statusName
+    required property int commentCount
+    required property bool canDownload
+    required property url thumbnailUrl
+    required property bool isHovering
+    required property bool hasDownloadProgress
+    required property var downloadProgress
+    required property bool uploadNewVersionEnabled
+    required property bool isSelected
+
+    // The thumbnail is loaded and shown.
+    readonly property bool thumbnailShown: thumbnail.status === Image.Ready
+
+    signal tapped
+    signal hoverChanged(bool hovering)
+    signal download
+    signal openProofPage
+    signal uploadNewVersion
+    // The grid opens the one context menu (ProofCardContextMenu) for this proof at `position`.
+    signal contextMenuRequested(point position)
+
+    implicitWidth: 200
+    implicitHeight: Math.max(180, column.implicitHeight)
+
+    HoverHandler {
+        id: hover
+        onHoveredChanged: root.hoverChanged(hovered)
+    }
+    TapHandler {
+        acceptedButtons: Qt.LeftButton
+        onSingleTapped: root.tapped()
+    }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onSingleTapped: (eventPoint) => root.contextMenuRequested(eventPoint.position)
+    }
+
+    Rectangle {
+        id: card
+        objectName: "tileBackground"
+        anchors.fill: parent
+        radius: 2
+        clip: true
+        color: root.isHovering ? Theme.backgroundDark : Theme.tileBackground
+
+        ColumnLayout {
+            id: column
+            anchors.fill: parent
+            spacing: 0
+
+            Item {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 160
+
+                Image {
+                    id: thumbnail
+                    objectName: "thumbnail"
+                    anchors.centerIn: parent
+                    width: 200
+                    height: 160
+                    source: root.thumbnailUrl
+                    fillMode: Image.PreserveAspectFit
+                    // Decoded no larger than shown: a large thumbnail costs no more than a small one.
+                    sourceSize.width: 200 * Screen.devicePixelRatio
+                    sourceSize.height: 160 * Screen.devicePixelRatio
+                    asynchronous: true
+                    opacity: status === Image.Ready ? 1 : 0
+                    Behavior on opacity {
+                        NumberAnimation {
+                            duration: 250
+                        }
+                    }
+                }
+                // Only while the file downloads: the dimming and the ring.
+                Loader {
+                    anchors.centerIn: parent
+                    width: 200
+                    height: 160
+                    active: root.hasDownloadProgress
+                    sourceComponent: Item {
+                        objectName: "downloadOverlay"
+
+                        Rectangle {
+                            anchors.fill: parent
+                            color: Qt.rgba(0, 0, 0, 0.4)
+                        }
+                        CircularProgressView {
+                            objectName: "downloadRing"
+                            anchors.centerIn: parent
+                            width: 64
+                            height: 64
+                            rotation: 180
+                            progress: root.hasDownloadProgress ? root.downloadProgress / 100 : 0
+                            systemImage: "square.and.arrow.up"
+                        }
+                    }
+                }
+            }
+            ProofCardInfoView {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                name: root.name
+                status: root.status
+                statusName: root.statusName
+                commentCount: root.commentCount
+                isHovering: root.isHovering
+            }
+        }
+    }
+
+    // Only while hovered or selected: the action row and the border.
+    Loader {
+        anchors.fill: parent
+        active: root.isSelected || root.isHovering
+        sourceComponent: Item {
+            objectName: "selectionDecoration"
+
+            ProofActionsOverlayView {
+                objectName: "actionsOverlay"
+                anchors.top: parent.top
+                anchors.right: parent.right
+                anchors.margins: 8
+                canDownload: root.canDownload
+                uploadNewVersionEnabled: root.uploadNewVersionEnabled
+                onDownload: root.download()
+                onOpenProofPage: root.openProofPage()
+                onUploadNewVersion: root.uploadNewVersion()
+            }
+            Rectangle {
+                objectName: "tileBorder"
+                anchors.fill: parent
+                radius: 2
+                color: "transparent"
+                border.color: root.isSelected ? Theme.quorvellaGreen : Theme.borderLight
+                border.width: root.isSelected ? 2 : 1
+            }
+        }
+    }
+}

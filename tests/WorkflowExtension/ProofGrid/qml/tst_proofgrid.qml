@@ -1,0 +1,105 @@
+import QtQuick
+import QtTest
+import Quorvella.Extension
+import QuorvellaTest
+import QuorvellaTest.GridProbe
+
+// The grid inside the dashboard, on the fake service: it fills, thumbnails come in, a click
+// selects, the pointer marks the tile under it, and a download shows its ring.
+TestCase {
+    id: test
+    name: "ProofGrid"
+    when: windowShown
+    visible: true
+    width: 700
+    height: 620
+
+    Component {
+        id: dashboardView
+        DashboardView {}
+    }
+
+    function init() { Fakes.reset() }
+
+    function makeGrid() {
+        const environment = Fakes.make("Environment")
+        const view = createTemporaryObject(dashboardView, test, { environment: environment, width: 700, height: 620 })
+        verify(view !== null)
+        const grid = findChild(view, "proofGrid")
+        tryCompare(view.viewModel, "isLoadingProofs", false)
+        const list = findChild(grid, "proofList")
+        tryVerify(() => list.count > 0)
+        return { view: view, grid: grid, list: list, environment: environment }
+    }
+
+    function tile(list, index) {
+        list.positionViewAtIndex(index, GridView.Contain)
+        return list.itemAtIndex(index)
+    }
+
+    function test_columnsFollowTheWidth() {
+        const g = makeGrid()
+        // 700 - 16 = 684 points inside the padding: three columns of 200 and their spacing fit.
+        compare(g.list.columns, 3)
+        g.view.width = 400
+        compare(g.list.columns, 1)
+        g.view.width = 424
+        compare(g.list.columns, 2)
+    }
+
+    function test_thumbnailsArriveAndShow() {
+        const g = makeGrid()
+        const first = tile(g.list, 0)
+        const image = findChild(first, "thumbnail")
+        tryCompare(image, "status", Image.Ready, 5000)
+        tryCompare(image, "opacity", 1)
+    }
+
+    function test_clickSelects() {
+        const g = makeGrid()
+        const second = tile(g.list, 1)
+        mouseClick(second, 40, 40)
+        compare(g.environment.selectedProofModel.proofId, second.proofId)
+        verify(second.isSelected)
+        compare(findChild(second, "tileBorder").border.width, 2)
+        verify(!tile(g.list, 0).isSelected)
+    }
+
+    function test_hoverMarksTheTileUnderThePointer() {
+        const g = makeGrid()
+        const first = tile(g.list, 0)
+        mouseMove(first, 60, 60)
+        tryVerify(() => first.isHovering)
+        compare(findChild(first, "tileBackground").color, Theme.backgroundDark)
+        verify(findChild(first, "actionsOverlay").visible)
+        const second = tile(g.list, 1)
+        mouseMove(second, 60, 60)
+        tryVerify(() => !first.isHovering && second.isHovering)
+    }
+
+    function test_downloadRingAndScreenshot() {
+        const g = makeGrid()
+        tryCompare(findChild(tile(g.list, 0), "thumbnail"), "status", Image.Ready, 5000)
+        tryCompare(findChild(tile(g.list, 1), "thumbnail"), "status", Image.Ready, 5000)
+        mouseClick(tile(g.list, 0), 40, 40)
+        const ringTile = tile(g.list, 1)
+        GridProbe.setDownloadProgress(g.grid.viewModel.tiles, ringTile.proofId, 50)
+        verify(findChild(ringTile, "downloadOverlay").visible)
+        compare(findChild(ringTile, "downloadRing").progress, 0.5)
+        mouseMove(tile(g.list, 2), 60, 60)
+        tryVerify(() => tile(g.list, 2).isHovering)
+        wait(400) // the thumbnails' fade and the ring's sweep
+        verify(GridProbe.save(g.view, "grid"))
+        GridProbe.setDownloadProgress(g.grid.viewModel.tiles, ringTile.proofId, -1)
+        tryVerify(() => findChild(ringTile, "downloadOverlay") === null)
+    }
+
+    function test_emptyFolderMessage() {
+        const g = makeGrid()
+        g.view.viewModel.filterOptions.searchText = "no proof is called this"
+        const message = findChild(g.grid, "emptyMessage")
+        tryVerify(() => message.visible)
+        compare(message.text, "No proofs match your search.")
+        verify(!g.list.visible)
+    }
+}

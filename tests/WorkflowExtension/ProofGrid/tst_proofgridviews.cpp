@@ -1,0 +1,50 @@
+// The Qt Quick Test runner of the proof grid and its tiles (qml/tst_*.qml), on fakes.
+// `GridProbe.save(item, name)` writes the item's window to build/screenshots/proof-grid/<name>.png
+// for people to look at; `GridProbe.setDownloadProgress(tiles, id, percent)` stands for a download.
+#include "WorkflowExtension/Components/ProofCard/ProofTilesModel.h"
+#include "WorkflowExtension/Controllers/Environment.h"
+
+#include "Support/QmlTestSetup.h"
+
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQuickTest>
+
+class GridProbe : public QmlScreenshots
+{
+    Q_OBJECT
+
+public:
+    explicit GridProbe(QObject *parent) : QmlScreenshots(QStringLiteral(QUORVELLA_SCREENSHOTS "/proof-grid"), parent) {}
+
+    Q_INVOKABLE void setDownloadProgress(QObject *tiles, const QString &proofId, double percent) const
+    {
+        if (auto *model = qobject_cast<ProofTilesModel *>(tiles))
+            model->setDownloadProgress(proofId, percent < 0 ? std::nullopt : std::optional(percent));
+    }
+};
+
+class Setup : public QmlTestSetup
+{
+    Q_OBJECT
+
+public:
+    Setup()
+    {
+        addFactory("Environment", [](FakeServices &fakes, QObject *parent) -> QObject * {
+            return new Environment(fakes.services, parent);
+        });
+    }
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        QmlTestSetup::qmlEngineAvailable(engine);
+        qmlRegisterSingletonInstance("QuorvellaTest.GridProbe", 1, 0, "GridProbe", new GridProbe(engine));
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(tst_proofgridviews, Setup)
+#include "tst_proofgridviews.moc"
