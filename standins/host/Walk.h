@@ -21,6 +21,11 @@ class Walk : public QObject
 public:
     Walk(HostWindow &window, QString screenshotFolder, QObject *parent = nullptr);
 
+    // Goes on after the comments: replies to the first comment with the files the open panel
+    // picks, then downloads the reply's attachments into the folder the folder panel picks
+    // (WalkReply.cpp). Before start().
+    void addReplyRoad();
+
     void start();
 
 signals:

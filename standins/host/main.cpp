@@ -47,13 +47,15 @@ int main(int argc, char *argv[])
     const QCommandLineOption walk(QStringLiteral("walk"),
                                   QStringLiteral("Walk landing page -> sign-in -> split view -> dashboard menus, saving screenshots in dir."),
                                   QStringLiteral("dir"));
+    const QCommandLineOption walkReply(QStringLiteral("walk-reply"),
+                                       QStringLiteral("After the comments the walk replies with the files the open panel picks and downloads them back."));
     const QCommandLineOption exitAfterWalk(QStringLiteral("exit-after-walk"),
                                            QStringLiteral("Close the panel and quit when the walk ends."));
     const QCommandLineOption openInExport(QStringLiteral("open-in-export"),
                                           QStringLiteral("Hand the files given to the export program, as after an export."));
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("The files for --open-in-export."));
     parser.addOptions({extensions, openPanel, noTimeline, noSequence, hostName, hostVersion, panelSize, walk,
-                       exitAfterWalk, openInExport});
+                       walkReply, exitAfterWalk, openInExport});
     parser.process(app);
 
     const QStringList size = parser.value(panelSize).split(u'x');
@@ -101,6 +103,8 @@ int main(int argc, char *argv[])
 
     if (parser.isSet(walk)) {
         auto *walker = new Walk(window, parser.value(walk), &app);
+        if (parser.isSet(walkReply))
+            walker->addReplyRoad();
         const bool exitAfter = parser.isSet(exitAfterWalk);
         QObject::connect(walker, &Walk::finished, &app, [&window, exitAfter](bool ok) {
             if (!exitAfter) {

@@ -10,6 +10,7 @@
 
 #include "Platform/Deployment.h"
 #include "Platform/HostAutomationOverDBus.h"
+#include "Platform/SecretServiceKeychain.h"
 
 #include <QDir>
 #include <QFile>
@@ -150,6 +151,37 @@ private slots:
 
         call("ClosePanel");
         QTRY_VERIFY_WITH_TIMEOUT(!BusProgram::isOwned(Platform::Deployment::suiteIdentifier()), 10000);
+    }
+
+    // Headless scripts/run walks the same road: the walk replies with the folder's two files and
+    // downloads them back beside them.
+    void theWalkRepliesAndDownloadsBack()
+    {
+        // Signed out, a fresh service and settings: the walk starts where a first run does.
+        Platform::SecretServiceKeychain(Platform::Deployment::keychainAccessGroup()).deleteItem(Platform::Deployment::keychainKey());
+        Platform::SecretServiceKeychain::waitForPendingJobs();
+        QVERIFY(m_service.reset());
+        QTemporaryDir configuration;
+        qputenv("XDG_CONFIG_HOME", configuration.path().toUtf8());
+        QTemporaryDir folder;
+        QVERIFY(writeFile(folder.filePath("notes.txt"), "Two more seconds.\n"));
+        QVERIFY(writeFile(folder.filePath("frame.bin"), QByteArray("\xff\x00 frame", 8)));
+        qputenv("QUORVELLA_FILE_PANEL_TEST_FOLDER", folder.path().toUtf8());
+        const QString pictures = QDir(screenshots).filePath("walk-reply");
+        BusProgram host(QStringLiteral(STANDIN_HOST_PATH), Platform::HostAutomationBus::serviceName());
+        host.process().setArguments({"--walk", pictures, "--walk-reply", "--exit-after-walk", "--extensions",
+                                     QStringLiteral(EXTENSIONS_DIR)});
+        QVERIFY2(host.start(), qPrintable(host.output()));
+        QVERIFY2(host.waitForExit(120000), qPrintable(host.output()));
+        QVERIFY2(host.process().exitCode() == 0 && host.output().contains("walk: reply's attachments downloaded"),
+                 qPrintable(host.output()));
+        for (const char *name : {"reply-composer.png", "reply.png", "reply-attachments.png"})
+            QVERIFY2(QFileInfo::exists(QDir(pictures).filePath(name)), name);
+
+        const QStringList files = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        QCOMPARE(files, (QStringList{"frame(1).bin", "frame.bin", "notes(1).txt", "notes.txt"}));
+        QCOMPARE(readFile(folder.filePath("frame(1).bin")), readFile(folder.filePath("frame.bin")));
+        QCOMPARE(readFile(folder.filePath("notes(1).txt")), readFile(folder.filePath("notes.txt")));
     }
 
 private:
