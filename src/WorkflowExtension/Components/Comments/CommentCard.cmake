@@ -1,5 +1,6 @@
 # The comment card: the main comment with its marks and navigation, its replies and composer.
 target_sources(QuorvellaExtensionCore PRIVATE
+    Components/Comments/AttachmentsHost.cpp Components/Comments/AttachmentsHost.h
     Components/Comments/CommentCardViewModel.cpp Components/Comments/CommentCardViewModel.h
     Components/Comments/CommentRules.cpp Components/Comments/CommentRules.h
     Components/Comments/CommentViewModel.cpp Components/Comments/CommentViewModel.h

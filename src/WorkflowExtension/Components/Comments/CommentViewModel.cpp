@@ -20,7 +20,7 @@ const CommentEnvelope noComment;
 
 } // namespace
 
-CommentViewModel::CommentViewModel(QObject *parent) : QObject(parent) {}
+CommentViewModel::CommentViewModel(QObject *parent) : AttachmentsHost(parent) {}
 
 void CommentViewModel::setCard(CommentCardViewModel *card)
 {
@@ -104,30 +104,6 @@ int CommentViewModel::attachmentsLabelWidth() const
 int CommentViewModel::attachmentsSheetWidth() const
 {
     return CommentRules::attachmentsSheetWidth(attachmentCount());
-}
-
-void CommentViewModel::setShowAttachmentsSheet(bool show)
-{
-    if (m_showAttachmentsSheet == show)
-        return;
-    m_showAttachmentsSheet = show;
-    emit attachmentsChanged();
-}
-
-void CommentViewModel::setDownloadingAttachments(bool downloading)
-{
-    if (m_isDownloadingAttachments == downloading)
-        return;
-    m_isDownloadingAttachments = downloading;
-    emit attachmentsChanged();
-}
-
-void CommentViewModel::setDownloadProgress(const QVariant &progress)
-{
-    if (m_downloadProgress == progress)
-        return;
-    m_downloadProgress = progress;
-    emit attachmentsChanged();
 }
 
 bool CommentViewModel::showsPinsRow() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AttachmentsHost.h"
+
 #include "Halvane/Models/CommentEnvelope.h"
 
 #include <QObject>
@@ -15,7 +17,7 @@ class CommentCardViewModel;
 // shows the mark at once and asks the service; the state the service reports is written into the
 // panel's group. Pin and range changes select the card and move the editor's playhead. Main
 // thread only.
-class CommentViewModel : public QObject
+class CommentViewModel : public AttachmentsHost
 {
     Q_OBJECT
     QML_ELEMENT
@@ -41,10 +43,6 @@ class CommentViewModel : public QObject
     Q_PROPERTY(QString attachmentsLabel READ attachmentsLabel NOTIFY commentChanged FINAL)
     Q_PROPERTY(int attachmentsLabelWidth READ attachmentsLabelWidth NOTIFY commentChanged FINAL)
     Q_PROPERTY(int attachmentsSheetWidth READ attachmentsSheetWidth NOTIFY commentChanged FINAL)
-    Q_PROPERTY(bool showAttachmentsSheet READ showAttachmentsSheet WRITE setShowAttachmentsSheet NOTIFY attachmentsChanged FINAL)
-    Q_PROPERTY(bool isDownloadingAttachments READ isDownloadingAttachments WRITE setDownloadingAttachments NOTIFY attachmentsChanged FINAL)
-    // Percent, or undefined before the first report.
-    Q_PROPERTY(QVariant downloadProgress READ downloadProgress WRITE setDownloadProgress NOTIFY attachmentsChanged FINAL)
 
     Q_PROPERTY(bool showsPinsRow READ showsPinsRow NOTIFY commentChanged FINAL)
     Q_PROPERTY(QString pinCounterText READ pinCounterText NOTIFY pinChanged FINAL)
@@ -81,12 +79,6 @@ public:
     QString attachmentsLabel() const;
     int attachmentsLabelWidth() const;
     int attachmentsSheetWidth() const;
-    bool showAttachmentsSheet() const { return m_showAttachmentsSheet; }
-    void setShowAttachmentsSheet(bool show);
-    bool isDownloadingAttachments() const { return m_isDownloadingAttachments; }
-    void setDownloadingAttachments(bool downloading);
-    QVariant downloadProgress() const { return m_downloadProgress; }
-    void setDownloadProgress(const QVariant &progress);
 
     bool showsPinsRow() const;
     QString pinCounterText() const;
@@ -110,7 +102,6 @@ signals:
     void commentChanged();
     void commentStateChanged();
     void doneDisabledChanged();
-    void attachmentsChanged();
     void pinChanged();
 
 private:
@@ -127,7 +118,4 @@ private:
     bool m_stateTaken = false;
     int m_selectedPinIndex = 0;
     bool m_isRangeStart = true;
-    bool m_showAttachmentsSheet = false;
-    bool m_isDownloadingAttachments = false;
-    QVariant m_downloadProgress;
 };

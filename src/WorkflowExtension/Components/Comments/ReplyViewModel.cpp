@@ -50,7 +50,7 @@ QHash<int, QByteArray> ReplyRowsModel::roleNames() const
     return {{ReplyRole, "reply"}};
 }
 
-ReplyViewModel::ReplyViewModel(QObject *parent) : QObject(parent) {}
+ReplyViewModel::ReplyViewModel(QObject *parent) : AttachmentsHost(parent) {}
 
 void ReplyViewModel::setReply(const CommentEnvelope &reply)
 {
@@ -111,28 +111,4 @@ QString ReplyViewModel::foldSymbol() const
 QString ReplyViewModel::foldHelp() const
 {
     return m_showReply ? QStringLiteral("Hide reply") : QStringLiteral("Show reply");
-}
-
-void ReplyViewModel::setShowAttachmentsSheet(bool show)
-{
-    if (m_showAttachmentsSheet == show)
-        return;
-    m_showAttachmentsSheet = show;
-    emit attachmentsStateChanged();
-}
-
-void ReplyViewModel::setDownloadingAttachments(bool downloading)
-{
-    if (m_isDownloadingAttachments == downloading)
-        return;
-    m_isDownloadingAttachments = downloading;
-    emit attachmentsStateChanged();
-}
-
-void ReplyViewModel::setDownloadProgress(const QVariant &progress)
-{
-    if (m_downloadProgress == progress)
-        return;
-    m_downloadProgress = progress;
-    emit attachmentsStateChanged();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AttachmentsHost.h"
+
 #include "WorkflowExtension/Components/KeyedListModel.h"
 
 #include "Halvane/Models/CommentEnvelope.h"
@@ -47,7 +49,7 @@ private:
 // and the attachments button with its sheet and download, and the agrees badge. It never calls the
 // service and never changes the reply. The sheet's state (`showAttachmentsSheet`,
 // `isDownloadingAttachments`, `downloadProgress`) is written by the attachments list. Main thread only.
-class ReplyViewModel : public QObject
+class ReplyViewModel : public AttachmentsHost
 {
     Q_OBJECT
     QML_ELEMENT
@@ -72,11 +74,6 @@ class ReplyViewModel : public QObject
     Q_PROPERTY(bool showReply READ showReply WRITE setShowReply NOTIFY showReplyChanged FINAL)
     Q_PROPERTY(QString foldSymbol READ foldSymbol NOTIFY showReplyChanged FINAL)
     Q_PROPERTY(QString foldHelp READ foldHelp NOTIFY showReplyChanged FINAL)
-
-    Q_PROPERTY(bool showAttachmentsSheet READ showAttachmentsSheet WRITE setShowAttachmentsSheet NOTIFY attachmentsStateChanged FINAL)
-    Q_PROPERTY(bool isDownloadingAttachments READ isDownloadingAttachments WRITE setDownloadingAttachments NOTIFY attachmentsStateChanged FINAL)
-    // Percent, or undefined before the first report.
-    Q_PROPERTY(QVariant downloadProgress READ downloadProgress WRITE setDownloadProgress NOTIFY attachmentsStateChanged FINAL)
 
 public:
     explicit ReplyViewModel(QObject *parent = nullptr);
@@ -106,22 +103,12 @@ public:
     QString foldSymbol() const;
     QString foldHelp() const;
 
-    bool showAttachmentsSheet() const { return m_showAttachmentsSheet; }
-    void setShowAttachmentsSheet(bool show);
-    bool isDownloadingAttachments() const { return m_isDownloadingAttachments; }
-    void setDownloadingAttachments(bool downloading);
-    QVariant downloadProgress() const { return m_downloadProgress; }
-    void setDownloadProgress(const QVariant &progress);
 
 signals:
     void replyChanged();
     void showReplyChanged();
-    void attachmentsStateChanged();
 
 private:
     Halvane::CommentEnvelope m_reply;
     bool m_showReply = true;
-    bool m_showAttachmentsSheet = false;
-    bool m_isDownloadingAttachments = false;
-    QVariant m_downloadProgress;
 };
