@@ -128,7 +128,8 @@ int main(int argc, char **argv)
         if (firstFrameMs < 0 && clock.isValid() && !liveTiles(grid).isEmpty())
             firstFrameMs = double(clock.nsecsElapsed()) / 1e6;
     });
-    QTest::qWaitFor([&] { return firstFrameMs >= 0; }, 10'000);
+    if (!QTest::qWaitFor([&] { return firstFrameMs >= 0; }, 10'000))
+        std::fprintf(stderr, "no frame with tiles within 10 s\n");
     QTest::qWait(300); // thumbnails decoded and faded in
     const qsizetype shown = liveTiles(grid).size();
     const long withFirstScreen = residentKiB();
@@ -154,7 +155,8 @@ int main(int argc, char **argv)
     // Memory: a cache buffer that holds the whole folder builds every tile.
     grid->setProperty("contentY", 0);
     grid->setProperty("cacheBuffer", 1'000'000);
-    QTest::qWaitFor([&] { return liveTiles(grid).size() >= 1000; }, 20'000);
+    if (!QTest::qWaitFor([&] { return liveTiles(grid).size() >= 1000; }, 20'000))
+        std::fprintf(stderr, "fewer than 1000 tiles built within 20 s\n");
     QTest::qWait(300);
     const qsizetype all = liveTiles(grid).size();
     const long withAll = residentKiB();

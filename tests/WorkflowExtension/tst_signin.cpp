@@ -129,7 +129,7 @@ private slots:
         if (obtained)
             QCOMPARE(*received, aliceSession());
         // The body holds the credentials: no line may carry any of them.
-        for (const QString &secret : {"secret-token-123", "shared-key-456", "private-key-789"})
+        for (const char *secret : {"secret-token-123", "shared-key-456", "private-key-789"})
             QVERIFY(!printed.join('\n').contains(secret));
     }
 
