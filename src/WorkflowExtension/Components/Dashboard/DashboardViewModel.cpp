@@ -6,7 +6,6 @@
 #include "ProofsModel.h"
 
 #include "WorkflowExtension/Controllers/Environment.h"
-#include "WorkflowExtension/Models/SelectedProofModel.h"
 
 #include "Halvane/ProofService.h"
 
@@ -70,13 +69,4 @@ void DashboardViewModel::loadAllProofs()
 void DashboardViewModel::refilter()
 {
     m_proofsModel->filterProofs(*m_filterOptions);
-}
-
-void DashboardViewModel::selectProof(const QString &proofId)
-{
-    if (!m_environment)
-        return;
-    for (const Halvane::Proof &proof : m_proofsModel->filteredProofs())
-        if (proof.id == proofId)
-            return m_environment->selectedProofModel()->setProof(proof);
 }

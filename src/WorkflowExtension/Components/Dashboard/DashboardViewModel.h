@@ -53,8 +53,6 @@ public:
     // The grid's load of all folders when it appears: raises the loading flag, replaces the lists
     // whole and lowers it; a failed load lowers it too and keeps the lists.
     Q_INVOKABLE void loadAllProofs();
-    // A click on a proof of the list makes it the selected proof. Stands in for the grid's tap.
-    Q_INVOKABLE void selectProof(const QString &proofId);
 
 signals:
     void environmentChanged();
