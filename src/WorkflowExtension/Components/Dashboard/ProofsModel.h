@@ -49,6 +49,8 @@ public:
     const QList<Halvane::Proof> &proofs() const { return m_proofs; }
     void setProofs(const QList<Halvane::Proof> &proofs);
     int rowOf(const QString &proofId) const;
+    // The record a row shows; `row` must be a row of the model.
+    const Halvane::Proof &proofAt(int row) const { return *m_rows.at(row); }
 
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;

@@ -101,7 +101,12 @@ bool ProofTilesModel::isPolling(const QString &proofId) const
 QUrl ProofTilesModel::thumbnailUrl(const QString &proofId) const
 {
     const std::optional<Proof> shown = proof(proofId);
-    const QString path = thumbnailPath(m_cachesFolder, shown ? shown->fileId : std::nullopt);
+    return thumbnailUrl(proofId, shown ? shown->fileId : std::nullopt);
+}
+
+QUrl ProofTilesModel::thumbnailUrl(const QString &proofId, const std::optional<QString> &fileId) const
+{
+    const QString path = thumbnailPath(m_cachesFolder, fileId);
     // A missing file shows nothing, as an address that cannot be read would.
     if (!QFileInfo::exists(path))
         return {};
@@ -124,7 +129,9 @@ QVariant ProofTilesModel::data(const QModelIndex &index, int role) const
         return QIdentityProxyModel::data(index, role);
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const QString proofId = QIdentityProxyModel::data(index, ProofListModel::ProofIdRole).toString();
+    // The row's own record: a search of the list by id for every cell would make a refresh quadratic.
+    const Proof &shown = m_proofs.proofAt(index.row());
+    const QString &proofId = shown.id;
     switch (role) {
     case DownloadProgressRole: {
         const std::optional<double> percent = downloadProgress(proofId);
@@ -132,11 +139,8 @@ QVariant ProofTilesModel::data(const QModelIndex &index, int role) const
     }
     case HasDownloadProgressRole: return downloadProgress(proofId).has_value();
     case IsHoveringRole: return isHovering(proofId);
-    case ThumbnailUrlRole: return thumbnailUrl(proofId);
-    case UploadNewVersionEnabledRole: {
-        const std::optional<Proof> shown = proof(proofId);
-        return shown && m_uploadEnabled && m_uploadEnabled(*shown);
-    }
+    case ThumbnailUrlRole: return thumbnailUrl(proofId, shown.fileId);
+    case UploadNewVersionEnabledRole: return m_uploadEnabled && m_uploadEnabled(shown);
     default: return {};
     }
 }

@@ -70,6 +70,7 @@ private:
         std::unique_ptr<ThumbnailWatcher> watcher;
     };
 
+    QUrl thumbnailUrl(const QString &proofId, const std::optional<QString> &fileId) const;
     TileState &state(const QString &proofId);
     const TileState *findState(const QString &proofId) const;
     void announce(const QString &proofId, const QList<int> &roles);
