@@ -1,4 +1,5 @@
 #include "CommentRules.h"
+#include "CommentsListRules.h"
 
 #include "Halvane/Models/TimeFormatting.h"
 
@@ -9,8 +10,8 @@ bool disableDoneCheckbox(const std::optional<Halvane::Proof> &proof, bool hasWor
 {
     if (!proof || !hasWorkflow)
         return false;
-    const bool owner = signedInUserId && proof->ownerUserIds.contains(*signedInUserId);
-    const bool editor = signedInUserId && proof->editorUserIds.contains(*signedInUserId);
+    const bool owner = Comments::isOwner(proof, signedInUserId);
+    const bool editor = Comments::isEditor(proof, signedInUserId);
     const auto status = proof->status;
     return (!owner || status == 70 || status == 100) && (!editor || status != 50);
 }
