@@ -11,8 +11,8 @@
 #include "MainApplication/ExportApp.h"
 #include "ExportApplication/SystemLog.h"
 
-#include "Halvane/ErrorReporting.h"
 #include "Platform/Deployment.h"
+#include "Platform/ErrorReporting.h"
 #include "Platform/DistributedNotificationCenter.h"
 #include "Platform/Log.h"
 #include "Platform/SettingsStore.h"
@@ -48,7 +48,10 @@ int main(int argc, char *argv[])
         writeSystemLog,
         makeServiceClients,
         [opener = appGroupDomainOpener(appGroup)] { return std::make_unique<UploadManager>(opener); },
-        [] { Halvane::ErrorReporting::start({Platform::Deployment::errorReportUrl(), false, {}, {}, {}}); },
+        [] {
+            Platform::ErrorReporting::start(
+                {Platform::Deployment::errorReportUrl(), false, {}, {}, {}, QCoreApplication::applicationVersion()});
+        },
         [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); },
     };
 

@@ -54,22 +54,15 @@ void openDocuments(const QList<QUrl> &files, Completion completion)
     });
 }
 
-bool handOverFromArguments(const QStringList &arguments)
+void handOver(const QStringList &paths)
 {
-    const qsizetype at = arguments.indexOf(QStringLiteral("--open-in-export"));
-    if (at < 0)
-        return false;
     QList<QUrl> files;
-    for (const QString &path : arguments.mid(at + 1)) {
-        if (path.startsWith(QLatin1String("--")))
-            break;
+    for (const QString &path : paths)
         files.append(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
-    }
     openDocuments(files, [count = files.size()](const std::optional<QString> &error) {
         Platform::printLine(error ? QStringLiteral("Error: The files could not be handed to Quorvella Export: ") + *error
                                   : QStringLiteral("Handed %1 files to Quorvella Export").arg(count));
     });
-    return true;
 }
 
 } // namespace ExportHandOver

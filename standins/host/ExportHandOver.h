@@ -19,8 +19,7 @@ void whenRunning(Completion completion);
 
 void openDocuments(const QList<QUrl> &files, Completion completion);
 
-// "--open-in-export <file>...": hands those files over at start and prints the outcome. Returns
-// whether the arguments asked for it.
-bool handOverFromArguments(const QStringList &arguments);
+// Hands the files at `paths` over and prints the outcome ("--open-in-export <file>...").
+void handOver(const QStringList &paths);
 
 } // namespace ExportHandOver

@@ -97,7 +97,8 @@ int main(int argc, char *argv[])
     }
 
     window.show();
-    ExportHandOver::handOverFromArguments(app.arguments());
+    if (parser.isSet(openInExport))
+        ExportHandOver::handOver(parser.positionalArguments());
     if ((parser.isSet(openPanel) || parser.isSet(walk)) && !window.panelArea()->openPanel())
         return 1;
 

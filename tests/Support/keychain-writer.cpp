@@ -24,7 +24,9 @@ int main(int argc, char **argv)
     QNetworkAccessManager network;
     QUrl sessions(args.at(1));
     sessions.setPath(QStringLiteral("/_control/sessions"));
-    QNetworkReply *reply = network.get(QNetworkRequest(sessions));
+    QNetworkRequest request(sessions);
+    request.setTransferTimeout(10'000); // a service that never answers ends the run instead of hanging it
+    QNetworkReply *reply = network.get(request);
     QObject::connect(reply, &QNetworkReply::finished, &app, &QCoreApplication::quit);
     app.exec();
     if (reply->error() != QNetworkReply::NoError) {
