@@ -1,11 +1,16 @@
-// A 50 MB download through downloadFile beside a plain GET of the same file from the same service
-// in the same run (the physical anchor), and movie uploads through uploadMediaFile beside a plain
-// QNetworkAccessManager upload, for 50 MB and 200 MB. Prints time, throughput, the ratios with
-// their goals (download <= 8x the plain GET, upload <= 3.5x the plain PUT, this process's peak
-// during the download <= file size + 150 MB) and the peak resident memory of this process and of
-// the web engine's processes during each transfer; and whether a download whose page dies while
-// its result is pulled ends once. Each transfer runs three times and the median is kept. Run by
-// hand (offscreen; as root with QTWEBENGINE_DISABLE_SANDBOX=1).
+// Bulk transfers through the client beside plain transfers of the same bytes with the same network
+// stack (QNetworkAccessManager), from and to the same stand-in service, in the same run:
+//   - a 50 MB download through downloadFile beside a plain GET;
+//   - movie uploads through uploadMediaFile beside a plain PUT, 50 MB and 200 MB.
+// The plain transfer is the best of five runs, what a plain HTTP client (as curl) gets on the
+// machine at that time, printed beside each ratio; the client's transfer runs three times and its
+// best and median are printed, the goals judged on the median. For the median run, where its time
+// went, stage by stage, from marks the client script's functions leave in the page and the
+// callbacks' times here. Peak resident memory of this process and of every web-engine process it
+// started (renderer, zygotes, GPU and utility processes). Each figure with a goal prints it and
+// "met" or "missed"; a benchmark that cannot measure (a transfer failed, a peak cannot be reset)
+// says so and exits non-zero. Also checks that a download whose page dies while its result is
+// taken ends once. Run by hand (offscreen; as root with QTWEBENGINE_DISABLE_SANDBOX=1).
 
 #include "Halvane/Models/Proof.h"
 #include "Halvane/Models/Upload.h"
@@ -13,20 +18,24 @@
 #include "Platform/ScriptedFilePanels.h"
 #include "standins/ServiceProcess.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUuid>
 
 #include <QWebEnginePage>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <malloc.h>
@@ -36,16 +45,51 @@ using namespace Halvane;
 
 namespace {
 
+// The goals, as ratios to the plain transfer in the same run, and absolute limits.
+constexpr double downloadRatioGoal = 5;
+constexpr double uploadRatioGoal = 3;      // 200 MB movie
+constexpr double smallUploadRatioGoal = 3.5; // 50 MB movie: the fixed costs weigh more
+constexpr double firstProgressGoalSeconds = 2;       // 200 MB movie: the first progress report after the call
+constexpr qint64 rendererDuringUploadGoalMb = 600;   // 200 MB movie
+// During the download, this process and the web engine's processes together: their own start-up
+// memory (about 300 MB) and, in the page, the file with its Base64 text.
+constexpr qint64 downloadMemoryBaseMb = 350;
+constexpr qint64 downloadMemoryPerFileMb = 3;
+
+constexpr int plainRuns = 5;
+constexpr int clientRuns = 3;
+
+bool cannotMeasure = false;
+
+void cannot(const QString &why)
+{
+    std::printf("  CANNOT MEASURE: %s\n", qPrintable(why));
+    std::fflush(stdout);
+    cannotMeasure = true;
+}
+
+const char *verdict(bool met) { return met ? "met" : "missed"; }
+
+// Runs the event loop until `done` holds; false after `timeoutMs`. It sleeps while there is nothing
+// to do: a loop that polls would take the processor from the transfers it times.
 bool spinUntil(const std::function<bool()> &done, int timeoutMs = 600000)
 {
-    QElapsedTimer timer;
-    timer.start();
+    const QDeadlineTimer deadline(timeoutMs);
+    QTimer heartbeat; // wakes the wait, so the deadline is seen
+    heartbeat.start(50);
     while (!done()) {
-        if (timer.elapsed() > timeoutMs)
+        if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+// Milliseconds since the epoch, the clock the page's marks use too.
+double wallMs()
+{
+    using namespace std::chrono;
+    return double(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count()) / 1000;
 }
 
 // --- peak resident memory ----------------------------------------------------------------------
@@ -62,22 +106,39 @@ qint64 parentOf(qint64 pid)
     return stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
 }
 
-// This process's web engine helpers (zygotes, renderer), found among its descendants.
-QList<qint64> webEngineProcesses()
+struct Helper
+{
+    qint64 pid = 0;
+    QByteArray type; // renderer, zygote, gpu-process, utility ...
+};
+
+// This process's web engine helpers, found among its descendants (the stand-in service is not one).
+QList<Helper> webEngineProcesses()
 {
     QList<qint64> tree{::getpid()};
     const QStringList all = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    QHash<qint64, qint64> parents;
+    for (const QString &entry : all) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (isPid)
+            parents.insert(pid, parentOf(pid));
+    }
     for (qsizetype i = 0; i < tree.size(); ++i)
-        for (const QString &entry : all) {
-            bool isPid = false;
-            const qint64 pid = entry.toLongLong(&isPid);
-            if (isPid && parentOf(pid) == tree.at(i))
-                tree.append(pid);
-        }
-    QList<qint64> helpers;
-    for (qint64 pid : tree)
-        if (procFile(pid, "cmdline").contains("QtWebEngineProcess"))
-            helpers.append(pid);
+        for (auto it = parents.constBegin(); it != parents.constEnd(); ++it)
+            if (it.value() == tree.at(i))
+                tree.append(it.key());
+    QList<Helper> helpers;
+    for (qint64 pid : tree) {
+        const QByteArray commandLine = procFile(pid, "cmdline");
+        if (!commandLine.contains("QtWebEngineProcess"))
+            continue;
+        QByteArray type = "helper";
+        for (const QByteArray &argument : commandLine.split('\0'))
+            if (argument.startsWith("--type="))
+                type = argument.mid(7);
+        helpers.append({pid, type});
+    }
     return helpers;
 }
 
@@ -90,57 +151,123 @@ qint64 peakKb(qint64 pid)
 }
 
 // Starts a new peak for this process and its web engine helpers. Memory freed by earlier runs is
-// given back first, so the peak is of what the transfer itself holds.
+// given back first, so the peak is of what the transfers hold.
 void resetPeaks()
 {
     ::malloc_trim(0);
-    QList<qint64> pids = webEngineProcesses();
-    pids.prepend(::getpid());
+    QList<qint64> pids{::getpid()};
+    for (const Helper &helper : webEngineProcesses())
+        pids.append(helper.pid);
     for (qint64 pid : pids) {
         QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(pid));
-        if (clear.open(QIODevice::WriteOnly))
-            clear.write("5");
+        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+            cannot(QStringLiteral("the peak memory of process %1 cannot be reset").arg(pid));
     }
 }
 
-qint64 ownPeakMb() { return peakKb(::getpid()) / 1024; }
-
-QString peaks()
+struct Peaks
 {
-    qint64 helpersKb = 0;
-    QStringList each;
-    for (qint64 pid : webEngineProcesses()) {
-        const qint64 kb = peakKb(pid); // read once, so the parts add up to the total
-        helpersKb += kb;
-        each.append(QString::number(kb / 1024));
+    qint64 ownMb = 0;
+    qint64 webEngineMb = 0;
+    qint64 rendererMb = 0;
+    QString parts;
+
+    qint64 totalMb() const { return ownMb + webEngineMb; }
+};
+
+qint64 rendererPid = 0;
+
+Peaks peaks()
+{
+    Peaks result;
+    result.ownMb = peakKb(::getpid()) / 1024;
+    QStringList parts;
+    for (const Helper &helper : webEngineProcesses()) {
+        const qint64 mb = peakKb(helper.pid) / 1024; // read once, so the parts add up to the total
+        result.webEngineMb += mb;
+        // A renderer forked from a zygote keeps the zygote's command line.
+        const bool renderer = helper.type == "renderer" || helper.pid == rendererPid;
+        if (renderer)
+            result.rendererMb = std::max(result.rendererMb, mb);
+        parts.append(QStringLiteral("%1 %2").arg(renderer ? QStringLiteral("renderer") : QString::fromLatin1(helper.type)).arg(mb));
     }
-    return QStringLiteral("peak RSS: this process %1 MB, web engine %2 MB (%3)")
-        .arg(peakKb(::getpid()) / 1024)
-        .arg(helpersKb / 1024)
-        .arg(each.join(QStringLiteral(" + ")));
+    result.parts = parts.join(QStringLiteral(", "));
+    return result;
+}
+
+void printPeaks(const char *during, const Peaks &peak)
+{
+    std::printf("  peak RSS during %s: this process %lld MB, web engine %lld MB (%s), together %lld MB\n", during,
+                static_cast<long long>(peak.ownMb), static_cast<long long>(peak.webEngineMb), qPrintable(peak.parts),
+                static_cast<long long>(peak.totalMb()));
+}
+
+// --- the client's script, with marks ---------------------------------------------------------------
+
+// The service's client script as the client carries it, and after it a wrapper that notes (in the
+// page's wall clock) when the client called each transfer function and when it answered.
+QString markedClientScript()
+{
+    const std::optional<QString> script = SDKClient::bundledClientScript();
+    if (!script)
+        qFatal("the client script is missing");
+    return *script + QStringLiteral(R"JS(
+;(function () {
+    const marks = window.benchMarks = [];
+    const now = () => performance.timeOrigin + performance.now();
+    for (const name of ["uploadMediaFile", "downloadFile"]) {
+        const original = window[name];
+        window[name] = async function (...args) {
+            marks.push(["called", now()]);
+            try {
+                return await original.apply(this, args);
+            } finally {
+                marks.push(["answered", now()]);
+            }
+        };
+    }
+})();
+)JS");
+}
+
+// The marks the page noted since the last call, by name.
+QHash<QString, double> takeMarks(SDKClient &client)
+{
+    QHash<QString, double> marks;
+    bool done = false;
+    client.callAsyncJavaScript(QStringLiteral("return JSON.stringify(window.benchMarks.splice(0));"), {},
+                               [&](const ScriptOutcome &outcome) {
+                                   if (const auto *text = std::get_if<QString>(&outcome))
+                                       for (const QJsonValue &mark : QJsonDocument::fromJson(text->toUtf8()).array())
+                                           marks.insert(mark[0].toString(), mark[1].toDouble());
+                                   done = true;
+                               });
+    spinUntil([&] { return done; }, 60000);
+    return marks;
 }
 
 // --- the transfers ---------------------------------------------------------------------------------
+
+struct Stage
+{
+    const char *name;
+    double seconds;
+};
 
 struct Run
 {
     double seconds = 0;
     bool ok = false;
-    double firstProgress = -1; // seconds until the script's first progress report, if any
+    double firstProgress = -1; // seconds until the first progress report, if any
+    QList<Stage> stages;
 };
 
-void report(const char *what, qint64 bytes, const Run &run)
-{
-    std::printf("  %-34s %s  %7.2f s  %7.1f MB/s  %s\n", what, run.ok ? "ok  " : "FAIL", run.seconds,
-                double(bytes) / 1e6 / run.seconds, qPrintable(peaks()));
-    if (run.firstProgress >= 0)
-        std::printf("  %-34s first progress report after %.2f s\n", "", run.firstProgress);
-    std::fflush(stdout);
-}
+// The seconds between two marks; -1 when one is missing.
+double between(double from, double to) { return from > 0 && to > 0 ? (to - from) / 1000 : -1; }
 
 // The service's own upload protocol with one PUT of the whole file, streamed from disk.
 Run plainUpload(StandinTesting::ServiceProcess &service, const QByteArray &token, const QString &path,
-               QString *fileId = nullptr)
+                QString *fileId = nullptr)
 {
     QNetworkAccessManager network;
     const auto send = [&](QNetworkReply *reply) {
@@ -183,18 +310,22 @@ Run plainUpload(StandinTesting::ServiceProcess &service, const QByteArray &token
 
 Run clientUpload(SDKClient &client, const QString &path, QString *fileId)
 {
+    const double start = wallMs();
     QElapsedTimer timer;
     timer.start();
     bool finished = false;
     bool ok = false;
     double firstProgress = -1;
+    double firstProgressAt = 0;
     const Upload upload{QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), QStringLiteral("client.mov"),
                         0, double(QDateTime::currentSecsSinceEpoch())};
     client.uploadMediaFile(
         upload, QUrl::fromLocalFile(path),
         [&](double) {
-            if (firstProgress < 0)
+            if (firstProgress < 0) {
                 firstProgress = double(timer.nsecsElapsed()) / 1e9;
+                firstProgressAt = wallMs();
+            }
         },
         [&](const QString &id) {
             *fileId = id;
@@ -205,7 +336,14 @@ Run clientUpload(SDKClient &client, const QString &path, QString *fileId)
             finished = true;
         });
     spinUntil([&] { return finished; });
-    return {double(timer.nsecsElapsed()) / 1e9, ok, firstProgress};
+    const double end = wallMs();
+    Run run{double(timer.nsecsElapsed()) / 1e9, ok, firstProgress};
+    const QHash<QString, double> marks = takeMarks(client);
+    run.stages = {{"call to script (movie text made in the page)", between(start, marks.value(QStringLiteral("called")))},
+                  {"script to its first progress report", between(marks.value(QStringLiteral("called")), firstProgressAt)},
+                  {"script sends the rest", between(firstProgressAt, marks.value(QStringLiteral("answered")))},
+                  {"answer to completion", between(marks.value(QStringLiteral("answered")), end)}};
+    return run;
 }
 
 Run plainDownload(StandinTesting::ServiceProcess &service, const QByteArray &token, const QString &fileId,
@@ -233,33 +371,91 @@ Run clientDownload(SDKClient &client, Platform::ScriptedFilePanels &panels, cons
     panels.addAnswer(QUrl::fromLocalFile(path));
     Proof proof;
     proof.fileId = fileId;
+    const double start = wallMs();
     QElapsedTimer timer;
     timer.start();
     bool finished = false;
     bool ok = false;
+    double receivedAt = 0; // the script's report that the whole file is in the page
     client.downloadFile(
-        proof, [] {}, [](double) {},
+        proof, [] {},
+        [&](double progress) {
+            if (progress >= 100 && receivedAt == 0)
+                receivedAt = wallMs();
+        },
         [&](const QUrl &) { ok = finished = true; },
         [&](const Error &error) {
             std::fprintf(stderr, "download failed: %s\n", qPrintable(error.description()));
             finished = true;
         });
     spinUntil([&] { return finished; });
-    return {double(timer.nsecsElapsed()) / 1e9, ok};
+    const double end = wallMs();
+    Run run{double(timer.nsecsElapsed()) / 1e9, ok};
+    const QHash<QString, double> marks = takeMarks(client);
+    run.stages = {{"call to script (file details, save panel)", between(start, marks.value(QStringLiteral("called")))},
+                  {"service to page (script reads the file)", between(marks.value(QStringLiteral("called")), receivedAt)},
+                  {"script makes the Base64 text", between(receivedAt, marks.value(QStringLiteral("answered")))},
+                  {"page to file (taken, decoded, written)", between(marks.value(QStringLiteral("answered")), end)}};
+    return run;
 }
 
-// Runs `transfer` three times and keeps the run of median time: the machine is shared, and one
-// short run says little. The peak is that of all three.
-Run median(const std::function<Run()> &transfer)
+struct Runs
+{
+    Run best;
+    Run median;
+    bool ok = false;
+    double firstProgressBest = -1;
+    double firstProgressMedian = -1;
+};
+
+// Each run starts with the memory earlier ones freed given back, the plain transfers' as the
+// client's: fresh memory is what costs most here.
+Runs repeat(int times, const std::function<Run()> &transfer)
 {
     QList<Run> runs;
-    resetPeaks();
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < times; ++i) {
+        ::malloc_trim(0);
         runs.append(transfer());
+    }
+    const bool ok = std::all_of(runs.begin(), runs.end(), [](const Run &run) { return run.ok; });
+    QList<double> firstProgress;
+    for (const Run &run : runs)
+        firstProgress.append(run.firstProgress);
+    std::sort(firstProgress.begin(), firstProgress.end());
     std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return a.seconds < b.seconds; });
-    Run kept = runs.at(1);
-    kept.ok = std::all_of(runs.begin(), runs.end(), [](const Run &run) { return run.ok; });
-    return kept;
+    return {runs.first(), runs.at(runs.size() / 2), ok, firstProgress.first(), firstProgress.at(firstProgress.size() / 2)};
+}
+
+double megabytesPerSecond(qint64 bytes, double seconds) { return double(bytes) / 1e6 / seconds; }
+
+void reportPlain(const char *what, qint64 bytes, const Runs &plain)
+{
+    std::printf("  %-28s best of %d: %6.2f s  %7.1f MB/s  (the same network stack, no page)\n", what, plainRuns,
+                plain.best.seconds, megabytesPerSecond(bytes, plain.best.seconds));
+    if (!plain.ok)
+        cannot(QStringLiteral("a plain transfer failed"));
+}
+
+// Prints the client's runs and their ratio to the plain reference; true when the median meets the goal.
+bool reportClient(const char *what, qint64 bytes, const Runs &client, const Runs &plain, double goal)
+{
+    std::printf("  %-28s best of %d: %6.2f s  %7.1f MB/s; median %6.2f s  %7.1f MB/s\n", what, clientRuns,
+                client.best.seconds, megabytesPerSecond(bytes, client.best.seconds), client.median.seconds,
+                megabytesPerSecond(bytes, client.median.seconds));
+    if (!client.ok) {
+        cannot(QStringLiteral("a transfer through the client failed"));
+        return false;
+    }
+    std::printf("    stages of the median run:");
+    for (const Stage &stage : client.median.stages)
+        std::printf(" %s %.2f s;", stage.name, stage.seconds);
+    std::printf("\n");
+    const double ratio = client.median.seconds / plain.best.seconds;
+    std::printf("  ratio to the plain transfer at %.1f MB/s: median %.2f, best %.2f (goal <= %g: %s)\n",
+                megabytesPerSecond(bytes, plain.best.seconds), ratio, client.best.seconds / plain.best.seconds,
+                goal, verdict(ratio <= goal));
+    std::fflush(stdout);
+    return ratio <= goal;
 }
 
 QString makeMovie(const QTemporaryDir &folder, qint64 megabytes)
@@ -297,19 +493,17 @@ int main(int argc, char **argv)
 
     StandinTesting::ServiceProcess service;
     if (!service.start()) {
-        std::fprintf(stderr, "%s\n", qPrintable(service.errorString()));
+        std::printf("CANNOT MEASURE: the stand-in service did not start: %s\n", qPrintable(service.errorString()));
         return 1;
     }
     qputenv("QUORVELLA_SERVICE_URL", service.url().toEncoded());
-    SDKClient client;
-    if (!spinUntil([&] { return client.initialized(); }, 60000)
-        || !client.setSessionJSON(service.sessionJson())) {
-        std::fprintf(stderr, "the client never became ready\n");
+    SDKClient client(markedClientScript());
+    if (!spinUntil([&] { return client.initialized(); }, 60000) || !client.setSessionJSON(service.sessionJson())) {
+        std::printf("CANNOT MEASURE: the client never became ready\n");
         return 1;
     }
     const QByteArray token = service.token();
     QTemporaryDir folder;
-    bool allOk = true;
 
     // The file to download is stored with a plain upload, so this process has held no movie yet.
     std::printf("download, 50 MB file from the stand-in service\n");
@@ -317,28 +511,32 @@ int main(int argc, char **argv)
     QString downloadId;
     {
         const QString movie = makeMovie(folder, 50);
-        if (!plainUpload(service, token, movie, &downloadId).ok || downloadId.isEmpty())
+        if (!plainUpload(service, token, movie, &downloadId).ok || downloadId.isEmpty()) {
+            std::printf("CANNOT MEASURE: the file to download could not be stored\n");
             return 1;
+        }
         QFile::remove(movie);
     }
-    const Run plainGet =
-        median([&] { return plainDownload(service, token, downloadId, folder.filePath(QStringLiteral("plain.bin"))); });
-    report("QNetworkAccessManager GET", downloadBytes, plainGet);
-    const Run viaClient =
-        median([&] { return clientDownload(client, panels, downloadId, folder.filePath(QStringLiteral("client.bin"))); });
-    const qint64 downloadPeak = ownPeakMb();
-    report("SDKClient::downloadFile", downloadBytes, viaClient);
-    const double downloadRatio = viaClient.seconds / plainGet.seconds;
-    std::printf("  ratio downloadFile / plain: %.2f (goal <= 8: %s); this process's peak %lld MB (goal <= %lld MB: %s); "
-                "same bytes: %s\n",
-                downloadRatio, downloadRatio <= 8 ? "met" : "NOT MET", static_cast<long long>(downloadPeak),
-                static_cast<long long>(downloadBytes / 1000000 + 150), downloadPeak <= downloadBytes / 1000000 + 150 ? "met" : "NOT MET",
-                sameFile(folder.filePath(QStringLiteral("plain.bin")), folder.filePath(QStringLiteral("client.bin")))
-                    ? "yes"
-                    : "NO");
-    allOk = allOk && plainGet.ok && viaClient.ok;
+    const Runs plainGet = repeat(plainRuns, [&] {
+        return plainDownload(service, token, downloadId, folder.filePath(QStringLiteral("plain.bin")));
+    });
+    reportPlain("plain GET", downloadBytes, plainGet);
+    rendererPid = client.webView()->renderProcessPid();
+    resetPeaks();
+    const Runs viaClient = repeat(clientRuns, [&] {
+        return clientDownload(client, panels, downloadId, folder.filePath(QStringLiteral("client.bin")));
+    });
+    const Peaks downloadPeaks = peaks();
+    reportClient("SDKClient::downloadFile", downloadBytes, viaClient, plainGet, downloadRatioGoal);
+    printPeaks("the downloads", downloadPeaks);
+    const qint64 downloadMemoryGoal = downloadMemoryBaseMb + downloadMemoryPerFileMb * downloadBytes / 1000000;
+    std::printf("  this process and the web engine together: %lld MB (goal <= %lld MB: %s)\n",
+                static_cast<long long>(downloadPeaks.totalMb()), static_cast<long long>(downloadMemoryGoal),
+                verdict(downloadPeaks.totalMb() <= downloadMemoryGoal));
+    if (!sameFile(folder.filePath(QStringLiteral("plain.bin")), folder.filePath(QStringLiteral("client.bin"))))
+        cannot(QStringLiteral("the downloaded file differs from the plain download"));
 
-    // The page dies while the downloaded file's text is pulled from it: the call ends once.
+    // The page dies while the downloaded file's text is taken from it: the call ends once.
     {
         int ends = 0;
         bool failed = false;
@@ -357,9 +555,12 @@ int main(int argc, char **argv)
              }});
         spinUntil([&] { return ends > 0 && client.initialized(); }, 60000);
         spinUntil([] { return false; }, 2000); // anything late would show now
-        std::printf("  page killed during a pull: the call ended %d time(s)%s; ready again: %s\n", ends,
-                    failed ? ", as failed" : "", client.initialized() ? "yes" : "no");
+        const bool once = ends == 1 && failed && client.initialized();
+        std::printf("  page killed while a result is taken: the call ended %d time(s)%s; ready again: %s (goal: "
+                    "once, as failed, ready again: %s)\n",
+                    ends, failed ? ", as failed" : "", client.initialized() ? "yes" : "no", verdict(once));
         client.setSessionJSON(service.sessionJson());
+        takeMarks(client);
     }
 
     std::printf("upload, movie to the stand-in service\n");
@@ -367,17 +568,33 @@ int main(int argc, char **argv)
         const QString movie = makeMovie(folder, megabytes);
         const qint64 bytes = megabytes * 1000 * 1000;
         std::printf(" %lld MB\n", static_cast<long long>(megabytes));
-        const Run plain = median([&] { return plainUpload(service, token, movie); });
-        report("QNetworkAccessManager PUT", bytes, plain);
+        const Runs plain = repeat(plainRuns, [&] { return plainUpload(service, token, movie); });
+        reportPlain("plain PUT", bytes, plain);
         QString fileId;
-        const Run upload = median([&] { return clientUpload(client, movie, &fileId); });
-        report("SDKClient::uploadMediaFile", bytes, upload);
-        const double ratio = upload.seconds / plain.seconds;
-        std::printf("  ratio uploadMediaFile / plain: %.2f (goal <= 3.5: %s)\n", ratio, ratio <= 3.5 ? "met" : "NOT MET");
-        allOk = allOk && plain.ok && upload.ok;
+        rendererPid = client.webView()->renderProcessPid();
+        resetPeaks();
+        const Runs upload = repeat(clientRuns, [&] { return clientUpload(client, movie, &fileId); });
+        const Peaks uploadPeaks = peaks();
+        reportClient("SDKClient::uploadMediaFile", bytes, upload, plain,
+                     megabytes == 200 ? uploadRatioGoal : smallUploadRatioGoal);
+        printPeaks("the uploads", uploadPeaks);
+        if (megabytes == 200 && upload.ok && uploadPeaks.rendererMb == 0)
+            cannot(QStringLiteral("the renderer's peak memory was not found"));
+        if (megabytes == 200 && upload.ok) {
+            std::printf("  first progress report after the call: median %.2f s, best %.2f s (goal <= %.0f s: %s)\n",
+                        upload.firstProgressMedian, upload.firstProgressBest, firstProgressGoalSeconds,
+                        verdict(upload.firstProgressBest >= 0 && upload.firstProgressMedian <= firstProgressGoalSeconds));
+            std::printf("  the web engine's renderer: %lld MB (goal <= %lld MB: %s)\n",
+                        static_cast<long long>(uploadPeaks.rendererMb), static_cast<long long>(rendererDuringUploadGoalMb),
+                        verdict(uploadPeaks.rendererMb > 0 && uploadPeaks.rendererMb <= rendererDuringUploadGoalMb));
+        }
         QFile::remove(movie);
     }
 
     Platform::FilePanels::setProcessPanels(nullptr);
-    return allOk ? 0 : 1;
+    if (cannotMeasure) {
+        std::printf("CANNOT MEASURE: see the lines above\n");
+        return 1;
+    }
+    return 0;
 }
