@@ -321,7 +321,7 @@ private slots:
         // The page read the movie once; its address serves nothing any more.
         QCOMPARE(awaitText(*m_client, QStringLiteral(R"JS(
             const address = window.opened[window.opened.length - 1];
-            return __quorvellaBridge.base64OfOffered(address).then(() => "read again: " + address,
+            return __quorvellaBridge.textOfOffered(address).then(() => "read again: " + address,
                                                                   () => "refused");
         )JS")), QStringLiteral("refused"));
     }

@@ -6,9 +6,11 @@
 
 namespace Halvane::Bridge {
 
-// Local files that the hidden page may read, each once, at an address nobody can guess, over a
-// scheme that only the hidden page's own profile serves. Bulk bytes reach the page this way without
-// passing through the channel or being held in this process: the file is streamed from disk.
+// Local files that the hidden page may read, each once, as Base64 text, at an address nobody can
+// guess, over a scheme that only the hidden page's own profile serves. Bulk bytes reach the page
+// this way without passing through the channel or being held in this process: the file is encoded
+// while the page reads it, a block at a time. The text is what the client script takes, so the page
+// makes no copy of the file's bytes.
 // The web engine takes new schemes only before it starts: Halvane::registerUrlSchemes() registers
 // the scheme and must run before the process makes its first web-engine object; otherwise reading
 // an offer fails (Qt warns "Too late to register scheme").
@@ -23,15 +25,22 @@ public:
 
     using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
 
-    // The address at which the page can read the file at `path` once.
-    QUrl offer(const QString &path);
+    // The address at which the page can read, once, the Base64 text of the first `size` bytes of the
+    // file at `path`. A file that holds fewer bytes by then fails the read: the page never gets a
+    // shorter text.
+    QUrl offer(const QString &path, qint64 size);
     // Ends an offer the page has not taken up.
     void withdraw(const QUrl &address);
 
     void requestStarted(QWebEngineUrlRequestJob *job) override;
 
 private:
-    QHash<QString, QString> m_offers; // address -> path
+    struct Offer
+    {
+        QString path;
+        qint64 size = 0;
+    };
+    QHash<QString, Offer> m_offers; // address -> file
 };
 
 } // namespace Halvane::Bridge

@@ -67,7 +67,9 @@ ScriptOutcome outcome(const QString &kind, const QJsonValue &value)
     return ScriptError::pageUnavailable(QStringLiteral("the page answered with an unknown kind of result"));
 }
 
-constexpr int slicesInFlight = 2;
+// Slices asked for at once: the page prepares the next ones while this side takes one (slices are
+// small, see shim.js).
+constexpr int slicesInFlight = 4;
 
 const QString noBridge = QStringLiteral("the page has no script bridge (not loaded yet)");
 
@@ -241,7 +243,7 @@ void ScriptPage::restartDeadline(PendingCall &call)
         call.deadline->start();
 }
 
-QUrl ScriptPage::offerFile(const QString &path) { return m_offeredFiles->offer(path); }
+QUrl ScriptPage::offerFile(const QString &path, qint64 size) { return m_offeredFiles->offer(path, size); }
 
 void ScriptPage::withdrawFile(const QUrl &address) { m_offeredFiles->withdraw(address); }
 

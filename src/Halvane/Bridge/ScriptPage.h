@@ -90,9 +90,10 @@ public:
     // Fails every waiting call now and every later one at once; the page answers nothing more.
     void close();
 
-    // An address at which the page can read the file at `path` once, as Base64 text with
-    // `await __quorvellaBridge.base64OfOffered(address)`; the file is streamed, never held here.
-    QUrl offerFile(const QString &path);
+    // An address at which the page can read the first `size` bytes of the file at `path` once, as
+    // Base64 text, with `await __quorvellaBridge.textOfOffered(address)`; the text is made while the
+    // page reads it, and neither side holds the file's bytes whole.
+    QUrl offerFile(const QString &path, qint64 size);
     // Ends an offer the page has not taken up.
     void withdrawFile(const QUrl &address);
 

@@ -58,7 +58,10 @@
 
     // Results of calls that asked for it, kept here while the native side pulls them in slices.
     const HOLD_FROM = 1 << 20;         // characters; shorter strings cross the channel as they are
-    const SLICE = 4 * 1024 * 1024;     // characters per slice
+    // Characters per slice: each side allocates a few times a slice's size per slice; kept this
+    // small, those blocks are reused, while larger ones are fresh pages every time, which cost more
+    // than the copying itself (a 67 MB text: a fifth of a second in slices of 1 Mi, seconds in 4 Mi).
+    const SLICE = 1024 * 1024;
     const held = new Map();            // call id -> { text, at }
 
     // Runs the body of call `id` as an async function whose parameters are the argument names,
@@ -125,34 +128,34 @@
         }
     }
 
-    // Reads a file the native side offered (OfferedFiles) and resolves to its Base64 text. The
-    // browser encodes it natively; the bytes never pass through the channel.
-    function base64OfOffered(address) {
+    // Reads the Base64 text of a file the native side offered (OfferedFiles). The native side makes
+    // the text while it is read, so the page never holds the file's bytes; it holds the text (one
+    // byte a character), and while the text is first read, also the pieces it arrived in.
+    function textOfOffered(address) {
         return new Promise(function (resolve, reject) {
             const unreadable = function () { reject(new Error("The offered file could not be read")); };
             const request = new XMLHttpRequest();
             request.open("GET", address);
-            request.responseType = "blob";
             request.onerror = unreadable;
             request.onload = function () {
                 if (request.status !== 200)
                     return unreadable();
-                const reader = new FileReader();
-                reader.onerror = unreadable;
-                reader.onload = function () {
-                    // "data:<type>;base64,<text>", or only "data:" for an empty file
-                    const dataUrl = reader.result;
-                    const comma = dataUrl.indexOf(",");
-                    resolve(comma < 0 ? "" : dataUrl.slice(comma + 1));
-                };
-                reader.readAsDataURL(request.response);
+                resolve(request.responseText);
             };
             request.send();
         });
     }
 
+    // Asks the engine to collect now what a bulk transfer of about `size` characters left behind:
+    // the text, the pieces it arrived in, the copies the transfer made. The engine does not count
+    // most of that memory, so left alone it may keep it for several transfers. A buffer of that
+    // size that is never touched takes no memory, but counts.
+    function reclaim(size) {
+        new ArrayBuffer(size);
+    }
+
     Object.defineProperty(window, "__quorvellaBridge", {
         value: Object.freeze({ call: call, evaluate: evaluate, slice: slice, release: release,
-                               base64OfOffered: base64OfOffered })
+                               textOfOffered: textOfOffered, reclaim: reclaim })
     });
 })

@@ -44,11 +44,17 @@ void SDKClient::uploadMediaFile(const Upload &upload, const QUrl &fileURL, Progr
         return cancel(invalidUpload);
     }
 
-    // The script still receives the movie as Base64 text, but the page reads the file and makes
-    // that text itself: the movie is never held here, nor sent through the channel.
-    const QUrl offer = m_scriptPage->offerFile(movie.fileName());
+    // The script receives the movie as one Base64 text, which the page reads from an offer: the
+    // text is made here while the page reads it, so the movie is never held here, nor sent through
+    // the channel, and the page holds its text only.
+    const QUrl offer = m_scriptPage->offerFile(movie.fileName(), movie.size());
     callAsyncJavaScript(
-        QStringLiteral("return uploadMediaFile(await __quorvellaBridge.base64OfOffered(movieAddress), upload);"),
+        QStringLiteral("const movie = await __quorvellaBridge.textOfOffered(movieAddress);\n"
+                       "try {\n"
+                       "    return await uploadMediaFile(movie, upload);\n"
+                       "} finally {\n"
+                       "    __quorvellaBridge.reclaim(movie.length);\n"
+                       "}"),
         {{QStringLiteral("movieAddress"), offer.toString()},
          {QStringLiteral("upload"), QString::fromLatin1(record->toBase64())}},
         [this, offer, completion = std::move(completion), cancel](const ScriptOutcome &outcome) {

@@ -1,0 +1,149 @@
+// Files offered to the hidden page: the page reads each one once, as the Base64 text of the bytes
+// the offer named, at its own address, in its own profile only, and never a shorter text.
+
+#include "SDKClientTestSupport.h"
+
+#include "Halvane/Bridge/ScriptPage.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace Halvane;
+
+namespace {
+
+// What the page got when it read `address` with `method`: "text:" and the text, or "refused".
+QString readInPage(Bridge::ScriptPage &page, const QUrl &address, const QString &method = QStringLiteral("GET"))
+{
+    std::optional<ScriptOutcome> outcome;
+    const QString body = method == u"GET"
+                             ? QStringLiteral("return __quorvellaBridge.textOfOffered(address)"
+                                              "    .then(text => 'text:' + text, () => 'refused');")
+                             : QStringLiteral("return new Promise(resolve => {"
+                                              "    const request = new XMLHttpRequest();"
+                                              "    request.open(method, address);"
+                                              "    request.onload = () => resolve(request.status === 200 ? 'text:' + request.responseText : 'refused');"
+                                              "    request.onerror = () => resolve('refused');"
+                                              "    request.send('x');"
+                                              "});");
+    page.call(body, {{QStringLiteral("address"), address.toString()}, {QStringLiteral("method"), method}},
+              [&](const ScriptOutcome &settled) { outcome = settled; });
+    if (!spinUntil([&] { return outcome.has_value(); }))
+        return QStringLiteral("<no answer>");
+    if (const auto *text = std::get_if<QString>(&*outcome))
+        return *text;
+    return QStringLiteral("<failed>");
+}
+
+bool loadPage(Bridge::ScriptPage &page)
+{
+    bool ready = false;
+    QObject::connect(&page, &Bridge::ScriptPage::ready, &page, [&] { ready = true; });
+    page.load(QString(), QString(), QUrl(QStringLiteral("http://127.0.0.1:9/")));
+    return spinUntil([&] { return ready; });
+}
+
+QByteArray bytesOfLength(qsizetype length)
+{
+    QByteArray bytes(length, Qt::Uninitialized);
+    for (qsizetype i = 0; i < length; ++i)
+        bytes[i] = char((i * 2654435761u) >> 24);
+    return bytes;
+}
+
+} // namespace
+
+class TestOfferedFiles : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Bridge::ScriptPage> m_page;
+    QTemporaryDir m_folder;
+
+    QString file(const QString &name, const QByteArray &bytes) { return writeTestFile(m_folder, name, bytes); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_folder.isValid());
+        m_page = std::make_unique<Bridge::ScriptPage>(QStringList{});
+        QVERIFY(loadPage(*m_page));
+    }
+
+    void cleanupTestCase() { m_page.reset(); }
+
+    void pageReadsTheBase64OfTheOfferedBytes_data()
+    {
+        QTest::addColumn<qsizetype>("length");
+        QTest::addColumn<qsizetype>("offered"); // the size the offer names; the file holds `length`
+        QTest::newRow("empty") << qsizetype(0) << qsizetype(0);
+        QTest::newRow("one byte: two fill characters") << qsizetype(1) << qsizetype(1);
+        QTest::newRow("two bytes: one fill character") << qsizetype(2) << qsizetype(2);
+        QTest::newRow("whole groups") << qsizetype(3) << qsizetype(3);
+        // The text is made in blocks: several of them, the last one short and with fill.
+        QTest::newRow("several blocks") << qsizetype(2 * 3 * 256 * 1024 + 7) << qsizetype(2 * 3 * 256 * 1024 + 7);
+        QTest::newRow("file grew since the offer: the offered bytes") << qsizetype(5000) << qsizetype(4001);
+    }
+
+    void pageReadsTheBase64OfTheOfferedBytes()
+    {
+        QFETCH(qsizetype, length);
+        QFETCH(qsizetype, offered);
+        const QByteArray bytes = bytesOfLength(length);
+        const QUrl address = m_page->offerFile(file(QStringLiteral("movie-%1.mov").arg(length), bytes), offered);
+        QCOMPARE(readInPage(*m_page, address), QStringLiteral("text:") + QString::fromLatin1(bytes.first(offered).toBase64()));
+    }
+
+    void fileThatShrankIsNotReadShort()
+    {
+        const QString path = file(QStringLiteral("shrinking.mov"), bytesOfLength(4 * 3 * 256 * 1024));
+        const QUrl address = m_page->offerFile(path, 4 * 3 * 256 * 1024);
+        QFile shrink(path);
+        QVERIFY(shrink.resize(3 * 256 * 1024 + 10)); // the first block is there, the rest is not
+        QCOMPARE(readInPage(*m_page, address), QStringLiteral("refused"));
+    }
+
+    void offerIsReadOnceAndOnlyWhileItStands_data()
+    {
+        QTest::addColumn<QString>("before"); // what happens to the offer before the page reads it
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("read");   // what the page then gets
+        QTest::newRow("read once") << "nothing" << "GET" << "text:";
+        QTest::newRow("read again") << "read" << "GET" << "refused";
+        QTest::newRow("withdrawn") << "withdrawn" << "GET" << "refused";
+        QTest::newRow("another address") << "guessed" << "GET" << "refused";
+        QTest::newRow("not a GET") << "nothing" << "POST" << "refused";
+    }
+
+    void offerIsReadOnceAndOnlyWhileItStands()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, method);
+        QFETCH(QString, read);
+        const QByteArray bytes("movie");
+        QUrl address = m_page->offerFile(file(QStringLiteral("once.mov"), bytes), bytes.size());
+        if (before == u"read")
+            QCOMPARE(readInPage(*m_page, address), QStringLiteral("text:") + QString::fromLatin1(bytes.toBase64()));
+        else if (before == u"withdrawn")
+            m_page->withdrawFile(address);
+        else if (before == u"guessed")
+            address = QUrl(address.toString().chopped(1) + (address.toString().endsWith(u'0') ? u'1' : u'0'));
+        const QString expected = read == u"text:" ? read + QString::fromLatin1(bytes.toBase64()) : read;
+        QCOMPARE(readInPage(*m_page, address, method), expected);
+    }
+
+    void anotherPageCannotReadIt()
+    {
+        Bridge::ScriptPage other(QStringList{});
+        QVERIFY(loadPage(other));
+        const QByteArray bytes("not yours");
+        const QUrl address = m_page->offerFile(file(QStringLiteral("mine.mov"), bytes), bytes.size());
+        QCOMPARE(readInPage(other, address), QStringLiteral("refused"));
+        // The offer still stands for the page it was made for.
+        QCOMPARE(readInPage(*m_page, address), QStringLiteral("text:") + QString::fromLatin1(bytes.toBase64()));
+    }
+};
+
+QUORVELLA_WEBENGINE_TEST_MAIN(TestOfferedFiles)
+#include "tst_offeredfiles.moc"
