@@ -30,9 +30,10 @@
     // itself is the result, or a JSON value that is not a string is.
     const VERBATIM_TEXT = "text/x-script-result";
     const SCRIPT_VALUE = "application/x-script-value+json";
-    // Movies go up in pieces of 12 MiB (16 MiB of Base64): neither this script nor the service ever
-    // holds the decoded movie whole. The next piece is decoded while the current one is sent.
-    const UPLOAD_PIECE_CHARS = 16 * 1024 * 1024;
+    // Movies go up in pieces of 3 MiB (4 MiB of Base64): neither this script nor the service ever
+    // holds the decoded movie whole. The next piece is decoded while the current one is sent, into
+    // one of two buffers used in turn: new memory for every piece costs more than the decoding.
+    const UPLOAD_PIECE_CHARS = 4 * 1024 * 1024;
     const FOLDERS = ["inbox", "outbox", "sent"];
 
     // The signed-in session's token. It leaves this closure only in Authorization headers.
@@ -110,32 +111,43 @@
         return bytes;
     }
 
-    // Each Base64 character's six bits, by character code; 255 for fill.
+    // Each Base64 character's six bits, by UTF-16 code unit; 255 for anything else, fill included.
     const BASE64_BITS = (function () {
         const alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        const bits = new Uint8Array(256).fill(255);
+        const bits = new Uint8Array(65536).fill(255);
         for (let i = 0; i < 64; ++i)
             bits[alphabet.charCodeAt(i)] = i;
         return bits;
     })();
 
-    // The bytes of one piece of a Base64 text (checked as a whole before), by table.
-    async function base64Piece(text, at) {
-        const piece = text.slice(at, at + UPLOAD_PIECE_CHARS);
-        const fill = piece.endsWith("==") ? 2 : piece.endsWith("=") ? 1 : 0;
-        const bytes = new Uint8Array(piece.length / 4 * 3 - fill);
-        const whole = (piece.length - (fill ? 4 : 0)) / 4;
+    // The bytes of the piece of a Base64 text that starts at `at`, decoded by table into `buffer`
+    // (room for a piece), checked as they are read: the whole text is never scanned beforehand, so
+    // the first piece goes out as soon as the text is there. "=" fill only ends the text. Throws,
+    // naming `what`, at the first group that is not Base64.
+    function base64Piece(text, at, buffer, what) {
+        const end = Math.min(at + UPLOAD_PIECE_CHARS, text.length);
+        const fill = end < text.length ? 0 : text.endsWith("==") ? 2 : text.endsWith("=") ? 1 : 0;
+        const whole = fill ? end - 4 : end;
         let j = 0;
-        for (let g = 0, i = 0; g < whole; ++g, i += 4) {
-            const group = (BASE64_BITS[piece.charCodeAt(i)] << 18) | (BASE64_BITS[piece.charCodeAt(i + 1)] << 12)
-                        | (BASE64_BITS[piece.charCodeAt(i + 2)] << 6) | BASE64_BITS[piece.charCodeAt(i + 3)];
-            bytes[j++] = group >> 16;
-            bytes[j++] = (group >> 8) & 255;
-            bytes[j++] = group & 255;
+        for (let i = at; i < whole; i += 4) {
+            const a = BASE64_BITS[text.charCodeAt(i)], b = BASE64_BITS[text.charCodeAt(i + 1)];
+            const c = BASE64_BITS[text.charCodeAt(i + 2)], d = BASE64_BITS[text.charCodeAt(i + 3)];
+            if ((a | b | c | d) > 63)
+                throw new Error(what + " is not Base64 text");
+            const group = (a << 18) | (b << 12) | (c << 6) | d;
+            buffer[j++] = group >> 16;
+            buffer[j++] = (group >> 8) & 255;
+            buffer[j++] = group & 255;
         }
-        if (fill)
-            bytes.set(base64ToBytes(piece.slice(piece.length - 4)), j);
-        return bytes;
+        if (fill) {
+            const group = text.slice(end - 4);
+            if (!/^[A-Za-z0-9+/]{2}(==|[A-Za-z0-9+/]=)$/.test(group))
+                throw new Error(what + " is not Base64 text");
+            const last = base64ToBytes(group);
+            buffer.set(last, j);
+            j += last.length;
+        }
+        return buffer.subarray(0, j);
     }
 
     // Two Base64 characters for every 12 bits, as one 16-bit unit (little-endian: first one first).
@@ -150,16 +162,9 @@
     // The Base64 text of `bytes` ("=" fill, no line breaks), by table: several times faster than
     // btoa() or a data: address for large files.
     function bytesToBase64(bytes) {
-        const whole = bytes.length - bytes.length % 3;
-        const out = new Uint8Array(Math.ceil(bytes.length / 3) * 4);
-        const pairs = new Uint16Array(out.buffer, 0, whole / 3 * 2);
-        for (let i = 0, j = 0; i < whole; i += 3) {
-            const group = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-            pairs[j++] = BASE64_PAIRS[group >> 12];
-            pairs[j++] = BASE64_PAIRS[group & 4095];
-        }
-        const text = new TextDecoder().decode(out.subarray(0, whole / 3 * 4));
-        return whole === bytes.length ? text : text + btoa(String.fromCharCode.apply(null, bytes.subarray(whole)));
+        const text = base64Builder(bytes.length);
+        text.append(bytes);
+        return text.text();
     }
 
     function decodedSize(base64) {
@@ -194,28 +199,69 @@
         };
     }
 
-    async function readWithProgress(response, report) {
+    // Builds the Base64 text of bytes that arrive in chunks, encoding each chunk as it comes: the
+    // bytes themselves are never gathered.
+    function base64Builder(expected) {
+        let out = new Uint8Array(Math.ceil(expected / 3) * 4);
+        let length = 0;  // characters written, always whole groups of four
+        let carry = [];  // the last chunk's bytes that did not make a whole group
+        function room(more) {
+            if (length + more <= out.length)
+                return;
+            const grown = new Uint8Array(Math.max(out.length * 2, length + more));
+            grown.set(out.subarray(0, length));
+            out = grown;
+        }
+        function append(chunk) {
+            let from = 0;
+            if (carry.length) {
+                while (carry.length < 3 && from < chunk.length)
+                    carry.push(chunk[from++]);
+                if (carry.length < 3)
+                    return;
+                room(4);
+                const group = (carry[0] << 16) | (carry[1] << 8) | carry[2];
+                const pairs = new Uint16Array(out.buffer, length, 2);
+                pairs[0] = BASE64_PAIRS[group >> 12];
+                pairs[1] = BASE64_PAIRS[group & 4095];
+                length += 4;
+                carry = [];
+            }
+            const whole = from + Math.floor((chunk.length - from) / 3) * 3;
+            room((whole - from) / 3 * 4);
+            const pairs = new Uint16Array(out.buffer, length, (whole - from) / 3 * 2);
+            for (let i = from, j = 0; i < whole; i += 3) {
+                const group = (chunk[i] << 16) | (chunk[i + 1] << 8) | chunk[i + 2];
+                pairs[j++] = BASE64_PAIRS[group >> 12];
+                pairs[j++] = BASE64_PAIRS[group & 4095];
+            }
+            length += (whole - from) / 3 * 4;
+            for (let i = whole; i < chunk.length; ++i)
+                carry.push(chunk[i]);
+        }
+        function text() {
+            const body = new TextDecoder().decode(out.subarray(0, length));
+            return carry.length ? body + btoa(String.fromCharCode.apply(null, carry)) : body;
+        }
+        return { append, text };
+    }
+
+    async function base64WithProgress(response, report) {
         const total = Number(response.headers.get("Content-Length"));
         const reader = response.body.getReader();
-        // Written in place when the length is known, so the bytes are never joined afterwards.
-        let bytes = new Uint8Array(total > 0 ? total : 0);
+        const text = base64Builder(total > 0 ? total : 0);
         let received = 0;
         for (;;) {
             const { done, value } = await reader.read();
             if (done)
                 break;
-            if (received + value.length > bytes.length) {
-                const grown = new Uint8Array(Math.max(bytes.length * 2, received + value.length));
-                grown.set(bytes.subarray(0, received));
-                bytes = grown;
-            }
-            bytes.set(value, received);
+            text.append(value);
             received += value.length;
             if (total > 0)
                 report(Math.min(received, total) / total * 100);
         }
         report(100);
-        return bytes.subarray(0, received);
+        return text.text();
     }
 
     // --- session ------------------------------------------------------------------------------------
@@ -265,29 +311,35 @@
         const report = progressReporter("downloadProgressHandler",
                                         (progress) => ({ fileId: String(fileId), progress }));
         const response = await request("downloadFile", "GET", "/api/files/" + segment(fileId) + "/content");
-        return base64Result(response, (r) => readWithProgress(r, report));
+        const replaced = await replacedResult(response);
+        return replaced ? replaced.value : base64WithProgress(response, report);
     }
 
     async function uploadMediaFile(movieBase64, uploadBase64) {
         const upload = jsonFromBase64(uploadBase64, "The upload record");
         if (!upload || typeof upload.id !== "string" || typeof upload.filename !== "string")
             throw new Error("The upload record needs an id and a filename");
-        checkBase64(movieBase64, "The movie");
+        if (typeof movieBase64 !== "string" || movieBase64.length % 4 !== 0)
+            throw new Error("The movie is not Base64 text");
 
         const size = decodedSize(movieBase64);
+        // The first piece is decoded before the service hears of the upload: a text that is not
+        // Base64 from its start starts nothing there.
+        const buffers = [new Uint8Array(UPLOAD_PIECE_CHARS / 4 * 3), new Uint8Array(UPLOAD_PIECE_CHARS / 4 * 3)];
+        let next = base64Piece(movieBase64, 0, buffers[0], "The movie");
         const started = await sendJson("uploadMediaFile", "POST", "/api/uploads",
                                        { filename: upload.filename, size });
         const path = "/api/uploads/" + segment((await started.json()).uploadId);
         const report = progressReporter("progressHandler", (progress) => ({ uploadId: upload.id, progress }));
         let sent = 0;
-        let next = base64Piece(movieBase64, 0);
-        for (let at = 0; at < movieBase64.length; at += UPLOAD_PIECE_CHARS) {
-            const piece = await next;
-            // The piece is on its way once fetch() has it; the next one is decoded meanwhile.
-            const sending = request("uploadMediaFile", "PUT", path + "?offset=" + sent, piece,
+        for (let at = 0, turn = 0; at < movieBase64.length; at += UPLOAD_PIECE_CHARS, turn ^= 1) {
+            const piece = next;
+            // As a Blob the piece leaves the page with the request: an array body stays in the page
+            // until the engine collects the request's objects, which can be a whole movie later.
+            const sending = request("uploadMediaFile", "PUT", path + "?offset=" + sent, new Blob([piece]),
                                     "application/octet-stream");
             next = at + UPLOAD_PIECE_CHARS < movieBase64.length
-                ? base64Piece(movieBase64, at + UPLOAD_PIECE_CHARS) : null;
+                ? base64Piece(movieBase64, at + UPLOAD_PIECE_CHARS, buffers[turn ^ 1], "The movie") : null;
             await sending;
             sent += piece.length;
             report(sent / size * 100);

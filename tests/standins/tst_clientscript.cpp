@@ -236,7 +236,7 @@ private slots:
 
     void uploadSendsThePiecesAndReturnsTheFileId()
     {
-        QByteArray movie(14 * 1024 * 1024 + 3, Qt::Uninitialized); // two pieces, the last one short
+        QByteArray movie(4 * 1024 * 1024 + 3, Qt::Uninitialized); // two pieces, the last one short
         for (qsizetype i = 0; i < movie.size(); ++i)
             movie[i] = char((i * 2654435761u) >> 24);
         const QJsonObject upload{{"id", "8E0C2F4A-1B7D-4C55-9A63-2D1E0F3B5A77"}, {"filename", "Final cut 2.mov"},
@@ -261,7 +261,7 @@ private slots:
             QCOMPARE(record.value(u"uploadId"), upload.value(u"id"));
             progress.append(record.value(u"progress").toDouble());
         }
-        QVERIFY(progress[0] > 85 && progress[0] < 86); // 12 MiB of 14 MiB
+        QCOMPARE(progress[0], 3.0 * 1024 * 1024 / movie.size() * 100); // the first 3 MiB
         QCOMPARE(progress[1], 100.0);
     }
 
@@ -271,6 +271,9 @@ private slots:
         QTest::addColumn<QString>("upload");
         const QString record = QString::fromLatin1(QByteArray(R"({"id":"u1","filename":"a.mov","progress":0,"timestamp":1})").toBase64());
         QTest::newRow("movie with a line break") << "AAAA\nAAAA" << record;
+        // Each piece is checked as it is decoded: the first one before the service hears of the upload.
+        QTest::newRow("movie with a character outside the alphabet") << "AAA*" << record;
+        QTest::newRow("movie with fill before its end") << "AA==AAAA" << record;
         QTest::newRow("empty movie") << "" << record;
         QTest::newRow("record not Base64") << "AAAA" << "{}";
         QTest::newRow("record without filename") << "AAAA" << QString::fromLatin1(QByteArray(R"({"id":"u1"})").toBase64());
