@@ -16,6 +16,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <utility>
@@ -36,6 +37,16 @@ double milliseconds(const std::function<void()> &work)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// The median of five runs, for figures of a few milliseconds.
+double medianMilliseconds(const std::function<void()> &work)
+{
+    std::vector<double> runs;
+    for (int i = 0; i < 5; ++i)
+        runs.push_back(milliseconds(work));
+    std::sort(runs.begin(), runs.end());
+    return runs[2];
+}
+
 const char *verdict(bool met)
 {
     return met ? "met" : "missed";
@@ -48,22 +59,22 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
 
-    const QString megabyte = QStringLiteral("a{}").repeated(1 << 18);
-    const QString element = QStringLiteral("<b>x</b> ");
+    // As many copies of `unit` as fit under the length cap.
+    const auto upToCap = [](const QString &unit) { return unit.repeated(InputLimits::maxRichTextLength / unit.size()); };
     const std::vector<std::pair<const char *, QString>> samples{
-        {"1 MB in an unclosed style", QStringLiteral("<p>a</p><style>") + megabyte},
-        {"1 MB in an unclosed script", QStringLiteral("<p>a</p><script>") + megabyte},
+        {"1 MB of unclosed styles", QStringLiteral("<style>a{}").repeated(1 << 17)},
+        {"1 MB of unclosed scripts", QStringLiteral("<script>x=1;").repeated(1 << 17)},
         {"1 MB of elements", QStringLiteral("<b>x</b><i>y</i>").repeated(1 << 16)},
         {"100,000 nested bold", nested(QStringLiteral("<b>"), QStringLiteral("</b>"), 100000)},
         {"20 nested tables", nested(QStringLiteral("<table><tr><td>"), QStringLiteral("</td></tr></table>"), 20)},
         {"50 nested tables", nested(QStringLiteral("<table><tr><td>"), QStringLiteral("</td></tr></table>"), 50)},
         {"lists nested to the depth cap",
          nested(QStringLiteral("<ul><li>"), QStringLiteral("</li></ul>"), InputLimits::maxRichTextDepth / 2)},
-        {"small elements up to the length cap", element.repeated(InputLimits::maxRichTextLength / element.size())},
-        {"paragraphs up to the length cap",
-         QStringLiteral("<p>A line of a long comment.</p>").repeated(InputLimits::maxRichTextLength / 32)},
-        {"mentions up to the length cap",
-         QStringLiteral("<span data-mention-user-id=\"u1\">@A</span> ").repeated(InputLimits::maxRichTextLength / 41)},
+        {"small elements up to the length cap", upToCap(QStringLiteral("<b>x</b> "))},
+        {"formats without spaces up to the cap", upToCap(QStringLiteral("<b>x</b><i>y</i>"))},
+        {"line breaks up to the length cap", upToCap(QStringLiteral("x<br>"))},
+        {"list items up to the length cap", upToCap(QStringLiteral("<li>x</li>"))},
+        {"paragraphs up to the length cap", upToCap(QStringLiteral("<p>A line of a long comment.</p>"))},
     };
 
     FakeServices fakes;
@@ -100,9 +111,14 @@ int main(int argc, char **argv)
     for (const auto &[name, html] : samples) {
         if (html.size() < (1 << 19))
             continue;
+        if (!sanitizedCommentHtml(html)) {
+            std::printf("  %-38s refused as too deep in %.1f ms\n", name,
+                        medianMilliseconds([&] { (void)sanitizedCommentHtml(html); }));
+            continue;
+        }
         const QString four = html.repeated(4);
-        const double one = milliseconds([&] { (void)sanitizedCommentHtml(html); });
-        const double quadruple = milliseconds([&] { (void)sanitizedCommentHtml(four); });
+        const double one = medianMilliseconds([&] { (void)sanitizedCommentHtml(html); });
+        const double quadruple = medianMilliseconds([&] { (void)sanitizedCommentHtml(four); });
         std::printf("  %-38s 1 MB %7.1f ms, 4 MB %7.1f ms  %s\n", name, one, quadruple,
                     verdict(quadruple <= 6 * std::max(one, 1.0)));
     }

@@ -8,9 +8,9 @@
 namespace InputLimits {
 
 // A comment's HTML longer than this, before or after the rewrite, is shown as its plain text. Rich
-// text layout grows faster than the text; a comment typed by a person is a few thousand characters,
-// and at this size the whole parse and layout stays well under a tenth of a second.
-inline constexpr qsizetype maxRichTextLength = 64 * 1024;
+// text layout grows faster than the text (the worst markup of this size takes about 0.2 s, twice
+// the size about 0.6 s); a comment typed by a person is a few thousand characters.
+inline constexpr qsizetype maxRichTextLength = 32 * 1024;
 
 // A comment's HTML whose elements nest deeper than this is shown as its plain text. The layout's
 // cost grows with the depth of every element; a comment's formatting nests a handful of levels.

@@ -50,7 +50,8 @@ public:
 
     bool isMade() const { return m_made; }
     QUrl url() const { return QUrl::fromLocalFile(m_path); }
-    int opens() const { return m_opens; }
+    // Readers since the last call.
+    int takeOpens() { return m_opens.exchange(0); }
 
     void stop()
     {
@@ -194,6 +195,7 @@ class TestHtmlTextView : public QObject
 
     void show(const QString &html, const QString &plain = QStringLiteral("plain"))
     {
+        m_pipe->takeOpens();
         m_host->setProperty("plain", plain);
         m_host->setProperty("html", html);
         render();
@@ -210,7 +212,7 @@ class TestHtmlTextView : public QObject
         QTRY_VERIFY(m_server.paths.contains(sentinel));
         QCOMPARE(m_server.paths, QStringList{sentinel});
         QCOMPARE(m_server.connections, 1);
-        QCOMPARE(m_pipe->opens(), 0);
+        QCOMPARE(m_pipe->takeOpens(), 0);
     }
 
     // Markup that names the pipe and the server in every way the rich-text parser loads from.
@@ -337,6 +339,7 @@ private slots:
     {
         QFETCH(QString, html);
         QTextDocument *document = documentOf(m_bare);
+        m_pipe->takeOpens();
         setInertHtml(document, html);
         render();
         QVERIFY(!holdsImage(document));
@@ -349,12 +352,11 @@ private slots:
     {
         QTest::addColumn<QString>("html");
         QTest::addColumn<bool>("rich");
-        const QString megabyte = QStringLiteral("a{}").repeated(1 << 18);
         const auto nested = [](const QString &open, const QString &close, int times) {
             return open.repeated(times) + "x" + close.repeated(times);
         };
-        QTest::newRow("1 MB in an unclosed style") << "<p>a</p><style>" + megabyte << false;
-        QTest::newRow("1 MB in an unclosed script") << "<p>a</p><script>" + megabyte << false;
+        QTest::newRow("1 MB of unclosed styles") << QStringLiteral("<style>a{}").repeated(1 << 17) << false;
+        QTest::newRow("1 MB of unclosed scripts") << QStringLiteral("<script>x=1;").repeated(1 << 17) << false;
         QTest::newRow("1 MB of elements") << QStringLiteral("<b>x</b><i>y</i>").repeated(1 << 16) << false;
         QTest::newRow("100,000 nested bold") << nested("<b>", "</b>", 100000) << false;
         QTest::newRow("20 nested tables") << nested("<table><tr><td>", "</td></tr></table>", 20) << true;
