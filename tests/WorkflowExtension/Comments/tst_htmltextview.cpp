@@ -224,8 +224,9 @@ class TestHtmlTextView : public QObject
         QTest::newRow("images") << "<p>a<img src=\"" + pipe + "\"><img src=\"" + web + "\">b</p>";
         QTest::newRow("image by relative address") << "<p>a<img src=\"pipe\">b</p>";
         QTest::newRow("split image tag") << "a<im<img>g src=\"" + pipe + "\">b<im<img>g src=\"" + web + "\">c";
-        QTest::newRow("style sheet link and import")
-            << "<link rel=\"stylesheet\" href=\"" + pipe + "\"><style>@import url(" + web + ");</style><p>a</p>";
+        QTest::newRow("style sheet link")
+            << "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + pipe + "\"><p>a</p>";
+        QTest::newRow("style sheet import") << "<style>@import url(\"" + pipe + "\");</style><p>a</p>";
         QTest::newRow("background attributes")
             << "<body background=\"" + pipe + "\"><table background=\"" + pipe + "\"><tr><td background=\"" + web
                    + "\">a</td></tr></table></body>";
