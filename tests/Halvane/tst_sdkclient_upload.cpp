@@ -74,6 +74,13 @@ private slots:
                                                 << QStringList{"Value: Error: quota exceeded"};
         QTest::newRow("not a string") << nonString("uploadMediaFile", QJsonValue()) << "movie.mov"
                                       << QStringList{"cancellation Error: Invalid response"} << QStringList{};
+        QTest::newRow("an empty answer") << text("uploadMediaFile", "") << "movie.mov"
+                                         << QStringList{"cancellation Error: Invalid response"} << QStringList{};
+        QTest::newRow("a blank answer") << text("uploadMediaFile", "  ") << "movie.mov"
+                                        << QStringList{"cancellation Error: Invalid response"} << QStringList{};
+        QTest::newRow("line breaks and tabs only") << text("uploadMediaFile", "\n\t\r\n") << "movie.mov"
+                                                   << QStringList{"cancellation Error: Invalid response"}
+                                                   << QStringList{};
         QTest::newRow("missing movie: no script call") << status("uploadMediaFile") << "missing.mov"
                                                        << QStringList{"cancellation Error: Invalid file"}
                                                        << QStringList{"Error: Error Domain=QFileDevice"};

@@ -21,9 +21,9 @@ TestCase {
 
     function init() { Fakes.reset() }
 
-    function makeCard(replyAttachments) {
+    function makeCard(replyAttachments, names) {
         scene = Fakes.make("ReplyScene")
-        scene.load(replyAttachments)
+        scene.load(replyAttachments, names || [])
         tryVerify(() => scene.groupCount() > 0)
         const card = createTemporaryObject(cardComponent, test,
                                            { groupId: "c1", commentsPanel: scene.panel, commentsList: scene.list, width: 400 })
@@ -160,6 +160,28 @@ TestCase {
         tryVerify(() => !download.enabled, 1000, "a tap on its type unchecks it")
         mouseClick(findChild(sheet.contentItem, "cancelButton"))
         tryVerify(() => loader.item === null)
+    }
+
+    // Names from the service are shown as they are saved: on one line, in their own order, with
+    // no hidden name.
+    function test_sheetShowsNamesVisibly() {
+        const card = makeCard(3, ["invoice\u202Egnp.exe", "two\nlines.txt", ".bash_profile"])
+        mouseClick(findChild(findChild(card, "bottomRow"), "attachmentsButton"))
+        const loader = findChild(card, "sheetLoader")
+        tryVerify(() => loader.item !== null)
+        const table = findChild(loader.item.contentItem, "attachmentsTable")
+        tryVerify(() => table.count === 3 && table.height > 0)
+        const shown = []
+        for (let row = 0; row < 3; ++row) {
+            table.positionViewAtIndex(row, ListView.Contain)
+            const item = table.itemAtIndex(row)
+            verify(item !== null)
+            const name = findChild(item, "nameLabel")
+            const type = findChild(item, "typeLabel")
+            compare(name.lineCount, 1)
+            shown.push(name.text + "|" + type.text)
+        }
+        compare(shown, ["invoice_gnp|EXE", "two_lines|TXT", "_bash_profile|"])
     }
 
     // Pictures of the open composer with two chips and of the attachments sheet, to look at.

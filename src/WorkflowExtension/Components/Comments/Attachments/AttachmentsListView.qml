@@ -10,7 +10,7 @@ Item {
     id: view
 
     required property Environment environment
-    required property QtObject host
+    required property AttachmentsHost host
     readonly property alias viewModel: listModel
 
     AttachmentsListViewModel {
@@ -90,6 +90,7 @@ Item {
                     width: 360
                     height: row.height
                     Label {
+                        objectName: "nameLabel"
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width
                         text: row.fileName
@@ -107,6 +108,7 @@ Item {
                     width: 60
                     height: row.height
                     Label {
+                        objectName: "typeLabel"
                         anchors.centerIn: parent
                         text: row.fileExtention
                         textFormat: Text.PlainText
