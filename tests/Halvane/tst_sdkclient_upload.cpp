@@ -168,7 +168,8 @@ private slots:
         QVERIFY(m_service.prepare({"uploadMediaFile", {{"fault", "hang"}}}));
         Recorder recorder;
         recorder.call([&] { send(m_moviePath)(m_service.client(), recorder); });
-        QVERIFY(recorder.waitFor(0, 1000));
+        // The reset must find the request held, or it would let later ones through unanswered.
+        QTRY_VERIFY_WITH_TIMEOUT(m_service.service().heldRequests() > 0, 60000);
         QCOMPARE(recorder.lines(), QStringList{}); // no answer yet, so no callback
         QVERIFY(m_service.service().reset()); // held requests are answered 503
         QVERIFY(recorder.waitFor(1));

@@ -5,6 +5,7 @@ qt_target_qml_sources(QuorvellaExtensionCore
         Components/Buttons/IconButton.qml
         Components/Buttons/MenuEntry.qml
         Components/Buttons/MenuIconButton.qml
+        Components/Buttons/MenuRepeater.qml
         Components/Buttons/MenuSectionTitle.qml
         Components/Buttons/StateDot.qml
         Components/TextFields/SearchTextField.qml
