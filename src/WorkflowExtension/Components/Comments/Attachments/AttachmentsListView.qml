@@ -78,7 +78,7 @@ Item {
                 CheckBox {
                     objectName: "fileCheckBox"
                     width: 15
-                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.verticalCenter: row.verticalCenter
                     padding: 0
                     leftPadding: 3
                     bottomPadding: 3
@@ -86,34 +86,36 @@ Item {
                     onToggled: listModel.setChecked(row.index, checked)
                 }
                 Item {
+                    id: nameCell
                     objectName: "nameCell"
                     width: 360
                     height: row.height
                     Label {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width
+                        anchors.verticalCenter: nameCell.verticalCenter
+                        width: nameCell.width
                         text: row.fileName
                         textFormat: Text.PlainText
                         elide: Text.ElideMiddle
                         color: Theme.primaryText
                     }
                     MouseArea {
-                        anchors.fill: parent
+                        anchors.fill: nameCell
                         onClicked: listModel.toggle(row.index)
                     }
                 }
                 Item {
+                    id: typeCell
                     objectName: "typeCell"
                     width: 60
                     height: row.height
                     Label {
-                        anchors.centerIn: parent
+                        anchors.centerIn: typeCell
                         text: row.fileExtention
                         textFormat: Text.PlainText
                         color: Theme.primaryText
                     }
                     MouseArea {
-                        anchors.fill: parent
+                        anchors.fill: typeCell
                         onClicked: listModel.toggle(row.index)
                     }
                 }
