@@ -20,6 +20,9 @@ Item {
     readonly property int replyCount: model.replyCount
     readonly property bool selected: model.selected
 
+    // The list around the card scrolls the item (a part of the card) into view.
+    signal revealRequested(Item item)
+
     objectName: "commentCard_" + groupId
     implicitHeight: content.implicitHeight + 32
 
@@ -102,6 +105,7 @@ Item {
 
         // A new composer, with fresh state, whenever replies become allowed again.
         Loader {
+            id: composerPlace
             objectName: "composerPlace"
             active: model.canReply
             visible: active
@@ -110,6 +114,12 @@ Item {
             Layout.rightMargin: 16
             sourceComponent: ReplyCommentView {
                 card: model
+            }
+        }
+        Connections {
+            target: composerPlace.item
+            function onRevealRequested(item) {
+                card.revealRequested(item)
             }
         }
     }

@@ -16,6 +16,20 @@ Item {
     // Open, the box reaches 16 beyond this item on every side.
     implicitHeight: composerModel.showReply ? box.implicitHeight - 32 : closed.implicitHeight
 
+    // The list around the card scrolls the item into view.
+    signal revealRequested(Item item)
+
+    // Opened: the text takes the keys at once and the whole box comes into view; it stays in view
+    // while it grows (laid out, or written in).
+    readonly property bool isOpen: composerModel.showReply
+    onIsOpenChanged: {
+        if (!isOpen)
+            return
+        editor.forceActiveFocus()
+        composer.revealRequested(box)
+    }
+    onHeightChanged: if (isOpen && editor.activeFocus) composer.revealRequested(box)
+
     ReplyCommentViewModel {
         id: composerModel
         card: composer.card
