@@ -70,6 +70,9 @@ Rectangle {
                         BusyIndicator {
                             anchors.horizontalCenter: loadingColumn.horizontalCenter
                             running: true
+                            // Light on the dark pane, whichever style draws it.
+                            palette.text: Theme.primaryText
+                            palette.dark: Theme.primaryText
                         }
                         Label {
                             objectName: "loadingText"

@@ -30,6 +30,9 @@ Item {
         BusyIndicator {
             anchors.horizontalCenter: parent.horizontalCenter
             running: root.loading
+            // Light on the dark pane, whichever style draws it.
+            palette.text: Theme.primaryText
+            palette.dark: Theme.primaryText
         }
         Label {
             text: "Loading proofs..."
@@ -100,13 +103,16 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         // In the padding beside the tiles, not over them.
         ScrollBar.vertical: ScrollBar {
+            objectName: "proofScrollBar"
             parent: root
             x: root.width - width
             y: grid.y
             width: 7
             height: grid.height
             padding: 1
-            policy: ScrollBar.AlwaysOn
+            // Shown whenever the tiles scroll, and only then.
+            visible: grid.visible
+            policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         }
 
         delegate: ProofCardTileView {

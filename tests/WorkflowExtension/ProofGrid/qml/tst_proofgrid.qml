@@ -104,6 +104,21 @@ TestCase {
         verify(!g.list.visible)
     }
 
+    // The scroll bar shows whenever the tiles scroll, and only then.
+    function test_scrollBarOnlyWhenTheTilesScroll() {
+        const g = makeGrid()
+        const bar = findChild(g.grid, "proofScrollBar")
+        g.view.height = 300
+        tryVerify(() => g.list.contentHeight > g.list.height)
+        compare(bar.policy, ScrollBar.AlwaysOn)
+        g.view.height = 4000
+        tryVerify(() => g.list.contentHeight <= g.list.height)
+        tryCompare(bar, "policy", ScrollBar.AlwaysOff)
+        g.view.viewModel.filterOptions.searchText = "no proof is called this"
+        tryVerify(() => findChild(g.grid, "emptyMessage").visible)
+        verify(!bar.visible)
+    }
+
     // A failed load says so in the grid's place, and the footer's reload tries again.
     function test_failedLoadShowsInTheGridsPlace() {
         Fakes.script("loadAllProofs", "fail")
