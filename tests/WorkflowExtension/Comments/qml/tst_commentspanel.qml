@@ -257,4 +257,29 @@ TestCase {
         compare(editor.text, "ok")
         compare(findChild(last, "composerPlace").item.viewModel.replyText, "ok")
     }
+
+    // At every width of the pane, a comment's text and its replies' texts end above the rows
+    // below them, also where the text wraps to more lines than at the width the card began with.
+    function test_textsKeepClearOfTheRowsBelow_data() {
+        return [420, 330, 300].map(width => ({ tag: "" + width, width: width }))
+    }
+    function test_textsKeepClearOfTheRowsBelow(data) {
+        const view = makePanel(data.width)
+        view.viewModel.selectedStateOption = "All"
+        fixture.select("p-1001")
+        tryVerify(() => findChild(view, "commentCard_c-101") !== null)
+        const card = findChild(view, "commentCard_c-101")
+        const pairs = [[findChild(card, "commentText"), findChild(card, "navigationRow")]]
+        for (const id of ["c-102", "c-103"]) {
+            const reply = findChild(card, "reply_" + id)
+            verify(reply !== null, id)
+            pairs.push([findChild(reply, "replyText"), findChild(reply, "bottomRow")])
+        }
+        // What each text needs, from its top, against where the row below it begins.
+        for (const [text, row] of pairs) {
+            tryVerify(() => text.implicitHeight > 0)
+            tryVerify(() => text.mapToItem(card, 0, text.implicitHeight).y <= row.mapToItem(card, 0, 0).y,
+                      2000, text.objectName + " of " + card.objectName + " ends above the row below it")
+        }
+    }
 }

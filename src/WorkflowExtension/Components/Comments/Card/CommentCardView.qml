@@ -57,6 +57,7 @@ Item {
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
+            textWidth: card.width - 16 - 16
             card: model
             attachmentsSheet: Component {
                 AttachmentsSheet {
@@ -88,6 +89,7 @@ Item {
                     Layout.leftMargin: 28
                     Layout.rightMargin: 16
                     Layout.topMargin: 4
+                    textWidth: card.width - 28 - 16
                     reply: replyRow.reply
                     environment: card.viewModel.environment
                     onTapped: card.viewModel.tap()
