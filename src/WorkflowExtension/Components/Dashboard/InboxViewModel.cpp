@@ -74,11 +74,13 @@ void InboxViewModel::setUp()
         if (!proofs.filteredProofs().isEmpty())
             emit scrollToTop();
     });
+    connect(dashboard, &DashboardViewModel::proofsLoadFailedChanged, this, &InboxViewModel::failureMessageChanged);
     connect(dashboard, &DashboardViewModel::proofsReloadedChanged, this, &InboxViewModel::seeProofsReloaded);
     connect(dashboard, &DashboardViewModel::isLoadingProofsChanged, this, &InboxViewModel::seeProofsReloaded);
     connect(&proofs, &ProofsModel::filteredProofsChanged, this, &InboxViewModel::seeProofsReloaded);
     emit dashboardChanged();
     emit emptyFilterMessageChanged();
+    emit failureMessageChanged();
 }
 
 int InboxViewModel::columnCount(qreal width)
@@ -104,6 +106,14 @@ QString InboxViewModel::emptyFilterMessage() const
     }
     return options.searchText().isEmpty() ? QStringLiteral("No proofs match your filters.")
                                            : QStringLiteral("No proofs match your search.");
+}
+
+QString InboxViewModel::failureMessage() const
+{
+    if (!m_tiles || !m_dashboard->proofsLoadFailed())
+        return {};
+    // The footer's reload is the way to try again.
+    return QStringLiteral("The proofs could not be loaded. Reload to try again.");
 }
 
 void InboxViewModel::appear()
