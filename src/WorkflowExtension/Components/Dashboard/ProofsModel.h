@@ -20,7 +20,8 @@ QList<Halvane::Proof> filteredAndOrdered(const ProofLists &lists, qint64 folderI
                                          const std::optional<Halvane::ProofStatus> &status,
                                          Halvane::ProofOrderingEnum order, bool reverseOrder);
 
-// Proofs as list rows, one per proof, identified by the proof's id.
+// Proofs as list rows, one per proof, identified by the proof's id. Its tiles keep their state in
+// the grid's tiles model under the proof's id, so a large reorder reaches them as one layout change.
 class ProofListModel : public KeyedListModel
 {
     Q_OBJECT
@@ -44,7 +45,7 @@ public:
         CanDownloadRole,
     };
 
-    using KeyedListModel::KeyedListModel;
+    explicit ProofListModel(QObject *parent = nullptr);
 
     const QList<Halvane::Proof> &proofs() const { return m_proofs; }
     void setProofs(const QList<Halvane::Proof> &proofs);
