@@ -118,6 +118,9 @@ Item {
         delegate: ProofCardTileView {
             id: tile
             required property int index
+            // The proof this tile has told the tiles model it shows: a large reorder hands a tile
+            // another proof in place.
+            property string shownProofId
             objectName: "proof " + tile.proofId
             width: grid.tileWidth
             height: 236
@@ -132,8 +135,18 @@ Item {
                 contextMenu.canDownload = tile.canDownload
                 contextMenu.popup(tile, position.x, position.y)
             }
-            Component.onCompleted: root.viewModel.tiles.tileAppeared(tile.proofId)
-            Component.onDestruction: root.viewModel.tiles.tileDisappeared(tile.proofId)
+            onProofIdChanged: tile.show()
+            Component.onCompleted: tile.show()
+            Component.onDestruction: root.viewModel.tiles.tileDisappeared(tile.shownProofId)
+
+            function show() {
+                if (tile.shownProofId === tile.proofId)
+                    return
+                if (tile.shownProofId !== "")
+                    root.viewModel.tiles.tileDisappeared(tile.shownProofId)
+                tile.shownProofId = tile.proofId
+                root.viewModel.tiles.tileAppeared(tile.proofId)
+            }
         }
     }
 
