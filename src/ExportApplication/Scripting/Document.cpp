@@ -4,7 +4,7 @@
 #include "ExportApplication/Scripting/FileURL.h"
 #include "ExportApplication/Scripting/SystemLog.h"
 
-#include "Platform/RegularFile.h"
+#include "Platform/LocalFiles.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -41,8 +41,8 @@ Document::Document(const QUrl &fileURL, const QString &type, std::optional<Docum
                                   .arg(SystemLog::logged(fileURL.fileName()), reason)};
     };
     QString openError;
-    const std::unique_ptr<QFile> file = Platform::openRegularFile(fileURL.toLocalFile(), &openError);
-    if (!file) {
+    const auto file = std::make_unique<QFile>();
+    if (!Platform::LocalFiles::openRegularFile(*file, fileURL.toLocalFile(), &openError)) {
         unreadable(openError);
         return;
     }

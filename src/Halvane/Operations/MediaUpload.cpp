@@ -3,7 +3,7 @@
 #include "Halvane/Bridge/ScriptPage.h"
 #include "Halvane/Models/Upload.h"
 #include "Halvane/Operations/OperationSupport.h"
-#include "Platform/RegularFile.h"
+#include "Platform/LocalFiles.h"
 
 #include <QFile>
 
@@ -23,8 +23,8 @@ void SDKClient::uploadMediaFile(const Upload &upload, const QUrl &fileURL, Progr
     const QString invalidFile = QStringLiteral("Error: Invalid file");
     // Checked before anything waits on it: a named pipe or a device called clip.mov is no movie.
     QString openError;
-    std::unique_ptr<QFile> movie = Platform::openRegularFile(fileURL.toLocalFile(), &openError);
-    if (!movie) {
+    auto movie = std::make_unique<QFile>();
+    if (!Platform::LocalFiles::openRegularFile(*movie, fileURL.toLocalFile(), &openError)) {
         Platform::printLine(failureLine(Error{QStringLiteral("QFileDevice"), QFileDevice::OpenError,
                                               {{QStringLiteral("message"), openError}}}));
         return cancel(invalidFile);
@@ -63,7 +63,7 @@ void SDKClient::uploadMediaFile(const Upload &upload, const QUrl &fileURL, Progr
             if (!answer.text)
                 return cancel(answer.reason);
             const QString &fileId = *answer.text;
-            if (fileId.isEmpty()) // no file id at all
+            if (fileId.trimmed().isEmpty()) // no file id at all, or only blanks
                 return cancel(QStringLiteral("Error: Invalid response"));
             Platform::printLine(QStringLiteral("Value: ") + fileId);
             // The script reports some failures as its answer.
