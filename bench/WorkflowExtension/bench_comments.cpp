@@ -2,10 +2,10 @@
 // loaded comments, filter and order the groups, as the panel does on each change, against a bare
 // stable sort of the same groups. Run by hand: bench_comments [rounds]
 
-#include "WorkflowExtension/Components/Comments/CommentFiltering.h"
-#include "WorkflowExtension/Components/Comments/CommentGroupsModel.h"
-#include "WorkflowExtension/Components/Comments/CommentGrouping.h"
-#include "WorkflowExtension/Components/Comments/CommentsFooterRules.h"
+#include "WorkflowExtension/Components/Comments/List/CommentFiltering.h"
+#include "WorkflowExtension/Components/Comments/List/CommentGroupsModel.h"
+#include "WorkflowExtension/Components/Comments/List/CommentGrouping.h"
+#include "WorkflowExtension/Components/Comments/List/CommentsFooterRules.h"
 
 #include <QElapsedTimer>
 

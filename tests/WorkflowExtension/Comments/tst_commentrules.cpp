@@ -1,4 +1,4 @@
-#include "WorkflowExtension/Components/Comments/CommentRules.h"
+#include "WorkflowExtension/Components/Comments/Card/CommentRules.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "WorkflowExtension/Components/Comments/HtmlRestyling.h"
+#include "WorkflowExtension/Components/Comments/RichText/HtmlRestyling.h"
 
 #include <QTest>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "CommentFixtures.h"
-#include "WorkflowExtension/Components/Comments/CommentsListRules.h"
-#include "WorkflowExtension/Components/Comments/ProofDetailsCard.h"
+#include "WorkflowExtension/Components/Comments/List/CommentsListRules.h"
+#include "WorkflowExtension/Components/Comments/Details/ProofDetailsCard.h"
 #include "WorkflowExtension/Components/UploadNewVersion.h"
 
 #include <QTest>

@@ -1,11 +1,11 @@
 #include "CommentFixtures.h"
 
-#include "WorkflowExtension/Components/Comments/AttachmentsListViewModel.h"
-#include "WorkflowExtension/Components/Comments/CommentCardViewModel.h"
-#include "WorkflowExtension/Components/Comments/CommentsListViewModel.h"
+#include "WorkflowExtension/Components/Comments/Attachments/AttachmentsListViewModel.h"
+#include "WorkflowExtension/Components/Comments/Card/CommentCardViewModel.h"
+#include "WorkflowExtension/Components/Comments/List/CommentsListViewModel.h"
 #include "WorkflowExtension/Components/Comments/CommentsPanelViewModel.h"
-#include "WorkflowExtension/Components/Comments/ReplyCommentViewModel.h"
-#include "WorkflowExtension/Components/Comments/ReplyViewModel.h"
+#include "WorkflowExtension/Components/Comments/Reply/ReplyCommentViewModel.h"
+#include "WorkflowExtension/Components/Comments/Reply/ReplyViewModel.h"
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Models/SelectedProofModel.h"
 

@@ -1,8 +1,8 @@
 #include "WorkflowExtension/Components/Comments/CommentsPanelViewModel.h"
 
-#include "WorkflowExtension/Components/Comments/CommentGrouping.h"
-#include "WorkflowExtension/Components/Comments/CommentsFooterRules.h"
-#include "WorkflowExtension/Components/Comments/CommentsListRules.h"
+#include "WorkflowExtension/Components/Comments/List/CommentGrouping.h"
+#include "WorkflowExtension/Components/Comments/List/CommentsFooterRules.h"
+#include "WorkflowExtension/Components/Comments/List/CommentsListRules.h"
 
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Models/SelectedProofModel.h"

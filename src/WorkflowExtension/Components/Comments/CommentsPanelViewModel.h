@@ -1,7 +1,7 @@
 #pragma once
 
-#include "WorkflowExtension/Components/Comments/CommentFiltering.h"
-#include "WorkflowExtension/Components/Comments/CommentGroupsModel.h"
+#include "WorkflowExtension/Components/Comments/List/CommentFiltering.h"
+#include "WorkflowExtension/Components/Comments/List/CommentGroupsModel.h"
 
 #include "Halvane/Models/CommentEnvelope.h"
 #include "Halvane/Models/CommentFiles.h"

@@ -1,4 +1,4 @@
-#include "WorkflowExtension/Components/Comments/CommentGroupsModel.h"
+#include "WorkflowExtension/Components/Comments/List/CommentGroupsModel.h"
 
 #include <algorithm>
 

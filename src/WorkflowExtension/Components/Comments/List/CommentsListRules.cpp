@@ -1,4 +1,4 @@
-#include "WorkflowExtension/Components/Comments/CommentsListRules.h"
+#include "WorkflowExtension/Components/Comments/List/CommentsListRules.h"
 
 #include <algorithm>
 

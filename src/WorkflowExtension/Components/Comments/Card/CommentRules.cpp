@@ -1,5 +1,5 @@
-#include "CommentRules.h"
-#include "CommentsListRules.h"
+#include "WorkflowExtension/Components/Comments/Card/CommentRules.h"
+#include "WorkflowExtension/Components/Comments/List/CommentsListRules.h"
 
 #include "Halvane/Models/TimeFormatting.h"
 

@@ -1,6 +1,6 @@
-#include "HTMLTextViewModel.h"
+#include "WorkflowExtension/Components/Comments/RichText/HTMLTextViewModel.h"
 
-#include "HtmlRestyling.h"
+#include "WorkflowExtension/Components/Comments/RichText/HtmlRestyling.h"
 
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Models/UsersInComments.h"

@@ -1,10 +1,10 @@
-#include "ReplyViewModel.h"
+#include "WorkflowExtension/Components/Comments/Reply/ReplyViewModel.h"
 
 // The card's header reaches the panel's, which needs the environment whole.
 #include "WorkflowExtension/Controllers/Environment.h"
 
-#include "CommentCardViewModel.h"
-#include "CommentRules.h"
+#include "WorkflowExtension/Components/Comments/Card/CommentCardViewModel.h"
+#include "WorkflowExtension/Components/Comments/Card/CommentRules.h"
 
 #include "Halvane/Extensions/JSON.h"
 #include "Halvane/Models/TimeFormatting.h"

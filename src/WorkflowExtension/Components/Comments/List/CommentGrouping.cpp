@@ -1,4 +1,4 @@
-#include "WorkflowExtension/Components/Comments/CommentGrouping.h"
+#include "WorkflowExtension/Components/Comments/List/CommentGrouping.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WorkflowExtension/Components/Comments/CommentStatePickerOption.h"
+#include "WorkflowExtension/Components/Comments/List/CommentStatePickerOption.h"
 #include "Halvane/Models/CommentEnvelope.h"
 #include "Halvane/Models/CommentFiles.h"
 #include "Halvane/Models/CommentOptions.h"

@@ -1,8 +1,8 @@
-#include "CommentViewModel.h"
+#include "WorkflowExtension/Components/Comments/Card/CommentViewModel.h"
 
-#include "CommentCardViewModel.h"
-#include "CommentRules.h"
-#include "Playhead.h"
+#include "WorkflowExtension/Components/Comments/Card/CommentCardViewModel.h"
+#include "WorkflowExtension/Components/Comments/Card/CommentRules.h"
+#include "WorkflowExtension/Components/Comments/Card/Playhead.h"
 
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Models/SelectedProofModel.h"

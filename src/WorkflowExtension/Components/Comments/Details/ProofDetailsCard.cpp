@@ -1,4 +1,4 @@
-#include "WorkflowExtension/Components/Comments/ProofDetailsCard.h"
+#include "WorkflowExtension/Components/Comments/Details/ProofDetailsCard.h"
 
 #include <QRegularExpression>
 

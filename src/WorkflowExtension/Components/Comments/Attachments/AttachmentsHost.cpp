@@ -1,4 +1,4 @@
-#include "AttachmentsHost.h"
+#include "WorkflowExtension/Components/Comments/Attachments/AttachmentsHost.h"
 
 void AttachmentsHost::setShowAttachmentsSheet(bool show)
 {

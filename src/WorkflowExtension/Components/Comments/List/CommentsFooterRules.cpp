@@ -1,4 +1,4 @@
-#include "WorkflowExtension/Components/Comments/CommentsFooterRules.h"
+#include "WorkflowExtension/Components/Comments/List/CommentsFooterRules.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
-#include "WorkflowExtension/Components/Comments/CommentsListViewModel.h"
+#include "WorkflowExtension/Components/Comments/List/CommentsListViewModel.h"
 
-#include "WorkflowExtension/Components/Comments/CommentsListRules.h"
+#include "WorkflowExtension/Components/Comments/List/CommentsListRules.h"
 #include "WorkflowExtension/Components/Comments/CommentsPanelViewModel.h"
 
 #include "WorkflowExtension/Controllers/Environment.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AttachmentsHost.h"
+#include "WorkflowExtension/Components/Comments/Attachments/AttachmentsHost.h"
 
 #include "WorkflowExtension/Components/KeyedListModel.h"
 
@@ -20,7 +20,7 @@ class ReplyRowsModel : public KeyedListModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("WorkflowExtension/Components/Comments/CommentCardViewModel.h")
+    Q_MOC_INCLUDE("WorkflowExtension/Components/Comments/Card/CommentCardViewModel.h")
     Q_PROPERTY(CommentCardViewModel *card READ card WRITE setCard NOTIFY cardChanged FINAL)
 
 public:

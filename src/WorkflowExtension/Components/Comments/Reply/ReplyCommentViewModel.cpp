@@ -1,6 +1,6 @@
-#include "ReplyCommentViewModel.h"
+#include "WorkflowExtension/Components/Comments/Reply/ReplyCommentViewModel.h"
 
-#include "CommentCardViewModel.h"
+#include "WorkflowExtension/Components/Comments/Card/CommentCardViewModel.h"
 
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Controllers/ExtensionServices.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CommentsListViewModel.h"
-#include "CommentsPanelViewModel.h"
+#include "WorkflowExtension/Components/Comments/List/CommentsListViewModel.h"
+#include "WorkflowExtension/Components/Comments/CommentsPanelViewModel.h"
 
 #include "Halvane/Models/CommentEnvelope.h"
 

@@ -38,7 +38,7 @@ class ReplyCommentViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("WorkflowExtension/Components/Comments/CommentCardViewModel.h")
+    Q_MOC_INCLUDE("WorkflowExtension/Components/Comments/Card/CommentCardViewModel.h")
     // Set once by the card.
     Q_PROPERTY(CommentCardViewModel *card READ card WRITE setCard NOTIFY cardChanged FINAL)
 

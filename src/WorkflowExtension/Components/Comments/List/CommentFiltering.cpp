@@ -1,4 +1,4 @@
-#include "WorkflowExtension/Components/Comments/CommentFiltering.h"
+#include "WorkflowExtension/Components/Comments/List/CommentFiltering.h"
 
 #include "WorkflowExtension/Extensions/TextOrder.h"
 

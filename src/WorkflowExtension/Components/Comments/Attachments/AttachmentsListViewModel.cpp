@@ -1,4 +1,4 @@
-#include "AttachmentsListViewModel.h"
+#include "WorkflowExtension/Components/Comments/Attachments/AttachmentsListViewModel.h"
 
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Controllers/ExtensionServices.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AttachmentsHost.h"
+#include "WorkflowExtension/Components/Comments/Attachments/AttachmentsHost.h"
 
 #include "Halvane/Models/CommentEnvelope.h"
 
@@ -21,7 +21,7 @@ class CommentViewModel : public AttachmentsHost
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("WorkflowExtension/Components/Comments/CommentCardViewModel.h")
+    Q_MOC_INCLUDE("WorkflowExtension/Components/Comments/Card/CommentCardViewModel.h")
     // Set once by the card; the comment is its group's main comment.
     Q_PROPERTY(CommentCardViewModel *card READ card WRITE setCard NOTIFY cardChanged FINAL)
 

@@ -1,10 +1,10 @@
-#include "CommentCardViewModel.h"
+#include "WorkflowExtension/Components/Comments/Card/CommentCardViewModel.h"
 
-#include "CommentGroupsModel.h"
-#include "CommentRules.h"
-#include "CommentsListViewModel.h"
-#include "CommentsPanelViewModel.h"
-#include "Playhead.h"
+#include "WorkflowExtension/Components/Comments/List/CommentGroupsModel.h"
+#include "WorkflowExtension/Components/Comments/Card/CommentRules.h"
+#include "WorkflowExtension/Components/Comments/List/CommentsListViewModel.h"
+#include "WorkflowExtension/Components/Comments/CommentsPanelViewModel.h"
+#include "WorkflowExtension/Components/Comments/Card/Playhead.h"
 
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Models/SelectedProofModel.h"

@@ -1,4 +1,4 @@
-#include "Playhead.h"
+#include "WorkflowExtension/Components/Comments/Card/Playhead.h"
 
 #include "WorkflowExtension/Controllers/ExtensionServices.h"
 

@@ -1,4 +1,4 @@
-#include "HtmlRestyling.h"
+#include "WorkflowExtension/Components/Comments/RichText/HtmlRestyling.h"
 
 #include <QRegularExpression>
 #include <QUrl>

@@ -1,6 +1,6 @@
-#include "WorkflowExtension/Components/Comments/ProofDetailsCardViewModel.h"
+#include "WorkflowExtension/Components/Comments/Details/ProofDetailsCardViewModel.h"
 
-#include "WorkflowExtension/Components/Comments/ProofDetailsCard.h"
+#include "WorkflowExtension/Components/Comments/Details/ProofDetailsCard.h"
 #include "WorkflowExtension/Components/UploadNewVersion.h"
 
 #include "WorkflowExtension/Controllers/Environment.h"
