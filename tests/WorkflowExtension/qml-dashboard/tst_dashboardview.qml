@@ -51,11 +51,44 @@ TestCase {
         compare(list.count, view.viewModel.proofsModel.filtered.count)
         verify(list.count > 0)
 
-        picker.currentIndex = 2
-        picker.activated(2)
+        picker.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Down)
         compare(view.viewModel.filterOptions.selectedFolder.id, 2)
         compare(picker.displayText, picker.textAt(2))
         Shots.save(view, "sent-folder")
+    }
+
+    // The picker stays on the picked folder when a count changes: the folder's own fetch after the
+    // pick, then a reload, each bring one proof fewer.
+    function test_pickSurvivesCountChanges_data() {
+        return [{ tag: "Outbox", row: 1 }, { tag: "Sent", row: 2 }]
+    }
+    function test_pickSurvivesCountChanges(data) {
+        const view = makeView()
+        const served = Fakes.make("ServedFolders")
+        const header = view.viewModel.header
+        const picker = findChild(view, "folderPicker")
+        const list = findChild(view, "proofList")
+
+        const loaded = header.folderTexts[data.row]
+        served.dropFirst(data.row)
+        picker.forceActiveFocus(Qt.TabFocusReason)
+        for (let i = 0; i < data.row; ++i)
+            keyClick(Qt.Key_Down)
+        compare(view.viewModel.filterOptions.selectedFolder.id, data.row)
+        tryVerify(() => header.folderTexts[data.row] !== loaded, 5000, "the fetch brings a new count")
+        compare(picker.currentIndex, data.row)
+        compare(picker.displayText, header.folderTexts[data.row])
+        compare(list.count, view.viewModel.proofsModel.filtered.count)
+
+        const fetched = header.folderTexts[data.row]
+        served.dropFirst(data.row)
+        mouseClick(findChild(view, "reloadButton"))
+        tryVerify(() => header.folderTexts[data.row] !== fetched, 5000, "the reload brings a new count")
+        compare(picker.currentIndex, data.row)
+        compare(picker.displayText, header.folderTexts[data.row])
+        compare(view.viewModel.filterOptions.selectedFolder.id, data.row)
     }
 
     function test_searchFilters() {

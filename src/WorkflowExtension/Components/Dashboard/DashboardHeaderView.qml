@@ -49,6 +49,9 @@ Rectangle {
             palette.window: Theme.backgroundLight
             palette.base: Theme.backgroundLight
             onActivated: index => root.viewModel.pickFolder(index)
+            // A new list of texts (a folder's count changed) puts the box back on its first row;
+            // the picked folder's row comes back at once.
+            onModelChanged: currentIndex = Qt.binding(() => root.viewModel.selectedFolderIndex)
         }
 
         SearchTextField {
