@@ -2,6 +2,7 @@
 // on fakes. `Shots.save(item, name)` writes the item's window to build/screenshots/dashboard/<name>.png
 // for people to look at. `Fakes.make("ServedFolders")` changes what the fake service serves.
 #include "WorkflowExtension/Controllers/Environment.h"
+#include "WorkflowExtension/Models/MainAppState.h"
 
 #include "Support/QmlTestSetup.h"
 
@@ -49,6 +50,12 @@ public:
                 QByteArray(R"([{"id":"a","filename":"first.mov","progress":42.9,"timestamp":0},)"
                            R"({"id":"b","filename":"second.mov","progress":100,"timestamp":1}])"));
             return new Environment(fakes.services, parent);
+        });
+        // The container ready: with a session, every footer button is enabled.
+        addFactory("ReadyEnvironment", [](FakeServices &fakes, QObject *parent) -> QObject * {
+            auto *environment = new Environment(fakes.services, parent);
+            environment->mainAppState()->setIsReady(true);
+            return environment;
         });
         addFactory("ServedFolders", [](FakeServices &fakes, QObject *parent) -> QObject * {
             return new ServedFolders(fakes.proofService, parent);

@@ -23,6 +23,7 @@ Rectangle {
         spacing: 8
 
         Image {
+            id: logo
             objectName: "logo"
             Layout.preferredWidth: 36
             Layout.preferredHeight: 36
@@ -30,8 +31,15 @@ Rectangle {
             sourceSize.width: 72
             sourceSize.height: 72
             fillMode: Image.PreserveAspectFit
+            activeFocusOnTab: true
+            Keys.onReturnPressed: root.viewModel.openWebApplication()
+            Keys.onEnterPressed: root.viewModel.openWebApplication()
+            Keys.onSpacePressed: root.viewModel.openWebApplication()
             TapHandler {
                 onTapped: root.viewModel.openWebApplication()
+            }
+            FocusRing {
+                shown: logo.activeFocus
             }
         }
 

@@ -5,7 +5,7 @@ import Quorvella.Extension
 
 // The attachments of a comment or reply in a table (check box, name, type) with Cancel, Select
 // All, Unselect All and Download. Download asks for a folder; the sheet closes once it is chosen
-// and the download goes on, shown by the host's ring.
+// and the download goes on, shown by the host's ring. Return, like Space, presses the focused button.
 Item {
     id: view
 
@@ -129,25 +129,37 @@ Item {
                 Layout.fillWidth: true
             }
             Button {
+                id: cancelButton
                 objectName: "cancelButton"
+                Keys.onReturnPressed: cancelButton.clicked()
+                Keys.onEnterPressed: cancelButton.clicked()
                 text: "Cancel"
                 palette.button: "gray"
                 onClicked: listModel.cancel()
             }
             Button {
+                id: selectAllButton
                 objectName: "selectAllButton"
+                Keys.onReturnPressed: selectAllButton.clicked()
+                Keys.onEnterPressed: selectAllButton.clicked()
                 text: "Select All"
                 palette.button: "gray"
                 onClicked: listModel.selectAll()
             }
             Button {
+                id: unselectAllButton
                 objectName: "unselectAllButton"
+                Keys.onReturnPressed: unselectAllButton.clicked()
+                Keys.onEnterPressed: unselectAllButton.clicked()
                 text: "Unselect All"
                 palette.button: "gray"
                 onClicked: listModel.unselectAll()
             }
             Button {
+                id: downloadButton
                 objectName: "downloadButton"
+                Keys.onReturnPressed: downloadButton.clicked()
+                Keys.onEnterPressed: downloadButton.clicked()
                 Layout.rightMargin: 16
                 text: "Download"
                 highlighted: true

@@ -7,7 +7,8 @@ import Quorvella.Extension
 
 // The proof's card, its messages to owners and editors, and one card per listed comment group in
 // a scrolling column. Every card is made at once (no lazy loading) and keyed by its group, so it
-// keeps its state while groups around it come, go or move.
+// keeps its state while groups around it come, go or move. The up and down arrows move the focus
+// from card to card, and whatever in the column takes the focus is scrolled into sight.
 ColumnLayout {
     id: listView
     required property CommentsPanelViewModel panel
@@ -15,6 +16,29 @@ ColumnLayout {
     readonly property alias flickable: scroll
 
     spacing: 8
+
+    function focusCard(index: int) {
+        const card = cardRepeater.itemAt(index)
+        if (card)
+            card.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    // Scrolls the column so that the focused item inside it shows whole, or its top when it is
+    // taller than the view.
+    function revealFocusedItem() {
+        const item = listView.Window.activeFocusItem
+        let inside = item
+        while (inside && inside !== cards)
+            inside = inside.parent
+        if (!inside)
+            return
+        const top = item.mapToItem(cards, 0, 0).y
+        const bottom = top + item.height
+        if (top < scroll.contentY || bottom - top > scroll.height)
+            scroll.contentY = Math.max(0, top - 8)
+        else if (bottom > scroll.contentY + scroll.height)
+            scroll.contentY = Math.min(bottom + 8 - scroll.height, scroll.contentHeight - scroll.height)
+    }
 
     CommentsListViewModel {
         id: listModel
@@ -70,11 +94,15 @@ ColumnLayout {
             spacing: 8
 
             Repeater {
+                id: cardRepeater
                 model: listView.panel.groups
                 delegate: CommentCardView {
+                    required property int index
                     width: cards.width
                     commentsPanel: listView.panel
                     commentsList: listModel
+                    Keys.onUpPressed: listView.focusCard(index - 1)
+                    Keys.onDownPressed: listView.focusCard(index + 1)
                 }
             }
         }
@@ -84,6 +112,12 @@ ColumnLayout {
         target: listView.panel
         function onScrollToTopRequested() {
             scroll.contentY = 0
+        }
+    }
+    Connections {
+        target: listView.Window.window
+        function onActiveFocusItemChanged() {
+            listView.revealFocusedItem()
         }
     }
 }
