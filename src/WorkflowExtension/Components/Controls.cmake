@@ -6,6 +6,7 @@ qt_target_qml_sources(QuorvellaExtensionCore
         Components/Buttons/IconButton.qml
         Components/Buttons/MenuEntry.qml
         Components/Buttons/MenuIconButton.qml
+        Components/Buttons/MenuRepeater.qml
         Components/Buttons/MenuSectionTitle.qml
         Components/Buttons/StateDot.qml
         Components/TextFields/SearchTextField.qml
@@ -13,6 +14,7 @@ qt_target_qml_sources(QuorvellaExtensionCore
 target_sources(QuorvellaExtensionCore PRIVATE
     Components/KeyedListModel.cpp Components/KeyedListModel.h
     Extensions/TextOrder.cpp Extensions/TextOrder.h
+    Extensions/WholePercent.h
 )
 # Until the dashboard's files name their headers from src/.
 target_include_directories(QuorvellaExtensionCore PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

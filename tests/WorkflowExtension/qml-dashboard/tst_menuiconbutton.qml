@@ -96,4 +96,42 @@ TestCase {
         tryCompare(r.button.menu, "visible", false)
         verify(button.activeFocus)
     }
+
+    Component {
+        id: repeated
+        MenuIconButton {
+            id: button
+            property var names: ["B", "C"]
+            icon: "line.3.horizontal.decrease"
+            MenuSectionTitle { id: title; text: "TITLE" }
+            MenuRepeater {
+                menu: button.menu
+                after: title
+                model: button.names
+                delegate: MenuEntry {
+                    required property string modelData
+                    text: modelData
+                }
+            }
+            MenuEntry { text: "Last" }
+        }
+    }
+
+    function texts(menu) {
+        let all = []
+        for (let i = 0; i < menu.count; ++i)
+            all.push(menu.itemAt(i).text)
+        return all.join(",")
+    }
+
+    // Repeated entries stand after their anchor and follow their model; the menu holds them as its
+    // own items, so destroying the button (done by createTemporaryObject) touches nothing freed.
+    function test_repeatedEntriesFollowTheirAnchorAndModel() {
+        const button = createTemporaryObject(repeated, test)
+        compare(texts(button.menu), "TITLE,B,C,Last")
+        button.names = ["X", "Y", "Z"]
+        compare(texts(button.menu), "TITLE,X,Y,Z,Last")
+        button.names = []
+        compare(texts(button.menu), "TITLE,Last")
+    }
 }

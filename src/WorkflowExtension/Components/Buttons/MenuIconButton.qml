@@ -11,7 +11,8 @@ Item {
 
     // Name of the symbol, as Theme.icon() knows it.
     required property string icon
-    // The caller's entries: MenuEntry, MenuSectionTitle, MenuSeparator, and Repeaters of them.
+    // The caller's entries: MenuEntry, MenuSectionTitle, MenuSeparator, and MenuRepeaters of them
+    // (never a Repeater: see MenuRepeater).
     default property alias menuItems: menu.contentData
     property color tint: Theme.primaryText
     property alias toolTip: tip.text

@@ -9,8 +9,7 @@ Window {
     id: sheet
     objectName: "attachmentsSheet"
 
-    // Has showAttachmentsSheet, isDownloadingAttachments, downloadProgress and attachments.
-    required property QtObject host
+    required property AttachmentsHost host
     required property Environment environment
     required property int sheetWidth
 

@@ -17,29 +17,6 @@ ColumnLayout {
 
     spacing: 8
 
-    function focusCard(index: int) {
-        const card = cardRepeater.itemAt(index)
-        if (card)
-            card.forceActiveFocus(Qt.TabFocusReason)
-    }
-
-    // Scrolls the column so that the focused item inside it shows whole, or its top when it is
-    // taller than the view.
-    function revealFocusedItem() {
-        const item = listView.Window.activeFocusItem
-        let inside = item
-        while (inside && inside !== cards)
-            inside = inside.parent
-        if (!inside)
-            return
-        const top = item.mapToItem(cards, 0, 0).y
-        const bottom = top + item.height
-        if (top < scroll.contentY || bottom - top > scroll.height)
-            scroll.contentY = Math.max(0, top - 8)
-        else if (bottom > scroll.contentY + scroll.height)
-            scroll.contentY = Math.min(bottom + 8 - scroll.height, scroll.contentHeight - scroll.height)
-    }
-
     CommentsListViewModel {
         id: listModel
         panel: listView.panel
@@ -101,11 +78,30 @@ ColumnLayout {
                     width: cards.width
                     commentsPanel: listView.panel
                     commentsList: listModel
+                    onRevealRequested: (item) => listView.reveal(item)
                     Keys.onUpPressed: listView.focusCard(index - 1)
                     Keys.onDownPressed: listView.focusCard(index + 1)
                 }
             }
         }
+    }
+
+    // Scrolls just enough to show the item whole (its top when it is taller than the list).
+    function reveal(item) {
+        const top = item.mapToItem(cards, 0, 0).y + cards.y
+        const bottom = top + item.height
+        let y = scroll.contentY
+        if (bottom > y + scroll.height)
+            y = bottom - scroll.height
+        if (top < y)
+            y = top
+        scroll.contentY = Math.max(0, y)
+    }
+
+    function focusCard(index: int) {
+        const card = cardRepeater.itemAt(index)
+        if (card)
+            card.forceActiveFocus(Qt.TabFocusReason)
     }
 
     Connections {
@@ -114,10 +110,17 @@ ColumnLayout {
             scroll.contentY = 0
         }
     }
+    // The keys' focus inside the column stays in sight.
     Connections {
         target: listView.Window.window
         function onActiveFocusItemChanged() {
-            listView.revealFocusedItem()
+            const item = listView.Window.activeFocusItem
+            for (let inside = item; inside; inside = inside.parent) {
+                if (inside === cards) {
+                    listView.reveal(item)
+                    return
+                }
+            }
         }
     }
 }
