@@ -40,5 +40,5 @@ public slots:
     }
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(tst_dashboardviews, Setup)
+QUORVELLA_QUICK_TEST_MAIN(tst_dashboardviews, Setup)
 #include "tst_dashboardviews.moc"

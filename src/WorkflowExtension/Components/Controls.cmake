@@ -13,6 +13,7 @@ qt_target_qml_sources(QuorvellaExtensionCore
 target_sources(QuorvellaExtensionCore PRIVATE
     Components/KeyedListModel.cpp Components/KeyedListModel.h
     Extensions/TextOrder.cpp Extensions/TextOrder.h
+    Extensions/WholePercent.h
 )
 # Until the dashboard's files name their headers from src/.
 target_include_directories(QuorvellaExtensionCore PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

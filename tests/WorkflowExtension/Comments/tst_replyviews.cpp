@@ -112,5 +112,5 @@ public:
     }
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(tst_replyviews, Setup)
+QUORVELLA_QUICK_TEST_MAIN(tst_replyviews, Setup)
 #include "tst_replyviews.moc"

@@ -30,6 +30,9 @@ Item {
         BusyIndicator {
             anchors.horizontalCenter: parent.horizontalCenter
             running: root.loading
+            // Light on the dark pane, whichever style draws it.
+            palette.text: Theme.primaryText
+            palette.dark: Theme.primaryText
         }
         Label {
             text: "Loading proofs..."
@@ -38,18 +41,47 @@ Item {
         }
     }
 
+    // Nothing to show: why, or that the proofs could not be loaded.
     Label {
         objectName: "emptyMessage"
         anchors.fill: parent
         anchors.margins: 16
         visible: !root.loading && grid.count === 0
-        text: root.viewModel.emptyFilterMessage
+        text: root.viewModel.failureMessage.length > 0 ? root.viewModel.failureMessage
+                                                       : root.viewModel.emptyFilterMessage
         textFormat: Text.PlainText
         font.weight: Font.Light
         color: Theme.primaryText
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
+    }
+
+    // A failed reload over the proofs kept from before.
+    Rectangle {
+        id: failureBanner
+        objectName: "failureBanner"
+        x: 8
+        y: 8
+        width: root.width - 16
+        height: visible ? failureText.implicitHeight + 12 : 0
+        visible: root.showsList && root.viewModel.failureMessage.length > 0
+        radius: 6
+        color: Theme.backgroundDark
+        border.width: 1
+        border.color: Theme.red
+        Label {
+            id: failureText
+            objectName: "failureText"
+            x: 10
+            y: 6
+            width: failureBanner.width - 20
+            text: root.viewModel.failureMessage
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.weight: Font.Light
+            color: Theme.primaryText
+        }
     }
 
     GridView {
@@ -60,6 +92,7 @@ Item {
 
         anchors.fill: parent
         anchors.margins: 8
+        anchors.topMargin: failureBanner.visible ? failureBanner.height + 16 : 8
         visible: root.showsList
         clip: true
         model: root.viewModel.tiles
@@ -70,18 +103,24 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         // In the padding beside the tiles, not over them.
         ScrollBar.vertical: ScrollBar {
+            objectName: "proofScrollBar"
             parent: root
             x: root.width - width
             y: grid.y
             width: 7
             height: grid.height
             padding: 1
-            policy: ScrollBar.AlwaysOn
+            // Shown whenever the tiles scroll, and only then.
+            visible: grid.visible
+            policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         }
 
         delegate: ProofCardTileView {
             id: tile
             required property int index
+            // The proof this tile has told the tiles model it shows: a large reorder hands a tile
+            // another proof in place.
+            property string shownProofId
             objectName: "proof " + tile.proofId
             width: grid.tileWidth
             height: 236
@@ -96,8 +135,18 @@ Item {
                 contextMenu.canDownload = tile.canDownload
                 contextMenu.popup(tile, position.x, position.y)
             }
-            Component.onCompleted: root.viewModel.tiles.tileAppeared(tile.proofId)
-            Component.onDestruction: root.viewModel.tiles.tileDisappeared(tile.proofId)
+            onProofIdChanged: tile.show()
+            Component.onCompleted: tile.show()
+            Component.onDestruction: root.viewModel.tiles.tileDisappeared(tile.shownProofId)
+
+            function show() {
+                if (tile.shownProofId === tile.proofId)
+                    return
+                if (tile.shownProofId !== "")
+                    root.viewModel.tiles.tileDisappeared(tile.shownProofId)
+                tile.shownProofId = tile.proofId
+                root.viewModel.tiles.tileAppeared(tile.proofId)
+            }
         }
     }
 

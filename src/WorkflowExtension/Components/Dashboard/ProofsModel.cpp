@@ -104,6 +104,11 @@ QList<Proof> filteredAndOrdered(const ProofLists &lists, qint64 folderId, const 
     return kept;
 }
 
+ProofListModel::ProofListModel(QObject *parent) : KeyedListModel(parent)
+{
+    setDelegatesHoldRowState(false);
+}
+
 void ProofListModel::setProofs(const QList<Proof> &proofs)
 {
     // Rows that stay share the record they already hold; only new and changed ones are copied.

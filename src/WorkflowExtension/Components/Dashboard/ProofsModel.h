@@ -20,7 +20,12 @@ QList<Halvane::Proof> filteredAndOrdered(const ProofLists &lists, qint64 folderI
                                          const std::optional<Halvane::ProofStatus> &status,
                                          Halvane::ProofOrderingEnum order, bool reverseOrder);
 
-// Proofs as list rows, one per proof, identified by the proof's id.
+// A listed proof's record, shared; moved in a list by a plain copy of its bytes.
+using ProofRow = std::shared_ptr<const Halvane::Proof>;
+Q_DECLARE_TYPEINFO(ProofRow, Q_RELOCATABLE_TYPE);
+
+// Proofs as list rows, one per proof, identified by the proof's id. Its tiles keep their state in
+// the grid's tiles model under the proof's id, so a large reorder reaches them as one layout change.
 class ProofListModel : public KeyedListModel
 {
     Q_OBJECT
@@ -44,7 +49,7 @@ public:
         CanDownloadRole,
     };
 
-    using KeyedListModel::KeyedListModel;
+    explicit ProofListModel(QObject *parent = nullptr);
 
     const QList<Halvane::Proof> &proofs() const { return m_proofs; }
     void setProofs(const QList<Halvane::Proof> &proofs);
@@ -56,7 +61,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 private:
-    using Row = std::shared_ptr<const Halvane::Proof>; // cheap to move when a reorder moves many rows
+    using Row = ProofRow;
 
     QList<Halvane::Proof> m_proofs;
     QList<Row> m_rows;

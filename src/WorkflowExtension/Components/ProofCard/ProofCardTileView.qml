@@ -41,6 +41,8 @@ Item {
         id: hover
         onHoveredChanged: root.hoverChanged(hovered)
     }
+    // A tile handed another proof under the pointer is hovered for that proof too.
+    onProofIdChanged: if (hover.hovered) root.hoverChanged(true)
     TapHandler {
         acceptedButtons: Qt.LeftButton
         onSingleTapped: root.tapped()

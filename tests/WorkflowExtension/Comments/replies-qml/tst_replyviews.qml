@@ -158,6 +158,14 @@ TestCase {
         tryVerify(() => download.enabled, 1000, "a tap on a name checks its row")
         mouseClick(findChild(table, "typeCell"))
         tryVerify(() => !download.enabled, 1000, "a tap on its type unchecks it")
+        // The panel's own controls on the dark sheet: flat fills in the tints, the mark check box.
+        verify(Qt.colorEqual(findChild(download, "fill").color, Theme.quorvellaGreen))
+        verify(Qt.colorEqual(findChild(findChild(sheet.contentItem, "cancelButton"), "fill").color, "gray"))
+        const box = findChild(table, "fileCheckBox")
+        mouseClick(box)
+        tryVerify(() => box.shownChecked && download.enabled, 1000, "the check box checks its row")
+        mouseClick(box)
+        tryVerify(() => !box.shownChecked && !download.enabled, 1000, "and unchecks it")
         mouseClick(findChild(sheet.contentItem, "cancelButton"))
         tryVerify(() => loader.item === null)
     }
@@ -182,6 +190,41 @@ TestCase {
             shown.push(name.text + "|" + type.text)
         }
         compare(shown, ["invoice_gnp|EXE", "two_lines|TXT", "_bash_profile|"])
+    }
+
+    // Two chips share their row by need: a name is cut only when the row cannot hold both, and
+    // then the longer one still gets half of it.
+    function test_chipsShareTheRowByNeed_data() {
+        const longName = "a very long file name for the first attachment of this reply.mov"
+        return [
+            { tag: "two short names", names: ["notes.txt", "proofs.json"], cut: [false, false] },
+            { tag: "a long name beside a short one", names: ["notes.txt", longName], cut: [false, true] },
+            { tag: "two long names", names: [longName, longName + ".bak"], cut: [true, true] },
+        ]
+    }
+    function test_chipsShareTheRowByNeed(data) {
+        scene = Fakes.make("ReplyScene")
+        scene.load(0)
+        tryVerify(() => scene.groupCount() > 0)
+        // As wide as a card in the comments pane beside a dashboard of 700.
+        const card = createTemporaryObject(cardComponent, test, { groupId: "c1", commentsPanel: scene.panel,
+                                                                  commentsList: scene.list, width: 307 })
+        const composer = composerOf(card)
+        mouseClick(findChild(composer, "replyButton"))
+        scene.pickFiles(data.names)
+        mouseClick(findChild(composer, "addAttachmentsButton"))
+        tryVerify(() => findChild(composer, "chip_1") !== null)
+        const chips = [findChild(composer, "chip_0"), findChild(composer, "chip_1")]
+        const grid = findChild(composer, "chips")
+        tryVerify(() => chips[1].x > chips[0].x && chips[1].width > 0)
+        for (let i = 0; i < 2; ++i)
+            compare(findChild(chips[i], "chipName").truncated, data.cut[i], data.names[i])
+        verify(chips[1].x + chips[1].width <= grid.width + 0.5, "the chips stay inside their row")
+        const half = Math.floor((grid.width - grid.columnSpacing) / 2)
+        for (let i = 0; i < 2; ++i) {
+            if (data.cut[i])
+                verify(chips[i].width >= half, "a cut name still gets half the row")
+        }
     }
 
     // Pictures of the open composer with two chips and of the attachments sheet, to look at.

@@ -13,6 +13,30 @@ Item {
     required property AttachmentsHost host
     readonly property alias viewModel: listModel
 
+    // A flat button filled with its tint, drawn like the panel's own controls on the dark sheet.
+    component SheetButton: AbstractButton {
+        id: button
+        property color tint: "gray"
+        hoverEnabled: true
+        leftPadding: 12
+        rightPadding: 12
+        topPadding: 4
+        bottomPadding: 4
+        contentItem: Label {
+            text: button.text
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            color: "white"
+            opacity: button.enabled ? 1 : 0.5
+        }
+        background: Rectangle {
+            objectName: "fill"
+            radius: 5
+            color: button.down ? Qt.darker(button.tint, 1.2) : button.hovered ? Qt.lighter(button.tint, 1.15) : button.tint
+            opacity: button.enabled ? 1 : 0.4
+        }
+    }
+
     AttachmentsListViewModel {
         id: listModel
         environment: view.environment
@@ -75,47 +99,46 @@ Item {
                 height: 26
                 spacing: 8
 
-                CheckBox {
+                MarkCheckBox {
                     objectName: "fileCheckBox"
                     width: 15
-                    anchors.verticalCenter: parent.verticalCenter
-                    padding: 0
-                    leftPadding: 3
-                    bottomPadding: 3
-                    checked: row.checked
-                    onToggled: listModel.setChecked(row.index, checked)
+                    anchors.verticalCenter: row.verticalCenter
+                    shownChecked: row.checked
+                    onToggledTo: (isOn) => listModel.setChecked(row.index, isOn)
                 }
                 Item {
+                    id: nameCell
                     objectName: "nameCell"
                     width: 360
                     height: row.height
                     Label {
                         objectName: "nameLabel"
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width
+                        anchors.verticalCenter: nameCell.verticalCenter
+                        width: nameCell.width
                         text: row.fileName
                         textFormat: Text.PlainText
                         elide: Text.ElideMiddle
                         color: Theme.primaryText
                     }
                     MouseArea {
-                        anchors.fill: parent
+                        anchors.fill: nameCell
                         onClicked: listModel.toggle(row.index)
                     }
                 }
                 Item {
+                    id: typeCell
                     objectName: "typeCell"
                     width: 60
                     height: row.height
                     Label {
                         objectName: "typeLabel"
-                        anchors.centerIn: parent
+                        anchors.centerIn: typeCell
                         text: row.fileExtention
                         textFormat: Text.PlainText
                         color: Theme.primaryText
                     }
                     MouseArea {
-                        anchors.fill: parent
+                        anchors.fill: typeCell
                         onClicked: listModel.toggle(row.index)
                     }
                 }
@@ -130,30 +153,26 @@ Item {
             Item {
                 Layout.fillWidth: true
             }
-            Button {
+            SheetButton {
                 objectName: "cancelButton"
                 text: "Cancel"
-                palette.button: "gray"
                 onClicked: listModel.cancel()
             }
-            Button {
+            SheetButton {
                 objectName: "selectAllButton"
                 text: "Select All"
-                palette.button: "gray"
                 onClicked: listModel.selectAll()
             }
-            Button {
+            SheetButton {
                 objectName: "unselectAllButton"
                 text: "Unselect All"
-                palette.button: "gray"
                 onClicked: listModel.unselectAll()
             }
-            Button {
+            SheetButton {
                 objectName: "downloadButton"
                 Layout.rightMargin: 16
                 text: "Download"
-                highlighted: true
-                palette.button: Theme.quorvellaGreen
+                tint: Theme.quorvellaGreen
                 enabled: listModel.downloadEnabled
                 onClicked: listModel.download()
             }

@@ -20,6 +20,9 @@ Item {
     readonly property int replyCount: model.replyCount
     readonly property bool selected: model.selected
 
+    // The list around the card scrolls the item (a part of the card) into view.
+    signal revealRequested(Item item)
+
     objectName: "commentCard_" + groupId
     implicitHeight: content.implicitHeight + 32
 
@@ -54,6 +57,7 @@ Item {
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
+            textWidth: card.width - 16 - 16
             card: model
             attachmentsSheet: Component {
                 AttachmentsSheet {
@@ -85,6 +89,7 @@ Item {
                     Layout.leftMargin: 28
                     Layout.rightMargin: 16
                     Layout.topMargin: 4
+                    textWidth: card.width - 28 - 16
                     reply: replyRow.reply
                     environment: card.viewModel.environment
                     onTapped: card.viewModel.tap()
@@ -102,6 +107,7 @@ Item {
 
         // A new composer, with fresh state, whenever replies become allowed again.
         Loader {
+            id: composerPlace
             objectName: "composerPlace"
             active: model.canReply
             visible: active
@@ -110,6 +116,12 @@ Item {
             Layout.rightMargin: 16
             sourceComponent: ReplyCommentView {
                 card: model
+            }
+        }
+        Connections {
+            target: composerPlace.item
+            function onRevealRequested(item) {
+                card.revealRequested(item)
             }
         }
     }

@@ -104,6 +104,7 @@ Rectangle {
         }
 
         Column {
+            id: rows
             objectName: "detailsRows"
             visible: details.showProofDetails
             Layout.fillWidth: true
@@ -120,7 +121,7 @@ Rectangle {
                     required property string modelData
                     readonly property string value: details.values[index] ?? ""
                     readonly property string colourRole: details.valueColours[index] ?? "secondary"
-                    width: parent.width
+                    width: rows.width
                     height: 20
 
                     Label {

@@ -75,9 +75,22 @@ ColumnLayout {
                     width: cards.width
                     commentsPanel: listView.panel
                     commentsList: listModel
+                    onRevealRequested: (item) => listView.reveal(item)
                 }
             }
         }
+    }
+
+    // Scrolls just enough to show the item whole (its top when it is taller than the list).
+    function reveal(item) {
+        const top = item.mapToItem(cards, 0, 0).y + cards.y
+        const bottom = top + item.height
+        let y = scroll.contentY
+        if (bottom > y + scroll.height)
+            y = bottom - scroll.height
+        if (top < y)
+            y = top
+        scroll.contentY = Math.max(0, y)
     }
 
     Connections {

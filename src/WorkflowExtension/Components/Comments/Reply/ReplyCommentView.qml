@@ -16,6 +16,20 @@ Item {
     // Open, the box reaches 16 beyond this item on every side.
     implicitHeight: composerModel.showReply ? box.implicitHeight - 32 : closed.implicitHeight
 
+    // The list around the card scrolls the item into view.
+    signal revealRequested(Item item)
+
+    // Opened: the text takes the keys at once and the whole box comes into view; it stays in view
+    // while it grows (laid out, or written in).
+    readonly property bool isOpen: composerModel.showReply
+    onIsOpenChanged: {
+        if (!isOpen)
+            return
+        editor.forceActiveFocus()
+        composer.revealRequested(box)
+    }
+    onHeightChanged: if (isOpen && editor.activeFocus) composer.revealRequested(box)
+
     ReplyCommentViewModel {
         id: composerModel
         card: composer.card
@@ -152,12 +166,16 @@ Item {
 
             // The chips and the buttons.
             RowLayout {
+                id: footRow
                 Layout.fillWidth: true
                 Layout.topMargin: 4
                 spacing: 8
 
                 GridLayout {
+                    id: chips
                     objectName: "chips"
+                    // What the buttons leave of the row (known before the chips are laid out).
+                    readonly property real room: column.width - buttons.implicitWidth - footRow.spacing
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignLeft | Qt.AlignTop
                     columns: 2
@@ -165,16 +183,21 @@ Item {
                     rowSpacing: 6
                     Repeater {
                         model: composerModel.attachments
+                        // Two columns that share the row by need: a chip shows its whole name
+                        // whenever the row holds both, and never gets less than half the row
+                        // unless its name is shorter.
                         delegate: Item {
                             id: chip
                             required property var modelData
+                            readonly property real naturalWidth: chipRow.implicitWidth + 16
+                            readonly property real halfRow: Math.floor((chips.room - chips.columnSpacing) / 2)
                             objectName: "chip_" + modelData.id
                             Layout.fillWidth: true
-                            Layout.minimumWidth: 10
-                            Layout.preferredWidth: 10
+                            Layout.minimumWidth: Math.max(10, Math.min(naturalWidth, halfRow))
+                            Layout.preferredWidth: naturalWidth
                             implicitHeight: chipRow.implicitHeight + 8
                             Rectangle {
-                                anchors.fill: parent
+                                anchors.fill: chip
                                 radius: 8
                                 color: "transparent"
                                 border.width: 1
@@ -187,6 +210,7 @@ Item {
                                 width: chip.width - 16
                                 spacing: 4
                                 Label {
+                                    objectName: "chipName"
                                     Layout.fillWidth: true
                                     bottomPadding: 1
                                     text: chip.modelData.name
@@ -197,7 +221,8 @@ Item {
                                 }
                                 SymbolButton {
                                     objectName: "removeAttachment_" + chip.modelData.id
-                                    implicitWidth: 16
+                                    // As wide as the cross itself: the name keeps the room.
+                                    implicitWidth: 12
                                     implicitHeight: 16
                                     symbol: "xmark"
                                     toolTip: "Remove attachment"
@@ -209,6 +234,7 @@ Item {
                 }
 
                 RowLayout {
+                    id: buttons
                     Layout.alignment: Qt.AlignRight | Qt.AlignBottom
                     spacing: 6
                     SymbolButton {
@@ -257,12 +283,27 @@ Item {
                 acceptedButtons: Qt.AllButtons
                 onWheel: (wheel) => wheel.accepted = true
             }
+            // On its own plate, so that it reads clearly over the reply's text beneath.
+            Rectangle {
+                objectName: "sendingPlate"
+                anchors.centerIn: parent
+                width: sending.implicitWidth + 24
+                height: sending.implicitHeight + 16
+                radius: 8
+                color: Theme.backgroundDark
+                border.width: 1
+                border.color: Theme.borderLight
+            }
             Column {
+                id: sending
                 anchors.centerIn: parent
                 spacing: 4
                 BusyIndicator {
-                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.horizontalCenter: sending.horizontalCenter
                     running: composerModel.isReplying
+                    // Light on the dark pane, whichever style draws it.
+                    palette.text: Theme.primaryText
+                    palette.dark: Theme.primaryText
                     implicitWidth: 24
                     implicitHeight: 24
                 }
