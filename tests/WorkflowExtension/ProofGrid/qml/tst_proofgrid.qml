@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Quorvella.Extension
 import QuorvellaTest
@@ -94,6 +95,37 @@ TestCase {
         tryVerify(() => findChild(ringTile, "downloadOverlay") === null)
     }
 
+    // A reorder of many proofs hands the tiles other proofs in place: the tiles show the new
+    // order, and the pointer's mark and a download's ring stay with their proofs.
+    function test_largeReorderKeepsEachProofsState() {
+        GridProbe.addInboxProofs(Fakes.proofService, 120)
+        const g = makeGrid()
+        const count = g.list.count
+        verify(count > 120)
+        const lastId = tile(g.list, count - 1).proofId
+        const hovered = tile(g.list, 0)
+        const hoveredId = hovered.proofId
+        mouseMove(hovered, 60, 60)
+        tryVerify(() => hovered.isHovering)
+        const downloadingId = tile(g.list, 1).proofId
+        GridProbe.setDownloadProgress(g.grid.viewModel.tiles, downloadingId, 50)
+        verify(findChild(tile(g.list, 1), "downloadOverlay") !== null)
+
+        g.view.viewModel.filterOptions.reverseOrder = true
+        compare(tile(g.list, 0).proofId, lastId)
+        tryVerify(() => tile(g.list, 0).isHovering)
+        verify(tile(g.list, 1).proofId !== downloadingId)
+        verify(!tile(g.list, 1).hasDownloadProgress)
+        tryVerify(() => findChild(tile(g.list, 1), "downloadOverlay") === null)
+        const ringTile = tile(g.list, count - 2)
+        compare(ringTile.proofId, downloadingId)
+        verify(ringTile.hasDownloadProgress)
+        tryVerify(() => findChild(ringTile, "downloadOverlay") !== null)
+        const formerlyHovered = tile(g.list, count - 1)
+        compare(formerlyHovered.proofId, hoveredId)
+        verify(!formerlyHovered.isHovering)
+    }
+
     function test_emptyFolderMessage() {
         const g = makeGrid()
         g.view.viewModel.filterOptions.searchText = "no proof is called this"
@@ -101,5 +133,67 @@ TestCase {
         tryVerify(() => message.visible)
         compare(message.text, "No proofs match your search.")
         verify(!g.list.visible)
+    }
+
+    // The scroll bar shows whenever the tiles scroll, and only then.
+    function test_scrollBarOnlyWhenTheTilesScroll() {
+        const g = makeGrid()
+        const bar = findChild(g.grid, "proofScrollBar")
+        g.view.height = 300
+        tryVerify(() => g.list.contentHeight > g.list.height)
+        compare(bar.policy, ScrollBar.AlwaysOn)
+        g.view.height = 4000
+        tryVerify(() => g.list.contentHeight <= g.list.height)
+        tryCompare(bar, "policy", ScrollBar.AlwaysOff)
+        g.view.viewModel.filterOptions.searchText = "no proof is called this"
+        tryVerify(() => findChild(g.grid, "emptyMessage").visible)
+        verify(!bar.visible)
+    }
+
+    // A failed load says so in the grid's place, and the footer's reload tries again.
+    function test_failedLoadShowsInTheGridsPlace() {
+        Fakes.script("loadAllProofs", "fail")
+        Fakes.script("fetchProofsInFolder", "fail")
+        const view = createTemporaryObject(dashboardView, test,
+                                           { environment: Fakes.make("Environment"), width: 700, height: 620 })
+        const grid = findChild(view, "proofGrid")
+        const message = findChild(grid, "emptyMessage")
+        tryVerify(() => !view.viewModel.isLoadingProofs && message.visible)
+        compare(message.text, "The proofs could not be loaded. Reload to try again.")
+        verify(GridProbe.save(view, "load-failed"))
+
+        const reload = findChild(view, "reloadButton")
+        verify(reload.enabled)
+        mouseClick(reload) // fails again: still said
+        tryVerify(() => !view.viewModel.isLoadingProofs)
+        compare(message.text, "The proofs could not be loaded. Reload to try again.")
+        Fakes.script("fetchProofsInFolder", "answer")
+        mouseClick(reload)
+        const list = findChild(grid, "proofList")
+        tryVerify(() => list.count > 0)
+        verify(!message.visible)
+        verify(!findChild(grid, "failureBanner").visible)
+    }
+
+    // A failed reload keeps the proofs it had and says so above them until a reload succeeds.
+    function test_failedReloadShowsAboveTheKeptProofs() {
+        const g = makeGrid()
+        const count = g.list.count
+        const banner = findChild(g.grid, "failureBanner")
+        verify(!banner.visible)
+        Fakes.script("fetchProofsInFolder", "fail")
+        const reload = findChild(g.view, "reloadButton")
+        mouseClick(reload)
+        tryVerify(() => banner.visible)
+        compare(findChild(banner, "failureText").text, "The proofs could not be loaded. Reload to try again.")
+        compare(g.list.count, count)
+        verify(g.list.visible)
+        verify(g.list.y >= banner.y + banner.height, "the tiles lie below the banner")
+        verify(GridProbe.save(g.view, "reload-failed"))
+
+        Fakes.script("fetchProofsInFolder", "answer")
+        mouseClick(reload)
+        tryVerify(() => !banner.visible)
+        compare(g.list.y, 8)
     }
 }
