@@ -29,6 +29,7 @@ Item {
         spacing: 8
 
         BusyIndicator {
+            objectName: "loadingSpinner"
             anchors.horizontalCenter: parent.horizontalCenter
             running: root.loading
             // Light on the dark pane, whichever style draws it.

@@ -99,6 +99,14 @@ TestCase {
 
         const layer = findChild(composer, "sendingLayer")
         verify(layer.visible)
+        // "Sending..." on an opaque plate of its own, not drawn straight over the reply's text.
+        const plate = findChild(layer, "sendingPlate")
+        verify(plate.visible)
+        compare(plate.color.a, 1)
+        const indicator = findChild(layer, "sendingIndicator")
+        tryVerify(() => indicator.contentItem.opacity === 1, 2000, "the indicator has faded in")
+        waitForRendering(card)
+        grabImage(card).save(scene.screenshot("sending"))
         // Covered: neither close nor remove nor send reaches the composer.
         mouseClick(findChild(composer, "closeReplyButton"))
         mouseClick(findChild(composer, "removeAttachment_0"))

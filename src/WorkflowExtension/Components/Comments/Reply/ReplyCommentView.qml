@@ -329,6 +329,7 @@ Item {
                 anchors.centerIn: parent
                 spacing: 4
                 BusyIndicator {
+                    objectName: "sendingIndicator"
                     anchors.horizontalCenter: sending.horizontalCenter
                     running: composerModel.isReplying
                     // Light on the dark pane, whichever style draws it.
