@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <system_error>
 
 class QFile;
@@ -18,6 +19,8 @@ namespace Platform::LocalFiles {
 // and reads and sizes as usual, but has no file name (keep `path` for that); on failure it stays
 // closed and `why`, when given, gets the platform's reason.
 bool openRegularFile(QFile &file, const QString &path, QString *why = nullptr);
+// The same, as a file of its own: none on failure.
+std::unique_ptr<QFile> openRegularFile(const QString &path, QString *why = nullptr);
 
 // Gives the file at `from` the name `to`, in the same file system, only while nothing has that
 // name: an existing file, folder or link (also one that leads nowhere) is left alone and the

@@ -4,11 +4,15 @@
 
 #include "Halvane/Models/Upload.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <limits>
+
+#include <sys/stat.h>
 
 using namespace Halvane;
 using namespace OperationTesting;
@@ -53,6 +57,8 @@ private slots:
         for (int i = 0; i < 20 * 1000 * 1000 + 2; ++i)
             m_movie.append(char(i * 2654435761u >> 24));
         m_moviePath = file("movie.mov", m_movie);
+        QCOMPARE(::mkfifo(QFile::encodeName(m_folder.filePath("pipe.mov")).constData(), 0600), 0);
+        QVERIFY(QDir(m_folder.path()).mkdir("folder.mov"));
         QVERIFY(m_service.start());
     }
 
@@ -87,6 +93,13 @@ private slots:
         QTest::newRow("empty movie: no script call") << status("uploadMediaFile") << "empty.mov"
                                                      << QStringList{"cancellation Error: Invalid file"}
                                                      << QStringList{"Error: Invalid file"};
+        // Opening a pipe nobody writes to would wait for ever.
+        QTest::newRow("named pipe: not waited on") << status("uploadMediaFile") << "pipe.mov"
+                                                   << QStringList{"cancellation Error: Invalid file"}
+                                                   << QStringList{"Error: Error Domain=QFileDevice"};
+        QTest::newRow("folder") << status("uploadMediaFile") << "folder.mov"
+                                << QStringList{"cancellation Error: Invalid file"}
+                                << QStringList{"Error: Error Domain=QFileDevice"};
     }
 
     void outcomes()
