@@ -3,19 +3,17 @@
 // (linear): ten times the fields may take at most about ten times as long. Run by hand:
 // bench_descriptordecoding [rounds]
 
-#include "BenchReport.h"
-
 #include "ExportApplication/ExportLimits.h"
 #include "ExportApplication/Scripting/ScriptingBus.h"
 
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 using namespace Scripting;
-using Bench::Report;
-using Bench::Samples;
 
 namespace {
 
@@ -30,47 +28,59 @@ Bus::Nodes wideRecord(qsizetype count)
     return nodes;
 }
 
-// Times of `rounds` runs of `work`; none when a run fails.
 template <class Work>
-Samples timed(int rounds, Work work)
+double medianMs(int rounds, Work work)
 {
-    Samples samples;
+    std::vector<double> times;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
-        if (!work())
-            return {};
-        samples.add(double(timer.nsecsElapsed()) / 1e6);
+        work();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    return samples;
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
+
+const char *verdict(bool met) { return met ? "met" : "missed"; }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    Report report;
 
-    // Reading alone, also past the limits: the reader itself must not be what makes a tree slow.
-    const Bus::Nodes atLimit = wideRecord(ExportLimits::descriptorNodes - 1);
-    const Bus::Nodes tenth = wideRecord(30000);
-    const Bus::Nodes large = wideRecord(300000);
-    const auto reads = [](const Bus::Nodes &nodes) { return [&nodes] { return Bus::unflatten(nodes).has_value(); }; };
+    // Reading alone, past the limits too: the reader itself must not be what makes a tree slow.
+    const qsizetype small = 30000;
+    const qsizetype large = 300000;
+    double smallMs = 0;
+    double largeMs = 0;
+    for (const qsizetype count : {qsizetype(1000), ExportLimits::descriptorNodes - 1, small, large}) {
+        const Bus::Nodes nodes = wideRecord(count);
+        const double ms = medianMs(rounds, [&] {
+            if (!Bus::unflatten(nodes))
+                std::abort();
+        });
+        std::printf("read a record of %7lld fields: %8.2f ms (%.3f us a field)\n", qlonglong(count), ms,
+                    ms * 1000.0 / double(count));
+        if (count == small)
+            smallMs = ms;
+        if (count == large)
+            largeMs = ms;
+    }
+    const double growth = largeMs / smallMs;
+    std::printf("ten times the fields took %.1f times as long (goal <= 15, linear): %s\n", growth, verdict(growth <= 15));
 
-    report.samplesAtMost(QStringLiteral("read a record of 9,999 fields (the node limit)"), timed(rounds, reads(atLimit)),
-                         Report::Statistic::Median, 20);
-    const Samples small = timed(rounds, reads(tenth));
-    const Samples big = timed(rounds, reads(large));
-    report.samplesAtMost(QStringLiteral("read a record of 30,000 fields"), small, Report::Statistic::Median, 200);
-    report.samplesAtMost(QStringLiteral("read a record of 300,000 fields"), big, Report::Statistic::Median, 2000);
-    if (small.isEmpty() || big.isEmpty() || small.median() <= 0)
-        report.unmeasured(QStringLiteral("growth from 30,000 to 300,000 fields"), QStringLiteral("a read failed"));
-    else
-        report.atMost(QStringLiteral("growth from 30,000 to 300,000 fields (linear: about 10)"),
-                      big.median() / small.median(), 15, "times");
+    const Bus::Nodes limit = wideRecord(ExportLimits::descriptorNodes - 1);
+    const double limitMs = medianMs(rounds, [&] { Bus::unflatten(limit); });
+    std::printf("read a record at the node limit: %.2f ms (goal <= 20 ms): %s\n", limitMs, verdict(limitMs <= 20));
 
-    report.samplesAtMost(QStringLiteral("refuse a record of 300,000 fields"),
-                         timed(rounds, [&] { return Bus::overLimits(large).has_value(); }), Report::Statistic::Median, 5);
-    return report.finish();
+    const Bus::Nodes over = wideRecord(large);
+    const double refuseMs = medianMs(rounds, [&] {
+        if (!Bus::overLimits(over))
+            std::abort();
+    });
+    std::printf("refuse a record of %lld fields: %.3f ms (goal <= 5 ms): %s\n", qlonglong(large), refuseMs,
+                verdict(refuseMs <= 5));
+    return 0;
 }

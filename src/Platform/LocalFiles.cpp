@@ -50,6 +50,14 @@ bool openRegularFile(QFile &file, const QString &path, QString *why)
     return true;
 }
 
+std::unique_ptr<QFile> openRegularFile(const QString &path, QString *why)
+{
+    auto file = std::make_unique<QFile>();
+    if (!openRegularFile(*file, path, why))
+        file.reset();
+    return file;
+}
+
 std::error_code moveToFreeName(const QString &from, const QString &to)
 {
     const QByteArray source = QFile::encodeName(from);

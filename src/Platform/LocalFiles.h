@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <system_error>
 
 class QFile;
@@ -14,9 +15,12 @@ namespace Platform::LocalFiles {
 
 // Opens `file` for reading on `path` only when the path leads to a regular file (a link to one
 // counts): a folder, named pipe, device or socket is refused without waiting on it (a pipe with no
-// writer would block an ordinary open for ever). On failure `file` stays closed and `why`, when
-// given, gets the platform's reason.
+// writer would block an ordinary open for ever). On success `file` is open on the file's descriptor
+// and reads and sizes as usual, but has no file name (keep `path` for that); on failure it stays
+// closed and `why`, when given, gets the platform's reason.
 bool openRegularFile(QFile &file, const QString &path, QString *why = nullptr);
+// The same, as a file of its own: none on failure.
+std::unique_ptr<QFile> openRegularFile(const QString &path, QString *why = nullptr);
 
 // Gives the file at `from` the name `to`, in the same file system, only while nothing has that
 // name: an existing file, folder or link (also one that leads nowhere) is left alone and the

@@ -61,8 +61,10 @@ private slots:
         QCOMPARE(LocalFiles::openRegularFile(in, path, &reason), opened);
         QCOMPARE(in.isOpen(), opened);
         QCOMPARE(reason, why);
-        if (opened)
+        if (opened) {
+            QCOMPARE(in.size(), 8);
             QCOMPARE(in.readAll(), QByteArray("contents"));
+        }
     }
 };
 

@@ -41,8 +41,8 @@ Document::Document(const QUrl &fileURL, const QString &type, std::optional<Docum
                                   .arg(SystemLog::logged(fileURL.fileName()), reason)};
     };
     QString openError;
-    const auto file = std::make_unique<QFile>();
-    if (!Platform::LocalFiles::openRegularFile(*file, fileURL.toLocalFile(), &openError)) {
+    const std::unique_ptr<QFile> file = Platform::LocalFiles::openRegularFile(fileURL.toLocalFile(), &openError);
+    if (!file) {
         unreadable(openError);
         return;
     }

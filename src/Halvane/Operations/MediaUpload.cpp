@@ -23,8 +23,8 @@ void SDKClient::uploadMediaFile(const Upload &upload, const QUrl &fileURL, Progr
     const QString invalidFile = QStringLiteral("Error: Invalid file");
     // Checked before anything waits on it: a named pipe or a device called clip.mov is no movie.
     QString openError;
-    auto movie = std::make_unique<QFile>();
-    if (!Platform::LocalFiles::openRegularFile(*movie, fileURL.toLocalFile(), &openError)) {
+    std::unique_ptr<QFile> movie = Platform::LocalFiles::openRegularFile(fileURL.toLocalFile(), &openError);
+    if (!movie) {
         Platform::printLine(failureLine(Error{QStringLiteral("QFileDevice"), QFileDevice::OpenError,
                                               {{QStringLiteral("message"), openError}}}));
         return cancel(invalidFile);

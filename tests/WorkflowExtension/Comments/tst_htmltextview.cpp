@@ -294,7 +294,8 @@ private slots:
         QCOMPARE(m_edit->property("font").value<QFont>().weight(), QFont::Light);
     }
 
-    // A click on a mention mails its address only, whatever the address carries after it.
+    // A mention is a link under the pointer; a click mails its address only, whatever the address
+    // carries after it.
     void clickedMentionMailsTheAddressOnly()
     {
         m_environment.usersInComments()->setMentionedUsers(
@@ -303,7 +304,10 @@ private slots:
         m_fakes.workspace.calls.clear();
         QRectF first;
         QMetaObject::invokeMethod(m_edit, "positionToRectangle", Q_RETURN_ARG(QRectF, first), Q_ARG(int, 1));
-        QTest::mouseClick(&m_window, Qt::LeftButton, {}, m_edit->mapToScene(first.center()).toPoint());
+        const QPoint mention = m_edit->mapToScene(first.center()).toPoint();
+        QTest::mouseMove(&m_window, mention);
+        QTRY_VERIFY(m_edit->property("hoveredLink").toString().startsWith(QStringLiteral("mailto:ann@example.com")));
+        QTest::mouseClick(&m_window, Qt::LeftButton, {}, mention);
         QTRY_COMPARE(m_fakes.workspace.calls, QStringList{QStringLiteral("open mailto:ann@example.com")});
     }
 

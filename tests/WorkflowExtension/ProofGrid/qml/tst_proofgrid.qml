@@ -135,6 +135,21 @@ TestCase {
         verify(!g.list.visible)
     }
 
+    // "Loading proofs..." and its indicator are drawn light on the dark pane.
+    function test_loadingIsVisibleOnTheDarkPane() {
+        Fakes.script("loadAllProofs", "hold")
+        const view = createTemporaryObject(dashboardView, test,
+                                           { environment: Fakes.make("Environment"), width: 700, height: 620 })
+        const loading = findChild(view, "loadingIndicator")
+        tryVerify(() => loading.visible)
+        const spinner = findChild(loading, "loadingSpinner")
+        // Whichever colour role the style draws the indicator with.
+        verify(Qt.colorEqual(spinner.palette.text, Theme.primaryText))
+        verify(Qt.colorEqual(spinner.palette.dark, Theme.primaryText))
+        tryVerify(() => spinner.contentItem.opacity === 1, 2000, "the indicator has faded in")
+        verify(GridProbe.save(view, "loading"))
+    }
+
     // The scroll bar shows whenever the tiles scroll, and only then.
     function test_scrollBarOnlyWhenTheTilesScroll() {
         const g = makeGrid()

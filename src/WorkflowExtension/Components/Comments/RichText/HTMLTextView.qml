@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Quorvella.Extension
 
 // A comment's or reply's text: the rewritten HTML as selectable rich text, or the plain text when

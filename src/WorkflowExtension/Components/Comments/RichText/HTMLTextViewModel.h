@@ -25,7 +25,6 @@ class HTMLTextViewModel : public QObject
     // The view's text edit's document; the model fills it (the edit's own text stays unset).
     Q_PROPERTY(QQuickTextDocument *textDocument READ textDocument WRITE setTextDocument NOTIFY textDocumentChanged FINAL)
     Q_PROPERTY(bool showsRichText READ showsRichText NOTIFY shownChanged FINAL)
-    Q_PROPERTY(QString richText READ richText NOTIFY shownChanged FINAL)
 
 public:
     explicit HTMLTextViewModel(QObject *parent = nullptr);
@@ -40,8 +39,6 @@ public:
     void setTextDocument(QQuickTextDocument *textDocument);
 
     bool showsRichText() const { return m_richText.has_value(); }
-    // The markup shown; empty while the plain text is shown.
-    QString richText() const { return m_richText.value_or(QString()); }
 
     // A link in the text was clicked: opened through the desktop when it may be; false otherwise.
     Q_INVOKABLE bool openLink(const QString &link) const;
@@ -64,5 +61,5 @@ private:
     QString m_htmlText;
     QString m_text;
     QPointer<QQuickTextDocument> m_textDocument;
-    std::optional<QString> m_richText;
+    std::optional<QString> m_richText; // the markup shown; none while the plain text is shown
 };
