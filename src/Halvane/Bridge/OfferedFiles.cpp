@@ -20,30 +20,32 @@ void OfferedFiles::registerScheme()
     QWebEngineUrlScheme::registerScheme(offered);
 }
 
-QUrl OfferedFiles::offer(const QString &path)
+QUrl OfferedFiles::offer(std::unique_ptr<QFile> file)
 {
     const QUrl address(QString::fromLatin1(scheme) + u':'
                        + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    m_offers.insert(address.toString(), path);
+    m_offers.insert_or_assign(address.toString(), std::move(file));
     return address;
 }
 
 void OfferedFiles::withdraw(const QUrl &address)
 {
-    m_offers.remove(address.toString());
+    m_offers.erase(address.toString());
 }
 
 void OfferedFiles::requestStarted(QWebEngineUrlRequestJob *job)
 {
-    const QString path = m_offers.take(job->requestUrl().toString());
-    if (path.isEmpty() || job->requestMethod() != "GET") {
+    const auto offered = m_offers.find(job->requestUrl().toString());
+    if (offered == m_offers.end()) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
-    auto *file = new QFile(path);
-    if (!file->open(QIODevice::ReadOnly)) {
+    QFile *file = offered->second.release();
+    m_offers.erase(offered);
+    if (!file || job->requestMethod() != "GET" || !file->isOpen()) {
         delete file;
-        job->fail(QWebEngineUrlRequestJob::RequestFailed);
+        job->fail(job->requestMethod() != "GET" ? QWebEngineUrlRequestJob::UrlNotFound
+                                                : QWebEngineUrlRequestJob::RequestFailed);
         return;
     }
     // The job reads the file while the page takes it, and lets it go with itself.

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QFile>
 #include <QHash>
 #include <QUrl>
 #include <QWebEngineUrlSchemeHandler>
+
+#include <memory>
+#include <unordered_map>
 
 namespace Halvane::Bridge {
 
@@ -23,15 +27,16 @@ public:
 
     using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
 
-    // The address at which the page can read the file at `path` once.
-    QUrl offer(const QString &path);
+    // The address at which the page can read `file` (open for reading) once. The page reads that very
+    // file: it is not opened again by name.
+    QUrl offer(std::unique_ptr<QFile> file);
     // Ends an offer the page has not taken up.
     void withdraw(const QUrl &address);
 
     void requestStarted(QWebEngineUrlRequestJob *job) override;
 
 private:
-    QHash<QString, QString> m_offers; // address -> path
+    std::unordered_map<QString, std::unique_ptr<QFile>> m_offers; // by address
 };
 
 } // namespace Halvane::Bridge

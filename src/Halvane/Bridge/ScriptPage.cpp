@@ -241,7 +241,7 @@ void ScriptPage::restartDeadline(PendingCall &call)
         call.deadline->start();
 }
 
-QUrl ScriptPage::offerFile(const QString &path) { return m_offeredFiles->offer(path); }
+QUrl ScriptPage::offerFile(std::unique_ptr<QFile> file) { return m_offeredFiles->offer(std::move(file)); }
 
 void ScriptPage::withdrawFile(const QUrl &address) { m_offeredFiles->withdraw(address); }
 

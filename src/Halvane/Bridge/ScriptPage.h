@@ -2,6 +2,7 @@
 
 #include "Halvane/ScriptResult.h"
 
+#include <QFile>
 #include <QMap>
 #include <QObject>
 #include <QStringList>
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class QTimer;
 class QWebChannel;
@@ -90,9 +92,9 @@ public:
     // Fails every waiting call now and every later one at once; the page answers nothing more.
     void close();
 
-    // An address at which the page can read the file at `path` once, as Base64 text with
+    // An address at which the page can read `file` (open for reading) once, as Base64 text with
     // `await __quorvellaBridge.base64OfOffered(address)`; the file is streamed, never held here.
-    QUrl offerFile(const QString &path);
+    QUrl offerFile(std::unique_ptr<QFile> file);
     // Ends an offer the page has not taken up.
     void withdrawFile(const QUrl &address);
 

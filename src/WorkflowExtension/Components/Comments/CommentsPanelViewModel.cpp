@@ -56,7 +56,7 @@ CommentsPanelViewModel::Content CommentsPanelViewModel::content() const
         return Content::Loading;
     if (m_loadFailed)
         return Content::LoadFailed;
-    if (m_comments.isEmpty() || filteredComments().isEmpty())
+    if (m_comments.isEmpty() || m_groupsModel->rowCount() == 0)
         return Content::Empty;
     return Content::List;
 }
@@ -201,10 +201,15 @@ void CommentsPanelViewModel::clearFilters()
 
 bool CommentsPanelViewModel::writeBackGroup(const CommentGroup &changed)
 {
-    QList<CommentGroup> groups = m_groupedComments;
-    if (!Comments::writeBackGroup(groups, changed))
+    if (!Comments::writeBackGroup(m_groupedComments, changed))
         return false;
-    setGroupedComments(std::move(groups));
+    // Only the changed group's record is new: the list announces that one row alone.
+    for (CommentGroupsModel::Row &row : m_groupRows)
+        if (row->mainComment.id == changed.mainComment.id) {
+            row = std::make_shared<const CommentGroup>(changed);
+            break;
+        }
+    filterAgain();
     return true;
 }
 
@@ -278,6 +283,10 @@ void CommentsPanelViewModel::getCommentUsers(const QList<CommentEnvelope> &newCo
 void CommentsPanelViewModel::setGroupedComments(QList<CommentGroup> groups)
 {
     m_groupedComments = std::move(groups);
+    m_groupRows.clear();
+    m_groupRows.reserve(m_groupedComments.size());
+    for (const CommentGroup &group : std::as_const(m_groupedComments))
+        m_groupRows.append(std::make_shared<const CommentGroup>(group));
     filterAgain();
 }
 
@@ -290,7 +299,7 @@ void CommentsPanelViewModel::setFilters(Comments::CommentFilters filters)
     emit filtersChanged();
     emit footerChanged();
     filterAgain();
-    if (filterTrigger() != triggerBefore && !filteredComments().isEmpty())
+    if (filterTrigger() != triggerBefore && m_groupsModel->rowCount() > 0)
         emit scrollToTopRequested();
 }
 
@@ -299,9 +308,13 @@ void CommentsPanelViewModel::filterAgain()
     const Content before = content();
     const QString messageBefore = message();
     const QList<MentionedUser> noMentions;
-    m_groupsModel->setGroups(Comments::filterGroupedComments(
-        m_groupedComments, m_filters,
-        m_environment ? m_environment->usersInComments()->mentionedUsers() : noMentions));
+    const QList<qsizetype> listed = Comments::filteredPositions(
+        m_groupedComments, m_filters, m_environment ? m_environment->usersInComments()->mentionedUsers() : noMentions);
+    QList<CommentGroupsModel::Row> rows;
+    rows.reserve(listed.size());
+    for (const qsizetype position : listed)
+        rows.append(m_groupRows.at(position));
+    m_groupsModel->setRows(rows);
     if (content() != before || message() != messageBefore)
         emit contentChanged();
 }

@@ -128,6 +128,7 @@ private:
     QPointer<Environment> m_environment;
     QList<Halvane::CommentEnvelope> m_comments;
     QList<Halvane::CommentGroup> m_groupedComments;
+    QList<CommentGroupsModel::Row> m_groupRows; // the list's record of each grouped comment, in the same order
     Comments::CommentFilters m_filters;
     CommentGroupsModel *m_groupsModel;
     bool m_isLoading = false;

@@ -6,7 +6,8 @@ import Quorvella.Extension
 
 // The proof grid: the filtered, ordered proofs of the selected folder as tiles, as many columns of
 // at least 200 points as fit; "Loading proofs..." while loading; otherwise a message saying why it
-// is empty. Loads every folder when it appears.
+// is empty. Loads every folder when it appears. Tab gives the grid the focus on its current tile (the
+// last one clicked), the arrow keys move it from tile to tile, Return or Space selects.
 Item {
     id: root
 
@@ -102,6 +103,9 @@ Item {
         // Keeps the last column's spacing outside the view, so the tiles sit centred.
         rightMargin: -8
         boundsBehavior: Flickable.StopAtBounds
+        activeFocusOnTab: true
+        // The tile the keys move to stays in sight.
+        onCurrentIndexChanged: if (activeFocus) positionViewAtIndex(currentIndex, GridView.Contain)
         // In the padding beside the tiles, not over them.
         ScrollBar.vertical: ScrollBar {
             objectName: "proofScrollBar"
@@ -119,11 +123,18 @@ Item {
         delegate: ProofCardTileView {
             id: tile
             required property int index
+            // The proof this tile has told the tiles model it shows: a large reorder hands a tile
+            // another proof in place.
+            property string shownProofId
             objectName: "proof " + tile.proofId
             width: grid.tileWidth
             height: 236
             isSelected: tile.proofId === root.selectedProofId
-            onTapped: root.viewModel.handleProofCardTap(tile.proofId)
+            actionsReachable: tile.GridView.isCurrentItem
+            onTapped: {
+                grid.currentIndex = tile.index
+                root.viewModel.handleProofCardTap(tile.proofId)
+            }
             onHoverChanged: (hovering) => root.viewModel.tiles.setHovering(tile.proofId, hovering)
             onDownload: root.viewModel.download(tile.proofId)
             onOpenProofPage: root.viewModel.openProofPage(tile.proofId)
@@ -133,8 +144,18 @@ Item {
                 contextMenu.canDownload = tile.canDownload
                 contextMenu.popup(tile, position.x, position.y)
             }
-            Component.onCompleted: root.viewModel.tiles.tileAppeared(tile.proofId)
-            Component.onDestruction: root.viewModel.tiles.tileDisappeared(tile.proofId)
+            onProofIdChanged: tile.show()
+            Component.onCompleted: tile.show()
+            Component.onDestruction: root.viewModel.tiles.tileDisappeared(tile.shownProofId)
+
+            function show() {
+                if (tile.shownProofId === tile.proofId)
+                    return
+                if (tile.shownProofId !== "")
+                    root.viewModel.tiles.tileDisappeared(tile.shownProofId)
+                tile.shownProofId = tile.proofId
+                root.viewModel.tiles.tileAppeared(tile.proofId)
+            }
         }
     }
 

@@ -14,7 +14,9 @@ class ProofTilesModel;
 
 // The proof grid: loads every folder when it appears, prefetches thumbnails in the background
 // whenever the folder lists change, selects a tapped proof and reloads it and its workflow, tells
-// the view where to scroll, and words the empty grid. Its tiles and their actions hang off it.
+// the view where to scroll, and words the empty grid. Its tiles and their actions hang off it; they
+// work on the dashboard's proofs and the environment's state, so when either of those goes first,
+// the tiles and actions go with it (the view is told through `tiles`).
 class InboxViewModel : public QObject
 {
     Q_OBJECT
@@ -54,7 +56,7 @@ public:
     // The grid appeared: every folder is loaded again.
     Q_INVOKABLE void appear();
     // Selects the proof at once (and forgets the previous proof's workflow), then reloads it and
-    // its workflow; answers for a proof the user has since left are dropped.
+    // its workflow; answers for a proof the user has since left are dropped, failures are printed.
     Q_INVOKABLE void handleProofCardTap(const QString &proofId);
 
     Q_INVOKABLE void download(const QString &proofId);
@@ -75,6 +77,7 @@ signals:
 
 private:
     void setUp();
+    void tearDown();
     void getThumbnails();
     void seeProofsReloaded();
 

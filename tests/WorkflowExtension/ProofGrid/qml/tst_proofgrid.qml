@@ -95,6 +95,37 @@ TestCase {
         tryVerify(() => findChild(ringTile, "downloadOverlay") === null)
     }
 
+    // A reorder of many proofs hands the tiles other proofs in place: the tiles show the new
+    // order, and the pointer's mark and a download's ring stay with their proofs.
+    function test_largeReorderKeepsEachProofsState() {
+        GridProbe.addInboxProofs(Fakes.proofService, 120)
+        const g = makeGrid()
+        const count = g.list.count
+        verify(count > 120)
+        const lastId = tile(g.list, count - 1).proofId
+        const hovered = tile(g.list, 0)
+        const hoveredId = hovered.proofId
+        mouseMove(hovered, 60, 60)
+        tryVerify(() => hovered.isHovering)
+        const downloadingId = tile(g.list, 1).proofId
+        GridProbe.setDownloadProgress(g.grid.viewModel.tiles, downloadingId, 50)
+        verify(findChild(tile(g.list, 1), "downloadOverlay") !== null)
+
+        g.view.viewModel.filterOptions.reverseOrder = true
+        compare(tile(g.list, 0).proofId, lastId)
+        tryVerify(() => tile(g.list, 0).isHovering)
+        verify(tile(g.list, 1).proofId !== downloadingId)
+        verify(!tile(g.list, 1).hasDownloadProgress)
+        tryVerify(() => findChild(tile(g.list, 1), "downloadOverlay") === null)
+        const ringTile = tile(g.list, count - 2)
+        compare(ringTile.proofId, downloadingId)
+        verify(ringTile.hasDownloadProgress)
+        tryVerify(() => findChild(ringTile, "downloadOverlay") !== null)
+        const formerlyHovered = tile(g.list, count - 1)
+        compare(formerlyHovered.proofId, hoveredId)
+        verify(!formerlyHovered.isHovering)
+    }
+
     function test_emptyFolderMessage() {
         const g = makeGrid()
         g.view.viewModel.filterOptions.searchText = "no proof is called this"

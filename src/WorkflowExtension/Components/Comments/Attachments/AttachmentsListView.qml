@@ -5,12 +5,12 @@ import Quorvella.Extension
 
 // The attachments of a comment or reply in a table (check box, name, type) with Cancel, Select
 // All, Unselect All and Download. Download asks for a folder; the sheet closes once it is chosen
-// and the download goes on, shown by the host's ring.
+// and the download goes on, shown by the host's ring. Return, like Space, presses the focused button.
 Item {
     id: view
 
     required property Environment environment
-    required property QtObject host
+    required property AttachmentsHost host
     readonly property alias viewModel: listModel
 
     // A flat button filled with its tint, drawn like the panel's own controls on the dark sheet.
@@ -34,6 +34,12 @@ Item {
             radius: 5
             color: button.down ? Qt.darker(button.tint, 1.2) : button.hovered ? Qt.lighter(button.tint, 1.15) : button.tint
             opacity: button.enabled ? 1 : 0.4
+        }
+        Keys.onReturnPressed: button.clicked()
+        Keys.onEnterPressed: button.clicked()
+        FocusRing {
+            shown: button.visualFocus
+            radius: 7
         }
     }
 
@@ -112,6 +118,7 @@ Item {
                     width: 360
                     height: row.height
                     Label {
+                        objectName: "nameLabel"
                         anchors.verticalCenter: nameCell.verticalCenter
                         width: nameCell.width
                         text: row.fileName
@@ -130,6 +137,7 @@ Item {
                     width: 60
                     height: row.height
                     Label {
+                        objectName: "typeLabel"
                         anchors.centerIn: typeCell
                         text: row.fileExtention
                         textFormat: Text.PlainText

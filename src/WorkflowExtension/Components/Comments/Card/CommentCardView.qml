@@ -6,7 +6,8 @@ import Quorvella.Extension
 // One comment group's card: the main comment, its replies under dividers, and the reply
 // composer when the proof allows replies. A tap on an unselected card selects its comment and
 // moves the editor's playhead there; the selected card has a green border, a hovered one a lighter
-// fill.
+// fill. Tab reaches the card itself, then its controls; with the card focused, Return or Space does
+// what a tap does.
 Item {
     id: card
 
@@ -25,6 +26,17 @@ Item {
 
     objectName: "commentCard_" + groupId
     implicitHeight: content.implicitHeight + 32
+    activeFocusOnTab: true
+
+    function tapFromKeys(event: KeyEvent) {
+        if (card.activeFocus)
+            model.tap()
+        else
+            event.accepted = false
+    }
+    Keys.onReturnPressed: (event) => card.tapFromKeys(event)
+    Keys.onEnterPressed: (event) => card.tapFromKeys(event)
+    Keys.onSpacePressed: (event) => card.tapFromKeys(event)
 
     CommentCardViewModel {
         id: model
@@ -134,5 +146,11 @@ Item {
         color: "transparent"
         border.width: 2
         border.color: Theme.quorvellaGreen
+    }
+    // Inside the selection border, which it must not hide.
+    FocusRing {
+        shown: card.activeFocus
+        inset: 4
+        radius: 7
     }
 }

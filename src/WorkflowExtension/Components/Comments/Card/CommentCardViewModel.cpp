@@ -54,7 +54,7 @@ void CommentCardViewModel::rebind()
         m_connections.append(connect(groups, &QAbstractItemModel::dataChanged, this,
                                      [this, groups](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
                                          for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
-                                             if (groups->groups().at(row).mainComment.id == m_groupId) {
+                                             if (groups->groupAt(row).mainComment.id == m_groupId) {
                                                  refreshGroup();
                                                  return;
                                              }

@@ -8,8 +8,10 @@ namespace CommentRules {
 bool disableDoneCheckbox(const std::optional<Halvane::Proof> &proof, bool hasWorkflow,
                          const std::optional<QString> &signedInUserId)
 {
-    if (!proof || !hasWorkflow)
+    if (!proof)
         return false;
+    if (!hasWorkflow) // a workflow that has not loaded cannot allow Done
+        return proof->workflowId.has_value();
     const bool owner = Comments::isOwner(proof, signedInUserId);
     const bool editor = Comments::isEditor(proof, signedInUserId);
     const auto status = proof->status;

@@ -13,7 +13,9 @@ namespace CommentRules {
 
 // Whether the Done check box is disabled: on a selected proof with a loaded workflow, Done is open
 // to owners while the proof is neither approved (70) nor archived (100), and to editors while it
-// asks for to-dos (50). Without a session the user is neither.
+// asks for to-dos (50). Without a session the user is neither. A proof that names a workflow
+// which has not loaded (still loading, or its load failed) keeps Done disabled; a proof without a
+// workflow leaves it open.
 bool disableDoneCheckbox(const std::optional<Halvane::Proof> &proof, bool hasWorkflow,
                          const std::optional<QString> &signedInUserId);
 

@@ -51,11 +51,12 @@ Rectangle {
                 ToolTip.text: details.name
             }
             ToolButton {
+                id: uploadButton
                 objectName: "uploadNewVersion"
                 enabled: details.uploadEnabled
                 padding: 0
                 display: AbstractButton.IconOnly
-                focusPolicy: Qt.NoFocus
+                focusPolicy: Qt.TabFocus
                 icon.source: Theme.icon("square.and.arrow.down")
                 icon.width: 15
                 icon.height: 15
@@ -66,13 +67,19 @@ Rectangle {
                 ToolTip.delay: 600
                 ToolTip.text: "Upload new version"
                 onClicked: details.uploadNewVersion()
+                Keys.onReturnPressed: uploadButton.clicked()
+                Keys.onEnterPressed: uploadButton.clicked()
+                FocusRing {
+                    shown: uploadButton.visualFocus
+                }
             }
             AbstractButton {
+                id: collapseButton
                 objectName: "collapseButton"
                 Layout.preferredWidth: 12
                 Layout.preferredHeight: 12
                 Layout.rightMargin: 16
-                focusPolicy: Qt.NoFocus
+                focusPolicy: Qt.TabFocus
                 hoverEnabled: true
                 contentItem: Item {
                     Image {
@@ -89,6 +96,11 @@ Rectangle {
                 ToolTip.delay: 600
                 ToolTip.text: details.collapseToolTip
                 onClicked: details.toggleProofDetails()
+                Keys.onReturnPressed: collapseButton.clicked()
+                Keys.onEnterPressed: collapseButton.clicked()
+                FocusRing {
+                    shown: collapseButton.visualFocus
+                }
             }
         }
 

@@ -5,33 +5,14 @@
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 using namespace Halvane;
 
 namespace Comments {
 
 namespace {
-
-// Lower-cased by the locale-independent Unicode mapping, then canonically composed, so that
-// composed and decomposed spellings of one text compare equal.
-QString foldedText(const QString &text)
-{
-    return TextOrder::sortKey(text.toLower());
-}
-
-bool isAscii(QStringView text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-}
-
-// Whether the lower-cased text contains the lower-cased needle (`foldedNeedle`, already folded).
-// ASCII on both sides, the common case, needs no folded copy of the text.
-bool containsFolded(const QString &text, const QString &foldedNeedle, bool asciiNeedle)
-{
-    if (asciiNeedle && isAscii(text))
-        return QStringView(text).contains(foldedNeedle, Qt::CaseInsensitive);
-    return foldedText(text).contains(foldedNeedle);
-}
 
 QString orderCaseName(CommentOrderingEnum order)
 {
@@ -130,20 +111,64 @@ int compareDates(const std::optional<QString> &a, const std::optional<QString> &
     return TextOrder::compareCodePoints(*a, *b);
 }
 
+// `positions` (into `groups`) stably sorted by the key of each group, computed once per group.
 template <class Key, class Compare>
-QList<CommentGroup> stableSortBy(const QList<CommentGroup> &groups, Key key, Compare less)
+void stableSortBy(const QList<CommentGroup> &groups, QList<qsizetype> &positions, Key key, Compare less)
 {
     using K = decltype(key(groups.constFirst()));
-    QList<std::pair<K, qsizetype>> keyed;
-    keyed.reserve(groups.size());
-    for (qsizetype i = 0; i < groups.size(); ++i)
-        keyed.append({key(groups.at(i)), i});
+    std::vector<std::pair<K, qsizetype>> keyed;
+    keyed.reserve(size_t(positions.size()));
+    for (const qsizetype position : std::as_const(positions))
+        keyed.emplace_back(key(groups.at(position)), position);
     std::stable_sort(keyed.begin(), keyed.end(), [&](const auto &a, const auto &b) { return less(a.first, b.first); });
-    QList<CommentGroup> sorted;
-    sorted.reserve(groups.size());
-    for (const auto &entry : keyed)
-        sorted.append(std::as_const(groups)[entry.second]); // a copy of a shared element, no detach of the list
-    return sorted;
+    for (size_t i = 0; i < keyed.size(); ++i)
+        positions[qsizetype(i)] = keyed[i].second;
+}
+
+// `positions` (into `groups`) in the order of `orderOption`.
+void orderPositions(const QList<CommentGroup> &groups, QList<qsizetype> &positions,
+                    const CommentOrderOption &orderOption)
+{
+    if (positions.size() < 2)
+        return;
+    const bool reversed = orderOption.reverseOrder;
+    switch (orderOption.id) {
+    case CommentOrderingEnum::commentedBy:
+        return stableSortBy(
+            groups, positions, [](const CommentGroup &g) { return TextOrder::folded(g.mainComment.user.email); },
+            [reversed](const QString &a, const QString &b) {
+                return reversed ? TextOrder::compareCodePoints(b, a) < 0 : TextOrder::compareCodePoints(a, b) < 0;
+            });
+    case CommentOrderingEnum::date:
+        return stableSortBy(
+            groups, positions, [](const CommentGroup &g) { return g.mainComment.createdDate; },
+            [reversed](const auto &a, const auto &b) { return reversed ? compareDates(a, b) < 0 : compareDates(b, a) < 0; });
+    case CommentOrderingEnum::latestReply:
+        // Groups without replies are equal to each other and go last, or first when reversed.
+        return stableSortBy(
+            groups, positions,
+            [](const CommentGroup &g) {
+                return g.replies.isEmpty() ? std::optional<std::optional<QString>>()
+                                           : std::optional(g.replies.last().createdDate);
+            },
+            [reversed](const auto &a, const auto &b) {
+                if (!a || !b)
+                    return reversed ? (!a && b) : (a && !b);
+                return reversed ? compareDates(*a, *b) < 0 : compareDates(*b, *a) < 0;
+            });
+    case CommentOrderingEnum::timecode:
+        break;
+    }
+    stableSortBy(groups, positions, timecodeKey, [reversed](double a, double b) { return reversed ? b < a : a < b; });
+}
+
+QList<CommentGroup> groupsAt(const QList<CommentGroup> &groups, const QList<qsizetype> &positions)
+{
+    QList<CommentGroup> picked;
+    picked.reserve(positions.size());
+    for (const qsizetype position : positions)
+        picked.append(groups.at(position));
+    return picked;
 }
 
 } // namespace
@@ -170,27 +195,42 @@ QString filterTrigger(const CommentFilters &filters)
 QList<CommentGroup> filterGroupedComments(const QList<CommentGroup> &commentGroups, const CommentFilters &filters,
                                           const QList<MentionedUser> &mentionedUsers)
 {
+    return groupsAt(commentGroups, filteredPositions(commentGroups, filters, mentionedUsers));
+}
+
+QList<qsizetype> filteredPositions(const QList<CommentGroup> &commentGroups, const CommentFilters &filters,
+                                   const QList<MentionedUser> &mentionedUsers)
+{
+    QList<qsizetype> kept;
+    kept.reserve(commentGroups.size());
     if (filters.searchText.isEmpty() && filters.stateOption == CommentStatePickerOption::all
-        && !anySelected(filters.filterOptions))
-        return orderGroupedComments(commentGroups, filters.orderOption);
+        && !anySelected(filters.filterOptions)) {
+        for (qsizetype i = 0; i < commentGroups.size(); ++i)
+            kept.append(i);
+        orderPositions(commentGroups, kept, filters.orderOption);
+        return kept;
+    }
 
     const std::optional<CommentState> wantedState = state(filters.stateOption);
-    const QString needle = foldedText(filters.searchText);
-    const bool asciiNeedle = isAscii(needle);
+    const QString needle = TextOrder::folded(filters.searchText);
+    const bool asciiNeedle = TextOrder::isAscii(needle);
     const OptionTests options(filters.filterOptions, mentionedUsers);
-    const auto found = [&](const CommentEnvelope &comment) { return containsFolded(comment.text, needle, asciiNeedle); };
+    const auto found = [&](const CommentEnvelope &comment) {
+        return TextOrder::containsFolded(comment.text, needle, asciiNeedle);
+    };
 
-    QList<CommentGroup> kept;
-    for (const CommentGroup &group : commentGroups) {
+    for (qsizetype i = 0; i < commentGroups.size(); ++i) {
+        const CommentGroup &group = commentGroups.at(i);
         if (wantedState && group.mainComment.state != *wantedState)
             continue;
         if (!needle.isEmpty() && !found(group.mainComment)
             && std::none_of(group.replies.cbegin(), group.replies.cend(), found))
             continue;
         if (options.group(group))
-            kept.append(group);
+            kept.append(i);
     }
-    return orderGroupedComments(std::move(kept), filters.orderOption);
+    orderPositions(commentGroups, kept, filters.orderOption);
+    return kept;
 }
 
 bool filterOptionsMatch(const CommentGroup &commentGroup, const QList<CommentFilterOption> &filterOptions,
@@ -201,38 +241,10 @@ bool filterOptionsMatch(const CommentGroup &commentGroup, const QList<CommentFil
 
 QList<CommentGroup> orderGroupedComments(QList<CommentGroup> commentGroups, const CommentOrderOption &orderOption)
 {
-    if (commentGroups.size() < 2)
-        return commentGroups;
-    const bool reversed = orderOption.reverseOrder;
-    switch (orderOption.id) {
-    case CommentOrderingEnum::commentedBy:
-        return stableSortBy(
-            std::move(commentGroups), [](const CommentGroup &g) { return foldedText(g.mainComment.user.email); },
-            [reversed](const QString &a, const QString &b) {
-                return reversed ? TextOrder::compareCodePoints(b, a) < 0 : TextOrder::compareCodePoints(a, b) < 0;
-            });
-    case CommentOrderingEnum::date:
-        return stableSortBy(
-            std::move(commentGroups), [](const CommentGroup &g) { return g.mainComment.createdDate; },
-            [reversed](const auto &a, const auto &b) { return reversed ? compareDates(a, b) < 0 : compareDates(b, a) < 0; });
-    case CommentOrderingEnum::latestReply:
-        // Groups without replies are equal to each other and go last, or first when reversed.
-        return stableSortBy(
-            std::move(commentGroups),
-            [](const CommentGroup &g) {
-                return g.replies.isEmpty() ? std::optional<std::optional<QString>>()
-                                           : std::optional(g.replies.last().createdDate);
-            },
-            [reversed](const auto &a, const auto &b) {
-                if (!a || !b)
-                    return reversed ? (!a && b) : (a && !b);
-                return reversed ? compareDates(*a, *b) < 0 : compareDates(*b, *a) < 0;
-            });
-    case CommentOrderingEnum::timecode:
-        break;
-    }
-    return stableSortBy(
-        std::move(commentGroups), timecodeKey, [reversed](double a, double b) { return reversed ? b < a : a < b; });
+    QList<qsizetype> positions(commentGroups.size());
+    std::iota(positions.begin(), positions.end(), 0);
+    orderPositions(commentGroups, positions, orderOption);
+    return groupsAt(commentGroups, positions);
 }
 
 QString getEmptyFilterMessage(bool noComments, const CommentFilters &filters)

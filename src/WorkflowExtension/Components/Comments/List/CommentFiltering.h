@@ -33,6 +33,9 @@ QString filterTrigger(const CommentFilters &filters);
 QList<Halvane::CommentGroup> filterGroupedComments(const QList<Halvane::CommentGroup> &commentGroups,
                                                    const CommentFilters &filters,
                                                    const QList<Halvane::MentionedUser> &mentionedUsers);
+// The same as positions in `commentGroups`: what the panel lists without copying a group.
+QList<qsizetype> filteredPositions(const QList<Halvane::CommentGroup> &commentGroups, const CommentFilters &filters,
+                                   const QList<Halvane::MentionedUser> &mentionedUsers);
 
 // Whether the group passes the filter options: the main comment, or else one reply, must pass
 // every active option by itself.

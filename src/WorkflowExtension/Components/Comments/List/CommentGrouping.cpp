@@ -38,12 +38,14 @@ CommentUsersFound findCommentUsers(const QList<CommentEnvelope> &comments)
     CommentUsersFound found;
     QSet<QPair<QString, QString>> seenCommenters;
     QSet<QString> seenIds;
+    const bool canMatch = mention.isValid();
     for (const CommentEnvelope &comment : comments) {
-        if (!seenCommenters.contains({comment.user.id, comment.user.email})) {
-            seenCommenters.insert({comment.user.id, comment.user.email});
+        const qsizetype commentersBefore = seenCommenters.size();
+        seenCommenters.insert({comment.user.id, comment.user.email});
+        if (seenCommenters.size() != commentersBefore)
             found.commenters.append(comment.user);
-        }
-        if (!mention.isValid())
+        // Most comments mention nobody; the expression runs only where its attribute occurs.
+        if (!canMatch || !QStringView(comment.htmlText).contains(u"data-mention-user-id=\""))
             continue;
         for (auto match = mention.globalMatch(comment.htmlText); match.hasNext();) {
             const QString id = match.next().captured(1);

@@ -4,23 +4,36 @@
 
 using namespace Halvane;
 
-void CommentGroupsModel::setGroups(const QList<CommentGroup> &groups)
+void CommentGroupsModel::setRows(const QList<Row> &rows)
 {
-    updateRows(m_groups, groups, [](const CommentGroup &group) { return group.mainComment.id; });
+    m_groups.reset();
+    updateRows(m_rows, rows, [](const Row &row) { return row->mainComment.id; },
+               [](const Row &a, const Row &b) { return a == b || *a == *b; });
+}
+
+const QList<CommentGroup> &CommentGroupsModel::groups() const
+{
+    if (!m_groups) {
+        m_groups.emplace();
+        m_groups->reserve(m_rows.size());
+        for (const Row &row : m_rows)
+            m_groups->append(*row);
+    }
+    return *m_groups;
 }
 
 std::optional<CommentGroup> CommentGroupsModel::group(const QString &groupId) const
 {
-    const auto found = std::find_if(m_groups.cbegin(), m_groups.cend(),
-                                    [&](const CommentGroup &g) { return g.mainComment.id == groupId; });
-    return found == m_groups.cend() ? std::nullopt : std::optional(*found);
+    const auto found = std::find_if(m_rows.cbegin(), m_rows.cend(),
+                                    [&](const Row &row) { return row->mainComment.id == groupId; });
+    return found == m_rows.cend() ? std::nullopt : std::optional(**found);
 }
 
 QVariant CommentGroupsModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const CommentGroup &group = m_groups.at(index.row());
+    const CommentGroup &group = *m_rows.at(index.row());
     switch (role) {
     case GroupIdRole: return group.mainComment.id;
     case AuthorEmailRole: return group.mainComment.user.email;

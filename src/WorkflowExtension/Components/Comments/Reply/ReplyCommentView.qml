@@ -7,6 +7,7 @@ import Quorvella.Extension
 // a box reaching the card's sides and bottom with the user's address and the close button, the
 // text with its placeholder, the picked files as chips, and the attach, privacy and send buttons.
 // While a reply is sent a translucent layer with "Sending..." covers the box and takes its clicks.
+// Keys: Tab leaves the text for the buttons, Ctrl+Return sends, Escape closes as "Close reply" does.
 Item {
     id: composer
 
@@ -35,7 +36,17 @@ Item {
         card: composer.card
     }
 
-    // A plain button showing one symbol at its default size.
+    // Ctrl+Return in the text sends, when Send could be pressed; a plain Return is a new line.
+    function sendFromKeys(event: KeyEvent) {
+        if (!(event.modifiers & Qt.ControlModifier)) {
+            event.accepted = false
+            return
+        }
+        if (composerModel.sendEnabled)
+            composerModel.send()
+    }
+
+    // A plain button showing one symbol at its default size; Tab reaches it, Space or Return presses it.
     component SymbolButton: AbstractButton {
         id: button
         property string symbol
@@ -44,8 +55,14 @@ Item {
         implicitWidth: 20
         implicitHeight: 20
         hoverEnabled: true
-        focusPolicy: Qt.NoFocus
+        focusPolicy: Qt.TabFocus
         padding: 0
+        Keys.onReturnPressed: button.clicked()
+        Keys.onEnterPressed: button.clicked()
+        FocusRing {
+            shown: button.visualFocus
+            inset: -2
+        }
         background: Rectangle {
             radius: 4
             color: button.hovered && button.enabled ? Theme.backgroundLightest : "transparent"
@@ -75,6 +92,7 @@ Item {
             Layout.fillWidth: true
         }
         SymbolButton {
+            id: replyButton
             objectName: "replyButton"
             symbol: "arrowshape.turn.up.left.2.fill"
             toolTip: "Reply to comment"
@@ -92,6 +110,14 @@ Item {
         width: composer.width + 32
         height: implicitHeight
         implicitHeight: column.implicitHeight + 32
+
+        // From the text or any button of the box; not while a send covers it.
+        Keys.onEscapePressed: {
+            if (composerModel.isReplying)
+                return
+            composerModel.close()
+            replyButton.forceActiveFocus(Qt.TabFocusReason)
+        }
 
         ColumnLayout {
             id: column
@@ -144,6 +170,10 @@ Item {
                     selectionColor: Theme.quorvellaGreen
                     text: composerModel.replyText
                     onTextChanged: if (text !== composerModel.replyText) composerModel.replyText = text
+                    Keys.onReturnPressed: (event) => composer.sendFromKeys(event)
+                    Keys.onEnterPressed: (event) => composer.sendFromKeys(event)
+                    Keys.onTabPressed: editor.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                    Keys.onBacktabPressed: editor.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                     background: Rectangle {
                         color: "transparent"
                         radius: 8
