@@ -74,6 +74,13 @@ private slots:
                                                 << QStringList{"Value: Error: quota exceeded"};
         QTest::newRow("not a string") << nonString("uploadMediaFile", QJsonValue()) << "movie.mov"
                                       << QStringList{"cancellation Error: Invalid response"} << QStringList{};
+        QTest::newRow("an empty answer") << text("uploadMediaFile", "") << "movie.mov"
+                                         << QStringList{"cancellation Error: Invalid response"} << QStringList{};
+        QTest::newRow("a blank answer") << text("uploadMediaFile", "  ") << "movie.mov"
+                                        << QStringList{"cancellation Error: Invalid response"} << QStringList{};
+        QTest::newRow("line breaks and tabs only") << text("uploadMediaFile", "\n\t\r\n") << "movie.mov"
+                                                   << QStringList{"cancellation Error: Invalid response"}
+                                                   << QStringList{};
         QTest::newRow("missing movie: no script call") << status("uploadMediaFile") << "missing.mov"
                                                        << QStringList{"cancellation Error: Invalid file"}
                                                        << QStringList{"Error: Error Domain=QFileDevice"};
@@ -168,7 +175,8 @@ private slots:
         QVERIFY(m_service.prepare({"uploadMediaFile", {{"fault", "hang"}}}));
         Recorder recorder;
         recorder.call([&] { send(m_moviePath)(m_service.client(), recorder); });
-        QVERIFY(recorder.waitFor(0, 1000));
+        // The reset must find the request held, or it would let later ones through unanswered.
+        QTRY_VERIFY_WITH_TIMEOUT(m_service.service().heldRequests() > 0, 60000);
         QCOMPARE(recorder.lines(), QStringList{}); // no answer yet, so no callback
         QVERIFY(m_service.service().reset()); // held requests are answered 503
         QVERIFY(recorder.waitFor(1));

@@ -119,9 +119,12 @@ private slots:
         QFETCH(bool, obtained);
         std::optional<Session> received;
         AuthBridge bridge(webApplication, [&](const Session &session) { received = session; });
-        bridge.setPageUrl(page);
+        // The address is the view's, read when the message comes.
+        QObject webView;
+        AuthMessagePort port(bridge, &webView);
+        webView.setProperty("url", page);
         StdoutCapture output;
-        bridge.postMessage(handler, body);
+        port.postMessage(handler, body);
         QTest::qWait(10); // handled in a later turn
         const QStringList printed = output.lines();
         QCOMPARE(printed, lines);
@@ -141,8 +144,7 @@ private slots:
         QCOMPARE(landing.loginSheetIsPresented(), false);
         landing.toggleLoginSheet();
         QCOMPARE(landing.loginSheetIsPresented(), true);
-        landing.authBridge()->setPageUrl(landing.loginUrl());
-        landing.authBridge()->postMessage("sessionObtained", sessionMessage(aliceSession()));
+        landing.authBridge()->postMessage(landing.loginUrl(), "sessionObtained", sessionMessage(aliceSession()));
         QTRY_COMPARE(landing.loginSheetIsPresented(), false);
         QCOMPARE(fakes.sessionStore.session(), std::optional<Session>(aliceSession()));
         QVERIFY(fakes.keychain->items.size() == 1);
@@ -162,12 +164,11 @@ private slots:
         FakeServices fakes;
         LandingPageViewModel landing(fakes.services);
         landing.toggleLoginSheet();
-        landing.authBridge()->setPageUrl(landing.loginUrl());
-        landing.authBridge()->postMessage("sessionObtained", sessionMessage(aliceSession()));
+        landing.authBridge()->postMessage(landing.loginUrl(), "sessionObtained", sessionMessage(aliceSession()));
         if (cancelFirst)
             landing.setLoginSheetIsPresented(false);
         else
-            landing.authBridge()->postMessage("sessionObtained", sessionMessage(aliceSession()));
+            landing.authBridge()->postMessage(landing.loginUrl(), "sessionObtained", sessionMessage(aliceSession()));
         QTest::qWait(10);
         QCOMPARE(landing.loginSheetIsPresented(), false);
         QCOMPARE(fakes.sessionStore.session(), std::optional<Session>(aliceSession()));
@@ -178,8 +179,7 @@ private slots:
         FakeServices fakes;
         LandingPageViewModel landing(fakes.services);
         landing.toggleLoginSheet();
-        landing.authBridge()->setPageUrl(landing.loginUrl());
-        landing.authBridge()->postMessage("sessionObtained", QJsonValue("{}"));
+        landing.authBridge()->postMessage(landing.loginUrl(), "sessionObtained", QJsonValue("{}"));
         QTest::qWait(10);
         QVERIFY(landing.loginSheetIsPresented());
         QVERIFY(!fakes.sessionStore.session());

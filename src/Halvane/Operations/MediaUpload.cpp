@@ -58,7 +58,7 @@ void SDKClient::uploadMediaFile(const Upload &upload, const QUrl &fileURL, Progr
             if (!answer.text)
                 return cancel(answer.reason);
             const QString &fileId = *answer.text;
-            if (fileId.isEmpty()) // no file id at all
+            if (fileId.trimmed().isEmpty()) // no file id at all, or only blanks
                 return cancel(QStringLiteral("Error: Invalid response"));
             Platform::printLine(QStringLiteral("Value: ") + fileId);
             // The script reports some failures as its answer.

@@ -60,5 +60,5 @@ public slots:
     }
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(tst_proofgridviews, Setup)
+QUORVELLA_QUICK_TEST_MAIN(tst_proofgridviews, Setup)
 #include "tst_proofgridviews.moc"

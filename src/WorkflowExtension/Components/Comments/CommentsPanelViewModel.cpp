@@ -10,22 +10,10 @@
 
 #include "Halvane/Error.h"
 #include "Halvane/ProofService.h"
-#include "Platform/Log.h"
 
 #include <QVariantMap>
 
 using namespace Halvane;
-
-namespace {
-
-// What a failed call says, as the client worded it.
-QString failureText(const Error &error)
-{
-    const QString message = error.userInfo.value(QStringLiteral("message")).toString();
-    return message.isEmpty() ? error.description() : message;
-}
-
-} // namespace
 
 CommentsPanelViewModel::CommentsPanelViewModel(QObject *parent)
     : QObject(parent), m_groupsModel(new CommentGroupsModel(this))
@@ -287,10 +275,8 @@ void CommentsPanelViewModel::getCommentUsers(const QList<CommentEnvelope> &newCo
                 m_mentionResults += Comments::mentionsOf(user, placeholders);
                 m_environment->usersInComments()->setMentionedUsers(m_mentionResults);
             },
-            [this, generation](const Error &error) {
-                if (generation == m_generation)
-                    Platform::printLine(failureText(error));
-            });
+            // The service has printed why; nothing is added.
+            [](const Error &) {});
     users->setCommentsUsers(found.commenters);
 }
 

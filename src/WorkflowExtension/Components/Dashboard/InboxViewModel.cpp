@@ -75,6 +75,7 @@ void InboxViewModel::setUp()
         if (!proofs.filteredProofs().isEmpty())
             emit scrollToTop();
     });
+    connect(dashboard, &DashboardViewModel::proofsLoadFailedChanged, this, &InboxViewModel::failureMessageChanged);
     connect(dashboard, &QObject::destroyed, this, &InboxViewModel::tearDown);
     connect(&environment, &QObject::destroyed, this, &InboxViewModel::tearDown);
     connect(dashboard, &DashboardViewModel::proofsReloadedChanged, this, &InboxViewModel::seeProofsReloaded);
@@ -82,6 +83,7 @@ void InboxViewModel::setUp()
     connect(&proofs, &ProofsModel::filteredProofsChanged, this, &InboxViewModel::seeProofsReloaded);
     emit dashboardChanged();
     emit emptyFilterMessageChanged();
+    emit failureMessageChanged();
 }
 
 // Runs while the dashboard or the environment is being destroyed, before their children go.
@@ -95,6 +97,7 @@ void InboxViewModel::tearDown()
     m_actions = nullptr;
     emit dashboardChanged(); // the view lets the tiles go before they are deleted
     emit emptyFilterMessageChanged();
+    emit failureMessageChanged();
 }
 
 int InboxViewModel::columnCount(qreal width)
@@ -120,6 +123,14 @@ QString InboxViewModel::emptyFilterMessage() const
     }
     return options.searchText().isEmpty() ? QStringLiteral("No proofs match your filters.")
                                            : QStringLiteral("No proofs match your search.");
+}
+
+QString InboxViewModel::failureMessage() const
+{
+    if (!m_tiles || !m_dashboard->proofsLoadFailed())
+        return {};
+    // The footer's reload is the way to try again.
+    return QStringLiteral("The proofs could not be loaded. Reload to try again.");
 }
 
 void InboxViewModel::appear()

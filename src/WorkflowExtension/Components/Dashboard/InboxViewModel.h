@@ -27,6 +27,9 @@ class InboxViewModel : public QObject
     Q_PROPERTY(DashboardViewModel *dashboard READ dashboard WRITE setDashboard NOTIFY dashboardChanged FINAL)
     Q_PROPERTY(ProofTilesModel *tiles READ tiles NOTIFY dashboardChanged FINAL)
     Q_PROPERTY(QString emptyFilterMessage READ emptyFilterMessage NOTIFY emptyFilterMessageChanged FINAL)
+    // Said in the grid's place, or above the proofs kept, while the last load of the proofs failed;
+    // empty otherwise.
+    Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY failureMessageChanged FINAL)
 
 public:
     static constexpr int minimumColumnWidth = 200;
@@ -48,6 +51,7 @@ public:
     // Why the grid is empty: the folder has no proofs at all (worded per folder), or none passes
     // the filters or the search.
     QString emptyFilterMessage() const;
+    QString failureMessage() const;
 
     // The grid appeared: every folder is loaded again.
     Q_INVOKABLE void appear();
@@ -65,6 +69,7 @@ public:
 signals:
     void dashboardChanged();
     void emptyFilterMessageChanged();
+    void failureMessageChanged();
     // The first tile goes to the top.
     void scrollToTop();
     // The tile of that row goes to the top.

@@ -7,18 +7,26 @@
 
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>
 
 using ProofLists = QList<QList<Halvane::Proof>>;
+// Each folder's proof names in the form searches compare (TextOrder::folded), in list order.
+using FoldedNames = QList<QStringList>;
+
+FoldedNames foldedNames(const ProofLists &lists);
 
 // The proofs of one folder that pass the search and the status filter, ordered. A folder id with no
 // list gives an empty list. Sorts are stable; missing dates come after every date in both directions.
+// The search matches canonically equivalent spellings; `names`, when given, holds foldedNames(lists)
+// so that no name is folded again on each search.
 QList<Halvane::Proof> filteredAndOrdered(const ProofLists &lists, qint64 folderId, const QString &searchTerm,
                                          const std::optional<Halvane::ProofStatus> &status,
-                                         Halvane::ProofOrderingEnum order, bool reverseOrder);
+                                         Halvane::ProofOrderingEnum order, bool reverseOrder,
+                                         const FoldedNames *names = nullptr);
 
 // A listed proof's record, shared; moved in a list by a plain copy of its bytes.
 using ProofRow = std::shared_ptr<const Halvane::Proof>;
@@ -104,6 +112,7 @@ signals:
 
 private:
     ProofLists m_proofsLists;
+    FoldedNames m_foldedNames; // follows m_proofsLists
     ProofListModel *m_filtered;
 };
 

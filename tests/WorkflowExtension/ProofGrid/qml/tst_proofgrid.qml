@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Quorvella.Extension
 import QuorvellaTest
@@ -152,5 +153,82 @@ TestCase {
         tryVerify(() => message.visible)
         compare(message.text, "No proofs match your search.")
         verify(!g.list.visible)
+    }
+
+    // "Loading proofs..." and its indicator are drawn light on the dark pane.
+    function test_loadingIsVisibleOnTheDarkPane() {
+        Fakes.script("loadAllProofs", "hold")
+        const view = createTemporaryObject(dashboardView, test,
+                                           { environment: Fakes.make("Environment"), width: 700, height: 620 })
+        const loading = findChild(view, "loadingIndicator")
+        tryVerify(() => loading.visible)
+        const spinner = findChild(loading, "loadingSpinner")
+        // Whichever colour role the style draws the indicator with.
+        verify(Qt.colorEqual(spinner.palette.text, Theme.primaryText))
+        verify(Qt.colorEqual(spinner.palette.dark, Theme.primaryText))
+        tryVerify(() => spinner.contentItem.opacity === 1, 2000, "the indicator has faded in")
+        verify(GridProbe.save(view, "loading"))
+    }
+
+    // The scroll bar shows whenever the tiles scroll, and only then.
+    function test_scrollBarOnlyWhenTheTilesScroll() {
+        const g = makeGrid()
+        const bar = findChild(g.grid, "proofScrollBar")
+        g.view.height = 300
+        tryVerify(() => g.list.contentHeight > g.list.height)
+        compare(bar.policy, ScrollBar.AlwaysOn)
+        g.view.height = 4000
+        tryVerify(() => g.list.contentHeight <= g.list.height)
+        tryCompare(bar, "policy", ScrollBar.AlwaysOff)
+        g.view.viewModel.filterOptions.searchText = "no proof is called this"
+        tryVerify(() => findChild(g.grid, "emptyMessage").visible)
+        verify(!bar.visible)
+    }
+
+    // A failed load says so in the grid's place, and the footer's reload tries again.
+    function test_failedLoadShowsInTheGridsPlace() {
+        Fakes.script("loadAllProofs", "fail")
+        Fakes.script("fetchProofsInFolder", "fail")
+        const view = createTemporaryObject(dashboardView, test,
+                                           { environment: Fakes.make("Environment"), width: 700, height: 620 })
+        const grid = findChild(view, "proofGrid")
+        const message = findChild(grid, "emptyMessage")
+        tryVerify(() => !view.viewModel.isLoadingProofs && message.visible)
+        compare(message.text, "The proofs could not be loaded. Reload to try again.")
+        verify(GridProbe.save(view, "load-failed"))
+
+        const reload = findChild(view, "reloadButton")
+        verify(reload.enabled)
+        mouseClick(reload) // fails again: still said
+        tryVerify(() => !view.viewModel.isLoadingProofs)
+        compare(message.text, "The proofs could not be loaded. Reload to try again.")
+        Fakes.script("fetchProofsInFolder", "answer")
+        mouseClick(reload)
+        const list = findChild(grid, "proofList")
+        tryVerify(() => list.count > 0)
+        verify(!message.visible)
+        verify(!findChild(grid, "failureBanner").visible)
+    }
+
+    // A failed reload keeps the proofs it had and says so above them until a reload succeeds.
+    function test_failedReloadShowsAboveTheKeptProofs() {
+        const g = makeGrid()
+        const count = g.list.count
+        const banner = findChild(g.grid, "failureBanner")
+        verify(!banner.visible)
+        Fakes.script("fetchProofsInFolder", "fail")
+        const reload = findChild(g.view, "reloadButton")
+        mouseClick(reload)
+        tryVerify(() => banner.visible)
+        compare(findChild(banner, "failureText").text, "The proofs could not be loaded. Reload to try again.")
+        compare(g.list.count, count)
+        verify(g.list.visible)
+        verify(g.list.y >= banner.y + banner.height, "the tiles lie below the banner")
+        verify(GridProbe.save(g.view, "reload-failed"))
+
+        Fakes.script("fetchProofsInFolder", "answer")
+        mouseClick(reload)
+        tryVerify(() => !banner.visible)
+        compare(g.list.y, 8)
     }
 }

@@ -1,5 +1,6 @@
 # Attachments: the sheet for picking them, their list and its downloads.
 target_sources(QuorvellaExtensionCore PRIVATE
+    Components/Comments/Attachments/AttachmentsDownload.cpp Components/Comments/Attachments/AttachmentsDownload.h
     Components/Comments/Attachments/AttachmentsHost.cpp Components/Comments/Attachments/AttachmentsHost.h
     Components/Comments/Attachments/AttachmentsListViewModel.cpp Components/Comments/Attachments/AttachmentsListViewModel.h
 )

@@ -5,6 +5,7 @@ import Quorvella.Extension
 // The attachments button of a comment or reply: a paperclip (or the download's ring while the
 // files download) and "Attachment" / "Attachments (n)", in a frame whose width follows the count.
 // It opens the attachments sheet; disabled while a download runs, highlighted on hover even then.
+// Tab reaches it; Space or Return presses it.
 AbstractButton {
     id: button
 
@@ -18,8 +19,16 @@ AbstractButton {
     implicitHeight: 20
     enabled: !downloading
     hoverEnabled: true
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
     padding: 0
+
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
+
+    FocusRing {
+        shown: button.visualFocus
+        inset: -2
+    }
 
     HoverHandler {
         id: hover // follows the pointer while the button is disabled, too

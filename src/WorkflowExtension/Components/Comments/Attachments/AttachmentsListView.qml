@@ -5,13 +5,43 @@ import Quorvella.Extension
 
 // The attachments of a comment or reply in a table (check box, name, type) with Cancel, Select
 // All, Unselect All and Download. Download asks for a folder; the sheet closes once it is chosen
-// and the download goes on, shown by the host's ring.
+// and the download goes on, shown by the host's ring. Return, like Space, presses the focused button.
 Item {
     id: view
 
     required property Environment environment
-    required property QtObject host
+    required property AttachmentsHost host
     readonly property alias viewModel: listModel
+
+    // A flat button filled with its tint, drawn like the panel's own controls on the dark sheet.
+    component SheetButton: AbstractButton {
+        id: button
+        property color tint: "gray"
+        hoverEnabled: true
+        leftPadding: 12
+        rightPadding: 12
+        topPadding: 4
+        bottomPadding: 4
+        contentItem: Label {
+            text: button.text
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            color: "white"
+            opacity: button.enabled ? 1 : 0.5
+        }
+        background: Rectangle {
+            objectName: "fill"
+            radius: 5
+            color: button.down ? Qt.darker(button.tint, 1.2) : button.hovered ? Qt.lighter(button.tint, 1.15) : button.tint
+            opacity: button.enabled ? 1 : 0.4
+        }
+        Keys.onReturnPressed: button.clicked()
+        Keys.onEnterPressed: button.clicked()
+        FocusRing {
+            shown: button.visualFocus
+            radius: 7
+        }
+    }
 
     AttachmentsListViewModel {
         id: listModel
@@ -75,45 +105,46 @@ Item {
                 height: 26
                 spacing: 8
 
-                CheckBox {
+                MarkCheckBox {
                     objectName: "fileCheckBox"
                     width: 15
-                    anchors.verticalCenter: parent.verticalCenter
-                    padding: 0
-                    leftPadding: 3
-                    bottomPadding: 3
-                    checked: row.checked
-                    onToggled: listModel.setChecked(row.index, checked)
+                    anchors.verticalCenter: row.verticalCenter
+                    shownChecked: row.checked
+                    onToggledTo: (isOn) => listModel.setChecked(row.index, isOn)
                 }
                 Item {
+                    id: nameCell
                     objectName: "nameCell"
                     width: 360
                     height: row.height
                     Label {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width
+                        objectName: "nameLabel"
+                        anchors.verticalCenter: nameCell.verticalCenter
+                        width: nameCell.width
                         text: row.fileName
                         textFormat: Text.PlainText
                         elide: Text.ElideMiddle
                         color: Theme.primaryText
                     }
                     MouseArea {
-                        anchors.fill: parent
+                        anchors.fill: nameCell
                         onClicked: listModel.toggle(row.index)
                     }
                 }
                 Item {
+                    id: typeCell
                     objectName: "typeCell"
                     width: 60
                     height: row.height
                     Label {
-                        anchors.centerIn: parent
+                        objectName: "typeLabel"
+                        anchors.centerIn: typeCell
                         text: row.fileExtention
                         textFormat: Text.PlainText
                         color: Theme.primaryText
                     }
                     MouseArea {
-                        anchors.fill: parent
+                        anchors.fill: typeCell
                         onClicked: listModel.toggle(row.index)
                     }
                 }
@@ -128,30 +159,26 @@ Item {
             Item {
                 Layout.fillWidth: true
             }
-            Button {
+            SheetButton {
                 objectName: "cancelButton"
                 text: "Cancel"
-                palette.button: "gray"
                 onClicked: listModel.cancel()
             }
-            Button {
+            SheetButton {
                 objectName: "selectAllButton"
                 text: "Select All"
-                palette.button: "gray"
                 onClicked: listModel.selectAll()
             }
-            Button {
+            SheetButton {
                 objectName: "unselectAllButton"
                 text: "Unselect All"
-                palette.button: "gray"
                 onClicked: listModel.unselectAll()
             }
-            Button {
+            SheetButton {
                 objectName: "downloadButton"
                 Layout.rightMargin: 16
                 text: "Download"
-                highlighted: true
-                palette.button: Theme.quorvellaGreen
+                tint: Theme.quorvellaGreen
                 enabled: listModel.downloadEnabled
                 onClicked: listModel.download()
             }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WorkflowExtension/Components/Comments/Attachments/AttachmentsHost.h"
+
 #include "WorkflowExtension/Controllers/Environment.h"
 
 #include "Halvane/Models/CommentFiles.h"
@@ -10,47 +12,6 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
-#include <optional>
-
-struct ExtensionServices;
-
-namespace AttachmentsRules {
-
-// The overall percentage of a download of `fileCount` files while `completed` are written and one
-// file reports `percent`: (⌊percent⌋ + completed × 100) ÷ fileCount, dropping the remainder. None
-// for a report that is not a finite number within range, or without files.
-std::optional<qint64> overallProgress(double percent, int completed, int fileCount);
-
-} // namespace AttachmentsRules
-
-// The downloads of one comment's or reply's attachments, on behalf of the view that shows them
-// (the host): the host owns `showAttachmentsSheet`, `isDownloadingAttachments` and
-// `downloadProgress` (percent, or undefined), and this object writes them. It lives beside the
-// host, so a download goes on after the sheet has closed. Each press has its own counters; once a
-// press has ended (every file written, a failure, a cancelled panel) its late reports change
-// nothing, so they never move the ring of a later press. Main thread only.
-class AttachmentsDownload : public QObject
-{
-    Q_OBJECT
-
-public:
-    // The host's download object, made on first use.
-    static AttachmentsDownload *of(QObject *host);
-
-    // Asks for a folder and downloads the files into it; the folder opens once all are written. A
-    // failure ends the press and is told in an alert ("Download failed: ..."), one per failure.
-    void start(const ExtensionServices &services, const QStringList &fileIds);
-
-private:
-    explicit AttachmentsDownload(QObject *host);
-
-    struct Press;
-    bool isCurrent(const Press &press) const;
-    void end(Press &press);
-
-    QPointer<QObject> m_host;
-    quint64 m_presses = 0;
-};
 
 // The attachments sheet's table: one row per attachment of the host's comment or reply, all
 // unchecked at first, with "Select All", "Unselect All", a tap on a name or type toggling every row
@@ -63,7 +24,7 @@ class AttachmentsListViewModel : public QAbstractListModel
     Q_MOC_INCLUDE("WorkflowExtension/Controllers/Environment.h")
     // Set once by the sheet: the services, and the view whose attachments are listed.
     Q_PROPERTY(Environment *environment READ environment WRITE setEnvironment NOTIFY bindingsChanged FINAL)
-    Q_PROPERTY(QObject *host READ host WRITE setHost NOTIFY bindingsChanged FINAL)
+    Q_PROPERTY(AttachmentsHost *host READ host WRITE setHost NOTIFY bindingsChanged FINAL)
     Q_PROPERTY(bool downloadEnabled READ downloadEnabled NOTIFY checksChanged FINAL)
 
 public:
@@ -73,9 +34,9 @@ public:
 
     Environment *environment() const { return m_environment; }
     void setEnvironment(Environment *environment);
-    QObject *host() const { return m_host; }
-    // Takes the host's attachments (its `attachments` property, a list of files) once.
-    void setHost(QObject *host);
+    AttachmentsHost *host() const { return m_host; }
+    // Takes the host's attachments once.
+    void setHost(AttachmentsHost *host);
     // The rows, for a host that is not a view (tests).
     void setAttachments(const QList<Halvane::QVFile> &attachments);
 
@@ -106,6 +67,6 @@ private:
     void announceChecks();
 
     QPointer<Environment> m_environment;
-    QPointer<QObject> m_host;
+    QPointer<AttachmentsHost> m_host;
     QList<std::shared_ptr<Halvane::FileItem>> m_items;
 };

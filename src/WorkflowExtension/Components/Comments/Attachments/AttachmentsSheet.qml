@@ -4,13 +4,12 @@ import Quorvella.Extension
 
 // The attachments sheet of a comment or reply: a modal window over the panel holding the
 // attachments list. The host (the comment's or reply's view-model) owns the sheet's flag and the
-// download's state; closing the window clears the flag.
+// download's state; closing the window, or Escape, clears the flag.
 Window {
     id: sheet
     objectName: "attachmentsSheet"
 
-    // Has showAttachmentsSheet, isDownloadingAttachments, downloadProgress and attachments.
-    required property QtObject host
+    required property AttachmentsHost host
     required property Environment environment
     required property int sheetWidth
 
@@ -27,6 +26,12 @@ Window {
     visible: true
 
     onClosing: (close) => { close.accepted = false; sheet.host.showAttachmentsSheet = false }
+
+    Shortcut {
+        sequence: "Esc"
+        context: Qt.WindowShortcut
+        onActivated: sheet.host.showAttachmentsSheet = false
+    }
 
     AttachmentsListView {
         anchors.fill: parent

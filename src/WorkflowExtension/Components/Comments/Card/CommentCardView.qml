@@ -6,7 +6,8 @@ import Quorvella.Extension
 // One comment group's card: the main comment, its replies under dividers, and the reply
 // composer when the proof allows replies. A tap on an unselected card selects its comment and
 // moves the editor's playhead there; the selected card has a green border, a hovered one a lighter
-// fill.
+// fill. Tab reaches the card itself, then its controls; with the card focused, Return or Space does
+// what a tap does.
 Item {
     id: card
 
@@ -20,8 +21,22 @@ Item {
     readonly property int replyCount: model.replyCount
     readonly property bool selected: model.selected
 
+    // The list around the card scrolls the item (a part of the card) into view.
+    signal revealRequested(Item item)
+
     objectName: "commentCard_" + groupId
     implicitHeight: content.implicitHeight + 32
+    activeFocusOnTab: true
+
+    function tapFromKeys(event: KeyEvent) {
+        if (card.activeFocus)
+            model.tap()
+        else
+            event.accepted = false
+    }
+    Keys.onReturnPressed: (event) => card.tapFromKeys(event)
+    Keys.onEnterPressed: (event) => card.tapFromKeys(event)
+    Keys.onSpacePressed: (event) => card.tapFromKeys(event)
 
     CommentCardViewModel {
         id: model
@@ -54,6 +69,7 @@ Item {
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
+            textWidth: card.width - 16 - 16
             card: model
             attachmentsSheet: Component {
                 AttachmentsSheet {
@@ -85,6 +101,7 @@ Item {
                     Layout.leftMargin: 28
                     Layout.rightMargin: 16
                     Layout.topMargin: 4
+                    textWidth: card.width - 28 - 16
                     reply: replyRow.reply
                     environment: card.viewModel.environment
                     onTapped: card.viewModel.tap()
@@ -102,6 +119,7 @@ Item {
 
         // A new composer, with fresh state, whenever replies become allowed again.
         Loader {
+            id: composerPlace
             objectName: "composerPlace"
             active: model.canReply
             visible: active
@@ -110,6 +128,12 @@ Item {
             Layout.rightMargin: 16
             sourceComponent: ReplyCommentView {
                 card: model
+            }
+        }
+        Connections {
+            target: composerPlace.item
+            function onRevealRequested(item) {
+                card.revealRequested(item)
             }
         }
     }
@@ -122,5 +146,11 @@ Item {
         color: "transparent"
         border.width: 2
         border.color: Theme.quorvellaGreen
+    }
+    // Inside the selection border, which it must not hide.
+    FocusRing {
+        shown: card.activeFocus
+        inset: 4
+        radius: 7
     }
 }

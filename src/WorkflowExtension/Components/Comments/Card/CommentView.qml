@@ -12,6 +12,9 @@ ColumnLayout {
     readonly property alias viewModel: model
     // The attachments sheet's place; the sheet itself is laid in by the attachments list.
     property Component attachmentsSheet
+    // The width its text wraps at: the view's own, known before the layouts arrange (the card's
+    // width less its margins).
+    required property real textWidth
 
     spacing: 6
 
@@ -110,12 +113,19 @@ ColumnLayout {
         }
     }
 
-    HTMLTextView {
+    // The text wraps at `textWidth`, not at the width the layout hands out: a height it took only
+    // while the layouts arranged would be lost, and the text would run over the row below.
+    Item {
         Layout.fillWidth: true
-        environment: view.card.environment
-        htmlText: model.htmlText
-        text: model.text
-        onTapped: view.card.tap()
+        implicitHeight: commentText.implicitHeight
+        HTMLTextView {
+            id: commentText
+            width: view.textWidth
+            environment: view.card.environment
+            htmlText: model.htmlText
+            text: model.text
+            onTapped: view.card.tap()
+        }
     }
 
     // Attachments, pins, range and agrees.

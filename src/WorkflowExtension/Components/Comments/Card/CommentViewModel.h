@@ -76,6 +76,7 @@ public:
 
     int attachmentCount() const { return int(comment().attachments.size()); }
     QVariant attachments() const { return QVariant::fromValue(comment().attachments); }
+    QList<Halvane::QVFile> attachmentFiles() const override { return comment().attachments; }
     QString attachmentsLabel() const;
     int attachmentsLabelWidth() const;
     int attachmentsSheetWidth() const;

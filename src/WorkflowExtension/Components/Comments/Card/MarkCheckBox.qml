@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Quorvella.Extension
 
 // A mark check box with its label to the right, its box filled with `accent` while ticked. The
-// shown state always follows `shownChecked`; a click only reports the wanted state.
+// shown state always follows `shownChecked`; a click, Space or Return only reports the wanted state.
 AbstractButton {
     id: box
 
@@ -14,11 +14,13 @@ AbstractButton {
 
     checkable: false
     hoverEnabled: true
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
     padding: 0
     implicitWidth: indicatorBox.width + 5 + caption.implicitWidth
     implicitHeight: Math.max(16, caption.implicitHeight)
     onClicked: box.toggledTo(!box.shownChecked)
+    Keys.onReturnPressed: box.clicked()
+    Keys.onEnterPressed: box.clicked()
 
     contentItem: Row {
         spacing: 5
@@ -50,4 +52,8 @@ AbstractButton {
         }
     }
     background: null
+
+    FocusRing {
+        shown: box.visualFocus
+    }
 }

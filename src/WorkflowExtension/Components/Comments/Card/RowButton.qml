@@ -4,6 +4,7 @@ import Quorvella.Extension
 
 // A bezel-less button of the comment rows: a symbol centred in its frame, reacting over the whole
 // frame, with a rounded highlight behind it while the pointer is over it (and `highlightWhen`).
+// Tab reaches it (a click leaves the focus where it was); Space or Return presses it.
 AbstractButton {
     id: button
 
@@ -17,7 +18,7 @@ AbstractButton {
     implicitWidth: 20
     implicitHeight: 20
     hoverEnabled: true
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
     padding: 0
 
     background: Rectangle {
@@ -33,6 +34,14 @@ AbstractButton {
             source: button.symbol.length > 0 ? Theme.icon(button.symbol) : ""
             opacity: button.enabled ? 1 : 0.35
         }
+    }
+
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
+
+    FocusRing {
+        shown: button.visualFocus
+        inset: -2
     }
 
     ToolTip.visible: hovered && toolTip.length > 0

@@ -51,11 +51,12 @@ Rectangle {
                 ToolTip.text: details.name
             }
             ToolButton {
+                id: uploadButton
                 objectName: "uploadNewVersion"
                 enabled: details.uploadEnabled
                 padding: 0
                 display: AbstractButton.IconOnly
-                focusPolicy: Qt.NoFocus
+                focusPolicy: Qt.TabFocus
                 icon.source: Theme.icon("square.and.arrow.down")
                 icon.width: 15
                 icon.height: 15
@@ -66,13 +67,19 @@ Rectangle {
                 ToolTip.delay: 600
                 ToolTip.text: "Upload new version"
                 onClicked: details.uploadNewVersion()
+                Keys.onReturnPressed: uploadButton.clicked()
+                Keys.onEnterPressed: uploadButton.clicked()
+                FocusRing {
+                    shown: uploadButton.visualFocus
+                }
             }
             AbstractButton {
+                id: collapseButton
                 objectName: "collapseButton"
                 Layout.preferredWidth: 12
                 Layout.preferredHeight: 12
                 Layout.rightMargin: 16
-                focusPolicy: Qt.NoFocus
+                focusPolicy: Qt.TabFocus
                 hoverEnabled: true
                 contentItem: Item {
                     Image {
@@ -89,6 +96,11 @@ Rectangle {
                 ToolTip.delay: 600
                 ToolTip.text: details.collapseToolTip
                 onClicked: details.toggleProofDetails()
+                Keys.onReturnPressed: collapseButton.clicked()
+                Keys.onEnterPressed: collapseButton.clicked()
+                FocusRing {
+                    shown: collapseButton.visualFocus
+                }
             }
         }
 
@@ -104,6 +116,7 @@ Rectangle {
         }
 
         Column {
+            id: rows
             objectName: "detailsRows"
             visible: details.showProofDetails
             Layout.fillWidth: true
@@ -120,7 +133,7 @@ Rectangle {
                     required property string modelData
                     readonly property string value: details.values[index] ?? ""
                     readonly property string colourRole: details.valueColours[index] ?? "secondary"
-                    width: parent.width
+                    width: rows.width
                     height: 20
 
                     Label {

@@ -14,27 +14,6 @@ namespace Comments {
 
 namespace {
 
-// Lower-cased by the locale-independent Unicode mapping, then canonically composed, so that
-// composed and decomposed spellings of one text compare equal.
-QString foldedText(const QString &text)
-{
-    return TextOrder::sortKey(text.toLower());
-}
-
-bool isAscii(QStringView text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-}
-
-// Whether the lower-cased text contains the lower-cased needle (`foldedNeedle`, already folded).
-// ASCII on both sides, the common case, needs no folded copy of the text.
-bool containsFolded(const QString &text, const QString &foldedNeedle, bool asciiNeedle)
-{
-    if (asciiNeedle && isAscii(text))
-        return QStringView(text).contains(foldedNeedle, Qt::CaseInsensitive);
-    return foldedText(text).contains(foldedNeedle);
-}
-
 QString orderCaseName(CommentOrderingEnum order)
 {
     switch (order) {
@@ -156,7 +135,7 @@ void orderPositions(const QList<CommentGroup> &groups, QList<qsizetype> &positio
     switch (orderOption.id) {
     case CommentOrderingEnum::commentedBy:
         return stableSortBy(
-            groups, positions, [](const CommentGroup &g) { return foldedText(g.mainComment.user.email); },
+            groups, positions, [](const CommentGroup &g) { return TextOrder::folded(g.mainComment.user.email); },
             [reversed](const QString &a, const QString &b) {
                 return reversed ? TextOrder::compareCodePoints(b, a) < 0 : TextOrder::compareCodePoints(a, b) < 0;
             });
@@ -233,10 +212,12 @@ QList<qsizetype> filteredPositions(const QList<CommentGroup> &commentGroups, con
     }
 
     const std::optional<CommentState> wantedState = state(filters.stateOption);
-    const QString needle = foldedText(filters.searchText);
-    const bool asciiNeedle = isAscii(needle);
+    const QString needle = TextOrder::folded(filters.searchText);
+    const bool asciiNeedle = TextOrder::isAscii(needle);
     const OptionTests options(filters.filterOptions, mentionedUsers);
-    const auto found = [&](const CommentEnvelope &comment) { return containsFolded(comment.text, needle, asciiNeedle); };
+    const auto found = [&](const CommentEnvelope &comment) {
+        return TextOrder::containsFolded(comment.text, needle, asciiNeedle);
+    };
 
     for (qsizetype i = 0; i < commentGroups.size(); ++i) {
         const CommentGroup &group = commentGroups.at(i);

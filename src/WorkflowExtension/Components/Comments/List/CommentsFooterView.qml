@@ -45,9 +45,12 @@ Rectangle {
             // The filter entries go here, in the options' order (see Component.onCompleted).
             MenuSeparator {}
             MenuSectionTitle {
+                id: orderTitle
                 text: "ORDER BY"
             }
-            Repeater {
+            MenuRepeater {
+                menu: filterButton.menu
+                after: orderTitle
                 model: footer.panel.orderMenu.length
                 delegate: MenuEntry {
                     required property int index

@@ -48,7 +48,9 @@ Rectangle {
                 Layout.preferredWidth: 20
                 Layout.preferredHeight: 20
                 hoverEnabled: true
-                focusPolicy: Qt.NoFocus
+                focusPolicy: Qt.TabFocus
+                Keys.onReturnPressed: closeButton.clicked()
+                Keys.onEnterPressed: closeButton.clicked()
                 background: Rectangle {
                     radius: 4
                     color: banner.hoveringClose ? Theme.backgroundLight : "transparent"
@@ -67,6 +69,11 @@ Rectangle {
                 ToolTip.delay: 600
                 ToolTip.text: "Hide message"
                 onClicked: banner.closeClicked()
+
+                FocusRing {
+                    shown: closeButton.visualFocus
+                    inset: -2
+                }
             }
         }
         Label {

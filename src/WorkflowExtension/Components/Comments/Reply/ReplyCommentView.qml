@@ -7,6 +7,7 @@ import Quorvella.Extension
 // a box reaching the card's sides and bottom with the user's address and the close button, the
 // text with its placeholder, the picked files as chips, and the attach, privacy and send buttons.
 // While a reply is sent a translucent layer with "Sending..." covers the box and takes its clicks.
+// Keys: Tab leaves the text for the buttons, Ctrl+Return sends, Escape closes as "Close reply" does.
 Item {
     id: composer
 
@@ -16,12 +17,36 @@ Item {
     // Open, the box reaches 16 beyond this item on every side.
     implicitHeight: composerModel.showReply ? box.implicitHeight - 32 : closed.implicitHeight
 
+    // The list around the card scrolls the item into view.
+    signal revealRequested(Item item)
+
+    // Opened: the text takes the keys at once and the whole box comes into view; it stays in view
+    // while it grows (laid out, or written in).
+    readonly property bool isOpen: composerModel.showReply
+    onIsOpenChanged: {
+        if (!isOpen)
+            return
+        editor.forceActiveFocus()
+        composer.revealRequested(box)
+    }
+    onHeightChanged: if (isOpen && editor.activeFocus) composer.revealRequested(box)
+
     ReplyCommentViewModel {
         id: composerModel
         card: composer.card
     }
 
-    // A plain button showing one symbol at its default size.
+    // Ctrl+Return in the text sends, when Send could be pressed; a plain Return is a new line.
+    function sendFromKeys(event: KeyEvent) {
+        if (!(event.modifiers & Qt.ControlModifier)) {
+            event.accepted = false
+            return
+        }
+        if (composerModel.sendEnabled)
+            composerModel.send()
+    }
+
+    // A plain button showing one symbol at its default size; Tab reaches it, Space or Return presses it.
     component SymbolButton: AbstractButton {
         id: button
         property string symbol
@@ -30,8 +55,14 @@ Item {
         implicitWidth: 20
         implicitHeight: 20
         hoverEnabled: true
-        focusPolicy: Qt.NoFocus
+        focusPolicy: Qt.TabFocus
         padding: 0
+        Keys.onReturnPressed: button.clicked()
+        Keys.onEnterPressed: button.clicked()
+        FocusRing {
+            shown: button.visualFocus
+            inset: -2
+        }
         background: Rectangle {
             radius: 4
             color: button.hovered && button.enabled ? Theme.backgroundLightest : "transparent"
@@ -61,6 +92,7 @@ Item {
             Layout.fillWidth: true
         }
         SymbolButton {
+            id: replyButton
             objectName: "replyButton"
             symbol: "arrowshape.turn.up.left.2.fill"
             toolTip: "Reply to comment"
@@ -78,6 +110,14 @@ Item {
         width: composer.width + 32
         height: implicitHeight
         implicitHeight: column.implicitHeight + 32
+
+        // From the text or any button of the box; not while a send covers it.
+        Keys.onEscapePressed: {
+            if (composerModel.isReplying)
+                return
+            composerModel.close()
+            replyButton.forceActiveFocus(Qt.TabFocusReason)
+        }
 
         ColumnLayout {
             id: column
@@ -130,6 +170,10 @@ Item {
                     selectionColor: Theme.quorvellaGreen
                     text: composerModel.replyText
                     onTextChanged: if (text !== composerModel.replyText) composerModel.replyText = text
+                    Keys.onReturnPressed: (event) => composer.sendFromKeys(event)
+                    Keys.onEnterPressed: (event) => composer.sendFromKeys(event)
+                    Keys.onTabPressed: editor.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                    Keys.onBacktabPressed: editor.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                     background: Rectangle {
                         color: "transparent"
                         radius: 8
@@ -152,12 +196,16 @@ Item {
 
             // The chips and the buttons.
             RowLayout {
+                id: footRow
                 Layout.fillWidth: true
                 Layout.topMargin: 4
                 spacing: 8
 
                 GridLayout {
+                    id: chips
                     objectName: "chips"
+                    // What the buttons leave of the row (known before the chips are laid out).
+                    readonly property real room: column.width - buttons.implicitWidth - footRow.spacing
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignLeft | Qt.AlignTop
                     columns: 2
@@ -165,16 +213,21 @@ Item {
                     rowSpacing: 6
                     Repeater {
                         model: composerModel.attachments
+                        // Two columns that share the row by need: a chip shows its whole name
+                        // whenever the row holds both, and never gets less than half the row
+                        // unless its name is shorter.
                         delegate: Item {
                             id: chip
                             required property var modelData
+                            readonly property real naturalWidth: chipRow.implicitWidth + 16
+                            readonly property real halfRow: Math.floor((chips.room - chips.columnSpacing) / 2)
                             objectName: "chip_" + modelData.id
                             Layout.fillWidth: true
-                            Layout.minimumWidth: 10
-                            Layout.preferredWidth: 10
+                            Layout.minimumWidth: Math.max(10, Math.min(naturalWidth, halfRow))
+                            Layout.preferredWidth: naturalWidth
                             implicitHeight: chipRow.implicitHeight + 8
                             Rectangle {
-                                anchors.fill: parent
+                                anchors.fill: chip
                                 radius: 8
                                 color: "transparent"
                                 border.width: 1
@@ -187,6 +240,7 @@ Item {
                                 width: chip.width - 16
                                 spacing: 4
                                 Label {
+                                    objectName: "chipName"
                                     Layout.fillWidth: true
                                     bottomPadding: 1
                                     text: chip.modelData.name
@@ -197,7 +251,8 @@ Item {
                                 }
                                 SymbolButton {
                                     objectName: "removeAttachment_" + chip.modelData.id
-                                    implicitWidth: 16
+                                    // As wide as the cross itself: the name keeps the room.
+                                    implicitWidth: 12
                                     implicitHeight: 16
                                     symbol: "xmark"
                                     toolTip: "Remove attachment"
@@ -209,6 +264,7 @@ Item {
                 }
 
                 RowLayout {
+                    id: buttons
                     Layout.alignment: Qt.AlignRight | Qt.AlignBottom
                     spacing: 6
                     SymbolButton {
@@ -257,12 +313,28 @@ Item {
                 acceptedButtons: Qt.AllButtons
                 onWheel: (wheel) => wheel.accepted = true
             }
+            // On its own plate, so that it reads clearly over the reply's text beneath.
+            Rectangle {
+                objectName: "sendingPlate"
+                anchors.centerIn: parent
+                width: sending.implicitWidth + 24
+                height: sending.implicitHeight + 16
+                radius: 8
+                color: Theme.backgroundDark
+                border.width: 1
+                border.color: Theme.borderLight
+            }
             Column {
+                id: sending
                 anchors.centerIn: parent
                 spacing: 4
                 BusyIndicator {
-                    anchors.horizontalCenter: parent.horizontalCenter
+                    objectName: "sendingIndicator"
+                    anchors.horizontalCenter: sending.horizontalCenter
                     running: composerModel.isReplying
+                    // Light on the dark pane, whichever style draws it.
+                    palette.text: Theme.primaryText
+                    palette.dark: Theme.primaryText
                     implicitWidth: 24
                     implicitHeight: 24
                 }

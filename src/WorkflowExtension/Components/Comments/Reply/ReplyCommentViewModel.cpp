@@ -204,13 +204,9 @@ void ReplyCommentViewModel::uploadAttachments()
     const auto env = m_card ? m_card->environment() : nullptr;
     if (!env || !m_created)
         return fail(QStringLiteral("Uploading the attachments failed: "), QString());
-    const QString errorPrefix = QStringLiteral("Error: ");
     env->services().proofService.uploadAttachments(
         this, m_attachmentsToUpload, m_created->id,
-        [this, errorPrefix](const QString &answer) {
-            // The client hands some failures on as an answer.
-            if (answer.startsWith(errorPrefix))
-                return fail(QStringLiteral("Uploading the attachments failed: "), answer.mid(errorPrefix.size()));
+        [this](const QString &) {
             m_stage = Stage::uploaded;
             reloadComments();
         },

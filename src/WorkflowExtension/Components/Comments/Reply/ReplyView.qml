@@ -13,6 +13,8 @@ ColumnLayout {
     // The reply record, as ReplyRowsModel's rows carry it.
     required property var reply
     required property Environment environment
+    // The width its text wraps at: the view's own, known before the layouts arrange.
+    required property real textWidth
     readonly property alias viewModel: replyModel
     // A click on the reply's text, which the card takes as its own tap.
     signal tapped()
@@ -92,14 +94,20 @@ ColumnLayout {
         }
     }
 
-    HTMLTextView {
-        objectName: "replyText"
+    // Wraps at the width the card gives, as the main comment's text does (see CommentView).
+    Item {
         visible: replyModel.showReply
         Layout.fillWidth: true
-        environment: view.environment
-        htmlText: replyModel.htmlText
-        text: replyModel.text
-        onTapped: view.tapped()
+        implicitHeight: replyText.implicitHeight
+        HTMLTextView {
+            id: replyText
+            objectName: "replyText"
+            width: view.textWidth
+            environment: view.environment
+            htmlText: replyModel.htmlText
+            text: replyModel.text
+            onTapped: view.tapped()
+        }
     }
 
     // Attachments and agrees.

@@ -48,7 +48,7 @@ private:
 // One reply under its card's main comment: author, age, private marker, the fold button, the text,
 // and the attachments button with its sheet and download, and the agrees badge. It never calls the
 // service and never changes the reply. The sheet's state (`showAttachmentsSheet`,
-// `isDownloadingAttachments`, `downloadProgress`) is written by the attachments list. Main thread only.
+// `isDownloadingAttachments`, `downloadProgress`) is written by its download. Main thread only.
 class ReplyViewModel : public AttachmentsHost
 {
     Q_OBJECT
@@ -91,6 +91,7 @@ public:
     QString text() const { return m_reply.text; }
     int agreeCount() const { return int(m_reply.agreeCount); }
     QVariant attachments() const;
+    QList<Halvane::QVFile> attachmentFiles() const override { return m_reply.attachments; }
     int attachmentCount() const { return int(m_reply.attachments.size()); }
     QString attachmentsLabel() const;
     int attachmentsLabelWidth() const;

@@ -1,10 +1,10 @@
 import QtQuick
-import QtQuick.Controls
 import Quorvella.Extension
 
 // A comment's or reply's text: the rewritten HTML as selectable rich text, or the plain text when
-// there is no HTML. A click on the text (not on a link, not a drag) is passed on as `tapped`, so
-// the card under it still gets its tap.
+// there is no HTML. The model writes either into the edit's document, so the edit never parses
+// service markup itself (its own parser reads the files the markup names). A click on the text
+// (not on a link, not a drag) is passed on as `tapped`, so the card under it still gets its tap.
 Item {
     id: view
 
@@ -20,6 +20,7 @@ Item {
         environment: view.environment
         htmlText: view.htmlText
         text: view.text
+        textDocument: edit.textDocument
     }
 
     TextEdit {
@@ -30,8 +31,8 @@ Item {
         readOnly: true
         selectByMouse: true
         wrapMode: TextEdit.Wrap
-        textFormat: model.showsRichText ? TextEdit.RichText : TextEdit.PlainText
-        text: model.showsRichText ? model.richText : model.text
+        // Fixed: a change of format would make the edit parse its text again by itself.
+        textFormat: TextEdit.PlainText
         font.family: Theme.font.body.family
         font.pixelSize: Theme.font.body.pixelSize
         font.weight: model.showsRichText ? Font.Normal : Font.Light

@@ -1,6 +1,8 @@
 #include "WorkflowExtension/Components/Comments/RichText/HtmlRestyling.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 #include <QUrl>
 
 namespace {
@@ -86,24 +88,26 @@ QString htmlRestyling(const QString &htmlString, const QList<Halvane::MentionedU
     return linked;
 }
 
-QString withoutActiveContent(const QString &html)
+std::optional<QUrl> openableCommentLink(const QUrl &url)
 {
-    // Elements whose whole content goes, then lone tags of elements that load something.
-    static const QRegularExpression withContent(
-        QStringLiteral(R"(<(script|style|iframe|frame|frameset|object|embed|applet|noscript|template)\b[^>]*>.*?</\1\s*>)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression loneTags(
-        QStringLiteral(R"(</?(script|style|iframe|frame|frameset|object|embed|applet|noscript|template|img|image|link|meta|base|video|audio|source|svg)\b[^>]*>)"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString cleaned = html;
-    cleaned.remove(withContent);
-    cleaned.remove(loneTags);
-    return cleaned;
-}
-
-bool isOpenableCommentLink(const QUrl &url)
-{
+    if (!url.isValid())
+        return std::nullopt;
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")
-                             || scheme == QLatin1String("mailto"));
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return url;
+    if (scheme != QLatin1String("mailto"))
+        return std::nullopt;
+    // The address runs to the first character that cannot be part of a plain address: a mail
+    // program reads what follows as headers, further recipients or files to attach.
+    const QString path = url.path(QUrl::FullyDecoded);
+    const auto end = std::find_if(path.cbegin(), path.cend(), [](QChar c) {
+        return c.isSpace() || c.category() == QChar::Other_Control || QStringView(u"?&,;%<>\"\\").contains(c);
+    });
+    const QString address = path.left(end - path.cbegin());
+    if (address.isEmpty())
+        return std::nullopt;
+    QUrl mail;
+    mail.setScheme(QStringLiteral("mailto"));
+    mail.setPath(address);
+    return mail;
 }

@@ -2,6 +2,8 @@
 target_sources(QuorvellaExtensionCore PRIVATE
     Components/Comments/RichText/HTMLTextViewModel.cpp Components/Comments/RichText/HTMLTextViewModel.h
     Components/Comments/RichText/HtmlRestyling.cpp Components/Comments/RichText/HtmlRestyling.h
+    Components/Comments/RichText/HtmlSanitizer.cpp Components/Comments/RichText/HtmlSanitizer.h
+    Components/Comments/RichText/InertHtml.cpp Components/Comments/RichText/InertHtml.h
 )
 qt_target_qml_sources(QuorvellaExtensionCore QML_FILES
     Components/Comments/RichText/HTMLTextView.qml

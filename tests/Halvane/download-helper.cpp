@@ -1,8 +1,10 @@
-// Downloads files into a folder through the client, for a test that kills it part way:
-//   folder-download-helper <folder> <file id>...
+// Downloads through the client, for a test that kills it part way:
+//   download-helper folder <folder> <file id>...   files into a folder
+//   download-helper file <path> <file id>          one file to a chosen place
 // with QUORVELLA_SERVICE_URL pointing at the service and the session's JSON on standard input.
 // Exits 0 when every file was written.
 
+#include "Halvane/Models/Proof.h"
 #include "Halvane/SDKClient.h"
 #include "Platform/ScriptedFilePanels.h"
 
@@ -16,8 +18,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication app(argc, argv);
-    const QStringList arguments = app.arguments().mid(1);
-    if (arguments.size() < 2)
+    const QStringList arguments = app.arguments().mid(2);
+    const QString mode = app.arguments().value(1);
+    if (arguments.size() < 2 || (mode != u"folder" && mode != u"file"))
         return 2;
     QFile input;
     if (!input.open(stdin, QIODevice::ReadOnly))
@@ -33,6 +36,14 @@ int main(int argc, char **argv)
     QObject::connect(&client, &SDKClient::initializedChanged, &app, [&](bool ready) {
         if (!ready || !client.setSessionJSON(session))
             return;
+        if (mode == u"file") {
+            Proof proof;
+            proof.fileId = arguments.at(1);
+            client.downloadFile(
+                proof, [] {}, [](double) {}, [&](const QUrl &) { app.exit(0); }, [&](const Error &) { app.exit(1); },
+                [&] { app.exit(3); });
+            return;
+        }
         client.prepareDownload(
             arguments.mid(1), [] {}, [](double) {},
             [&](const QUrl &) {
