@@ -1,30 +1,50 @@
-// The comments panel's work per keystroke of the comment search and per filter toggle: group the
-// loaded comments, filter and order the groups, as the panel does on each change, against a bare
-// stable sort of the same groups. Run by hand: bench_comments [rounds]
+// The comments panel's view-model as the panel drives it, on the fake service, at 1,000, 5,000
+// and 20,000 comments (two in five are main comments, every other one with three replies; every
+// fifth mentions someone):
+// - a load: from the service's answer (records already decoded) until the groups are grouped,
+//   filtered, ordered and in the list's rows;
+// - the first keystroke of a search after a load, then each further keystroke of typing the term
+//   and deleting it again;
+// - a pick of the state picker.
+// Each figure is the median and the 95th percentile over every round's samples. The allocator
+// keeps what it frees (large trim and map thresholds) and one round runs untimed first: otherwise
+// the first figures are dominated by memory handed back to the kernel and faulted in again, which
+// a panel that has run for a while does not meet. Run by hand; the figures go to standard error,
+// the panel's own lines to standard output:
+//     bench_comments [rounds] > /dev/null
 
-#include "WorkflowExtension/Components/Comments/CommentFiltering.h"
-#include "WorkflowExtension/Components/Comments/CommentGroupsModel.h"
-#include "WorkflowExtension/Components/Comments/CommentGrouping.h"
-#include "WorkflowExtension/Components/Comments/CommentsFooterRules.h"
+#include "BenchReport.h"
 
+#include "WorkflowExtension/Components/Comments/CommentsPanelViewModel.h"
+#include "WorkflowExtension/Controllers/Environment.h"
+#include "WorkflowExtension/Models/SelectedProofModel.h"
+
+#include "Support/FakeServices.h"
+
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLocale>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <vector>
+#include <malloc.h>
 
 using namespace Halvane;
+using Bench::Report;
+using Bench::Samples;
 
 namespace {
 
-// 2,000 main comments and 3,000 replies from 20 authors; every fifth comment mentions someone.
-QList<CommentEnvelope> comments()
+const QString proofId = QStringLiteral("proof-bench");
+
+QList<CommentEnvelope> makeComments(int total)
 {
     QList<CommentEnvelope> list;
+    list.reserve(total);
     const auto make = [&list](int i, std::optional<QString> parent) {
         CommentEnvelope c;
         c.id = QStringLiteral("comment-%1").arg(i);
+        c.proofId = proofId;
         c.parentCommentId = std::move(parent);
         c.user = {QStringLiteral("user-%1").arg(i % 20), QStringLiteral("Reviewer%1@example.com").arg(i % 20)};
         c.text = QStringLiteral("Fix the colour here, please look at frame %1 before the next cut").arg(i);
@@ -37,112 +57,107 @@ QList<CommentEnvelope> comments()
         if (i % 6 == 0)
             c.attachments.append(QVFile{});
         c.pins = {Pin{.time = (i * 37) % 600 + 0.5}, Pin{.time = std::nullopt}};
-        c.createdDate = QStringLiteral("2024-03-%1T%2:00:00.000Z").arg(1 + i % 28, 2, 10, QChar(u'0')).arg(
-            i % 24, 2, 10, QChar(u'0'));
+        c.createdDate = QStringLiteral("2024-03-%1T%2:00:00.000Z")
+                            .arg(1 + i % 28, 2, 10, QChar(u'0'))
+                            .arg(i % 24, 2, 10, QChar(u'0'));
         list.append(c);
     };
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; list.size() < total; ++i) {
         make(i, std::nullopt);
         if (i % 2 == 0)
-            for (int r = 0; r < 3; ++r)
-                make(100000 + i * 3 + r, QStringLiteral("comment-%1").arg(i));
+            for (int r = 0; r < 3 && list.size() < total; ++r)
+                make(1'000'000 + i * 3 + r, QStringLiteral("comment-%1").arg(i));
     }
     return list;
 }
 
-double median(std::vector<double> values)
+double msSince(const QElapsedTimer &timer)
 {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// Median milliseconds of `step` over every input, repeated `rounds` times.
-double time(int rounds, int steps, const std::function<void(int)> &step)
+void run(Report &report, int total, int rounds)
 {
-    std::vector<double> samples;
-    for (int round = 0; round < rounds; ++round)
-        for (int i = 0; i < steps; ++i) {
-            QElapsedTimer timer;
+    FakeServices fakes;
+    fakes.proofService.comments = makeComments(total);
+    Proof proof;
+    proof.id = proofId;
+    proof.name = QStringLiteral("Spot");
+    proof.fileCategory = QStringLiteral("video");
+    fakes.proofService.proofs = {proof};
+    for (int u = 0; u < 7; ++u)
+        fakes.proofService.users.append(
+            SpecialUser{.id = QStringLiteral("user-%1").arg(u), .email = QStringLiteral("user-%1@example.com").arg(u)});
+    fakes.proofService.setMode(QStringLiteral("loadProofComments"), FakeProofService::Mode::Hold);
+    Environment environment(fakes.services);
+    CommentsPanelViewModel panel(&environment);
+    SelectedProofModel &selection = *environment.selectedProofModel();
+
+    const QString term = QStringLiteral("colour here, pl");
+    const QStringList states = CommentsPanelViewModel::stateOptions();
+    Samples load, firstKey, typing, picker;
+    qsizetype listed = 0;
+    for (int round = -1; round < rounds; ++round) { // round -1 is not timed
+        const bool timed = round >= 0;
+        panel.setSearchText({});
+        panel.setSelectedStateOption(QStringLiteral("To-do"));
+        selection.setProof(proof);
+        QElapsedTimer timer;
+        timer.start();
+        if (fakes.proofService.releaseHeld(QStringLiteral("loadProofComments")) != 1 || panel.isLoading())
+            return report.unmeasured(QStringLiteral("comments, %1").arg(total), QStringLiteral("the load did not end"));
+        if (timed)
+            load.add(msSince(timer));
+        listed = panel.groups()->rowCount();
+        // The mentioned users' look-ups answer between the load and the first key.
+        QCoreApplication::processEvents();
+
+        for (qsizetype i = 1; i <= term.size(); ++i) {
             timer.start();
-            step(i);
-            samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+            panel.setSearchText(term.left(i));
+            if (timed)
+                (i == 1 ? firstKey : typing).add(msSince(timer));
         }
-    return median(samples);
+        for (qsizetype i = term.size() - 1; i >= 0; --i) {
+            timer.start();
+            panel.setSearchText(term.left(i));
+            if (timed)
+                typing.add(msSince(timer));
+        }
+        for (int repeat = 0; repeat < 2; ++repeat)
+            for (const QString &state : states) {
+                timer.start();
+                panel.setSelectedStateOption(state);
+                if (timed)
+                    picker.add(msSince(timer));
+            }
+    }
+
+    const QString size = QLocale(QLocale::English).toString(total) + QStringLiteral(" comments");
+    report.reference(QStringLiteral("%1").arg(size),
+                     QStringLiteral("%1 groups, %2 listed under To-do")
+                         .arg(panel.groupedComments().size())
+                         .arg(listed));
+    // 20 ms for a load of 5,000 comments, in proportion for other sizes.
+    report.samplesAtMost(QStringLiteral("load of %1, grouped, filtered and listed").arg(size), load,
+                         Report::Statistic::Median, 20.0 * total / 5000);
+    report.samplesAtMost(QStringLiteral("first keystroke after a load, %1").arg(size), firstKey,
+                         Report::Statistic::P95, 5);
+    report.samplesAtMost(QStringLiteral("keystroke while typing, %1").arg(size), typing, Report::Statistic::P95, 5);
+    report.samplesAtMost(QStringLiteral("state picker, %1").arg(size), picker, Report::Statistic::P95, 5);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const QList<CommentEnvelope> loaded = comments();
-    const Comments::CommentUsersFound users = Comments::findCommentUsers(loaded);
-    QList<MentionedUser> mentioned;
-    for (const QString &id : users.mentionedIds)
-        mentioned += Comments::mentionsOf(SpecialUser{.id = id, .email = id + QStringLiteral("@example.com")},
-                                          users.placeholders);
-    const QList<CommentGroup> groups = Comments::groupComments(loaded);
-
-    qsizetype listed = 0;
-    const auto panelWork = [&](const Comments::CommentFilters &filters) {
-        listed = Comments::filterGroupedComments(Comments::groupComments(loaded), filters, mentioned).size();
-    };
-
-    const QString typed = QStringLiteral("colour here, please look at frame 19");
-    Comments::CommentFilters filters;
-    filters.stateOption = CommentStatePickerOption::all;
-    const double keystroke = time(rounds, int(typed.size()), [&](int i) {
-        filters.searchText = typed.left(i + 1);
-        panelWork(filters);
-    });
-    const qsizetype listedAtEnd = listed;
-    const double filterOnly = time(rounds, int(typed.size()), [&](int i) {
-        filters.searchText = typed.left(i + 1);
-        listed = Comments::filterGroupedComments(groups, filters, mentioned).size();
-    });
-
-    // What a keystroke costs the panel: filter, order, and the keyed update of the listed rows.
-    CommentGroupsModel rows;
-    const double panelKeystroke = time(rounds, int(typed.size()), [&](int i) {
-        filters.searchText = typed.left(i + 1);
-        rows.setGroups(Comments::filterGroupedComments(groups, filters, mentioned));
-    });
-
-    using E = CommentFilterOptionEnum;
-    Comments::CommentFilters toggled;
-    const std::vector<std::function<void(QList<CommentFilterOption> &)>> toggles{
-        [](auto &o) { Comments::toggleOption(o, E::attachments); },
-        [](auto &o) { Comments::toggleOption(o, E::replies); },
-        [](auto &o) { Comments::toggleOption(o, E::privateComments); },
-        [](auto &o) { Comments::toggleOption(o, E::agrees); },
-        [](auto &o) { Comments::pickUser(o, E::commentedBy, QStringLiteral("Reviewer3@example.com")); },
-        [](auto &o) { Comments::pickUser(o, E::mentions, QStringLiteral("user-2@example.com")); },
-    };
-    const double toggle = time(rounds, int(toggles.size()) * 2, [&](int i) {
-        toggles[size_t(i) % toggles.size()](toggled.filterOptions); // on, then off in the second half
-        panelWork(toggled);
-    });
-
-    const double groupOnly = time(rounds, 20, [&](int) { listed = Comments::groupComments(loaded).size(); });
-    const double bareSort = time(rounds, 20, [&](int) {
-        QList<CommentGroup> copy = groups;
-        std::stable_sort(copy.begin(), copy.end(), [](const CommentGroup &a, const CommentGroup &b) {
-            return a.mainComment.pins.front().time < b.mainComment.pins.front().time;
-        });
-    });
-
-    std::printf("%lld comments in %lld groups, %lld mentions of %lld users\n", qlonglong(loaded.size()),
-                qlonglong(groups.size()), qlonglong(mentioned.size()), qlonglong(users.mentionedIds.size()));
-    std::printf("per keystroke (group + filter + order) %7.3f ms  ratio to bare sort %5.1f  (%lld listed at the end)\n",
-                keystroke, keystroke / bareSort, qlonglong(listedAtEnd));
-    std::printf("per keystroke (filter + order, what the panel redoes) %7.3f ms  ratio to bare sort %5.1f\n",
-                filterOnly, filterOnly / bareSort);
-    std::printf("per keystroke (filter + order + keyed row update) %7.3f ms  ratio to bare sort %5.1f\n",
-                panelKeystroke, panelKeystroke / bareSort);
-    std::printf("grouping alone (done once per load) %7.3f ms\n", groupOnly);
-    std::printf("per option toggle (group + filter + order) %7.3f ms  ratio to bare sort %5.1f\n", toggle,
-                toggle / bareSort);
-    std::printf("bare stable sort of the groups %7.3f ms  (medians of %d rounds; goal <= 5 ms per keystroke)\n",
-                bareSort, rounds);
-    return 0;
+    // Freed memory stays with the process, as in a panel that has run for a while.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 26);
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    Report report(stderr);
+    for (const int total : {1000, 5000, 20000})
+        run(report, total, total > 5000 ? std::max(1, rounds / 2) : rounds);
+    return report.finish();
 }

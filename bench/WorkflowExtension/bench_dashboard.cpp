@@ -1,45 +1,75 @@
-// The dashboard's work per search keystroke and per order change, on 2,000 proofs across the three
-// folders: filter + sort + the keyed update of the list model that QML sees, as the dashboard runs
-// it on a trigger change, against a bare filter + sort of the same list. Run by hand:
-//     bench_dashboard [rounds]
+// The dashboard as its user meets it: the real DashboardView (header with the search field, the
+// proof grid, the footer) offscreen on the fakes, with every thumbnail in the caches folder, at
+// 2,000 and 10,000 proofs (half of them in the Inbox).
+// - A keystroke in the search field, typed as keys into the window: the time until its handling
+//   returns (the model, the tiles and the grid's bookkeeping), and until the next frame is on
+//   screen (the grid's new tiles laid out and drawn). Keys come 100 ms apart, a brisk typist.
+// - A change of order or direction from the filters menu, timed the same way.
+// - The order change of the proofs model alone (filter, sort and the keyed update of its rows),
+//   beside a bare filter and sort of the same list.
+// Run by hand (offscreen by default); the figures go to standard error, the grid's own lines to
+// standard output:
+//     bench_dashboard [rounds] [grid | model] > /dev/null
 
+#include "BenchReport.h"
+
+#include "WorkflowExtension/Components/Dashboard/DashboardViewModel.h"
 #include "WorkflowExtension/Components/Dashboard/FilterOptions.h"
 #include "WorkflowExtension/Components/Dashboard/ProofsModel.h"
+#include "WorkflowExtension/Controllers/Environment.h"
 
-#include <QCoreApplication>
+#include "Support/FakeServices.h"
+
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QRandomGenerator>
+#include <QTest>
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
+#include <functional>
+#include <memory>
 
 using Halvane::Proof;
 using Halvane::ProofOrderingEnum;
+using Bench::Report;
+using Bench::Samples;
 
 namespace {
 
-ProofLists makeLists()
+constexpr int frameWaitMs = 10'000;
+constexpr int typingPaceMs = 100;
+
+// `total` proofs, half in the Inbox, 30% in the Outbox, the rest sent; names from a small
+// vocabulary so that a search narrows the grid step by step.
+QList<QList<Proof>> makeLists(int total)
 {
     const QStringList words{"Spring", "campaign", "spot", "final", "cut", "Director's", "review", "Teaser",
                             "Édition", "trailer", "colour", "grade", "Büro", "launch", "promo", "30s"};
     QRandomGenerator random(2000);
-    ProofLists lists(3);
-    const int sizes[3] = {1000, 600, 400};
-    int n = 0;
-    for (int folder = 0; folder < 3; ++folder)
+    const int sizes[3] = {total / 2, total * 3 / 10, total - total / 2 - total * 3 / 10};
+    QList<QList<Proof>> lists(3);
+    for (int folder = 0, n = 0; folder < 3; ++folder)
         for (int i = 0; i < sizes[folder]; ++i, ++n) {
             Proof p;
             p.id = QStringLiteral("proof-%1").arg(n);
             QStringList name;
             for (int w = 0; w < 4; ++w)
-                name.append(words.at(random.bounded(words.size())));
+                name.append(words.at(random.bounded(int(words.size()))));
             p.name = name.join(u' ') + QStringLiteral(" %1").arg(n);
             p.status = QList<int>{0, 10, 30, 50, 60, 70}.at(random.bounded(6));
             p.commentCount = random.bounded(40);
             p.version = QString::number(random.bounded(12) + 1);
+            p.fileCategory = QStringLiteral("video");
             p.fileId = QStringLiteral("file-%1").arg(n);
             p.fileExtension = QStringLiteral("mov");
+            p.canDownload = true;
             if (random.bounded(10))
                 p.createdDate = QDateTime::fromSecsSinceEpoch(1700000000 + random.bounded(5000000), Qt::UTC);
             if (random.bounded(3))
@@ -49,96 +79,245 @@ ProofLists makeLists()
     return lists;
 }
 
-struct Figures
+QQuickItem *findItem(QQuickItem *root, const QString &objectName)
 {
-    std::vector<double> ms;
-    double mean() const
+    if (root->objectName() == objectName)
+        return root;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children)
+        if (QQuickItem *found = findItem(child, objectName))
+            return found;
+    return nullptr;
+}
+
+QString proofsText(int total)
+{
+    return QLocale(QLocale::English).toString(total) + QStringLiteral(" proofs");
+}
+
+// The dashboard in a window on the fakes, loaded and drawn.
+class Dashboard
+{
+public:
+    explicit Dashboard(int total)
     {
-        double sum = 0;
-        for (double v : ms)
-            sum += v;
-        return ms.empty() ? 0 : sum / double(ms.size());
+        const QList<QList<Proof>> lists = makeLists(total);
+        const char *folders[3] = {"inbox", "outbox", "sent"};
+        for (int folder = 0; folder < 3; ++folder)
+            for (const Proof &proof : lists.at(folder)) {
+                m_fakes.proofService.proofs.append(proof);
+                m_fakes.proofService.folders[QLatin1StringView(folders[folder])].append(proof.id);
+            }
+        // Every thumbnail is in the caches folder already, as after the first visit.
+        const QDir caches(m_fakes.caches.path());
+        QImage thumbnail(320, 180, QImage::Format_RGB32);
+        thumbnail.fill(QColor(0x30, 0x60, 0x90));
+        const QString first = caches.filePath(QStringLiteral("thumbnail.png"));
+        thumbnail.save(first, "PNG");
+        for (const Proof &proof : std::as_const(m_fakes.proofService.proofs))
+            QFile::copy(first, caches.filePath(*proof.fileId + QStringLiteral(".png")));
+        m_environment = std::make_unique<Environment>(m_fakes.services);
     }
-    double quantile(double q) const
+
+    // An empty text when the dashboard shows its tiles and has the search field's focus.
+    QString open()
     {
-        std::vector<double> sorted = ms;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted.empty() ? 0 : sorted[size_t(q * double(sorted.size() - 1))];
+        m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQuick\nimport Quorvella.Extension\n"
+                          "Window { id: w; width: 1000; height: 800; visible: true\n"
+                          "  required property Environment environment\n"
+                          "  property alias dashboard: view.viewModel\n"
+                          "  DashboardView { id: view; anchors.fill: parent; environment: w.environment } }",
+                          QUrl::fromLocalFile(QStringLiteral("/bench/dashboard.qml")));
+        if (!component.isReady())
+            return component.errorString();
+        m_root.reset(component.createWithInitialProperties(
+            {{"environment", QVariant::fromValue(m_environment.get())}}));
+        m_window = qobject_cast<QQuickWindow *>(m_root.get());
+        if (!m_window)
+            return QStringLiteral("the dashboard did not open");
+        m_dashboard = qvariant_cast<DashboardViewModel *>(m_root->property("dashboard"));
+        QObject::connect(m_window, &QQuickWindow::frameSwapped, [this] {
+            ++m_frames;
+            m_lastFrameNs = m_clock.nsecsElapsed();
+        });
+        m_clock.start();
+        QQuickItem *grid = findItem(m_window->contentItem(), QStringLiteral("proofList"));
+        if (!QTest::qWaitFor([&] { return !m_dashboard->isLoadingProofs() && grid && grid->property("count").toInt() > 0; },
+                             frameWaitMs))
+            return QStringLiteral("no tiles within 10 s");
+        QQuickItem *field = findItem(m_window->contentItem(), QStringLiteral("searchField"));
+        m_window->requestActivate();
+        field->forceActiveFocus();
+        if (!QTest::qWaitFor([&] { return m_window->activeFocusItem() == field; }, frameWaitMs))
+            return QStringLiteral("the search field took no focus");
+        settle();
+        return {};
     }
+
+    DashboardViewModel &dashboard() { return *m_dashboard; }
+    QQuickWindow *window() const { return m_window; }
+
+    // Runs `action` and times it to its return and to the next frame after that; false when no
+    // frame came within 10 s.
+    bool time(const std::function<void()> &action, Samples &returned, Samples &frame)
+    {
+        const int framesBefore = m_frames;
+        const qint64 start = m_clock.nsecsElapsed();
+        action();
+        const qint64 back = m_clock.nsecsElapsed();
+        if (!QTest::qWaitFor([&] { return m_frames > framesBefore && m_lastFrameNs >= back; }, frameWaitMs))
+            return false;
+        returned.add(double(back - start) / 1e6);
+        frame.add(double(m_lastFrameNs - back) / 1e6);
+        return true;
+    }
+
+    // What a user leaves between two keys: the event loop runs, frames and image loads go on.
+    void settle() { QTest::qWait(typingPaceMs); }
+
+private:
+
+    FakeServices m_fakes;
+    std::unique_ptr<Environment> m_environment;
+    QQmlEngine m_engine;
+    std::unique_ptr<QObject> m_root;
+    QQuickWindow *m_window = nullptr;
+    DashboardViewModel *m_dashboard = nullptr;
+    QElapsedTimer m_clock;
+    int m_frames = 0;
+    qint64 m_lastFrameNs = 0;
 };
 
-void print(const char *what, const Figures &model, const Figures &bare)
+struct Goals
 {
-    std::printf("%-34s model: mean %.3f ms, median %.3f ms, 95%% %.3f ms, max %.3f ms | bare filter+sort: mean "
-                "%.3f ms | ratio %.2f\n",
-                what, model.mean(), model.quantile(0.5), model.quantile(0.95), model.quantile(1.0), bare.mean(),
-                bare.mean() > 0 ? model.mean() / bare.mean() : 0.0);
+    std::optional<double> returnMs; // from the action to its return
+    std::optional<double> frameMs;  // from the return to the next frame
+    std::optional<double> totalMs;  // from the action to the next frame
+};
+
+// The figures of one kind of action against their goals, on the 95th percentile.
+void print(Report &report, const QString &what, const Samples &returned, const Samples &frame, const Goals &goals)
+{
+    Samples total;
+    for (size_t i = 0; i < returned.size(); ++i)
+        total.add(returned.at(i) + frame.at(i));
+    const auto line = [&](const QString &part, const Samples &samples, std::optional<double> goal) {
+        if (goal)
+            report.samplesAtMost(what + part, samples, Report::Statistic::P95, *goal);
+        else
+            report.reference(what + part, QStringLiteral("median %1 ms, 95% %2 ms").arg(samples.median(), 0, 'f', 2)
+                                              .arg(samples.p95(), 0, 'f', 2));
+    };
+    line(QStringLiteral(", until it returns"), returned, goals.returnMs);
+    line(QStringLiteral(", from its return to the next frame"), frame, goals.frameMs);
+    line(QStringLiteral(", from the action to the next frame"), total, goals.totalMs);
 }
 
-// Types `term` one character at a time and deletes it again, with `order` in force.
-void keystrokes(ProofsModel &model, FilterOptions &options, const ProofLists &lists, const QString &term,
-                Figures &withModel, Figures &bare)
+// Keystrokes and order changes with the grid attached.
+void withGrid(Report &report, int total, int rounds, const Goals &goals)
 {
-    QStringList steps;
-    for (int i = 1; i <= term.size(); ++i)
-        steps.append(term.left(i));
-    for (int i = term.size() - 1; i >= 0; --i)
-        steps.append(term.left(i));
-    QElapsedTimer timer;
-    for (const QString &text : std::as_const(steps)) {
-        timer.start();
-        options.setSearchText(text); // the dashboard re-filters on the trigger change
-        withModel.ms.push_back(double(timer.nsecsElapsed()) / 1e6);
-        timer.start();
-        const auto list = filteredAndOrdered(lists, options.selectedFolder().id, text, options.status(),
-                                             options.order(), options.reverseOrder());
-        bare.ms.push_back(double(timer.nsecsElapsed()) / 1e6);
-        if (list.size() != model.filteredProofs().size())
-            std::fprintf(stderr, "mismatch\n");
+    const QString proofs = proofsText(total);
+    Dashboard view(total);
+    if (const QString failed = view.open(); !failed.isEmpty()) {
+        report.unmeasured(QStringLiteral("dashboard, %1").arg(proofs), failed);
+        return;
     }
+    Samples keyReturned, keyFrame;
+    const QString term = QStringLiteral("spot cut");
+    for (int round = 0; round < rounds; ++round) {
+        for (const QChar c : term) {
+            if (!view.time([&] { QTest::keyClick(view.window(), c.toLatin1()); }, keyReturned, keyFrame))
+                return report.unmeasured(QStringLiteral("keystroke, %1").arg(proofs), QStringLiteral("no frame within 10 s"));
+            view.settle();
+        }
+        for (qsizetype i = 0; i < term.size(); ++i) {
+            if (!view.time([&] { QTest::keyClick(view.window(), Qt::Key_Backspace); }, keyReturned, keyFrame))
+                return report.unmeasured(QStringLiteral("keystroke, %1").arg(proofs), QStringLiteral("no frame within 10 s"));
+            view.settle();
+        }
+    }
+    if (view.dashboard().filterOptions()->searchText() != QString())
+        return report.unmeasured(QStringLiteral("keystroke, %1").arg(proofs),
+                                 QStringLiteral("the keys did not reach the search field"));
+    print(report, QStringLiteral("keystroke, %1").arg(proofs), keyReturned, keyFrame, goals);
+
+    Samples orderReturned, orderFrame;
+    FilterOptions &options = *view.dashboard().filterOptions();
+    const QList<ProofOrderingEnum> orders = Halvane::allCases<ProofOrderingEnum>();
+    // Every order in turn, each one reversed and back; starting from the first, each pick changes it.
+    for (int round = 0; round < rounds; ++round)
+        for (qsizetype i = 1; i <= orders.size(); ++i)
+            for (const auto &change : std::initializer_list<std::function<void()>>{
+                     [&] { options.setOrder(orders.at(i % orders.size())); },
+                     [&] { options.setReverseOrder(true); }, [&] { options.setReverseOrder(false); }}) {
+                if (!view.time(change, orderReturned, orderFrame))
+                    return report.unmeasured(QStringLiteral("order change, %1").arg(proofs),
+                                             QStringLiteral("no frame within 10 s"));
+                view.settle();
+            }
+    print(report, QStringLiteral("order change, %1").arg(proofs), orderReturned, orderFrame, goals);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The proofs model alone: every order in both directions, as the filters menu sets them.
+void modelOnly(Report &report, int total, int rounds, std::optional<double> goalMs)
 {
-    QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
-    const ProofLists lists = makeLists();
-    std::printf("%lld proofs: Inbox %lld, Outbox %lld, Sent %lld; %d rounds\n",
-                lists[0].size() + lists[1].size() + lists[2].size(), lists[0].size(), lists[1].size(),
-                lists[2].size(), rounds);
-
+    const QList<QList<Proof>> lists = makeLists(total);
     ProofsModel model;
     FilterOptions options;
     QObject::connect(&options, &FilterOptions::triggerChanged, &model, [&] { model.filterProofs(options); });
     model.setProofsLists(lists);
     model.filterProofs(options);
 
-    const QList<ProofOrderingEnum> orders = Halvane::allCases<ProofOrderingEnum>();
-    for (const ProofOrderingEnum order : orders) {
-        options.setOrder(order);
-        Figures withModel, bare;
-        for (int r = 0; r < rounds; ++r)
-            keystrokes(model, options, lists, QStringLiteral("spot cut"), withModel, bare);
-        const QByteArray label = "keystroke, Inbox, " + caseName(order).toUtf8();
-        print(label.constData(), withModel, bare);
-    }
-
-    Figures withModel, bare;
+    Samples withModel, bare;
     QElapsedTimer timer;
-    options.setSearchText({});
+    const QList<ProofOrderingEnum> orders = Halvane::allCases<ProofOrderingEnum>();
     for (int r = 0; r < rounds; ++r)
         for (const ProofOrderingEnum order : orders)
             for (const bool reverse : {false, true}) {
                 timer.start();
                 options.setOrder(order);
                 options.setReverseOrder(reverse);
-                withModel.ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+                withModel.add(double(timer.nsecsElapsed()) / 1e6);
                 timer.start();
-                filteredAndOrdered(lists, 0, {}, std::nullopt, order, reverse);
-                bare.ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+                const QList<Proof> sorted = filteredAndOrdered(lists, 0, {}, std::nullopt, order, reverse);
+                bare.add(double(timer.nsecsElapsed()) / 1e6);
+                if (sorted.size() != model.filteredProofs().size())
+                    return report.unmeasured(QStringLiteral("order change of the model"),
+                                             QStringLiteral("the model and the bare sort disagree"));
             }
-    print("order change, Inbox, every order", withModel, bare);
-    return 0;
+    const QString what = QStringLiteral("order change of the proofs model alone, %1").arg(proofsText(total));
+    if (goalMs)
+        report.samplesAtMost(what, withModel, Report::Statistic::P95, *goalMs);
+    else
+        report.reference(what, QStringLiteral("median %1 ms, 95% %2 ms").arg(withModel.median(), 0, 'f', 2)
+                                   .arg(withModel.p95(), 0, 'f', 2));
+    report.reference(QStringLiteral("bare filter and sort of the same list, %1").arg(proofsText(total)),
+                     QStringLiteral("median %1 ms, 95% %2 ms").arg(bare.median(), 0, 'f', 2).arg(bare.p95(), 0, 'f', 2));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const QByteArray part = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    Report report(stderr);
+
+    // 2,000 proofs: back within 5 ms, on screen one frame (60 Hz) later; 10,000: on screen
+    // within two frames. An order change is held to the keystroke's goals.
+    constexpr double frame = 1000.0 / 60;
+    if (part.isEmpty() || part == "grid") {
+        withGrid(report, 2000, rounds, {5, frame, std::nullopt});
+        withGrid(report, 10000, std::max(1, rounds / 2), {std::nullopt, std::nullopt, 2 * frame});
+    }
+    if (part.isEmpty() || part == "model") {
+        modelOnly(report, 500, rounds * 4, std::nullopt);
+        modelOnly(report, 2000, rounds * 4, std::nullopt);
+        modelOnly(report, 10000, rounds * 2, 10);
+    }
+    return report.finish();
 }

@@ -7,10 +7,12 @@
 // best and median are printed, the goals judged on the median. For the median run, where its time
 // went, stage by stage, from marks the client script's functions leave in the page and the
 // callbacks' times here. Peak resident memory of this process and of every web-engine process it
-// started (renderer, zygotes, GPU and utility processes). Each figure with a goal prints it and
-// "met" or "missed"; a benchmark that cannot measure (a transfer failed, a peak cannot be reset)
-// says so and exits non-zero. Also checks that a download whose page dies while its result is
-// taken ends once. Run by hand (offscreen; as root with QTWEBENGINE_DISABLE_SANDBOX=1).
+// started (renderer, zygotes, GPU and utility processes). Figures print through BenchReport.h: a
+// transfer that failed or a peak that cannot be reset is a figure not measured. Also checks that a
+// download whose page dies while its result is taken ends once. Run by hand (offscreen; as root
+// with QTWEBENGINE_DISABLE_SANDBOX=1).
+
+#include "BenchReport.h"
 
 #include "Halvane/Models/Proof.h"
 #include "Halvane/Models/Upload.h"
@@ -59,16 +61,7 @@ constexpr qint64 downloadMemoryPerFileMb = 3;
 constexpr int plainRuns = 5;
 constexpr int clientRuns = 3;
 
-bool cannotMeasure = false;
-
-void cannot(const QString &why)
-{
-    std::printf("  CANNOT MEASURE: %s\n", qPrintable(why));
-    std::fflush(stdout);
-    cannotMeasure = true;
-}
-
-const char *verdict(bool met) { return met ? "met" : "missed"; }
+Bench::Report report;
 
 // Runs the event loop until `done` holds; false after `timeoutMs`. It sleeps while there is nothing
 // to do: a loop that polls would take the processor from the transfers it times.
@@ -161,7 +154,7 @@ void resetPeaks()
     for (qint64 pid : pids) {
         QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(pid));
         if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
-            cannot(QStringLiteral("the peak memory of process %1 cannot be reset").arg(pid));
+            report.unmeasured(QStringLiteral("peak memory"), QStringLiteral("the peak of process %1 cannot be reset").arg(pid));
     }
 }
 
@@ -195,11 +188,9 @@ Peaks peaks()
     return result;
 }
 
-void printPeaks(const char *during, const Peaks &peak)
+QString describe(const Peaks &peak)
 {
-    std::printf("  peak RSS during %s: this process %lld MB, web engine %lld MB (%s), together %lld MB\n", during,
-                static_cast<long long>(peak.ownMb), static_cast<long long>(peak.webEngineMb), qPrintable(peak.parts),
-                static_cast<long long>(peak.totalMb()));
+    return QStringLiteral("this process %1 MB, web engine %2 MB (%3)").arg(peak.ownMb).arg(peak.webEngineMb).arg(peak.parts);
 }
 
 // --- the client's script, with marks ---------------------------------------------------------------
@@ -428,34 +419,46 @@ Runs repeat(int times, const std::function<Run()> &transfer)
 
 double megabytesPerSecond(qint64 bytes, double seconds) { return double(bytes) / 1e6 / seconds; }
 
-void reportPlain(const char *what, qint64 bytes, const Runs &plain)
+QString seconds(double value) { return QString::number(value, 'f', 2) + QStringLiteral(" s"); }
+
+QString throughput(qint64 bytes, double seconds)
 {
-    std::printf("  %-28s best of %d: %6.2f s  %7.1f MB/s  (the same network stack, no page)\n", what, plainRuns,
-                plain.best.seconds, megabytesPerSecond(bytes, plain.best.seconds));
-    if (!plain.ok)
-        cannot(QStringLiteral("a plain transfer failed"));
+    return QString::number(megabytesPerSecond(bytes, seconds), 'f', 1) + QStringLiteral(" MB/s");
 }
 
-// Prints the client's runs and their ratio to the plain reference; true when the median meets the goal.
-bool reportClient(const char *what, qint64 bytes, const Runs &client, const Runs &plain, double goal)
+// The plain transfer's line; false when one of its runs failed (nothing to compare with then).
+bool reportPlain(const QString &what, qint64 bytes, const Runs &plain)
 {
-    std::printf("  %-28s best of %d: %6.2f s  %7.1f MB/s; median %6.2f s  %7.1f MB/s\n", what, clientRuns,
-                client.best.seconds, megabytesPerSecond(bytes, client.best.seconds), client.median.seconds,
-                megabytesPerSecond(bytes, client.median.seconds));
-    if (!client.ok) {
-        cannot(QStringLiteral("a transfer through the client failed"));
+    if (!plain.ok) {
+        report.unmeasured(what, QStringLiteral("a plain transfer failed"));
         return false;
     }
-    std::printf("    stages of the median run:");
+    report.reference(what, QStringLiteral("best of %1: %2, %3 (the same network stack, no page)")
+                               .arg(plainRuns)
+                               .arg(seconds(plain.best.seconds), throughput(bytes, plain.best.seconds)));
+    return true;
+}
+
+// The client's lines: its runs, where the median run's time went, and its ratio to the plain
+// transfer (median, against the plain transfer's best) with the goal. False when a run failed.
+bool reportClient(const QString &what, qint64 bytes, const Runs &client, const Runs &plain, double goal)
+{
+    if (!client.ok) {
+        report.unmeasured(what, QStringLiteral("a transfer through the client failed"));
+        return false;
+    }
+    report.reference(what, QStringLiteral("best of %1: %2, %3; median %4, %5")
+                               .arg(clientRuns)
+                               .arg(seconds(client.best.seconds), throughput(bytes, client.best.seconds),
+                                    seconds(client.median.seconds), throughput(bytes, client.median.seconds)));
+    QStringList stages;
     for (const Stage &stage : client.median.stages)
-        std::printf(" %s %.2f s;", stage.name, stage.seconds);
-    std::printf("\n");
-    const double ratio = client.median.seconds / plain.best.seconds;
-    std::printf("  ratio to the plain transfer at %.1f MB/s: median %.2f, best %.2f (goal <= %g: %s)\n",
-                megabytesPerSecond(bytes, plain.best.seconds), ratio, client.best.seconds / plain.best.seconds,
-                goal, verdict(ratio <= goal));
-    std::fflush(stdout);
-    return ratio <= goal;
+        stages.append(QStringLiteral("%1 %2").arg(QLatin1StringView(stage.name), seconds(stage.seconds)));
+    report.reference(what + QStringLiteral(", stages of the median run"), stages.join(QStringLiteral("; ")));
+    report.atMost(what + QStringLiteral(", time against the plain transfer at %1").arg(throughput(bytes, plain.best.seconds)),
+                  client.median.seconds / plain.best.seconds, goal, "x",
+                  QStringLiteral("median; best %1x").arg(client.best.seconds / plain.best.seconds, 0, 'f', 2));
+    return true;
 }
 
 QString makeMovie(const QTemporaryDir &folder, qint64 megabytes)
@@ -493,48 +496,48 @@ int main(int argc, char **argv)
 
     StandinTesting::ServiceProcess service;
     if (!service.start()) {
-        std::printf("CANNOT MEASURE: the stand-in service did not start: %s\n", qPrintable(service.errorString()));
-        return 1;
+        report.unmeasured(QStringLiteral("transfers"), QStringLiteral("the stand-in service did not start: ") + service.errorString());
+        return report.finish();
     }
     qputenv("QUORVELLA_SERVICE_URL", service.url().toEncoded());
     SDKClient client(markedClientScript());
     if (!spinUntil([&] { return client.initialized(); }, 60000) || !client.setSessionJSON(service.sessionJson())) {
-        std::printf("CANNOT MEASURE: the client never became ready\n");
-        return 1;
+        report.unmeasured(QStringLiteral("transfers"), QStringLiteral("the client never became ready"));
+        return report.finish();
     }
     const QByteArray token = service.token();
     QTemporaryDir folder;
 
     // The file to download is stored with a plain upload, so this process has held no movie yet.
-    std::printf("download, 50 MB file from the stand-in service\n");
     const qint64 downloadBytes = 50 * 1000 * 1000;
     QString downloadId;
     {
         const QString movie = makeMovie(folder, 50);
         if (!plainUpload(service, token, movie, &downloadId).ok || downloadId.isEmpty()) {
-            std::printf("CANNOT MEASURE: the file to download could not be stored\n");
-            return 1;
+            report.unmeasured(QStringLiteral("download"), QStringLiteral("the file to download could not be stored"));
+            return report.finish();
         }
         QFile::remove(movie);
     }
     const Runs plainGet = repeat(plainRuns, [&] {
         return plainDownload(service, token, downloadId, folder.filePath(QStringLiteral("plain.bin")));
     });
-    reportPlain("plain GET", downloadBytes, plainGet);
+    reportPlain(QStringLiteral("download 50 MB, plain GET"), downloadBytes, plainGet);
     rendererPid = client.webView()->renderProcessPid();
     resetPeaks();
     const Runs viaClient = repeat(clientRuns, [&] {
         return clientDownload(client, panels, downloadId, folder.filePath(QStringLiteral("client.bin")));
     });
     const Peaks downloadPeaks = peaks();
-    reportClient("SDKClient::downloadFile", downloadBytes, viaClient, plainGet, downloadRatioGoal);
-    printPeaks("the downloads", downloadPeaks);
-    const qint64 downloadMemoryGoal = downloadMemoryBaseMb + downloadMemoryPerFileMb * downloadBytes / 1000000;
-    std::printf("  this process and the web engine together: %lld MB (goal <= %lld MB: %s)\n",
-                static_cast<long long>(downloadPeaks.totalMb()), static_cast<long long>(downloadMemoryGoal),
-                verdict(downloadPeaks.totalMb() <= downloadMemoryGoal));
-    if (!sameFile(folder.filePath(QStringLiteral("plain.bin")), folder.filePath(QStringLiteral("client.bin"))))
-        cannot(QStringLiteral("the downloaded file differs from the plain download"));
+    if (plainGet.ok && reportClient(QStringLiteral("download 50 MB, SDKClient::downloadFile"), downloadBytes, viaClient,
+                                    plainGet, downloadRatioGoal)) {
+        if (!sameFile(folder.filePath(QStringLiteral("plain.bin")), folder.filePath(QStringLiteral("client.bin"))))
+            report.unmeasured(QStringLiteral("download 50 MB"), QStringLiteral("the file differs from the plain download"));
+        report.atMost(QStringLiteral("download 50 MB, peak of this process and the web engine together"),
+                      double(downloadPeaks.totalMb()),
+                      double(downloadMemoryBaseMb + downloadMemoryPerFileMb * downloadBytes / 1000000), "MB",
+                      describe(downloadPeaks));
+    }
 
     // The page dies while the downloaded file's text is taken from it: the call ends once.
     {
@@ -555,46 +558,43 @@ int main(int argc, char **argv)
              }});
         spinUntil([&] { return ends > 0 && client.initialized(); }, 60000);
         spinUntil([] { return false; }, 2000); // anything late would show now
-        const bool once = ends == 1 && failed && client.initialized();
-        std::printf("  page killed while a result is taken: the call ended %d time(s)%s; ready again: %s (goal: "
-                    "once, as failed, ready again: %s)\n",
-                    ends, failed ? ", as failed" : "", client.initialized() ? "yes" : "no", verdict(once));
+        report.atMost(QStringLiteral("page killed while a result is taken: calls not ended exactly once as failed, "
+                                     "or no page again"),
+                      double((ends != 1) + !failed + !client.initialized()), 0, "",
+                      QStringLiteral("the call ended %1 time(s)").arg(ends));
         client.setSessionJSON(service.sessionJson());
         takeMarks(client);
     }
 
-    std::printf("upload, movie to the stand-in service\n");
     for (qint64 megabytes : {50, 200}) {
         const QString movie = makeMovie(folder, megabytes);
         const qint64 bytes = megabytes * 1000 * 1000;
-        std::printf(" %lld MB\n", static_cast<long long>(megabytes));
+        const QString what = QStringLiteral("upload %1 MB").arg(megabytes);
         const Runs plain = repeat(plainRuns, [&] { return plainUpload(service, token, movie); });
-        reportPlain("plain PUT", bytes, plain);
+        const bool plainOk = reportPlain(what + QStringLiteral(", plain PUT"), bytes, plain);
         QString fileId;
         rendererPid = client.webView()->renderProcessPid();
         resetPeaks();
         const Runs upload = repeat(clientRuns, [&] { return clientUpload(client, movie, &fileId); });
         const Peaks uploadPeaks = peaks();
-        reportClient("SDKClient::uploadMediaFile", bytes, upload, plain,
-                     megabytes == 200 ? uploadRatioGoal : smallUploadRatioGoal);
-        printPeaks("the uploads", uploadPeaks);
-        if (megabytes == 200 && upload.ok && uploadPeaks.rendererMb == 0)
-            cannot(QStringLiteral("the renderer's peak memory was not found"));
-        if (megabytes == 200 && upload.ok) {
-            std::printf("  first progress report after the call: median %.2f s, best %.2f s (goal <= %.0f s: %s)\n",
-                        upload.firstProgressMedian, upload.firstProgressBest, firstProgressGoalSeconds,
-                        verdict(upload.firstProgressBest >= 0 && upload.firstProgressMedian <= firstProgressGoalSeconds));
-            std::printf("  the web engine's renderer: %lld MB (goal <= %lld MB: %s)\n",
-                        static_cast<long long>(uploadPeaks.rendererMb), static_cast<long long>(rendererDuringUploadGoalMb),
-                        verdict(uploadPeaks.rendererMb > 0 && uploadPeaks.rendererMb <= rendererDuringUploadGoalMb));
+        if (plainOk && reportClient(what + QStringLiteral(", SDKClient::uploadMediaFile"), bytes, upload, plain,
+                                    megabytes == 200 ? uploadRatioGoal : smallUploadRatioGoal)) {
+            report.reference(what + QStringLiteral(", peak memory"), describe(uploadPeaks));
+            if (megabytes == 200) {
+                report.atMost(what + QStringLiteral(", first progress report after the call"), upload.firstProgressMedian,
+                              firstProgressGoalSeconds, "s",
+                              QStringLiteral("median; best %1 s").arg(upload.firstProgressBest, 0, 'f', 2));
+                if (uploadPeaks.rendererMb == 0)
+                    report.unmeasured(what + QStringLiteral(", the web engine's renderer"),
+                                      QStringLiteral("its peak memory was not found"));
+                else
+                    report.atMost(what + QStringLiteral(", the web engine's renderer"), double(uploadPeaks.rendererMb),
+                                  double(rendererDuringUploadGoalMb), "MB");
+            }
         }
         QFile::remove(movie);
     }
 
     Platform::FilePanels::setProcessPanels(nullptr);
-    if (cannotMeasure) {
-        std::printf("CANNOT MEASURE: see the lines above\n");
-        return 1;
-    }
-    return 0;
+    return report.finish();
 }

@@ -4,6 +4,7 @@
 #include "ExportApplication/CreatePage.h"
 #include "Platform/NotificationCenter.h"
 
+#include "Halvane/Error.h"
 #include "Halvane/Extensions/NSAlert.h"
 #include "Halvane/Models/SessionStore.h"
 #include "Halvane/Models/Upload.h"
@@ -32,6 +33,14 @@ void showError(const QString &informativeText)
 {
     NSAlert::showAlert(QStringLiteral("Error"), informativeText, NSAlert::Style::warning, QStringLiteral("OK"),
                        std::nullopt, [] {}, false, std::nullopt);
+}
+
+// The failure as the client words it: "Error: " and its message ("Error: Invalid file"), or the
+// description of an error of another domain.
+QString failureText(const Halvane::Error &error)
+{
+    const QString message = error.userInfo.value(QStringLiteral("message")).toString();
+    return QStringLiteral("Error: ") + (error == Halvane::Error::sdkClient(message) ? message : error.description());
 }
 
 } // namespace
@@ -143,36 +152,27 @@ void AppDelegate::uploadMediaFile(const QUrl &url, ProgressWindow *)
 
     const QString id = upload.id;
     const QPointer<AppDelegate> self(this);
-    try {
-        m_clients.sdk->uploadMediaFile(
-            upload, url,
-            [self, id, displayName](double progress) {
-                if (!self)
-                    return;
-                self->postProgress(false, id, displayName, progress);
-                if (self->m_uploadManager) {
-                    if (progress == 100)
-                        self->m_uploadManager->removeUpload(id);
-                    else
-                        self->m_uploadManager->updateProgress(id, progress);
-                }
-            },
-            [self, id, displayName](const QString &fileId) {
-                if (self)
-                    self->uploadCompleted(id, displayName, fileId);
-            },
-            [self, id](const QString &message) {
-                if (self)
-                    self->uploadFailed(id, message);
-            });
-    } catch (const std::exception &error) {
-        const QString description = QString::fromLocal8Bit(error.what());
-        Platform::printLine(QStringLiteral("Error: ") + description);
-        if (m_uploadManager)
-            m_uploadManager->removeUpload(id);
-        removeUploadFromProgressWindow(id);
-        showError(description);
-    }
+    m_clients.sdk->uploadMediaFile(
+        upload, url,
+        [self, id, displayName](double progress) {
+            if (!self)
+                return;
+            self->postProgress(false, id, displayName, progress);
+            if (self->m_uploadManager) {
+                if (progress == 100)
+                    self->m_uploadManager->removeUpload(id);
+                else
+                    self->m_uploadManager->updateProgress(id, progress);
+            }
+        },
+        [self, id, displayName](const QString &fileId) {
+            if (self)
+                self->uploadCompleted(id, displayName, fileId);
+        },
+        [self, id](const Halvane::Error &error) {
+            if (self)
+                self->uploadFailed(id, error);
+        });
 }
 
 void AppDelegate::addUploadToProgressWindow(const QString &id, const QString &fileName)
@@ -219,10 +219,10 @@ void AppDelegate::uploadCompleted(const QString &id, const QString &displayName,
         m_uploadManager->removeUpload(id);
 }
 
-void AppDelegate::uploadFailed(const QString &id, const QString &message)
+void AppDelegate::uploadFailed(const QString &id, const Halvane::Error &error)
 {
     removeUploadFromProgressWindow(id);
     if (m_uploadManager)
         m_uploadManager->removeUpload(id);
-    showError(message);
+    showError(failureText(error));
 }

@@ -13,8 +13,9 @@
 class ProgressWindow;
 
 namespace Halvane {
+struct Error;
 class SessionStore;
-}
+} // namespace Halvane
 
 namespace Platform {
 struct DistributedNotification;
@@ -61,7 +62,7 @@ private:
     void receiveWaitingFiles();
     void postProgress(bool isNew, const QString &id, const QString &fileName, const QVariant &progress);
     void uploadCompleted(const QString &id, const QString &displayName, const QString &fileId);
-    void uploadFailed(const QString &id, const QString &message);
+    void uploadFailed(const QString &id, const Halvane::Error &error);
 
     const ExportServices &m_services;
     ExportClients m_clients;

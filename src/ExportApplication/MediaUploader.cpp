@@ -1,5 +1,6 @@
 #include "ExportApplication/MediaUploader.h"
 
+#include "Halvane/Error.h"
 #include "Halvane/Models/SessionStore.h"
 #include "Halvane/Models/Upload.h"
 #include "Halvane/SDKClient.h"
@@ -23,10 +24,16 @@ public:
     }
 
     void uploadMediaFile(const Halvane::Upload &upload, const QUrl &fileURL, ProgressHandler handleProgress,
-                         TextHandler completion, TextHandler cancellation) override
+                         TextHandler completion, Failure failure) override
     {
+        // The client hands a failure on as "Error: " and its cause.
         client.uploadMediaFile(upload, fileURL, std::move(handleProgress), std::move(completion),
-                               std::move(cancellation));
+                               [failure = std::move(failure)](const QString &reason) {
+                                   const QString prefix = QStringLiteral("Error: ");
+                                   if (failure)
+                                       failure(Halvane::Error::sdkClient(
+                                           reason.startsWith(prefix) ? reason.mid(prefix.size()) : reason));
+                               });
     }
 };
 

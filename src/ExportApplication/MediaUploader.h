@@ -10,6 +10,7 @@
 namespace Halvane {
 class SDKClient;
 class SessionStore;
+struct Error;
 struct Upload;
 } // namespace Halvane
 
@@ -20,6 +21,7 @@ class MediaUploader
 public:
     using ProgressHandler = std::function<void(double progress)>;
     using TextHandler = std::function<void(const QString &text)>;
+    using Failure = std::function<void(const Halvane::Error &error)>;
 
     virtual ~MediaUploader() = default;
 
@@ -28,10 +30,12 @@ public:
     // Runs `callback` once, when the client becomes ready, while `context` lives.
     virtual void onReady(QObject *context, std::function<void()> callback) = 0;
 
-    // Starts the upload; exactly one of `completion` (the new file's id) and `cancellation` (the
-    // reason, as "Error: ..." text) runs later, on the main thread. May throw when it cannot start.
+    // Starts the upload; exactly one of `completion` (the new file's id) and `failure` runs, on the
+    // main thread. Every failure, also one that stops the upload before it starts (a movie that
+    // cannot be read), goes to `failure`: the client's own errors as "SDKClient" errors whose
+    // message is the cause (the client's "Error: Invalid file" is the message "Invalid file").
     virtual void uploadMediaFile(const Halvane::Upload &upload, const QUrl &fileURL, ProgressHandler handleProgress,
-                                 TextHandler completion, TextHandler cancellation) = 0;
+                                 TextHandler completion, Failure failure) = 0;
 };
 
 // The client and the session store of the process, made together at start-up; the store reads the

@@ -24,7 +24,8 @@
 
 int main(int argc, char *argv[])
 {
-    // The client's page and the progress window's scene share one graphics context.
+    // The client's page and the progress window's scene share one graphics context. This only sets
+    // the application's attributes: the web engine starts with the client's page, at start-up.
     QtWebEngineQuick::initialize();
     ExportApp app(argc, argv);
     ExportApp::setApplicationName(Platform::Deployment::exportIdentifier());
@@ -34,8 +35,6 @@ int main(int argc, char *argv[])
         Platform::printLine(QStringLiteral("Error: Quorvella Export cannot listen on the session bus: ") + reason);
         return 1;
     };
-    if (ExportBus::isAlreadyServed(bus))
-        return refuse(QStringLiteral("it is already running."));
 
     Platform::SystemWorkspace workspace;
     Platform::NotificationCenter localNotifications;
@@ -70,12 +69,15 @@ int main(int argc, char *argv[])
         [&scriptingService](QDBusConnection &connection, QString &error) { return scriptingService.registerOn(connection, error); },
     };
 
+    // Start-up runs in the event loop's first turn, before any call that the name lets in.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
-    QTimer::singleShot(0, &delegate, [&] {
-        delegate.applicationDidFinishLaunching();
-        QString error;
-        if (!ExportBus::serve(bus, openDocuments, scripting, error))
-            QCoreApplication::exit(refuse(error));
-    });
+    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+
+    // The name before any start-up work, as the container claims its own: of two copies started
+    // together, the one that does not get it ends here, before it starts the web engine, reads the
+    // keychain or touches the app group's "uploads".
+    QString error;
+    if (!ExportBus::serve(bus, openDocuments, scripting, error))
+        return refuse(error);
     return app.run();
 }

@@ -26,6 +26,35 @@ QString cut(const QString &text, qsizetype maxBytes)
     return text.left(end);
 }
 
+// Controls (line breaks and tabs among them), the line and paragraph separators, and the
+// explicit bidirectional formatting characters. None of these is in the surrogate range, so a
+// pair is never split.
+bool hidesOrReorders(QChar c)
+{
+    switch (c.category()) {
+    case QChar::Other_Control:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        break;
+    }
+    switch (c.direction()) {
+    case QChar::DirLRE:
+    case QChar::DirLRO:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirPDF:
+    case QChar::DirLRI:
+    case QChar::DirRLI:
+    case QChar::DirFSI:
+    case QChar::DirPDI:
+        return true;
+    default:
+        return false;
+    }
+}
+
 struct NameParts
 {
     QString stem;
@@ -55,13 +84,24 @@ QString fitFileName(const QString &fileName, qsizetype maxBytes)
     return cut(parts.stem, maxBytes - extensionBytes) + parts.extension;
 }
 
+QString visibleFileName(const QString &serviceName)
+{
+    QString name = serviceName;
+    for (QChar &c : name)
+        if (hidesOrReorders(c))
+            c = u'_';
+    if (name.startsWith(u'.'))
+        name[0] = u'_';
+    return name;
+}
+
 QString safeFileName(const QString &serviceName)
 {
     const QStringList components = QString(serviceName).remove(QChar(u'\0')).split(u'/', Qt::SkipEmptyParts);
     const QString name = components.isEmpty() ? QString() : components.constLast();
     if (name.isEmpty() || name == u"." || name == u"..")
         return QStringLiteral("download");
-    return fitFileName(name);
+    return fitFileName(visibleFileName(name));
 }
 
 QString alternativeFileName(const QString &fileName, int n)

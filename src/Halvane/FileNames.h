@@ -14,9 +14,15 @@ inline constexpr qsizetype maxFileNameBytes = 255;
 // short enough to leave room for a name) and never cutting a character in two.
 QString fitFileName(const QString &fileName, qsizetype maxBytes = maxFileNameBytes);
 
+// A file name from the service as it may be shown or written: every character that breaks the
+// line, is an invisible control or reorders the text around it (bidirectional embeddings, overrides
+// and isolates, with which "name<U+202E>gnp.exe" would show as "nameexe.png") becomes "_", and so
+// does a leading "." (a hidden file such as ".bash_profile" would not be seen to arrive).
+QString visibleFileName(const QString &serviceName);
+
 // The last path component of `serviceName` ("../x" and "a/b/x" give "x"), without NUL characters,
-// shortened to fit a file system; a name that leaves nothing usable ("", ".", "..", "/") gives
-// "download".
+// made visible (visibleFileName()) and shortened to fit a file system; a name that leaves nothing
+// usable ("", ".", "..", "/") gives "download".
 QString safeFileName(const QString &serviceName);
 
 // The n-th alternative to `fileName` in a folder where it is taken (n from 1): the name without its

@@ -184,11 +184,13 @@ public:
     void unmarkCommentAs(const QString &commentId, CommentState state, Callback<CommentState> completion,
                          Failure failure);
 
-    // Asks where to save the proof's file (proposing the service's name for it), then downloads it
-    // there: `start` once the place is chosen, `progress` in percent, `success` with the saved file.
-    // A cancelled panel ends the download without a callback.
+    // Asks where to save the proof's file (proposing the service's name for it, made safe), then
+    // downloads it there: `start` once the place is chosen, `progress` in percent, `success` with
+    // the saved file. The file replaces what the user chose to replace: a file, or a link itself
+    // (never what the link leads to). A cancelled panel ends the download without any of those
+    // callbacks; only `canceled`, for a caller that keeps state for the call, is told.
     void downloadFile(const Proof &proof, Callback<> start, ProgressHandler progress, Callback<const QUrl &> success,
-                      Failure failure);
+                      Failure failure, Callback<> canceled = {});
     void getFileDetails(const QString &fileId, Callback<const FileDetails &> completion, Failure failure = {});
     // Asks for a folder, then downloads every file into it under its own name made safe and unique
     // there: `start` once the folder is chosen, `progress` for any file, `success` (with the folder)
@@ -198,9 +200,12 @@ public:
 
     void sendReply(const QString &text, const QString &proofId, const QString &parentCommentId, int pageNumber,
                    bool isPrivate, Callback<const CommentEnvelope &> completion, Failure failure = {});
-    // The completion gets the script's answer, or "Error: " and the cause of a failure.
+    // Uploads the files for the reply: the completion gets the service's answer. Nothing is sent
+    // when a file is not a regular file or cannot be read ("Error: Invalid file" is printed and
+    // the failure gets "Invalid file"); a script failure (printed), an answer that is not text
+    // ("Invalid response") or an answer beginning "Error: " (the cause) goes to the failure.
     void uploadAttachments(const QList<AttachmentToUpload> &filesToAttach, const QString &replyId,
-                           Callback<const QString &> completion);
+                           Callback<const QString &> completion, Failure failure);
     // The failure gets "Error: " and the cause.
     void getUser(const QString &userId, Callback<const SpecialUser &> completion, Callback<const QString &> failure);
 

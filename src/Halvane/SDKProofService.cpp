@@ -88,8 +88,10 @@ void SDKProofService::downloadFile(QObject *context, const Proof &proof, Callbac
         if (start)
             start();
     };
+    // A cancelled panel tells the caller nothing, but ends the call (and its deadline).
     m_client.downloadFile(proof, std::move(started), progressing(call, std::move(progress)),
-                          ending(call, std::move(success)), endingFailure(call, failure));
+                          ending(call, std::move(success)), endingFailure(call, failure),
+                          ending(call, Callback<>()));
 }
 
 void SDKProofService::getFileDetails(QObject *context, const QString &fileId, Callback<const FileDetails &> completion,
@@ -171,16 +173,8 @@ void SDKProofService::uploadAttachments(QObject *context, const QList<Attachment
 {
     const auto call = PendingCall::start(context, deadlines().transferIdleMs, failure);
     call->armDeadline();
-    // The client hands a failure on as "Error: " and its cause, in place of the answer.
-    const QString errorPrefix = QStringLiteral("Error: ");
-    auto done = ending(call, std::move(completion));
-    auto failed = endingFailure(call, failure);
-    m_client.uploadAttachments(filesToAttach, replyId, [done, failed, errorPrefix](const QString &answer) {
-        if (answer.startsWith(errorPrefix))
-            failed(Error::sdkClient(answer.mid(errorPrefix.size())));
-        else
-            done(answer);
-    });
+    m_client.uploadAttachments(filesToAttach, replyId, ending(call, std::move(completion)),
+                               endingFailure(call, failure));
 }
 
 } // namespace Halvane

@@ -1,12 +1,11 @@
 #include "MainApplication/UpdateDownload.h"
 
+#include "Platform/LocalFiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-
-#include <filesystem>
-#include <system_error>
 
 UpdateDownload::UpdateDownload(QNetworkAccessManager &network, const QUrl &from, const QString &folder,
                                int stallLimitMs, QObject *parent)
@@ -110,11 +109,8 @@ std::optional<QString> UpdateDownload::save()
         return QStringLiteral("Error moving file: ") + m_fileError;
     m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                           | QFileDevice::ReadOther);
-    // rename() puts the file in the place of the name itself: a link there is replaced, not followed.
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(m_file.fileName()).toStdString(),
-                            QFile::encodeName(m_destination).toStdString(), error);
-    if (error)
+    // A link at the destination is replaced itself, not followed.
+    if (const std::error_code error = Platform::LocalFiles::replaceEntry(m_file.fileName(), m_destination))
         return QStringLiteral("Error moving file: ") + QString::fromLocal8Bit(error.message());
     m_file.setAutoRemove(false);
     m_file.close();

@@ -27,6 +27,9 @@ Rectangle {
         objectName: "loadingIndicator"
         anchors.centerIn: parent
         running: visible
+        // Light on the dark pane, whichever style draws it.
+        palette.text: Theme.primaryText
+        palette.dark: Theme.primaryText
         visible: root.viewModel.phase === RootViewModel.Loading
     }
 

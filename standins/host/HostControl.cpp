@@ -4,7 +4,11 @@
 #include "PanelArea.h"
 #include "PanelProbe.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QWebEngineUrlScheme>
+#include <QWindow>
 
 HostControl::HostControl(HostWindow &window, QObject *parent) : QObject(parent), m_window(window) {}
 
@@ -38,6 +42,20 @@ bool HostControl::Screenshot(const QString &path) { return PanelProbe::grabWidge
 bool HostControl::ScreenshotWindow(const QString &objectName, const QString &path)
 {
     return PanelProbe::grabWindow(objectName, path);
+}
+
+QString HostControl::WindowPlacement(const QString &objectName)
+{
+    auto *window = qobject_cast<QWindow *>(PanelProbe::find(objectName));
+    QWindow *editor = m_window.windowHandle();
+    if (!window || !editor)
+        return {};
+    const auto rect = [](const QRect &r) { return QJsonArray{r.x(), r.y(), r.width(), r.height()}; };
+    const QJsonObject placement{{QStringLiteral("geometry"), rect(window->geometry())},
+                                {QStringLiteral("editor"), rect(editor->geometry())},
+                                {QStringLiteral("dialog"), window->type() == Qt::Dialog},
+                                {QStringLiteral("transientForEditor"), window->transientParent() == editor}};
+    return QString::fromUtf8(QJsonDocument(placement).toJson(QJsonDocument::Compact));
 }
 
 bool HostControl::IsUrlSchemeRegistered(const QString &scheme)

@@ -34,6 +34,10 @@ public slots:
     bool TypeText(const QString &objectName, const QString &text);
     bool Screenshot(const QString &path);
     bool ScreenshotWindow(const QString &objectName, const QString &path);
+    // Where the named window (a sheet) lies, as JSON text: its "geometry" and the editor window's
+    // "editor" ([x, y, width, height]), whether it is a "dialog", and whether it is
+    // "transientForEditor". Empty when there is no such window.
+    QString WindowPlacement(const QString &objectName);
     bool IsUrlSchemeRegistered(const QString &scheme);
     QString HostInfoString();
 

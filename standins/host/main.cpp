@@ -7,6 +7,7 @@
 #include "HostProxy.h"
 #include "HostWindow.h"
 #include "PanelArea.h"
+#include "PanelWarnings.h"
 #include "ShareMenu.h"
 #include "ShareRoad.h"
 #include "Walk.h"
@@ -96,6 +97,9 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // A walk fails on any warning from the panel's QML files, also one given while the panel closes.
+    if (parser.isSet(walk))
+        PanelWarnings::watch();
     window.show();
     if (parser.isSet(openInExport))
         ExportHandOver::handOver(parser.positionalArguments());
@@ -124,5 +128,9 @@ int main(int argc, char *argv[])
     ProExtensionSetHostSingleton(nullptr);
     // One blocking call: the release's notifications have left before the process does.
     bus.interface()->call(QStringLiteral("GetId"));
+    if (parser.isSet(walk) && PanelWarnings::count() > 0) {
+        Platform::printLine(QStringLiteral("walk: the panel's QML files gave %1 warning(s)").arg(PanelWarnings::count()));
+        return 1;
+    }
     return status;
 }

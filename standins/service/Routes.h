@@ -41,6 +41,7 @@ class Service;
 //   GET  /_control/sessions                [Session] with tokens, one per user
 //   POST /_control/faults                  see Faults.h
 //   POST /_control/reset                   back to the fixtures; held requests are answered 503
+//   GET  /_control/held                    {"held": n}: requests a "hang" fault holds now
 //   POST /_control/update                  {"versionText"?, "packageAvailable"?}
 //   GET  /_control/error-reports           [{"contentType", "body"}] in arrival order
 QList<Route> serviceRoutes(Service &service);

@@ -5,6 +5,7 @@
 #include "Service.h"
 
 #include <QHostAddress>
+#include <QJsonObject>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
@@ -96,6 +97,9 @@ const Route *findRoute(const QList<Route> &routes, const QByteArray &method, con
 StandinServer::StandinServer(Service &service, const HttpLimits &limits, QObject *parent)
     : QObject(parent), m_service(service), m_limits(limits), m_routes(serviceRoutes(service))
 {
+    // Lives here rather than with the service's routes: the held requests are the front's.
+    m_routes.append(Route{"GET", {QStringLiteral("_control"), QStringLiteral("held")}, Access::Open, {},
+                          [this](const Call &) { return Reply::json(QJsonObject{{"held", m_held.size()}}); }});
     connect(&m_service, &Service::wasReset, this, &StandinServer::releaseHeldAnswers);
     connect(&m_tcp, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = m_tcp.nextPendingConnection())

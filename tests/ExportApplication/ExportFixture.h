@@ -10,6 +10,7 @@
 #include "Halvane/SessionStoreTestSupport.h"
 #include "RecordingDomain.h"
 
+#include "Halvane/Error.h"
 #include "Halvane/Models/SessionStore.h"
 #include "Halvane/Models/Upload.h"
 #include "Platform/DistributedNotificationCenter.h"
@@ -21,7 +22,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
-#include <stdexcept>
+#include <optional>
 
 // Records each upload it is asked for; the test plays the client's reports.
 class ScriptedUploader final : public MediaUploader
@@ -33,11 +34,11 @@ public:
         QUrl url;
         ProgressHandler progress;
         TextHandler completion;
-        TextHandler cancellation;
+        Failure cancellation;
     };
 
     QList<Call> calls;
-    QString throwing; // not empty: the call throws this
+    std::optional<Halvane::Error> failingAtOnce; // the call fails with it before it returns
     bool ready = true;
 
     bool isReady() const override { return ready; }
@@ -57,10 +58,10 @@ public:
     QList<std::pair<QPointer<QObject>, std::function<void()>>> readyCallbacks;
 
     void uploadMediaFile(const Halvane::Upload &upload, const QUrl &fileURL, ProgressHandler handleProgress,
-                         TextHandler completion, TextHandler cancellation) override
+                         TextHandler completion, Failure cancellation) override
     {
-        if (!throwing.isEmpty())
-            throw std::runtime_error(throwing.toStdString());
+        if (failingAtOnce)
+            return cancellation(*failingAtOnce);
         calls.append({upload, fileURL, std::move(handleProgress), std::move(completion), std::move(cancellation)});
     }
 };

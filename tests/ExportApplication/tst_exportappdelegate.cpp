@@ -318,7 +318,7 @@ void ExportAppDelegateTest::cancellationLeavesOtherUploadsRunning()
     auto [one, two] = startTwoUploads(fixture);
     one.progress(30);
 
-    one.cancellation(QStringLiteral("Error: Invalid file"));
+    one.cancellation(Halvane::Error::sdkClient(QStringLiteral("Invalid file")));
     QCOMPARE(alertTexts(fixture.alerts), QStringList{"Error: Invalid file"});
     QVERIFY(delegate.progressWindow());
     QCOMPARE(delegate.filesUploading(), QStringList{two.upload.id});
@@ -328,7 +328,7 @@ void ExportAppDelegateTest::cancellationLeavesOtherUploadsRunning()
     QVERIFY(fixture.desktop.opened.isEmpty());
 
     two.progress(55);
-    two.cancellation(QStringLiteral("Error: Invalid response"));
+    two.cancellation(Halvane::Error::sdkClient(QStringLiteral("Invalid response")));
     QVERIFY(!delegate.progressWindow());
     fixture.waitForUploadList();
     QCOMPARE(storedIds(fixture.uploadsDomain).last(), QStringLiteral("[]"));
@@ -339,12 +339,11 @@ void ExportAppDelegateTest::uploadThatCannotStart()
 {
     ExportFixture fixture;
     AppDelegate &delegate = fixture.launch();
-    fixture.uploader->throwing = QStringLiteral("The client is gone.");
-    StdoutCapture output;
+    // As for a movie the client cannot read: the failure comes before the call returns.
+    fixture.uploader->failingAtOnce = Halvane::Error::sdkClient(QStringLiteral("Invalid file"));
     delegate.application(files({"clip.mov"}));
 
-    QVERIFY(output.lines().contains(QStringLiteral("Error: The client is gone.")));
-    QCOMPARE(alertTexts(fixture.alerts), QStringList{"The client is gone."});
+    QCOMPARE(alertTexts(fixture.alerts), QStringList{"Error: Invalid file"});
     QVERIFY(!delegate.progressWindow());
     QVERIFY(delegate.filesUploading().isEmpty());
     fixture.waitForUploadList();

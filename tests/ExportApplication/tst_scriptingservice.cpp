@@ -7,7 +7,9 @@
 #include "ExportApplication/Scripting/ScriptingModel.h"
 #include "ExportApplication/Scripting/ScriptingService.h"
 
+#include "ExportApplication/ExportLimits.h"
 #include "Platform/Deployment.h"
+#include "Support/StdoutCapture.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -15,17 +17,44 @@
 #include "DescriptorTesting.h"
 #include "ServedScriptingModel.h"
 
+#include <QFile>
 #include <QTest>
 #include <QThread>
+
+#include <sys/stat.h>
 
 using namespace Scripting;
 
 namespace {
 
-Descriptor makeParameters(const QString &name)
+Descriptor makeParameters(const QString &name, const QVariantMap &metadata = {{kFCPXShareMetadataKeyShareID, "share 7"}})
 {
-    return Bus::makeParameters(Dictionary::assetClass,
-                               {{"name", name}, {"metadata", QVariantMap{{kFCPXShareMetadataKeyShareID, "share 7"}}}});
+    return Bus::makeParameters(Dictionary::assetClass, {{"name", name}, {"metadata", metadata}});
+}
+
+// The nodes of a record of `count` fields, keyed 1, 2, 3 ..., each a short text.
+Bus::Nodes wideRecord(qsizetype count)
+{
+    Bus::Nodes nodes{{2, DescType::record, {}, 0, quint32(count)}};
+    for (qsizetype i = 1; i <= count; ++i)
+        nodes.append({0, DescType::utf8Text, "v", quint32(i), 0});
+    return nodes;
+}
+
+// Calls `method` of the service with the nodes of its arguments, as any caller on the bus can.
+ScriptReply callWith(const QString &method, const QList<Bus::Nodes> &arguments)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(Platform::Deployment::exportIdentifier(), Bus::objectPath(),
+                                                       Bus::interfaceName(), method);
+    for (const Bus::Nodes &nodes : arguments)
+        call << QVariant::fromValue(nodes);
+    const QDBusMessage answer = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("editor"))
+                                    .call(call, QDBus::Block, 10000);
+    if (answer.type() != QDBusMessage::ErrorMessage)
+        return {};
+    if (answer.errorName() != Bus::errorName())
+        return ScriptReply{Descriptor(), 1, answer.errorName() + u' ' + answer.errorMessage()};
+    return Bus::replyFromError(answer.errorMessage());
 }
 
 } // namespace
@@ -125,6 +154,98 @@ private slots:
                                         .call(call, QDBus::Block, 5000);
         QCOMPARE(answer.type(), QDBusMessage::ErrorMessage);
         QCOMPARE(answer.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+    }
+
+    // Each is refused before it is read, within the client's time limit, and the next call is
+    // answered as usual.
+    void oversizedRequestsAreRefused_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QList<Bus::Nodes>>("arguments");
+        QTest::addColumn<QString>("limit");
+
+        const Bus::Nodes attributes = Bus::flatten(Descriptor::record());
+        QTest::newRow("a record of 300,000 fields") << "Get" << QList<Bus::Nodes>{wideRecord(300000)} << "at most 10000.";
+        QTest::newRow("a name of a million characters")
+            << "Make" << QList<Bus::Nodes>{Bus::flatten(makeParameters(QString(1000000, u'n'))), attributes}
+            << "at most 65536 (64 KiB) in one value.";
+        QVariantMap metadata;
+        for (int i = 0; i < 40; ++i)
+            metadata.insert(QStringLiteral("key %1").arg(i), QString(30000, u'm'));
+        QTest::newRow("forty metadata texts of 30,000 characters")
+            << "Make" << QList<Bus::Nodes>{Bus::flatten(makeParameters("clip", metadata)), attributes}
+            << "at most 1048576 (1 MiB) in one descriptor.";
+        QTest::newRow("a file address of 100,000 bytes")
+            << "Open" << QList<Bus::Nodes>{{{0, DescType::fileURL, "file:///" + QByteArray(100000, 'f'), 0, 0}}}
+            << "(64 KiB) in one value.";
+    }
+
+    void oversizedRequestsAreRefused()
+    {
+        QFETCH(QString, method);
+        QFETCH(QList<Bus::Nodes>, arguments);
+        QFETCH(QString, limit);
+
+        // Answered within the call's time limit of 10 s.
+        const ScriptReply reply = callWith(method, arguments);
+        QCOMPARE(reply.errorNumber, ScriptError::eventFailed);
+        QVERIFY2(reply.errorString.contains(limit), qPrintable(reply.errorString.left(300)));
+
+        const ScriptReply next = m_client->make(makeParameters("after " + method));
+        QVERIFY2(!next.failed(), qPrintable(next.errorString));
+    }
+
+    void longValuesAreLoggedShortAndKeptWhole()
+    {
+        const QString name(30000, u'n'); // 60,000 bytes: within the limits
+        StdoutCapture output;
+        const ScriptReply made = m_client->make(makeParameters(name, {{"note", name}}));
+        const QStringList lines = output.lines();
+        QVERIFY2(!made.failed(), qPrintable(made.errorString));
+
+        QVERIFY(!lines.filter(QStringLiteral("nameParameter: ")).isEmpty());
+        const QString shown = QString(ExportLimits::loggedValueCharacters, u'n') + QStringLiteral("\u2026 (30000 characters)");
+        for (const QString &line : lines.filter(QStringLiteral("nameParameter: ")) + lines.filter(QStringLiteral("metadataset: ")))
+            QVERIFY2(line.contains(shown), qPrintable(line.left(300)));
+        for (const QString &line : lines)
+            QVERIFY2(!line.contains(QString(ExportLimits::loggedValueCharacters + 1, u'n')), qPrintable(line.left(300)));
+
+        QCOMPARE(m_client->get(propertyOf(made.result, "name")).result, Descriptor::text(name));
+        const ScriptReply metadata = m_client->get(propertyOf(made.result, "metadata"));
+        QCOMPARE(scriptingUserDefinedRecordWithDescriptor(metadata.result).value("note"), QVariant(name));
+    }
+
+    void collectionFilesThatCannotBeRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("one byte over the limit") << "large" << "more than 8388608 bytes (8 MiB)";
+        QTest::newRow("a named pipe") << "pipe" << "couldn\u2019t be opened";
+        QTest::newRow("a device behind a link") << "device" << "couldn\u2019t be opened";
+    }
+
+    // Refused with the error of a file that cannot be read, without reading it or waiting on it.
+    void collectionFilesThatCannotBeRead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString path = m_folder.filePath(kind + ".assetcollection");
+        QFile::remove(path);
+        if (kind == "large") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(ExportLimits::collectionFileBytes + 1)); // sparse: nothing is written
+        } else if (kind == "pipe") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            QVERIFY(QFile::link("/dev/zero", path));
+        }
+
+        const ScriptReply reply = m_client->open(descriptorWithURL(QUrl::fromLocalFile(path)));
+        QCOMPARE(reply.errorNumber, ScriptError::eventFailed);
+        QVERIFY2(reply.errorString.contains(reason), qPrintable(reply.errorString));
+        QVERIFY2(reply.errorString.contains(kind + ".assetcollection"), qPrintable(reply.errorString));
+        QVERIFY(!m_client->make(makeParameters("after " + kind)).failed());
     }
 
     void aMissingProgramIsAnError()

@@ -95,6 +95,11 @@ private slots:
         QTest::newRow("no name") << std::optional<QString>() << "" << "";
         QTest::newRow("dot in a folder") << std::optional<QString>("v1.2/notes") << "v1.2/notes" << "";
         QTest::newRow("non-ASCII extension") << std::optional<QString>("straße.ß") << "straße" << "SS";
+        // What is shown is what is written: nothing reorders or hides the text.
+        QTest::newRow("right-to-left override") << std::optional<QString>(QStringLiteral("invoice\u202Egnp.exe"))
+                                                << "invoice_gnp" << "EXE";
+        QTest::newRow("line break") << std::optional<QString>("a\nb.txt") << "a_b" << "TXT";
+        QTest::newRow("hidden") << std::optional<QString>(".bash_profile") << "_bash_profile" << "";
     }
 
     void fileItemNames()

@@ -18,7 +18,18 @@ private slots:
 
         QTest::newRow("plain") << "clip.mov" << "clip.mov";
         QTest::newRow("quotes and spaces stay") << "Voice-over script \"final\".txt" << "Voice-over script \"final\".txt";
-        QTest::newRow("hidden name stays") << ".notes" << ".notes";
+        // Nothing in a name may hide or reorder what is shown, nor make a hidden file.
+        QTest::newRow("hidden name is made visible") << ".bash_profile" << "_bash_profile";
+        QTest::newRow("only the leading dot") << "...x" << "_..x";
+        QTest::newRow("hidden after folders") << "a/.x" << "_x";
+        QTest::newRow("line breaks and tabs") << "a\nb\r\nc\td.txt" << "a_b__c_d.txt";
+        QTest::newRow("line and paragraph separators") << QStringLiteral("a\u2028b\u2029c") << "a_b_c";
+        QTest::newRow("DEL and a C1 control") << QStringLiteral("a\u007Fb\u0085c") << "a_b_c";
+        QTest::newRow("right-to-left override") << QStringLiteral("name\u202Egnp.exe") << "name_gnp.exe";
+        QTest::newRow("embeddings") << QStringLiteral("\u202Ba\u202Ab\u202Cc\u202Dd") << "_a_b_c_d";
+        QTest::newRow("isolates") << QStringLiteral("\u2066a\u2067b\u2068c\u2069") << "_a_b_c_";
+        QTest::newRow("right-to-left letters stay") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD.txt")
+                                                    << QStringLiteral("\u05E9\u05DC\u05D5\u05DD.txt");
         QTest::newRow("backslash is a letter here") << "a\\b" << "a\\b";
         QTest::newRow("parent") << "../x" << "x";
         QTest::newRow("deep parent") << "../../../../etc/cron.d/x" << "x";
@@ -45,6 +56,28 @@ private slots:
         QFETCH(QString, serviceName);
         QFETCH(QString, expected);
         QCOMPARE(Halvane::safeFileName(serviceName), expected);
+    }
+
+    // The name as shown in a list keeps its folders and may be empty; only what hides or reorders
+    // text, and a leading dot, change.
+    void visibleFileName_data()
+    {
+        QTest::addColumn<QString>("serviceName");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("plain") << "clip.mov" << "clip.mov";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("folders stay") << "v1.2/notes" << "v1.2/notes";
+        QTest::newRow("hidden") << ".notes" << "_notes";
+        QTest::newRow("override") << QStringLiteral("a\u202Egnp.exe") << "a_gnp.exe";
+        QTest::newRow("surrogate pair stays") << QStringLiteral("\U0001F600.mov") << QStringLiteral("\U0001F600.mov");
+    }
+
+    void visibleFileName()
+    {
+        QFETCH(QString, serviceName);
+        QFETCH(QString, expected);
+        QCOMPARE(Halvane::visibleFileName(serviceName), expected);
     }
 
     void alternativeFileName_data()

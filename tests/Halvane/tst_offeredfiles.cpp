@@ -35,6 +35,15 @@ QString readInPage(Bridge::ScriptPage &page, const QUrl &address, const QString 
     return QStringLiteral("<failed>");
 }
 
+// The file at `path`, open for reading, as the operations offer it.
+std::unique_ptr<QFile> opened(const QString &path)
+{
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly))
+        qFatal("cannot open a test file");
+    return file;
+}
+
 bool loadPage(Bridge::ScriptPage &page)
 {
     bool ready = false;
@@ -91,14 +100,14 @@ private slots:
         QFETCH(qsizetype, length);
         QFETCH(qsizetype, offered);
         const QByteArray bytes = bytesOfLength(length);
-        const QUrl address = m_page->offerFile(file(QStringLiteral("movie-%1.mov").arg(length), bytes), offered);
+        const QUrl address = m_page->offerFile(opened(file(QStringLiteral("movie-%1.mov").arg(length), bytes)), offered);
         QCOMPARE(readInPage(*m_page, address), QStringLiteral("text:") + QString::fromLatin1(bytes.first(offered).toBase64()));
     }
 
     void fileThatShrankIsNotReadShort()
     {
         const QString path = file(QStringLiteral("shrinking.mov"), bytesOfLength(4 * 3 * 256 * 1024));
-        const QUrl address = m_page->offerFile(path, 4 * 3 * 256 * 1024);
+        const QUrl address = m_page->offerFile(opened(path), 4 * 3 * 256 * 1024);
         QFile shrink(path);
         QVERIFY(shrink.resize(3 * 256 * 1024 + 10)); // the first block is there, the rest is not
         QCOMPARE(readInPage(*m_page, address), QStringLiteral("refused"));
@@ -122,7 +131,7 @@ private slots:
         QFETCH(QString, method);
         QFETCH(QString, read);
         const QByteArray bytes("movie");
-        QUrl address = m_page->offerFile(file(QStringLiteral("once.mov"), bytes), bytes.size());
+        QUrl address = m_page->offerFile(opened(file(QStringLiteral("once.mov"), bytes)), bytes.size());
         if (before == u"read")
             QCOMPARE(readInPage(*m_page, address), QStringLiteral("text:") + QString::fromLatin1(bytes.toBase64()));
         else if (before == u"withdrawn")
@@ -138,7 +147,7 @@ private slots:
         Bridge::ScriptPage other(QStringList{});
         QVERIFY(loadPage(other));
         const QByteArray bytes("not yours");
-        const QUrl address = m_page->offerFile(file(QStringLiteral("mine.mov"), bytes), bytes.size());
+        const QUrl address = m_page->offerFile(opened(file(QStringLiteral("mine.mov"), bytes)), bytes.size());
         QCOMPARE(readInPage(other, address), QStringLiteral("refused"));
         // The offer still stands for the page it was made for.
         QCOMPARE(readInPage(*m_page, address), QStringLiteral("text:") + QString::fromLatin1(bytes.toBase64()));

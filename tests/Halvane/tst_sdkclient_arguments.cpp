@@ -217,7 +217,7 @@ private slots:
         }) << QJsonObject{{QStringLiteral("getUser"), sentinel}} << QJsonArray{call("getUser", {hostile})}
                                  << QStringList{"failure Error: Invalid user"};
         QTest::newRow("uploadAttachments: no files") << Operation([](SDKClient &c, Recorder &r) {
-            c.uploadAttachments({}, hostile, r.record<const QString &>("completion"));
+            c.uploadAttachments({}, hostile, r.record<const QString &>("completion"), r.record<const Error &>("failure"));
         }) << QJsonObject{{QStringLiteral("uploadAttachments"), QStringLiteral("stored")}}
                                                      << QJsonArray{call("uploadAttachments",
                                                                         {QJsonArray{}, hostile, QJsonArray{}})}
@@ -264,7 +264,8 @@ private slots:
             {QStringLiteral("1"), QStringLiteral("ignored name"), QUrl::fromLocalFile(firstPath)},
             {QStringLiteral("2"), QStringLiteral("ignored too"), QUrl::fromLocalFile(secondPath)}};
         recorder.call([&] {
-            m_client->uploadAttachments(attachments, QStringLiteral("r-1"), recorder.record<const QString &>("completion"));
+            m_client->uploadAttachments(attachments, QStringLiteral("r-1"), recorder.record<const QString &>("completion"),
+                                        recorder.record<const Error &>("failure"));
         });
         QVERIFY(recorder.waitFor(1));
         QCOMPARE(recorder.lines(), QStringList{"completion stored"});
@@ -387,7 +388,8 @@ private slots:
             c.sendReply("t", "p", "c", 1, false, recorder.record<const CommentEnvelope &>("reply"),
                         recorder.record<const Error &>("reply failed"));
             c.uploadAttachments({AttachmentToUpload{QStringLiteral("a"), QStringLiteral("a"), QUrl::fromLocalFile(attachment)}},
-                                "r", recorder.record<const QString &>("attachments"));
+                                "r", recorder.record<const QString &>("attachments"),
+                                recorder.record<const Error &>("attachments failed"));
             c.getUser("u", recorder.record<const SpecialUser &>("user"), recorder.record<const QString &>("user failed"));
             c.getFileDetails("f", recorder.record<const FileDetails &>("details"), recorder.record<const Error &>("details failed"));
             c.downloadFile(proof, recorder.record<>("start"), {}, recorder.record<const QUrl &>("saved"),
@@ -405,8 +407,7 @@ private slots:
         client.reset();
         QStringList ended = recorder.lines();
         ended.sort();
-        QCOMPARE(ended, (QStringList{"all failed WebEngineScript", "attachments Error: Error Domain=WebEngineScript Code=2 "
-                                                                   "UserInfo={message=the page was closed}",
+        QCOMPARE(ended, (QStringList{"all failed WebEngineScript", "attachments failed WebEngineScript",
                                      "comments failed WebEngineScript", "details failed WebEngineScript",
                                      "download failed WebEngineScript", "folder failed WebEngineScript",
                                      "folder failed WebEngineScript", "folder start", "inbox failed WebEngineScript",

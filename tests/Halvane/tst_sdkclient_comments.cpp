@@ -6,6 +6,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Halvane;
 using namespace OperationTesting;
@@ -48,7 +53,7 @@ Operation reply(const QString &proofId = "p-1001", const QString &parentId = "c-
 Operation attach(const QList<AttachmentToUpload> &files, const QString &replyId = "c-102")
 {
     return [files, replyId](SDKClient &c, Recorder &r) {
-        c.uploadAttachments(files, replyId, r.record<const QString &>("completion"));
+        c.uploadAttachments(files, replyId, r.record<const QString &>("completion"), r.record<const Error &>("failure"));
     };
 }
 
@@ -158,21 +163,26 @@ private slots:
             << text("uploadAttachments", "stored, thanks") << attach(one) << QStringList{"completion stored, thanks"}
             << QStringList{};
         QTest::newRow("attachments: unknown reply") << Fault{} << attach(one, "c-none")
-                                                    << QStringList{"completion " + scriptError + "*"}
+                                                    << QStringList{"failure WebEngineScript"}
                                                     << QStringList{scriptError};
         QTest::newRow("attachments: service fails") << status("uploadAttachments") << attach(one)
-                                                    << QStringList{"completion " + scriptError + "*"}
+                                                    << QStringList{"failure WebEngineScript"}
                                                     << QStringList{scriptError};
+        QTest::newRow("attachments: an error as the answer")
+            << text("uploadAttachments", "Error: quota exceeded") << attach(one)
+            << QStringList{"failure quota exceeded"} << QStringList{};
         QTest::newRow("attachments: not a string") << nonString("uploadAttachments") << attach(one)
-                                                   << QStringList{"completion Error: Invalid response"}
-                                                   << QStringList{};
+                                                   << QStringList{"failure Invalid response"} << QStringList{};
         QTest::newRow("attachments: a missing file sends nothing")
             << status("uploadAttachments") << attach({one.at(0), {"2", "gone", QUrl::fromLocalFile("/nonexistent/x")}})
-            << QStringList{"completion Error: Invalid file"} << QStringList{"Error: Invalid file"};
+            << QStringList{"failure Invalid file"} << QStringList{"Error: Invalid file"};
         // Opens, but every read fails: never sent as an empty attachment.
         QTest::newRow("attachments: a file that cannot be read sends nothing")
             << status("uploadAttachments") << attach({one.at(0), {"2", "mem", QUrl::fromLocalFile("/proc/self/mem")}})
-            << QStringList{"completion Error: Invalid file"} << QStringList{"Error: Invalid file"};
+            << QStringList{"failure Invalid file"} << QStringList{"Error: Invalid file"};
+        QTest::newRow("attachments: a folder sends nothing")
+            << status("uploadAttachments") << attach({one.at(0), {"2", "folder", QUrl::fromLocalFile(m_folder.path())}})
+            << QStringList{"failure Invalid file"} << QStringList{"Error: Invalid file"};
 
         // getUser
         QTest::newRow("user") << Fault{} << user("u-bruno") << QStringList{"completion u-bruno/bruno@northwind.example"}
@@ -248,7 +258,8 @@ private slots:
         const QList<AttachmentToUpload> files{{"1", "ignored", file("it's \"first\".bin", first)},
                                               {"2", "ignored", file("empty", {})}};
         QString answer;
-        m_service.client().uploadAttachments(files, "c-102", [&](const QString &text) { answer = text; });
+        m_service.client().uploadAttachments(files, "c-102", [&](const QString &text) { answer = text; },
+                                             [](const Error &error) { QFAIL(qPrintable(error.description())); });
         QVERIFY(spinUntil([&] { return !answer.isEmpty(); }));
 
         const QJsonArray stored = QJsonDocument::fromJson(answer.toUtf8()).array();
@@ -264,6 +275,35 @@ private slots:
         QCOMPARE(content(0), first);
         QCOMPARE(content(1), QByteArray());
         QCOMPARE(m_service.service().comment("p-1001", "c-102").value("attachments").toArray().size(), 2);
+    }
+
+    // A named pipe is refused at once, whether or not anything writes to it; before, the upload
+    // waited for a writer and sent whatever came.
+    void namedPipeIsNeverRead()
+    {
+        QVERIFY(m_service.prepare());
+        const QString pipe = m_folder.filePath("pipe.mov");
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        // A writer that sends a few bytes as soon as someone opens the pipe for reading.
+        std::unique_ptr<QThread> writer(QThread::create([pipe] {
+            QFile end(pipe);
+            if (end.open(QIODevice::WriteOnly))
+                end.write("from the pipe");
+        }));
+        writer->start();
+
+        PrintedLines lines;
+        Recorder recorder;
+        m_service.run({}, attach({{"1", "pipe.mov", QUrl::fromLocalFile(pipe)}}), {"failure Invalid file"}, recorder);
+        QCOMPARE(lines.lines(), QStringList{"Error: Invalid file"});
+        QCOMPARE(m_service.service().comment("p-1001", "c-102").value("attachments").toArray().size(), 0);
+
+        // Lets the writer go: its open waits for a reader.
+        const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+        QVERIFY(writer->wait(10000));
+        ::close(reader);
+        QFile::remove(pipe);
     }
 };
 

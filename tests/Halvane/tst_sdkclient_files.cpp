@@ -363,15 +363,93 @@ private slots:
         QCOMPARE(contents(saved), big);
     }
 
+    void proposedNameIsMadeSafe_data()
+    {
+        QTest::addColumn<QString>("serviceName");
+        QTest::addColumn<QString>("proposed");
+
+        QTest::newRow("folders") << "../../etc/cron.d/x" << "x";
+        QTest::newRow("bidirectional override") << QStringLiteral("invoice\u202Egnp.exe") << "invoice_gnp.exe";
+        QTest::newRow("leading dot") << ".profile" << "_profile";
+    }
+
     void proposedNameIsMadeSafe()
     {
+        QFETCH(QString, serviceName);
+        QFETCH(QString, proposed);
+
         QVERIFY(m_service.prepare());
-        const QString id = store({{"../../etc/cron.d/x", "bytes"}}).at(0);
+        const QString id = store({{serviceName, "bytes"}}).at(0);
         m_panels.addAnswer(std::nullopt);
         Recorder recorder;
         download(id)(m_service.client(), recorder);
         QVERIFY(spinUntil([&] { return !m_panels.requests().isEmpty(); }));
-        QCOMPARE(m_panels.requests().at(0).proposedFileName, QStringLiteral("x"));
+        QCOMPARE(m_panels.requests().at(0).proposedFileName, proposed);
+    }
+
+    // The user confirmed replacing what is at the chosen place: a link there is replaced itself,
+    // and what it leads to stays as it was; a file there is replaced and keeps its permissions.
+    void singleDownloadReplacesALinkItself_data()
+    {
+        QTest::addColumn<QString>("atPlace"); // what the chosen place holds before
+
+        QTest::newRow("a link that leads nowhere") << "dangling";
+        QTest::newRow("a link to a file in another folder") << "file link";
+        QTest::newRow("a link to another folder") << "folder link";
+        QTest::newRow("a file") << "file";
+    }
+
+    void singleDownloadReplacesALinkItself()
+    {
+        QFETCH(QString, atPlace);
+
+        QVERIFY(m_service.prepare());
+        const QByteArray bytes = "the downloaded movie";
+        const QString id = store({{"clip.mov", bytes}}).at(0);
+        QTemporaryDir outside;
+        const QString pointedTo = outside.filePath("precious");
+        const QByteArray precious = "not the download";
+        const QString chosen = path("saved.mov");
+        if (atPlace == u"file link" || atPlace == u"file") {
+            QFile file(atPlace == u"file" ? chosen : pointedTo);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(precious) == precious.size());
+            file.close();
+            QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+        } else if (atPlace == u"folder link") {
+            QVERIFY(QDir().mkpath(pointedTo));
+        }
+        if (atPlace != u"file")
+            QVERIFY(QFile::link(pointedTo, chosen));
+        m_panels.addAnswer(QUrl::fromLocalFile(chosen));
+
+        Recorder recorder;
+        recorder.call([&] { download(id)(m_service.client(), recorder); });
+        QVERIFY(recorder.waitFor(2));
+        QCOMPARE(recorder.lines(), (QStringList{"start", "success " + chosen}));
+        const QFileInfo saved(chosen);
+        QVERIFY(!saved.isSymLink());
+        QCOMPARE(contents(chosen), bytes);
+        QCOMPARE(filesIn(m_folder->path()), QStringList{"saved.mov"});
+        if (atPlace == u"file")
+            QCOMPARE(saved.permissions() & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+        else if (atPlace == u"file link")
+            QCOMPARE(contents(pointedTo), precious);
+        else if (atPlace == u"folder link")
+            QCOMPARE(filesIn(pointedTo), QStringList{});
+        else
+            QVERIFY(!QFileInfo::exists(pointedTo));
+    }
+
+    // A folder under the chosen name is never replaced: the download fails and leaves nothing.
+    void singleDownloadOverAFolderFails()
+    {
+        QVERIFY(m_service.prepare());
+        QVERIFY(QDir(m_folder->path()).mkdir("saved.mov"));
+        m_panels.addAnswer(QUrl::fromLocalFile(path("saved.mov")));
+        Recorder recorder;
+        m_service.run({}, download("f-1001"), {"start", "failure QFileDevice"}, recorder);
+        QCOMPARE(filesIn(m_folder->path()), QStringList{"saved.mov"});
+        QCOMPARE(filesIn(path("saved.mov")), QStringList{});
     }
 
     // --- folder download ---------------------------------------------------------------------------
@@ -463,6 +541,10 @@ private slots:
         QTest::newRow("empty") << "" << "download";
         QTest::newRow("dot") << "." << "download";
         QTest::newRow("dot dot") << ".." << "download";
+        QTest::newRow("hidden name") << ".bash_profile" << "_bash_profile";
+        QTest::newRow("line break and tab") << "a\nb\tc.txt" << "a_b_c.txt";
+        QTest::newRow("bidirectional override") << QStringLiteral("name\u202Egnp.exe") << "name_gnp.exe";
+        QTest::newRow("bidirectional isolate") << QStringLiteral("\u2067clip\u2069.mov") << "_clip_.mov";
     }
 
     void hostileNamesStayInTheFolder()
@@ -485,6 +567,51 @@ private slots:
         QCOMPARE(contents(QDir(picked).filePath(savedAs)), QByteArray("hostile"));
         QCOMPARE(filesIn(path("picked")), QStringList{"inner"});
         QCOMPARE(filesIn(m_folder->path()), QStringList{"picked"});
+    }
+
+    // A name held by a link is taken, whatever the link leads to: the file goes under the next
+    // free name, and the link and what it leads to stay as they were.
+    void folderDownloadNeverWritesThroughALink_data()
+    {
+        QTest::addColumn<QString>("target"); // what the link at "clip.mov" leads to, outside the folder
+
+        QTest::newRow("nothing") << "nothing";
+        QTest::newRow("a file") << "file";
+        QTest::newRow("a folder") << "folder";
+    }
+
+    void folderDownloadNeverWritesThroughALink()
+    {
+        QFETCH(QString, target);
+
+        QVERIFY(m_service.prepare());
+        const QByteArray bytes = "the attachment";
+        const QString id = store({{"clip.mov", bytes}}).at(0);
+        QTemporaryDir outside;
+        const QString pointedTo = outside.filePath("precious");
+        const QByteArray precious = "not the attachment";
+        if (target == u"file") {
+            QFile file(pointedTo);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(precious) == precious.size());
+        } else if (target == u"folder") {
+            QVERIFY(QDir().mkpath(pointedTo));
+        }
+        QVERIFY(QFile::link(pointedTo, path("clip.mov")));
+        m_panels.addAnswer(QUrl::fromLocalFile(m_folder->path()));
+
+        Recorder recorder;
+        recorder.call([&] { downloadAll({id})(m_service.client(), recorder); });
+        QVERIFY(recorder.waitFor(2));
+        QCOMPARE(recorder.lines(), (QStringList{"start", "success " + m_folder->path()}));
+        QCOMPARE(filesIn(m_folder->path()), (QStringList{"clip(1).mov", "clip.mov"}));
+        QCOMPARE(contents(path("clip(1).mov")), bytes);
+        QCOMPARE(QFileInfo(path("clip.mov")).symLinkTarget(), pointedTo);
+        if (target == u"file")
+            QCOMPARE(contents(pointedTo), precious);
+        else if (target == u"folder")
+            QCOMPARE(filesIn(pointedTo), QStringList{});
+        else
+            QVERIFY(!QFileInfo::exists(pointedTo));
     }
 
     void folderThatCannotBeWritten_data()
@@ -512,34 +639,77 @@ private slots:
         QCOMPARE(filesIn(QDir::currentPath()), workingFolder);
     }
 
-    void killedFolderDownloadLeavesNoPartUnderTheFinalName()
+    // A download killed part way never leaves part of the file under its final name, nor anywhere
+    // a link at that name leads.
+    void killedDownloadLeavesNoPartUnderTheFinalName_data()
     {
+        QTest::addColumn<QString>("mode");     // the helper's: "folder" or "file"
+        QTest::addColumn<QString>("atName");   // what "big.bin" is before: "nothing", "file", "dangling link"
+        QTest::addColumn<bool>("pastParts");   // killed only once something other than a part appears
+
+        QTest::newRow("into a folder") << "folder" << "nothing" << false;
+        QTest::newRow("into a folder, under a link that leads nowhere") << "folder" << "dangling link" << true;
+        QTest::newRow("replacing a chosen file") << "file" << "file" << false;
+    }
+
+    void killedDownloadLeavesNoPartUnderTheFinalName()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, atName);
+        QFETCH(bool, pastParts);
+
         QVERIFY(m_service.prepare());
         QByteArray bytes(48 * 1024 * 1024, Qt::Uninitialized);
         for (qsizetype i = 0; i < bytes.size(); ++i)
             bytes[i] = char(i * 2654435761u >> 13);
         const QString id = storeLarge("big.bin", bytes);
         QVERIFY(!id.isEmpty());
+        const QByteArray earlier = "the file the user chose to replace";
+        QTemporaryDir outside;
+        const QString pointedTo = outside.filePath("elsewhere.bin");
+        if (atName == u"file") {
+            QFile file(path("big.bin"));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size());
+        } else if (atName == u"dangling link") {
+            QVERIFY(QFile::link(pointedTo, path("big.bin")));
+        }
+        const QStringList before = filesIn(m_folder->path());
 
         QProcess helper;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QUORVELLA_SERVICE_URL", m_service.service().url().toString());
         helper.setProcessEnvironment(environment);
         helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        helper.start(FOLDER_DOWNLOAD_HELPER, {m_folder->path(), id});
+        helper.start(DOWNLOAD_HELPER, {mode, mode == u"folder" ? m_folder->path() : path("big.bin"), id});
         QVERIFY(helper.waitForStarted());
         helper.write(m_service.service().sessionJson());
         helper.closeWriteChannel();
-        // Killed as soon as anything appears in the folder: that is when a part could be left.
-        QVERIFY(spinUntil([&] { return !filesIn(m_folder->path()).isEmpty() || helper.state() == QProcess::NotRunning; },
-                          60000));
+        // Killed as soon as anything new appears: that is when a part could be left.
+        const auto appeared = [&] {
+            if (QFileInfo(pointedTo).exists())
+                return true;
+            for (const QString &name : filesIn(m_folder->path()))
+                if (!before.contains(name) && !(pastParts && name.endsWith(".part")))
+                    return true;
+            return false;
+        };
+        QVERIFY(spinUntil([&] { return appeared() || helper.state() == QProcess::NotRunning; }, 60000));
         helper.kill();
         helper.waitForFinished();
+        const bool finished = helper.exitStatus() == QProcess::NormalExit;
+        if (finished)
+            QCOMPARE(helper.exitCode(), 0);
+        QVERIFY(finished || filesIn(m_folder->path()) != before || QFileInfo(pointedTo).exists());
 
-        const QStringList left = filesIn(m_folder->path());
-        QVERIFY(!left.isEmpty());
-        for (const QString &name : left) {
-            if (name == u"big.bin")
+        QVERIFY2(!QFileInfo(pointedTo).exists(), "written where the link leads");
+        if (atName == u"dangling link")
+            QCOMPARE(QFileInfo(path("big.bin")).symLinkTarget(), pointedTo);
+        for (const QString &name : filesIn(m_folder->path())) {
+            if (name == u"big.bin" && atName == u"file")
+                QVERIFY2(contents(path(name)) == earlier || contents(path(name)) == bytes, "a part of the file");
+            else if (name == u"big.bin" && atName == u"dangling link")
+                continue;
+            else if (name == u"big.bin" || name == u"big(1).bin")
                 QVERIFY2(contents(path(name)) == bytes, "a part of the file under its final name");
             else
                 QVERIFY2(name.startsWith(".big.bin.") && name.endsWith(".part"), qPrintable(name));

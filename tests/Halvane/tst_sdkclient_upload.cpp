@@ -4,11 +4,15 @@
 
 #include "Halvane/Models/Upload.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <limits>
+
+#include <sys/stat.h>
 
 using namespace Halvane;
 using namespace OperationTesting;
@@ -53,6 +57,8 @@ private slots:
         for (int i = 0; i < 20 * 1000 * 1000 + 2; ++i)
             m_movie.append(char(i * 2654435761u >> 24));
         m_moviePath = file("movie.mov", m_movie);
+        QCOMPARE(::mkfifo(QFile::encodeName(m_folder.filePath("pipe.mov")).constData(), 0600), 0);
+        QVERIFY(QDir(m_folder.path()).mkdir("folder.mov"));
         QVERIFY(m_service.start());
     }
 
@@ -74,12 +80,26 @@ private slots:
                                                 << QStringList{"Value: Error: quota exceeded"};
         QTest::newRow("not a string") << nonString("uploadMediaFile", QJsonValue()) << "movie.mov"
                                       << QStringList{"cancellation Error: Invalid response"} << QStringList{};
+        QTest::newRow("an empty answer") << text("uploadMediaFile", "") << "movie.mov"
+                                         << QStringList{"cancellation Error: Invalid response"} << QStringList{};
+        QTest::newRow("a blank answer") << text("uploadMediaFile", "  ") << "movie.mov"
+                                        << QStringList{"cancellation Error: Invalid response"} << QStringList{};
+        QTest::newRow("line breaks and tabs only") << text("uploadMediaFile", "\n\t\r\n") << "movie.mov"
+                                                   << QStringList{"cancellation Error: Invalid response"}
+                                                   << QStringList{};
         QTest::newRow("missing movie: no script call") << status("uploadMediaFile") << "missing.mov"
                                                        << QStringList{"cancellation Error: Invalid file"}
                                                        << QStringList{"Error: Error Domain=QFileDevice"};
         QTest::newRow("empty movie: no script call") << status("uploadMediaFile") << "empty.mov"
                                                      << QStringList{"cancellation Error: Invalid file"}
                                                      << QStringList{"Error: Invalid file"};
+        // Opening a pipe nobody writes to would wait for ever.
+        QTest::newRow("named pipe: not waited on") << status("uploadMediaFile") << "pipe.mov"
+                                                   << QStringList{"cancellation Error: Invalid file"}
+                                                   << QStringList{"Error: Error Domain=QFileDevice"};
+        QTest::newRow("folder") << status("uploadMediaFile") << "folder.mov"
+                                << QStringList{"cancellation Error: Invalid file"}
+                                << QStringList{"Error: Error Domain=QFileDevice"};
     }
 
     void outcomes()
@@ -168,7 +188,8 @@ private slots:
         QVERIFY(m_service.prepare({"uploadMediaFile", {{"fault", "hang"}}}));
         Recorder recorder;
         recorder.call([&] { send(m_moviePath)(m_service.client(), recorder); });
-        QVERIFY(recorder.waitFor(0, 1000));
+        // The reset must find the request held, or it would let later ones through unanswered.
+        QTRY_VERIFY_WITH_TIMEOUT(m_service.service().heldRequests() > 0, 60000);
         QCOMPARE(recorder.lines(), QStringList{}); // no answer yet, so no callback
         QVERIFY(m_service.service().reset()); // held requests are answered 503
         QVERIFY(recorder.waitFor(1));

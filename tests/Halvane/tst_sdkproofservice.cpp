@@ -5,6 +5,10 @@
 #include "Halvane/Models/CommentFiles.h"
 #include "Halvane/Models/Proof.h"
 #include "Halvane/SDKProofService.h"
+#include "Platform/ScriptedFilePanels.h"
+
+#include <QScopeGuard>
+#include <QTimer>
 
 using namespace OperationTesting;
 using namespace Halvane;
@@ -81,6 +85,29 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(error, 10000);
         QCOMPARE(error->domain, QStringLiteral("SDKClient"));
         QVERIFY(error->userInfo.value("message").toString().startsWith("Error: "));
+    }
+
+    // A cancelled save panel tells the caller nothing, but ends the call: its deadline goes with it,
+    // instead of living as long as the caller.
+    void cancelledSavePanelEndsTheCall()
+    {
+        QVERIFY(m_service.prepare());
+        Platform::ScriptedFilePanels panels;
+        Platform::FilePanels::setProcessPanels(&panels);
+        const auto restore = qScopeGuard([] { Platform::FilePanels::setProcessPanels(nullptr); });
+        panels.addAnswer(std::nullopt);
+        SDKProofService service(m_service.client());
+        QObject context;
+        QStringList calls;
+        Proof proof;
+        proof.fileId = "f-1001";
+        service.downloadFile(
+            &context, proof, [&] { calls.append("start"); }, [&](double) { calls.append("progress"); },
+            [&](const QUrl &) { calls.append("success"); }, [&](const Error &) { calls.append("failure"); });
+        QCOMPARE(context.findChildren<QTimer *>().size(), 1); // the deadline, waiting for the panel's answer
+        QTRY_VERIFY_WITH_TIMEOUT(!panels.requests().isEmpty(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(context.findChildren<QTimer *>().size(), 0, 10000);
+        QCOMPARE(calls, QStringList{});
     }
 
 private:

@@ -283,8 +283,10 @@ void FakeProofService::downloadFile(QObject *context, const Proof &proof, Callba
                  const std::optional<QUrl> target = m_panels
                                                         ? m_panels->runSavePanel(name)
                                                         : QUrl::fromLocalFile(m_downloads.filePath(name));
-                 if (!target)
-                     return; // cancelled: no callback
+                 if (!target) {
+                     call->end(); // cancelled: ends the call, with no callback
+                     return;
+                 }
                  if (!call->progress())
                      return;
                  if (start)
@@ -466,13 +468,14 @@ void FakeProofService::uploadAttachments(QObject *context, const QList<Attachmen
     const auto call = PendingCall::start(context, deadlines().transferIdleMs, failure);
     call->armDeadline();
     auto done = ending(call, std::move(completion));
+    auto fail = endingFailure(call, failure);
     QStringList arguments{replyId};
     for (const AttachmentToUpload &a : filesToAttach)
         arguments.append(a.name);
     dispatch(QStringLiteral("uploadAttachments"), arguments,
-             [this, done, filesToAttach, replyId] {
-                 if (uploadAnswer)
-                     return done(*uploadAnswer);
+             [this, done, fail, filesToAttach, replyId] {
+                 if (uploadFailure)
+                     return fail(*uploadFailure);
                  // The files join the reply, so a reload lists them with it.
                  for (CommentEnvelope &c : comments) {
                      if (c.id != replyId)
@@ -488,5 +491,5 @@ void FakeProofService::uploadAttachments(QObject *context, const QList<Attachmen
                  }
                  done(QStringLiteral("%1 attachments uploaded").arg(filesToAttach.size()));
              },
-             endingFailure(call, failure));
+             fail);
 }

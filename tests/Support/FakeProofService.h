@@ -67,9 +67,9 @@ public:
     QList<Halvane::FileDetails> files;
     // The creation date every created reply carries (none: the answer has no date).
     std::optional<QString> replyCreatedDate;
-    // When set, what every attachment upload reports in place of the service's answer (the client
-    // hands some failures on as an answer beginning "Error: ").
-    std::optional<QString> uploadAnswer;
+    // When set, every attachment upload fails with it, as the client fails one whose files it
+    // cannot read.
+    std::optional<Halvane::Error> uploadFailure;
     // When set, a confirmed folder download hands its callbacks here instead of writing files; the
     // test reports for the files. The call stays open (its deadline restarted by each report)
     // until `canceled` or the deadline.

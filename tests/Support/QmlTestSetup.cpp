@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QQmlEngine>
+#include <QQmlError>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 QmlFakes::QmlFakes(QHash<QString, Factory> factories, QObject *parent)
     : QObject(parent), m_factories(std::move(factories))
@@ -39,6 +41,20 @@ void QmlFakes::storeSession(const QString &userId)
     m_fakes->sessionStore.setSession(session);
 }
 
+void QmlFakes::script(const QString &operation, const QString &mode)
+{
+    static const QHash<QString, FakeProofService::Mode> modes{{QStringLiteral("answer"), FakeProofService::Mode::Answer},
+                                                             {QStringLiteral("fail"), FakeProofService::Mode::Fail},
+                                                             {QStringLiteral("never"), FakeProofService::Mode::Never},
+                                                             {QStringLiteral("hold"), FakeProofService::Mode::Hold}};
+    const auto it = modes.constFind(mode);
+    if (it == modes.cend()) {
+        qWarning("Fakes.script: no mode named %s", qPrintable(mode));
+        return;
+    }
+    m_fakes->proofService.setMode(operation, *it);
+}
+
 void QmlFakes::reset()
 {
     m_made.reset();
@@ -47,8 +63,28 @@ void QmlFakes::reset()
     emit reset_();
 }
 
+bool QmlTestSetup::isOwnQml(const QUrl &url)
+{
+    if (url.scheme() == u"qrc")
+        return url.path().startsWith(u"/qt/qml/Quorvella/");
+    return url.isLocalFile() && url.toLocalFile().startsWith(QStringLiteral(QUORVELLA_SOURCE_DIR "/"));
+}
+
 void QmlTestSetup::qmlEngineAvailable(QQmlEngine *engine)
 {
+    // Each warning is still printed; ours also fail the test function under way and the run.
+    connect(engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError> &warnings) {
+        for (const QQmlError &warning : warnings) {
+            if (!isOwnQml(warning.url()))
+                continue;
+            ++m_ownWarnings;
+            if (QTest::currentTestFunction()) {
+                const QByteArray text = "A QML warning from our own files: " + warning.toString().toUtf8();
+                const QByteArray file = warning.url().toString().toUtf8();
+                QTest::qFail(text.constData(), file.constData(), warning.line());
+            }
+        }
+    });
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     auto *fakes = new QmlFakes(m_factories, engine);
     qmlRegisterSingletonInstance("QuorvellaTest", 1, 0, "Fakes", fakes);

@@ -7,12 +7,16 @@
 //         Setup() { addFactory("ContentViewModel", [](FakeServices &f, QObject *parent) -> QObject * {
 //             return new ContentViewModel(f.services, parent); }); }
 //     };
-//     QUICK_TEST_MAIN_WITH_SETUP(tst_name, Setup)
+//     QUORVELLA_QUICK_TEST_MAIN(tst_name, Setup)
 //
 // Each engine gets the extension module's import path and the singleton `Fakes` (import
 // QuorvellaTest): Fakes.make("<factory>") makes an object on the current fakes, Fakes.reset()
 // starts over with fresh fakes, Fakes.proofService is the FakeProofService (setInitialized()),
-// Fakes.storeSession("u-alice") / storeSession("") sign in and out.
+// Fakes.storeSession("u-alice") / storeSession("") sign in and out, Fakes.script("loadAllProofs",
+// "fail") scripts the fake service.
+//
+// A warning of the engine (TypeError, ReferenceError, binding loop, ...) from one of our own QML
+// files fails the test function it happens in, and the run: it is a fault, never noise.
 
 #include "FakeServices.h"
 
@@ -47,6 +51,8 @@ public:
     Q_INVOKABLE QStringList notifications() const { return m_fakes->notifications.posts; }
     // Stores a session of that fixture user in the session store ("" stores none).
     Q_INVOKABLE void storeSession(const QString &userId);
+    // Scripts the fake service's `operation` ("" all): "answer", "fail", "never" or "hold".
+    Q_INVOKABLE void script(const QString &operation, const QString &mode);
 
 signals:
     void reset_();
@@ -79,9 +85,28 @@ class QmlTestSetup : public QObject
 public:
     void addFactory(const QString &name, QmlFakes::Factory factory) { m_factories.insert(name, std::move(factory)); }
 
+    // Whether the url is one of our QML files: the extension's module or a test's own file.
+    static bool isOwnQml(const QUrl &url);
+    // The warnings our QML files gave, in this run.
+    int ownWarnings() const { return m_ownWarnings; }
+
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine);
 
 private:
     QHash<QString, QmlFakes::Factory> m_factories;
+    int m_ownWarnings = 0;
 };
+
+// QUICK_TEST_MAIN_WITH_SETUP (the runner includes <QtQuickTest>), and the run fails too when one of our QML files warned, also where
+// no test function was running (while a test file's objects go, say).
+#define QUORVELLA_QUICK_TEST_MAIN(name, SetupClass)                                                                 \
+    int main(int argc, char **argv)                                                                                \
+    {                                                                                                              \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                 \
+        SetupClass setup;                                                                                          \
+        const int failures = quick_test_main_with_setup(argc, argv, #name, QUICK_TEST_SOURCE_DIR, &setup);         \
+        if (setup.ownWarnings() > 0)                                                                               \
+            qWarning("%d warning(s) from our QML files: the run fails", setup.ownWarnings());                      \
+        return failures > 0 || setup.ownWarnings() > 0 ? 1 : 0;                                                    \
+    }

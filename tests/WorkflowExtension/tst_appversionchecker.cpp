@@ -9,12 +9,14 @@
 #include <QTcpSocket>
 #include <QtTest>
 
-// Answers every request with one canned HTTP response and counts the requests.
+// Answers every request with one canned HTTP response and counts the requests. A declared length
+// beyond the body's cuts the answer short: the connection closes after the body.
 class CannedServer : public QTcpServer
 {
 public:
     QByteArray status = "200 OK";
     QByteArray body;
+    std::optional<qsizetype> declaredLength;
     QStringList paths;
 
     CannedServer()
@@ -23,8 +25,9 @@ public:
             while (QTcpSocket *socket = nextPendingConnection()) {
                 connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     paths.append(QString::fromLatin1(socket->readAll().split(' ').value(1)));
+                    const qsizetype length = declaredLength.value_or(body.size());
                     socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/plain\r\nConnection: close\r\n"
-                                  + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                                  + "Content-Length: " + QByteArray::number(length) + "\r\n\r\n" + body);
                     socket->disconnectFromHost();
                 });
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -142,6 +145,25 @@ private slots:
         QCOMPARE(network.findChildren<QNetworkReply *>().size(), 1);
         QTRY_VERIFY(network.findChildren<QNetworkReply *>().isEmpty());
         QCOMPARE(output.lines(), QStringList{"Host version: 1.0.0"});
+    }
+
+    // A 200 answer whose connection closes before the declared length is a failed check, however
+    // good the part that came looks.
+    void answerCutShortIsNoVersion()
+    {
+        CannedServer server;
+        server.body = "1.4.1";
+        server.declaredLength = 6;
+        QNetworkAccessManager network;
+        StdoutCapture output;
+        AppVersionChecker checker(network, "1.4.0", server.url());
+        QSignalSpy checked(&checker, &AppVersionChecker::checked);
+        QVERIFY(checked.wait(5000));
+        const QStringList lines = output.lines();
+        QVERIFY2(lines.value(1).startsWith("Error fetching version: "), qPrintable(lines.join('\n')));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(checker.upToDateVersion(), QString());
+        QVERIFY(!checker.newVersionAvailable());
     }
 
     // A later failed check keeps what the last good one read.

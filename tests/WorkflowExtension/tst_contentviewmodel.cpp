@@ -68,6 +68,30 @@ private slots:
         QCOMPARE(widths.comments, comments);
     }
 
+    // The comments pane takes what the dashboard leaves beside a divider 3 wide.
+    void dashboardWidth_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("chosen");
+        QTest::addColumn<double>("dashboard");
+        QTest::newRow("wide: the ideal share") << 1400.0 << -1.0 << 980.0;
+        QTest::newRow("at the threshold: the comments keep their minimum") << 1000.0 << -1.0 << 697.0;
+        QTest::newRow("below it") << 800.0 << -1.0 << 497.0;
+        QTest::newRow("both minimums and a little") << 620.0 << -1.0 << 317.0;
+        QTest::newRow("exactly both minimums") << 603.0 << -1.0 << 300.0;
+        QTest::newRow("too narrow for both: the dashboard keeps its minimum") << 500.0 << -1.0 << 300.0;
+        QTest::newRow("dragged") << 1400.0 << 500.0 << 500.0;
+        QTest::newRow("dragged wider than the room left") << 900.0 << 800.0 << 597.0;
+        QTest::newRow("dragged below the minimum") << 1400.0 << 120.0 << 300.0;
+    }
+    void dashboardWidth()
+    {
+        QFETCH(double, width);
+        QFETCH(double, chosen);
+        QFETCH(double, dashboard);
+        QCOMPARE(ContentViewModel::dashboardWidth(width, 3, chosen), dashboard);
+    }
+
     void readyFiveSecondsAfterAppearing()
     {
         FakeServices fakes;

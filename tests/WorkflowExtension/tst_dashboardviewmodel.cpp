@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(proofs().proofsLists().at(2), service().folder(2));
     }
 
-    // A failed load ends the loading state and keeps the lists.
+    // A failed load ends the loading state, keeps the lists and says it failed until a load succeeds.
     void failedLoad()
     {
         service().setMode(QStringLiteral("loadAllProofs"), Mode::Fail);
@@ -130,6 +130,11 @@ private slots:
         QVERIFY(m_dashboard->isLoadingProofs());
         QTRY_VERIFY(!m_dashboard->isLoadingProofs());
         QCOMPARE(proofs().proofsLists(), ProofLists(3));
+        QVERIFY(m_dashboard->proofsLoadFailed());
+        service().setMode(QStringLiteral("loadAllProofs"), Mode::Answer);
+        m_dashboard->loadAllProofs();
+        QTRY_VERIFY(!m_dashboard->isLoadingProofs());
+        QVERIFY(!m_dashboard->proofsLoadFailed());
     }
 
     // Re-filtering follows real changes of the lists and of the trigger only.
@@ -280,10 +285,11 @@ private slots:
         QNetworkAccessManager network;
         AppVersionChecker checker(network, QStringLiteral("1.0.0"), host.url());
         MainAppState state;
-        bool reloaded = false, loading = false;
+        bool reloaded = false, loading = false, failed = false;
         DashboardFooterViewModel footer(m_fakes->services, state, checker, proofs(), options(),
                                         {[&] { return reloaded; }, [&](const bool &v) { reloaded = v; }},
-                                        {[&] { return loading; }, [&](const bool &v) { loading = v; }});
+                                        {[&] { return loading; }, [&](const bool &v) { loading = v; }},
+                                        {[&] { return failed; }, [&](const bool &v) { failed = v; }});
         QSignalSpy updates(&footer, &DashboardFooterViewModel::newVersionAvailableChanged);
         QTRY_VERIFY(footer.newVersionAvailable());
         QCOMPARE(updates.size(), 1);
@@ -387,7 +393,8 @@ private slots:
                                     ProofOrderingEnum::name, false));
     }
 
-    // A failed reload ends the loading state, keeps the lists and raises no reloaded flag.
+    // A failed reload ends the loading state, keeps the lists, raises no reloaded flag and says it
+    // failed until a reload succeeds.
     void failedReload()
     {
         loaded();
@@ -398,6 +405,11 @@ private slots:
         QTRY_VERIFY(!m_dashboard->isLoadingProofs());
         QVERIFY(!m_dashboard->proofsReloaded());
         QCOMPARE(proofs().proofsLists(), before);
+        QVERIFY(m_dashboard->proofsLoadFailed());
+        service().setMode(QStringLiteral("fetchProofsInFolder"), Mode::Answer);
+        m_dashboard->footer()->reload();
+        QTRY_VERIFY(m_dashboard->proofsReloaded());
+        QVERIFY(!m_dashboard->proofsLoadFailed());
     }
 
     // A reload the service never answers ends at the call's deadline; the line the service prints

@@ -1,7 +1,8 @@
 // The Qt Quick Test runner of the dashboard's views and the shared controls (qml-dashboard/tst_*.qml),
 // on fakes. `Shots.save(item, name)` writes the item's window to build/screenshots/dashboard/<name>.png
-// for people to look at.
+// for people to look at. `Fakes.make("ServedFolders")` changes what the fake service serves.
 #include "WorkflowExtension/Controllers/Environment.h"
+#include "WorkflowExtension/Models/MainAppState.h"
 
 #include "Support/QmlTestSetup.h"
 
@@ -10,6 +11,27 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQuickTest>
+
+// The folders as the fake service serves them, changed between a first load and a later fetch.
+class ServedFolders : public QObject
+{
+    Q_OBJECT
+
+public:
+    ServedFolders(FakeProofService &service, QObject *parent) : QObject(parent), m_service(service) {}
+
+    // Folder 0 Inbox, 1 Outbox, 2 Sent serves one proof fewer: its first.
+    Q_INVOKABLE void dropFirst(int folder)
+    {
+        static const QStringList names{QStringLiteral("inbox"), QStringLiteral("outbox"), QStringLiteral("sent")};
+        const QList<Halvane::Proof> served = m_service.folder(folder);
+        if (!served.isEmpty())
+            m_service.folders[names.value(folder)].removeOne(served.constFirst().id);
+    }
+
+private:
+    FakeProofService &m_service;
+};
 
 class Setup : public QmlTestSetup
 {
@@ -29,6 +51,15 @@ public:
                            R"({"id":"b","filename":"second.mov","progress":100,"timestamp":1}])"));
             return new Environment(fakes.services, parent);
         });
+        // The container ready: with a session, every footer button is enabled.
+        addFactory("ReadyEnvironment", [](FakeServices &fakes, QObject *parent) -> QObject * {
+            auto *environment = new Environment(fakes.services, parent);
+            environment->mainAppState()->setIsReady(true);
+            return environment;
+        });
+        addFactory("ServedFolders", [](FakeServices &fakes, QObject *parent) -> QObject * {
+            return new ServedFolders(fakes.proofService, parent);
+        });
     }
 
 public slots:
@@ -40,5 +71,5 @@ public slots:
     }
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(tst_dashboardviews, Setup)
+QUORVELLA_QUICK_TEST_MAIN(tst_dashboardviews, Setup)
 #include "tst_dashboardviews.moc"

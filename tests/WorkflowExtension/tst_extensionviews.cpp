@@ -27,5 +27,5 @@ public:
     }
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(tst_extensionviews, Setup)
+QUORVELLA_QUICK_TEST_MAIN(tst_extensionviews, Setup)
 #include "tst_extensionviews.moc"

@@ -26,7 +26,7 @@ QList<Row> rows(const QString &text)
 class RowModel : public KeyedListModel
 {
 public:
-    using KeyedListModel::KeyedListModel;
+    explicit RowModel(bool delegatesHoldRowState = true) { setDelegatesHoldRowState(delegatesHoldRowState); }
 
     void set(const QList<Row> &next)
     {
@@ -55,7 +55,7 @@ class KeyedListModelTest : public QObject
     // ends equal to `next`, it never resets, a kept row's persistent index follows it to its new
     // place (it was moved, not removed and inserted again), a gone row's index is invalid, and
     // exactly the rows whose content changed are announced as changed.
-    void checkUpdate(RowModel &model, const QList<Row> &next, int *moves = nullptr)
+    void checkUpdate(RowModel &model, const QList<Row> &next, int *moves = nullptr, int *layoutChanges = nullptr)
     {
         QHash<QString, QPersistentModelIndex> before;
         QHash<QString, QString> oldValues;
@@ -65,6 +65,7 @@ class KeyedListModelTest : public QObject
         }
         QSignalSpy resets(&model, &QAbstractItemModel::modelAboutToBeReset);
         QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+        QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
         QSignalSpy counts(&model, &KeyedListModel::countChanged);
         QSet<QString> announcedChanged;
         const auto connection = connect(&model, &QAbstractItemModel::dataChanged, this,
@@ -97,6 +98,17 @@ class KeyedListModelTest : public QObject
                 QVERIFY2(!it->isValid(), qPrintable(it.key()));
         if (moves)
             *moves = int(moved.size());
+        if (layoutChanges)
+            *layoutChanges = int(layouts.size());
+    }
+
+    // Rows named "r0".."r<count-1>".
+    static QList<Row> numbered(int count)
+    {
+        QList<Row> result;
+        for (int i = 0; i < count; ++i)
+            result.append({QStringLiteral("r%1").arg(i), QString()});
+        return result;
     }
 
 private slots:
@@ -117,6 +129,8 @@ private slots:
         QTest::newRow("content change only") << "a1 b1 c1" << "a1 b2 c1" << 0;
         QTest::newRow("everything at once") << "a b1 c d e f" << "g f b2 h d a" << 3;
         QTest::newRow("all new") << "a b c" << "d e f" << 0;
+        QTest::newRow("block to the top") << "a b c d e f" << "d e f a b c" << 1;
+        QTest::newRow("blocks cross") << "a b c d e f g h" << "g h c d e f a b" << 2;
     }
 
     void update()
@@ -162,6 +176,91 @@ private slots:
             if (QTest::currentTestFailed())
                 QFAIL(qPrintable(QStringLiteral("round %1").arg(round)));
         }
+    }
+
+    // Long lists through permutations, reversals, rotations and mixes of removes, inserts, moves
+    // and changes, for a model whose delegates hold row state (only moves) and one whose
+    // delegates do not (a large reorder as one layout change).
+    void largeUpdates_data()
+    {
+        QTest::addColumn<bool>("delegatesHoldRowState");
+        QTest::newRow("moves") << true;
+        QTest::newRow("layout changes") << false;
+    }
+    void largeUpdates()
+    {
+        QFETCH(bool, delegatesHoldRowState);
+        QRandomGenerator random(20240611);
+        RowModel model(delegatesHoldRowState);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QList<Row> all = numbered(600);
+        checkUpdate(model, all.mid(0, 400));
+        for (int round = 0; round < 40; ++round) {
+            QList<Row> next = model.current();
+            switch (round % 5) {
+            case 0: // another order
+                std::shuffle(next.begin(), next.end(), random);
+                break;
+            case 1: // the order reversed
+                std::reverse(next.begin(), next.end());
+                break;
+            case 2: // a rotation: two blocks change places
+                std::rotate(next.begin(), next.begin() + random.bounded(int(next.size())), next.end());
+                break;
+            case 3: // a few rows move
+                for (int i = 0; i < 5; ++i)
+                    next.move(random.bounded(int(next.size())), random.bounded(int(next.size())));
+                break;
+            default: // some go, some come, some change, the rest shuffled a little
+                next.removeIf([&](const Row &) { return random.bounded(4) == 0; });
+                for (const Row &row : all) {
+                    const auto sameKey = [&](const Row &other) { return other.key == row.key; };
+                    if (random.bounded(6) == 0 && std::none_of(next.cbegin(), next.cend(), sameKey))
+                        next.insert(random.bounded(int(next.size()) + 1), row);
+                }
+                for (Row &row : next)
+                    if (random.bounded(10) == 0)
+                        row.value = QString::number(round);
+                for (int i = 0; i + 1 < next.size(); i += 2 + random.bounded(5))
+                    next.swapItemsAt(i, i + 1);
+                break;
+            }
+            checkUpdate(model, next);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(QStringLiteral("round %1").arg(round)));
+        }
+    }
+
+    // How a reorder is announced: as moves, rows that stand together moving as one block, unless
+    // the delegates hold no row state and many rows move: then as one layout change.
+    void reorderAnnouncement_data()
+    {
+        QTest::addColumn<bool>("delegatesHoldRowState");
+        QTest::addColumn<int>("moving"); // rows that must move: every other row changes place with its neighbour
+        QTest::addColumn<int>("moves");
+        QTest::addColumn<int>("layoutChanges");
+        const int few = KeyedListModel::mostAnnouncedMoves, many = few + 1;
+        QTest::newRow("few, delegates hold state") << true << few << few << 0;
+        QTest::newRow("many, delegates hold state") << true << many << many << 0;
+        QTest::newRow("few, state in the model") << false << few << few << 0;
+        QTest::newRow("many, state in the model") << false << many << 0 << 1;
+    }
+    void reorderAnnouncement()
+    {
+        QFETCH(bool, delegatesHoldRowState);
+        QFETCH(int, moving);
+        QFETCH(int, moves);
+        QFETCH(int, layoutChanges);
+        RowModel model(delegatesHoldRowState);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        checkUpdate(model, numbered(3 * moving));
+        QList<Row> next = model.current();
+        for (int i = 0; i < moving; ++i)
+            next.swapItemsAt(3 * i, 3 * i + 1);
+        int announcedMoves = 0, announcedLayouts = 0;
+        checkUpdate(model, next, &announcedMoves, &announcedLayouts);
+        QCOMPARE(announcedMoves, moves);
+        QCOMPARE(announcedLayouts, layoutChanges);
     }
 };
 

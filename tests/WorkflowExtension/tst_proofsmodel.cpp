@@ -224,6 +224,46 @@ private slots:
         QCOMPARE(ids(filteredAndOrdered(lists, 1, search, statusWithId(status), order, true)), descending);
     }
 
+    // Names from some systems come decomposed ("e" and a combining accent); the search finds a
+    // name whatever form either side is in, and only canonical equivalents: "cafe" is not "café".
+    void searchMatchesCanonicalEquivalents_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("found");
+        const QString composed = QStringLiteral("caf\u00e9"), decomposed = QStringLiteral("cafe\u0301");
+        QTest::newRow("composed term, decomposed name")
+            << QStringLiteral("d:Night ") + decomposed + QStringLiteral("|o:other") << composed << QStringList{"d"};
+        QTest::newRow("decomposed term, composed name")
+            << QStringLiteral("c:") + composed + QStringLiteral(" cut|o:other") << decomposed << QStringList{"c"};
+        QTest::newRow("upper-case decomposed name")
+            << QStringLiteral("u:CAFE\u0301|o:other") << composed << QStringList{"u"};
+        QTest::newRow("the bare letter is another text")
+            << QStringLiteral("c:") + composed + QStringLiteral("|d:") + decomposed + QStringLiteral("|p:cafe")
+            << QStringLiteral("cafe") << QStringList{"p"};
+    }
+
+    void searchMatchesCanonicalEquivalents()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, search);
+        QFETCH(QStringList, found);
+        const ProofLists lists{proofs("x:inbox"), proofs(folder), proofs("y:sent")};
+        QCOMPARE(ids(filteredAndOrdered(lists, 1, search, std::nullopt, ProofOrderingEnum::priority, false)), found);
+
+        // The model, whose names are folded when its lists change: whole, then one folder replaced.
+        ProofsModel model;
+        model.setProofsLists(lists);
+        model.filterProofs({1, QStringLiteral("Outbox")}, search, std::nullopt, ProofOrderingEnum::priority, false);
+        QCOMPARE(ids(model.filteredProofs()), found);
+        model.setProofsList(1, proofs("n:none"));
+        model.filterProofs({1, QStringLiteral("Outbox")}, search, std::nullopt, ProofOrderingEnum::priority, false);
+        QVERIFY(model.filteredProofs().isEmpty());
+        model.setProofsList(1, proofs(folder));
+        model.filterProofs({1, QStringLiteral("Outbox")}, search, std::nullopt, ProofOrderingEnum::priority, false);
+        QCOMPARE(ids(model.filteredProofs()), found);
+    }
+
     void folderWithoutList_data()
     {
         QTest::addColumn<qint64>("folder");

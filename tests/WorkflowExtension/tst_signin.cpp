@@ -2,6 +2,7 @@
 #include "WorkflowExtension/Components/LandingPage/LandingPageViewModel.h"
 
 #include "Support/FakeServices.h"
+#include "Support/SampleSession.h"
 #include "Support/StdoutCapture.h"
 
 #include "Halvane/Extensions/JSON.h"
@@ -14,20 +15,6 @@ namespace {
 
 const QUrl webApplication("http://127.0.0.1:8765");
 
-Session aliceSession()
-{
-    Session session;
-    session.userId = "u-alice";
-    session.token = "secret-token-123";
-    session.sharedKey = "shared-key-456";
-    session.privateKeyPEMDollar = "private-key-789";
-    session.privateKeyPEM = "private-key-789";
-    session.publicKeyPEM = "public-key";
-    session.serverPublicKeyPEM = "server-key";
-    session.user.id = "u-alice";
-    session.user.email = "alice@northwind.example";
-    return session;
-}
 
 QString sessionMessage(const Session &session)
 {
@@ -119,9 +106,12 @@ private slots:
         QFETCH(bool, obtained);
         std::optional<Session> received;
         AuthBridge bridge(webApplication, [&](const Session &session) { received = session; });
-        bridge.setPageUrl(page);
+        // The address is the view's, read when the message comes.
+        QObject webView;
+        AuthMessagePort port(bridge, &webView);
+        webView.setProperty("url", page);
         StdoutCapture output;
-        bridge.postMessage(handler, body);
+        port.postMessage(handler, body);
         QTest::qWait(10); // handled in a later turn
         const QStringList printed = output.lines();
         QCOMPARE(printed, lines);
@@ -141,8 +131,7 @@ private slots:
         QCOMPARE(landing.loginSheetIsPresented(), false);
         landing.toggleLoginSheet();
         QCOMPARE(landing.loginSheetIsPresented(), true);
-        landing.authBridge()->setPageUrl(landing.loginUrl());
-        landing.authBridge()->postMessage("sessionObtained", sessionMessage(aliceSession()));
+        landing.authBridge()->postMessage(landing.loginUrl(), "sessionObtained", sessionMessage(aliceSession()));
         QTRY_COMPARE(landing.loginSheetIsPresented(), false);
         QCOMPARE(fakes.sessionStore.session(), std::optional<Session>(aliceSession()));
         QVERIFY(fakes.keychain->items.size() == 1);
@@ -162,12 +151,11 @@ private slots:
         FakeServices fakes;
         LandingPageViewModel landing(fakes.services);
         landing.toggleLoginSheet();
-        landing.authBridge()->setPageUrl(landing.loginUrl());
-        landing.authBridge()->postMessage("sessionObtained", sessionMessage(aliceSession()));
+        landing.authBridge()->postMessage(landing.loginUrl(), "sessionObtained", sessionMessage(aliceSession()));
         if (cancelFirst)
             landing.setLoginSheetIsPresented(false);
         else
-            landing.authBridge()->postMessage("sessionObtained", sessionMessage(aliceSession()));
+            landing.authBridge()->postMessage(landing.loginUrl(), "sessionObtained", sessionMessage(aliceSession()));
         QTest::qWait(10);
         QCOMPARE(landing.loginSheetIsPresented(), false);
         QCOMPARE(fakes.sessionStore.session(), std::optional<Session>(aliceSession()));
@@ -178,8 +166,7 @@ private slots:
         FakeServices fakes;
         LandingPageViewModel landing(fakes.services);
         landing.toggleLoginSheet();
-        landing.authBridge()->setPageUrl(landing.loginUrl());
-        landing.authBridge()->postMessage("sessionObtained", QJsonValue("{}"));
+        landing.authBridge()->postMessage(landing.loginUrl(), "sessionObtained", QJsonValue("{}"));
         QTest::qWait(10);
         QVERIFY(landing.loginSheetIsPresented());
         QVERIFY(!fakes.sessionStore.session());

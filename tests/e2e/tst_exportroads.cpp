@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString previousProofIdKey = QStringLiteral("previousProofId");
@@ -53,6 +55,8 @@ private slots:
     void withoutSessionAlertsAndEnds();
     void editorStartsTheProgramWhenItIsNotRunning();
     void aSecondCopyLeavesTheFirstAlone();
+    void ofTwoCopiesStartedTogetherTheLoserStartsNothing();
+    void aNamedPipeCalledLikeAMovieIsRefused();
 
 private:
     QProcessEnvironment environment() const;
@@ -261,6 +265,50 @@ void ExportRoadsTest::aSecondCopyLeavesTheFirstAlone()
              "no refusal printed");
     QVERIFY(first->ownsName());
     QCOMPARE(first->process().state(), QProcess::Running);
+}
+
+void ExportRoadsTest::ofTwoCopiesStartedTogetherTheLoserStartsNothing()
+{
+    // Both start before either owns the name; which one gets it is up to the bus.
+    BusProgram one(QStringLiteral(EXPORT_PATH), exportName(), environment());
+    BusProgram two(QStringLiteral(EXPORT_PATH), exportName(), environment());
+    one.process().start();
+    two.process().start();
+    QVERIFY(one.process().waitForStarted() && two.process().waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(one.process().state() == QProcess::NotRunning || two.process().state() == QProcess::NotRunning,
+                             20000);
+    BusProgram &loser = one.process().state() == QProcess::NotRunning ? one : two;
+    BusProgram &winner = &loser == &one ? two : one;
+
+    QCOMPARE(loser.process().exitCode(), 1);
+    const QString output = loser.output();
+    QVERIFY2(output.contains(QStringLiteral("Error: Quorvella Export cannot listen on the session bus: it is already running.")),
+             qPrintable(output));
+    // The start-up's first line comes before its client (the web engine), the keychain and "uploads".
+    QVERIFY2(!output.contains(QStringLiteral("Application did finish launching")), qPrintable(output));
+
+    QTRY_VERIFY_WITH_TIMEOUT(winner.output().contains(QStringLiteral("Application did finish launching")), 20000);
+    QVERIFY(winner.ownsName());
+    QCOMPARE(winner.process().state(), QProcess::Running);
+}
+
+void ExportRoadsTest::aNamedPipeCalledLikeAMovieIsRefused()
+{
+    Platform::SecretServiceKeychain(Platform::Deployment::keychainAccessGroup())
+        .writeData(m_service.sessionJson(), Platform::Deployment::keychainKey());
+    Platform::SecretServiceKeychain::waitForPendingJobs();
+    const QString pipe = m_folder.filePath(QStringLiteral("x.mov"));
+    QFile::remove(pipe);
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    BusProgram *program = startExport(QStringLiteral("OK"));
+    QVERIFY(program);
+    QVERIFY(handOver({pipe}));
+    // Opening the pipe to read it would wait for a writer for ever: the program would hang here.
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        program->output().contains(QStringLiteral(R"("messageText":"Error")"))
+            && program->output().contains(QStringLiteral(R"("informativeText":"Error: Invalid file")")),
+        qPrintable(program->output()), 30000);
 }
 
 QTEST_MAIN(ExportRoadsTest)

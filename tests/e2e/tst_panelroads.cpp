@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRect>
 #include <QTest>
 
 namespace {
@@ -104,7 +105,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!BusProgram::isOwned(Platform::Deployment::suiteIdentifier()), 10000);
     }
 
-    // A panel that is never signed in still ends cleanly: LOGIN, Cancel, landing page again.
+    // A panel that is never signed in still ends cleanly: LOGIN, Cancel, landing page again. The
+    // sheet belongs to the editor's window.
     void theSheetCanBeCancelled()
     {
         BusProgram host(QStringLiteral(STANDIN_HOST_PATH), Platform::HostAutomationBus::serviceName());
@@ -113,6 +115,20 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(call<bool>("HasItem", QStringLiteral("loginButton")), 30000);
         QVERIFY(call<bool>("ClickItem", QStringLiteral("loginButton")));
         QTRY_VERIFY_WITH_TIMEOUT(call<bool>("HasItem", QStringLiteral("authSheet")), 30000);
+
+        // A dialog of the editor's window, centred on it.
+        const QString placementText = call<QString>("WindowPlacement", QStringLiteral("authSheet"));
+        const QJsonObject placement = QJsonDocument::fromJson(placementText.toUtf8()).object();
+        QVERIFY2(placement.value("transientForEditor").toBool(), qPrintable(placementText));
+        QVERIFY(placement.value("dialog").toBool());
+        const auto rect = [](const QJsonValue &value) {
+            const QJsonArray r = value.toArray();
+            return QRect(r[0].toInt(), r[1].toInt(), r[2].toInt(), r[3].toInt());
+        };
+        const QRect sheet = rect(placement.value("geometry")), editor = rect(placement.value("editor"));
+        QVERIFY(editor.contains(sheet.center()));
+        QVERIFY2((sheet.center() - editor.center()).manhattanLength() <= 2, qPrintable(placementText));
+
         QVERIFY(call<bool>("ClickItem", QStringLiteral("authCancelButton")));
         QTRY_VERIFY(!call<bool>("HasItem", QStringLiteral("authSheet")));
         QVERIFY(call<bool>("HasItem", QStringLiteral("landingPage")));

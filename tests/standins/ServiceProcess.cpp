@@ -130,4 +130,10 @@ bool ServiceProcess::reset()
     return request("POST", QStringLiteral("/_control/reset")).status == 204;
 }
 
+int ServiceProcess::heldRequests()
+{
+    const HttpReply reply = request("GET", QStringLiteral("/_control/held"));
+    return reply.status == 200 ? QJsonDocument::fromJson(reply.body).object().value("held").toInt(-1) : -1;
+}
+
 } // namespace StandinTesting

@@ -59,6 +59,8 @@ public:
 
     bool setFault(const QString &function, const QJsonObject &fault);
     bool reset();
+    // How many requests a "hang" fault holds now; -1 when the service does not answer.
+    int heldRequests();
 
     // One HTTP request to the service; `path` may carry a query. With a token it is sent as
     // "Authorization: Bearer <token>".

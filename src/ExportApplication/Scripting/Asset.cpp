@@ -15,7 +15,7 @@ namespace {
 
 QString optionalText(const std::optional<QString> &text)
 {
-    return text ? *text : QStringLiteral("(null)");
+    return text ? SystemLog::logged(*text) : QStringLiteral("(null)");
 }
 
 } // namespace
@@ -79,13 +79,13 @@ bool Asset::isDescExtension(const QString &extension)
 
 QUrl Asset::principalURL() const
 {
-    SystemLog::info(QStringLiteral("Asset %1 property principalURL %2").arg(uniqueID(), SystemLog::describe(m_principalURL)));
+    SystemLog::info(QStringLiteral("Asset %1 property principalURL %2").arg(uniqueID(), SystemLog::logged(m_principalURL)));
     return m_principalURL;
 }
 
 QUrl Asset::folderLocation() const
 {
-    SystemLog::info(QStringLiteral("Asset %1 property folderLocation %2").arg(uniqueID(), SystemLog::describe(m_folderLocation)));
+    SystemLog::info(QStringLiteral("Asset %1 property folderLocation %2").arg(uniqueID(), SystemLog::logged(m_folderLocation)));
     return m_folderLocation;
 }
 

@@ -1,5 +1,6 @@
 #include "ExportApplication/Scripting/Descriptor.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QtEndian>
 
@@ -63,6 +64,26 @@ Descriptor Descriptor::record(FourCharCode type)
 {
     Descriptor descriptor(type, {});
     descriptor.m_isRecord = true;
+    return descriptor;
+}
+
+Descriptor Descriptor::recordWithFields(FourCharCode type, const QList<std::pair<FourCharCode, Descriptor>> &fields)
+{
+    Descriptor descriptor = record(type);
+    descriptor.m_keywords.reserve(fields.size());
+    descriptor.m_items.reserve(fields.size());
+    QHash<FourCharCode, qsizetype> places;
+    places.reserve(fields.size());
+    for (const auto &[keyword, value] : fields) {
+        const auto place = places.constFind(keyword);
+        if (place != places.cend()) {
+            descriptor.m_items[*place] = value;
+            continue;
+        }
+        places.insert(keyword, descriptor.m_items.size());
+        descriptor.m_keywords.append(keyword);
+        descriptor.m_items.append(value);
+    }
     return descriptor;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace Scripting {
 
@@ -75,6 +76,9 @@ public:
     static Descriptor list();
     // An empty record of `type` ('reco' for a plain record, 'obj ' for an object specifier).
     static Descriptor record(FourCharCode type = DescType::record);
+    // A record of `type` with `fields` in order, made in time linear in their number; a keyword that
+    // comes again replaces the earlier field's value in its place, as setField does.
+    static Descriptor recordWithFields(FourCharCode type, const QList<std::pair<FourCharCode, Descriptor>> &fields);
 
     FourCharCode type() const { return m_type; }
     QByteArray data() const { return m_data; }

@@ -102,7 +102,7 @@ QVariant objectValue(const Descriptor &descriptor)
 
 Descriptor descriptorWithURL(const QUrl &url)
 {
-    SystemLog::info(QStringLiteral("Creating NSAppleEventDescriptor for URL: ") + SystemLog::describe(url));
+    SystemLog::info(QStringLiteral("Creating NSAppleEventDescriptor for URL: ") + SystemLog::logged(url));
     return {DescType::fileURL, url.toEncoded()};
 }
 
@@ -111,7 +111,7 @@ std::optional<QUrl> urlValue(const Descriptor &descriptor)
     if (descriptor.type() != DescType::fileURL)
         return std::nullopt;
     const QString text = QString::fromUtf8(descriptor.data());
-    SystemLog::info(QStringLiteral("Creating NSURL from NSAppleEventDescriptor for URL: ") + text);
+    SystemLog::info(QStringLiteral("Creating NSURL from NSAppleEventDescriptor for URL: ") + SystemLog::logged(text));
     const QUrl url(text);
     if (!url.isValid() || url.isEmpty())
         return std::nullopt;

@@ -1,7 +1,10 @@
 #include "ExportApplication/Scripting/Document.h"
 
+#include "ExportApplication/ExportLimits.h"
 #include "ExportApplication/Scripting/FileURL.h"
 #include "ExportApplication/Scripting/SystemLog.h"
+
+#include "Platform/LocalFiles.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -21,7 +24,7 @@ Document::Document(const QString &displayName)
     setUp();
     m_collectionName = displayName;
     m_uniqueID = ScriptingObject::calculateNewUniqueID();
-    SystemLog::info(QStringLiteral("collectionName: ") + m_collectionName);
+    SystemLog::info(QStringLiteral("collectionName: ") + SystemLog::logged(m_collectionName));
     SystemLog::info(QStringLiteral("uniqueID: ") + m_uniqueID);
 }
 
@@ -32,14 +35,30 @@ Document::Document(const QUrl &fileURL, const QString &type, std::optional<Docum
     setUp();
     m_collectionName = FileURL::lastPathComponent(FileURL::deletingPathExtension(fileURL));
     m_uniqueID = ScriptingObject::calculateNewUniqueID();
-    QFile file(fileURL.toLocalFile());
-    if (!file.open(QIODevice::ReadOnly)) {
+    const auto unreadable = [&](const QString &reason) {
         error = DocumentError{QStringLiteral("Quorvella"), 260,
                               QStringLiteral("The file \u201c%1\u201d couldn\u2019t be opened: %2")
-                                  .arg(fileURL.fileName(), file.errorString())};
+                                  .arg(SystemLog::logged(fileURL.fileName()), reason)};
+    };
+    QString openError;
+    const std::unique_ptr<QFile> file = Platform::LocalFiles::openRegularFile(fileURL.toLocalFile(), &openError);
+    if (!file) {
+        unreadable(openError);
         return;
     }
-    readFromData(file.readAll(), type, &error);
+    // One byte more than the limit tells a file over it, also one that grows while it is read.
+    const qint64 limit = ExportLimits::collectionFileBytes;
+    const QByteArray data = file->size() > limit ? QByteArray() : file->read(limit + 1);
+    if (file->size() > limit || data.size() > limit) {
+        unreadable(QStringLiteral("it holds more than %1 bytes (8 MiB), the most an asset collection file may hold.")
+                       .arg(limit));
+        return;
+    }
+    if (file->error() != QFileDevice::NoError) {
+        unreadable(file->errorString());
+        return;
+    }
+    readFromData(data, type, &error);
 }
 
 Document::~Document()
@@ -57,7 +76,7 @@ void Document::setUp()
 
 QString Document::name() const
 {
-    SystemLog::info(QStringLiteral("of %1 as '%2'").arg(m_uniqueID, m_collectionName));
+    SystemLog::info(QStringLiteral("of %1 as '%2'").arg(m_uniqueID, SystemLog::logged(m_collectionName)));
     return m_collectionName;
 }
 
@@ -164,10 +183,10 @@ Document::Position Document::addAssetAtLocation(const QVariantMap &location, boo
                                                 const QVariantMap &dataOptions)
 {
     SystemLog::info(QStringLiteral("addAssetAtLocation triggered!"));
-    SystemLog::info(QStringLiteral("locationInfo: ") + SystemLog::describe(location));
+    SystemLog::info(QStringLiteral("locationInfo: ") + SystemLog::logged(location));
     SystemLog::info(QStringLiteral("content: %1").arg(content ? 1 : 0));
-    SystemLog::info(QStringLiteral("metadataset: ") + SystemLog::describe(metadata));
-    SystemLog::info(QStringLiteral("options: ") + SystemLog::describe(dataOptions));
+    SystemLog::info(QStringLiteral("metadataset: ") + SystemLog::logged(metadata));
+    SystemLog::info(QStringLiteral("options: ") + SystemLog::logged(dataOptions));
 
     Position position = assetIndexForLocation(location);
 
@@ -239,7 +258,7 @@ Document::Position Document::addAssetAtURL(const QUrl &url, bool content, const 
 Document::Position Document::addURL(const QUrl &url, bool content, const QVariantMap &metadata,
                                     const QVariantMap &dataOptions)
 {
-    SystemLog::info(QStringLiteral("addURL: ") + SystemLog::describe(url));
+    SystemLog::info(QStringLiteral("addURL: ") + SystemLog::logged(url));
     return addAssetAtURL(url, content, metadata, dataOptions);
 }
 

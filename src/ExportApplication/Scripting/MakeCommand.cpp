@@ -29,8 +29,8 @@ std::optional<ObjectSpecifier> MakeCommand::fail(int number, const QString &text
 std::optional<ObjectSpecifier> MakeCommand::performDefaultImplementation()
 {
     SystemLog::info(QStringLiteral("MakeCommand performDefaultImplementation"));
-    SystemLog::info(QStringLiteral("The direct parameter is: '%1'").arg(SystemLog::describe(m_directParameter)));
-    SystemLog::info(QStringLiteral("The other parameters are: '%1'").arg(SystemLog::describe(m_evaluatedArguments)));
+    SystemLog::info(QStringLiteral("The direct parameter is: '%1'").arg(SystemLog::logged(m_directParameter)));
+    SystemLog::info(QStringLiteral("The other parameters are: '%1'").arg(SystemLog::logged(m_evaluatedArguments)));
 
     const QVariant objectClass = m_evaluatedArguments.value(QStringLiteral("ObjectClass"));
     const QVariant keyDictionary = m_evaluatedArguments.value(QStringLiteral("KeyDictionary"));
@@ -68,9 +68,9 @@ std::optional<ObjectSpecifier> MakeCommand::performDefaultImplementation()
         name = properties.value(QStringLiteral("name"));
         const QVariant metadataParameter = properties.value(QStringLiteral("metadata"));
         const QVariant dataOptionsParameter = properties.value(QStringLiteral("dataOptions"));
-        SystemLog::info(QStringLiteral("nameParameter: ") + SystemLog::describe(name));
-        SystemLog::info(QStringLiteral("metadataParameter: ") + SystemLog::describe(metadataParameter));
-        SystemLog::info(QStringLiteral("dataOptionsParameter: ") + SystemLog::describe(dataOptionsParameter));
+        SystemLog::info(QStringLiteral("nameParameter: ") + SystemLog::logged(name));
+        SystemLog::info(QStringLiteral("metadataParameter: ") + SystemLog::logged(metadataParameter));
+        SystemLog::info(QStringLiteral("dataOptionsParameter: ") + SystemLog::logged(dataOptionsParameter));
         metadata = metadataParameter.toMap();
         dataOptions = dataOptionsParameter.toMap();
     }
@@ -85,7 +85,7 @@ std::optional<ObjectSpecifier> MakeCommand::performDefaultImplementation()
     if (baseName.contains(u'/') || baseName.contains(QChar(0)) || baseName == QLatin1String(".")
         || baseName == QLatin1String("..")) {
         SystemLog::info(QStringLiteral("The name is no file name, so aborting!"));
-        return fail(ScriptError::wrongDataType, QStringLiteral("The asset's name cannot name a file: %1").arg(baseName));
+        return fail(ScriptError::wrongDataType, QStringLiteral("The asset's name cannot name a file: %1").arg(SystemLog::logged(baseName)));
     }
 
     const qint32 level = appleEventUserInteractionLevel();

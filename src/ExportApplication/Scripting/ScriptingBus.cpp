@@ -1,5 +1,6 @@
 #include "ExportApplication/Scripting/ScriptingBus.h"
 
+#include "ExportApplication/ExportLimits.h"
 #include "ExportApplication/Scripting/DescriptorConversions.h"
 #include "ExportApplication/Scripting/ScriptingDictionary.h"
 #include "Platform/Deployment.h"
@@ -43,18 +44,28 @@ std::optional<Descriptor> readNode(const Nodes &nodes, qsizetype &next, int dept
     // Each child takes at least one node: more children than nodes left is a lie.
     if (node.children > quint64(nodes.size() - next))
         return std::nullopt;
-    Descriptor descriptor = node.kind == listKind ? Descriptor::list() : Descriptor::record(node.type);
+    if (node.kind == listKind) {
+        Descriptor list = Descriptor::list();
+        for (quint32 i = 0; i < node.children; ++i) {
+            const std::optional<Descriptor> child = readNode(nodes, next, depth + 1);
+            if (!child)
+                return std::nullopt;
+            list.insert(*child, 0);
+        }
+        return list;
+    }
+    // Fields are gathered and made into the record at once: looking each keyword up in the fields so
+    // far would take time growing with the square of their number.
+    QList<std::pair<FourCharCode, Descriptor>> fields;
+    fields.reserve(node.children);
     for (quint32 i = 0; i < node.children; ++i) {
         const quint32 keyword = next < nodes.size() ? nodes.at(next).keyword : 0;
-        const std::optional<Descriptor> child = readNode(nodes, next, depth + 1);
+        std::optional<Descriptor> child = readNode(nodes, next, depth + 1);
         if (!child)
             return std::nullopt;
-        if (node.kind == listKind)
-            descriptor.insert(*child, 0);
-        else
-            descriptor.setField(keyword, *child);
+        fields.append({keyword, std::move(*child)});
     }
-    return descriptor;
+    return Descriptor::recordWithFields(node.type, fields);
 }
 
 } // namespace
@@ -68,6 +79,27 @@ Nodes flatten(const Descriptor &descriptor)
     Nodes nodes;
     flattenInto(descriptor, 0, nodes);
     return nodes;
+}
+
+std::optional<QString> overLimits(const Nodes &nodes)
+{
+    if (nodes.size() > ExportLimits::descriptorNodes)
+        return QStringLiteral("The descriptor has %1 nodes; the program takes at most %2.")
+            .arg(nodes.size())
+            .arg(ExportLimits::descriptorNodes);
+    qsizetype bytes = 0;
+    for (const Node &node : nodes) {
+        if (node.data.size() > ExportLimits::valueBytes)
+            return QStringLiteral("A value of the descriptor holds %1 bytes; the program takes at most %2 (64 KiB) in one value.")
+                .arg(node.data.size())
+                .arg(ExportLimits::valueBytes);
+        bytes += node.data.size();
+    }
+    if (bytes > ExportLimits::descriptorBytes)
+        return QStringLiteral("The descriptor's values hold %1 bytes; the program takes at most %2 (1 MiB) in one descriptor.")
+            .arg(bytes)
+            .arg(ExportLimits::descriptorBytes);
+    return std::nullopt;
 }
 
 std::optional<Descriptor> unflatten(const Nodes &nodes)

@@ -32,7 +32,11 @@ struct Node
 using Nodes = QList<Node>;
 
 Nodes flatten(const Descriptor &descriptor);
-// The descriptor the nodes describe; none when they are not one whole tree (or nest too deep).
+// Why the nodes are refused before they are read: more nodes or bytes than ExportLimits allows in a
+// descriptor or in one of its values; the text names the limit. None within the limits.
+std::optional<QString> overLimits(const Nodes &nodes);
+// The descriptor the nodes describe, read in time linear in their number; none when they are not
+// one whole tree (or nest too deep).
 std::optional<Descriptor> unflatten(const Nodes &nodes);
 
 // The parameters of a make command for `objectClass` ('kocl') with `properties` by property key

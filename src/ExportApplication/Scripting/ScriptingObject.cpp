@@ -26,7 +26,7 @@ QString className(const QObject *object)
 
 void setLogged(const QString &owner, QString &field, const QString &value)
 {
-    SystemLog::info(QStringLiteral("of %1 to '%2'").arg(owner, value));
+    SystemLog::info(QStringLiteral("of %1 to '%2'").arg(owner, SystemLog::logged(value)));
     if (field != value)
         field = value;
 }
@@ -102,7 +102,7 @@ void ScriptingObject::setUniqueID(const QString &uniqueID)
 
 QString ScriptingObject::name() const
 {
-    SystemLog::info(QStringLiteral("of %1 as '%2'").arg(m_uniqueID, m_name));
+    SystemLog::info(QStringLiteral("of %1 as '%2'").arg(m_uniqueID, SystemLog::logged(m_name)));
     return m_name;
 }
 

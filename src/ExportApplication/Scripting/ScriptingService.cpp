@@ -34,6 +34,12 @@ Bus::Nodes ScriptingService::answer(const ScriptReply &reply)
 
 std::optional<Descriptor> ScriptingService::argument(const Bus::Nodes &nodes)
 {
+    // Measured before it is read: reading and logging a tree grow with it, and the editor's requests are small.
+    if (const std::optional<QString> refusal = Bus::overLimits(nodes)) {
+        if (calledFromDBus())
+            sendErrorReply(Bus::errorName(), Bus::errorMessage(ScriptError::eventFailed, *refusal));
+        return std::nullopt;
+    }
     std::optional<Descriptor> descriptor = Bus::unflatten(nodes);
     if (!descriptor && calledFromDBus())
         sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("The argument is not a descriptor."));

@@ -32,7 +32,8 @@ public slots:
 private:
     // The reply's result, or an error reply sent and an empty answer.
     Bus::Nodes answer(const ScriptReply &reply);
-    // The descriptor, or an error reply sent when the nodes are not one.
+    // The descriptor, or an error reply sent when the nodes are over the limits (a script error) or
+    // are no descriptor.
     std::optional<Descriptor> argument(const Bus::Nodes &nodes);
 
     ScriptingModel &m_model;

@@ -11,19 +11,20 @@ namespace Halvane::Bridge {
 
 namespace {
 
-// The Base64 text (standard alphabet, "=" fill) of the first `size` bytes of a file, made as it is
-// read. The web engine reads it on a thread of its own, in pieces no larger than its pipe.
+// The Base64 text (standard alphabet, "=" fill) of the first `size` bytes of an open file, made as
+// it is read. The web engine reads it on a thread of its own, in pieces no larger than its pipe.
 class Base64OfFile final : public QIODevice
 {
 public:
-    Base64OfFile(const QString &path, qint64 size) : m_file(path), m_bytes(size), m_textSize((size + 2) / 3 * 4) {}
+    Base64OfFile(std::unique_ptr<QFile> file, qint64 size)
+        : m_file(std::move(file)), m_bytes(size), m_textSize((size + 2) / 3 * 4)
+    {
+    }
 
     bool open(OpenMode mode) override
     {
-        if (mode != ReadOnly || !m_file.open(QIODevice::ReadOnly)) {
-            setErrorString(m_file.errorString());
+        if (mode != ReadOnly || !m_file || !m_file->isReadable())
             return false;
-        }
         return QIODevice::open(ReadOnly | Unbuffered);
     }
 
@@ -65,11 +66,11 @@ private:
         const qint64 group = textPosition / 4;
         const qint64 count = std::min(blockBytes, m_bytes - group * 3);
         QByteArray bytes;
-        if (m_file.seek(group * 3))
-            bytes = m_file.read(count);
+        if (m_file->seek(group * 3))
+            bytes = m_file->read(count);
         if (bytes.size() != count) { // the file shrank, or could not be read
-            setErrorString(m_file.error() != QFileDevice::NoError ? m_file.errorString()
-                                                                 : QStringLiteral("The file ended early"));
+            setErrorString(m_file->error() != QFileDevice::NoError ? m_file->errorString()
+                                                                  : QStringLiteral("The file ended early"));
             return false;
         }
         m_text = bytes.toBase64();
@@ -77,7 +78,7 @@ private:
         return true;
     }
 
-    QFile m_file;
+    const std::unique_ptr<QFile> m_file;
     const qint64 m_bytes;
     const qint64 m_textSize;
     QByteArray m_text; // the text of one block, from m_textAt
@@ -100,26 +101,32 @@ void OfferedFiles::registerScheme()
     QWebEngineUrlScheme::registerScheme(offered);
 }
 
-QUrl OfferedFiles::offer(const QString &path, qint64 size)
+QUrl OfferedFiles::offer(std::unique_ptr<QFile> file, qint64 size)
 {
     const QUrl address(QString::fromLatin1(scheme) + u':' + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    m_offers.insert(address.toString(), {path, size});
+    m_offers.insert_or_assign(address.toString(), Offer{std::move(file), size});
     return address;
 }
 
 void OfferedFiles::withdraw(const QUrl &address)
 {
-    m_offers.remove(address.toString());
+    m_offers.erase(address.toString());
 }
 
 void OfferedFiles::requestStarted(QWebEngineUrlRequestJob *job)
 {
-    const Offer offer = m_offers.take(job->requestUrl().toString());
-    if (offer.path.isEmpty() || job->requestMethod() != "GET") {
+    const auto offered = m_offers.find(job->requestUrl().toString());
+    if (offered == m_offers.end()) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
-    auto *text = new Base64OfFile(offer.path, offer.size);
+    Offer offer = std::move(offered->second);
+    m_offers.erase(offered);
+    if (job->requestMethod() != "GET") {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    auto *text = new Base64OfFile(std::move(offer.file), offer.size);
     if (!text->open(QIODevice::ReadOnly)) {
         delete text;
         job->fail(QWebEngineUrlRequestJob::RequestFailed);

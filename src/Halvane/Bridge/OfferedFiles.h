@@ -1,8 +1,11 @@
 #pragma once
 
-#include <QHash>
+#include <QFile>
 #include <QUrl>
 #include <QWebEngineUrlSchemeHandler>
+
+#include <memory>
+#include <unordered_map>
 
 namespace Halvane::Bridge {
 
@@ -25,10 +28,10 @@ public:
 
     using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
 
-    // The address at which the page can read, once, the Base64 text of the first `size` bytes of the
-    // file at `path`. A file that holds fewer bytes by then fails the read: the page never gets a
-    // shorter text.
-    QUrl offer(const QString &path, qint64 size);
+    // The address at which the page can read, once, the Base64 text of the first `size` bytes of
+    // `file` (open for reading). The page reads that very file: it is not opened again by name. A
+    // file that holds fewer bytes by then fails the read: the page never gets a shorter text.
+    QUrl offer(std::unique_ptr<QFile> file, qint64 size);
     // Ends an offer the page has not taken up.
     void withdraw(const QUrl &address);
 
@@ -37,10 +40,10 @@ public:
 private:
     struct Offer
     {
-        QString path;
+        std::unique_ptr<QFile> file;
         qint64 size = 0;
     };
-    QHash<QString, Offer> m_offers; // address -> file
+    std::unordered_map<QString, Offer> m_offers; // by address
 };
 
 } // namespace Halvane::Bridge

@@ -243,7 +243,10 @@ void ScriptPage::restartDeadline(PendingCall &call)
         call.deadline->start();
 }
 
-QUrl ScriptPage::offerFile(const QString &path, qint64 size) { return m_offeredFiles->offer(path, size); }
+QUrl ScriptPage::offerFile(std::unique_ptr<QFile> file, qint64 size)
+{
+    return m_offeredFiles->offer(std::move(file), size);
+}
 
 void ScriptPage::withdrawFile(const QUrl &address) { m_offeredFiles->withdraw(address); }
 

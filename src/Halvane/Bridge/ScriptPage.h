@@ -2,6 +2,7 @@
 
 #include "Halvane/ScriptResult.h"
 
+#include <QFile>
 #include <QMap>
 #include <QObject>
 #include <QStringList>
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class QTimer;
 class QWebChannel;
@@ -90,10 +92,10 @@ public:
     // Fails every waiting call now and every later one at once; the page answers nothing more.
     void close();
 
-    // An address at which the page can read the first `size` bytes of the file at `path` once, as
-    // Base64 text, with `await __quorvellaBridge.textOfOffered(address)`; the text is made while the
-    // page reads it, and neither side holds the file's bytes whole.
-    QUrl offerFile(const QString &path, qint64 size);
+    // An address at which the page can read the first `size` bytes of `file` (open for reading)
+    // once, as Base64 text, with `await __quorvellaBridge.textOfOffered(address)`; the text is made
+    // while the page reads it, and neither side holds the file's bytes whole.
+    QUrl offerFile(std::unique_ptr<QFile> file, qint64 size);
     // Ends an offer the page has not taken up.
     void withdrawFile(const QUrl &address);
 

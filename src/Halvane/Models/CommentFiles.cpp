@@ -1,5 +1,7 @@
 #include "Halvane/Models/CommentFiles.h"
 
+#include "Halvane/FileNames.h"
+
 #include <QHashFunctions>
 
 namespace Halvane {
@@ -22,14 +24,14 @@ QString FileItem::id() const
 
 QString FileItem::fileExtention() const
 {
-    const QString name = file.name.value_or(QString());
+    const QString name = visibleFileName(file.name.value_or(QString()));
     const qsizetype dot = extensionDot(name);
     return dot < 0 ? QString() : name.mid(dot + 1).toUpper();
 }
 
 QString FileItem::fileName() const
 {
-    const QString name = file.name.value_or(QString());
+    const QString name = visibleFileName(file.name.value_or(QString()));
     const qsizetype dot = extensionDot(name);
     return dot < 0 ? name : name.left(dot);
 }

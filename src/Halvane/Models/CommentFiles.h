@@ -77,7 +77,7 @@ public:
     FileItem &operator=(const FileItem &) = delete;
     virtual ~FileItem() = default;
 
-    // Computed from `file` at each access.
+    // Computed from `file` at each access; the name as it may be shown (visibleFileName()).
     virtual QString id() const;
     virtual QString fileExtention() const; // the name's extension in upper case
     virtual QString fileName() const;      // the name without its extension

@@ -70,7 +70,7 @@ void SDKClient::sendReply(const QString &text, const QString &proofId, const QSt
 }
 
 void SDKClient::uploadAttachments(const QList<AttachmentToUpload> &filesToAttach, const QString &replyId,
-                                  Callback<const QString &> completion)
+                                  Callback<const QString &> completion, Failure failure)
 {
     // Attachments travel as call arguments, which works in any process; only the movie upload,
     // which the export program makes, needs the page to read the file itself.
@@ -79,9 +79,9 @@ void SDKClient::uploadAttachments(const QList<AttachmentToUpload> &filesToAttach
     for (const AttachmentToUpload &attachment : filesToAttach) {
         const std::optional<QByteArray> bytes = readWhole(attachment.path.toLocalFile());
         if (!bytes) {
-            const QString invalidFile = QStringLiteral("Error: Invalid file");
-            Platform::printLine(invalidFile);
-            return later(*this, completion, invalidFile);
+            const QString invalidFile = QStringLiteral("Invalid file");
+            Platform::printLine(QStringLiteral("Error: ") + invalidFile);
+            return later(*this, failure, Error::sdkClient(invalidFile));
         }
         contents.append(QString::fromLatin1(bytes->toBase64()));
         names.append(attachment.path.fileName());
@@ -90,9 +90,19 @@ void SDKClient::uploadAttachments(const QList<AttachmentToUpload> &filesToAttach
                         {{QStringLiteral("contents"), contents},
                          {QStringLiteral("replyId"), replyId},
                          {QStringLiteral("names"), names}},
-                        [this, completion = std::move(completion)](const ScriptOutcome &outcome) {
-                            const TextAnswer answer = readTextAnswer(outcome);
-                            later(*this, completion, answer.text.value_or(answer.reason));
+                        [this, completion = std::move(completion), failure](const ScriptOutcome &outcome) {
+                            if (const auto *error = std::get_if<Error>(&outcome)) {
+                                Platform::printLine(failureLine(*error));
+                                return later(*this, failure, *error);
+                            }
+                            const auto *answer = std::get_if<QString>(&outcome);
+                            if (!answer)
+                                return later(*this, failure, Error::sdkClient(QStringLiteral("Invalid response")));
+                            // The script reports some failures as its answer.
+                            const QString errorPrefix = QStringLiteral("Error: ");
+                            if (answer->startsWith(errorPrefix))
+                                return later(*this, failure, Error::sdkClient(answer->mid(errorPrefix.size())));
+                            later(*this, completion, *answer);
                         });
 }
 

@@ -100,7 +100,7 @@ void SDKClient::getFileDetails(const QString &fileId, Callback<const FileDetails
 }
 
 void SDKClient::downloadFile(const Proof &proof, Callback<> start, ProgressHandler progress,
-                             Callback<const QUrl &> success, Failure failure)
+                             Callback<const QUrl &> success, Failure failure, Callback<> canceled)
 {
     if (!proof.fileId)
         return later(*this, failure, Error::sdkClient(QStringLiteral("Invalid proof")));
@@ -115,7 +115,7 @@ void SDKClient::downloadFile(const Proof &proof, Callback<> start, ProgressHandl
             const std::optional<QUrl> location =
                 Platform::FilePanels::processPanels().runSavePanel(safeFileName(details.name));
             if (!location)
-                return;
+                return later(*this, canceled);
             later(*this, start);
             // The user chose this place in the panel, which asked before replacing a file there.
             fetchFile(*this, fileId, replacingFile(location->toLocalFile()), success, failure);

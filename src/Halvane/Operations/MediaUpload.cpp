@@ -3,6 +3,7 @@
 #include "Halvane/Bridge/ScriptPage.h"
 #include "Halvane/Models/Upload.h"
 #include "Halvane/Operations/OperationSupport.h"
+#include "Platform/LocalFiles.h"
 
 #include <QFile>
 
@@ -20,19 +21,23 @@ void SDKClient::uploadMediaFile(const Upload &upload, const QUrl &fileURL, Progr
         later(*this, cancellation, reason);
     };
     const QString invalidFile = QStringLiteral("Error: Invalid file");
-    QFile movie(fileURL.toLocalFile());
-    if (!movie.open(QIODevice::ReadOnly)) {
-        Platform::printLine(failureLine(fileError(movie)));
+    // Checked before anything waits on it: a named pipe or a device called clip.mov is no movie.
+    QString openError;
+    std::unique_ptr<QFile> movie = Platform::LocalFiles::openRegularFile(fileURL.toLocalFile(), &openError);
+    if (!movie) {
+        Platform::printLine(failureLine(Error{QStringLiteral("QFileDevice"), QFileDevice::OpenError,
+                                              {{QStringLiteral("message"), openError}}}));
         return cancel(invalidFile);
     }
-    if (movie.size() == 0) {
+    const qint64 size = movie->size();
+    if (size == 0) {
         Platform::printLine(invalidFile);
         return cancel(invalidFile);
     }
-    if (movie.size() > maximumMovieSize) {
+    if (size > maximumMovieSize) {
         // The script would receive an empty text in place of the movie.
         const QString tooLarge = QStringLiteral("Error: The movie is %1 bytes; the upload takes at most %2 bytes (384 MiB)")
-                                     .arg(movie.size())
+                                     .arg(size)
                                      .arg(maximumMovieSize);
         Platform::printLine(tooLarge);
         return cancel(tooLarge);
@@ -47,7 +52,7 @@ void SDKClient::uploadMediaFile(const Upload &upload, const QUrl &fileURL, Progr
     // The script receives the movie as one Base64 text, which the page reads from an offer: the
     // text is made here while the page reads it, so the movie is never held here, nor sent through
     // the channel, and the page holds its text only.
-    const QUrl offer = m_scriptPage->offerFile(movie.fileName(), movie.size());
+    const QUrl offer = m_scriptPage->offerFile(std::move(movie), size);
     callAsyncJavaScript(
         QStringLiteral("const movie = await __quorvellaBridge.textOfOffered(movieAddress);\n"
                        "try {\n"
@@ -64,7 +69,7 @@ void SDKClient::uploadMediaFile(const Upload &upload, const QUrl &fileURL, Progr
             if (!answer.text)
                 return cancel(answer.reason);
             const QString &fileId = *answer.text;
-            if (fileId.isEmpty()) // no file id at all
+            if (fileId.trimmed().isEmpty()) // no file id at all, or only blanks
                 return cancel(QStringLiteral("Error: Invalid response"));
             Platform::printLine(QStringLiteral("Value: ") + fileId);
             // The script reports some failures as its answer.

@@ -2,12 +2,12 @@
 
 #include "Halvane/Extensions/Base64.h"
 #include "Halvane/FileNames.h"
+#include "Platform/LocalFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 namespace Halvane::operations {
 
@@ -31,8 +31,8 @@ TextAnswer readTextAnswer(const ScriptOutcome &outcome)
 
 std::optional<QByteArray> readWhole(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!Platform::LocalFiles::openRegularFile(file, path))
         return std::nullopt;
     QByteArray bytes = file.readAll();
     // A read that failed part way is no file's contents.
@@ -53,12 +53,14 @@ Error fileError(const QFileDevice &file)
 
 std::optional<Error> writeWhole(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return std::nullopt;
-    const Error error = fileError(file);
-    file.cancelWriting();
-    return error;
+    const std::unique_ptr<DownloadTarget> file = replacingFile(path);
+    if (auto error = file->open())
+        return error;
+    if (auto error = file->write(bytes)) {
+        file->discard();
+        return error;
+    }
+    return file->commit();
 }
 
 Error clientClosed() { return ScriptError::pageUnavailable(QStringLiteral("the client was closed")); }
@@ -81,57 +83,29 @@ Error notLocal()
             {{QStringLiteral("message"), QStringLiteral("Not a local folder")}}};
 }
 
-class ReplacingFile final : public DownloadTarget
+Error renameError(const std::error_code &error)
+{
+    return {QStringLiteral("QFileDevice"), QFileDevice::RenameError,
+            {{QStringLiteral("message"), QString::fromLocal8Bit(error.message().c_str())}}};
+}
+
+// The bytes go into a new hidden file beside the final place, made only where nothing has its
+// name (a link there is not followed); the file gets its final name only when complete, so the
+// final name never holds part of it, and a discarded download leaves nothing.
+class PartFile : public DownloadTarget
 {
 public:
-    explicit ReplacingFile(const QString &path) : m_file(path) {}
+    PartFile(const QString &folder, const QString &fileName) : m_folder(folder), m_fileName(fileName) {}
+    ~PartFile() override { discard(); }
 
     std::optional<Error> open() override
     {
-        if (m_file.open(QIODevice::WriteOnly))
-            return std::nullopt;
-        return fileError(m_file);
-    }
-    std::optional<Error> write(QByteArrayView bytes) override
-    {
-        if (m_file.write(bytes.data(), bytes.size()) == bytes.size())
-            return std::nullopt;
-        return fileError(m_file);
-    }
-    std::optional<Error> commit() override
-    {
-        if (!m_file.isOpen() && !m_file.open(QIODevice::WriteOnly)) // an empty file
-            return fileError(m_file);
-        if (m_file.commit())
-            return std::nullopt;
-        return fileError(m_file);
-    }
-    void discard() override
-    {
-        if (m_file.isOpen())
-            m_file.cancelWriting();
-    }
-    QUrl location() const override { return QUrl::fromLocalFile(m_file.fileName()); }
-
-private:
-    QSaveFile m_file;
-};
-
-class NewFileInFolder final : public DownloadTarget
-{
-public:
-    NewFileInFolder(const QUrl &folder, const QString &fileName) : m_folder(folder), m_fileName(fileName) {}
-    ~NewFileInFolder() override { discard(); }
-
-    std::optional<Error> open() override
-    {
-        const QString folder = m_folder.toLocalFile();
-        if (folder.isEmpty()) // not a local folder: never the working directory instead
+        if (m_folder.isEmpty()) // not a local folder: never the working directory instead
             return notLocal();
-        // Hidden, and named so that a part left by a killed process says what it is.
+        // Named so that a part left by a killed process says what it is.
         const QString stem = QStringLiteral(".") + fitFileName(m_fileName, 200) + u'.';
         for (int attempt = 0;; ++attempt) {
-            m_part.setFileName(QDir(folder).filePath(
+            m_part.setFileName(QDir(m_folder).filePath(
                 stem + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".part")));
             if (m_part.open(QIODevice::WriteOnly | QIODevice::NewOnly))
                 return std::nullopt;
@@ -148,7 +122,7 @@ public:
     std::optional<Error> commit() override
     {
         if (!m_part.isOpen())
-            if (const auto error = open())
+            if (const auto error = open()) // an empty file
                 return error;
         if (!m_part.flush()) {
             const Error error = fileError(m_part);
@@ -156,37 +130,87 @@ public:
             return error;
         }
         m_part.close();
-        const QDir directory(m_folder.toLocalFile());
-        for (int n = 0;; ++n) {
-            const QString name = n == 0 ? m_fileName : alternativeFileName(m_fileName, n);
-            const QString path = directory.filePath(name);
-            // Renaming never replaces a file: a taken name fails, and the next one is tried.
-            if (m_part.rename(path)) {
-                m_committed = true;
-                return std::nullopt;
-            }
-            if (!taken(path)) {
-                const Error error = fileError(m_part);
-                discard();
-                return error;
-            }
+        if (const auto error = place(m_part.fileName())) {
+            discard();
+            return error;
         }
+        m_placed = true;
+        return std::nullopt;
     }
     void discard() override
     {
-        if (m_committed || m_part.fileName().isEmpty())
+        if (m_placed || m_part.fileName().isEmpty())
             return;
         m_part.close();
         m_part.remove();
         m_part.setFileName(QString());
     }
-    QUrl location() const override { return m_folder; }
+
+protected:
+    // Gives the complete part at `part` its final name.
+    virtual std::optional<Error> place(const QString &part) = 0;
+
+    QString m_folder;
+    QString m_fileName;
 
 private:
-    QUrl m_folder;
-    QString m_fileName;
     QFile m_part;
-    bool m_committed = false;
+    bool m_placed = false;
+};
+
+class ReplacingFile final : public PartFile
+{
+public:
+    explicit ReplacingFile(const QString &path)
+        : PartFile(path.isEmpty() ? QString() : QFileInfo(path).absolutePath(), QFileInfo(path).fileName()),
+          m_path(path)
+    {
+    }
+
+    QUrl location() const override { return QUrl::fromLocalFile(m_path); }
+
+private:
+    std::optional<Error> place(const QString &part) override
+    {
+        // A file being replaced keeps its permissions; a link is replaced, never followed.
+        const QFileInfo existing(m_path);
+        if (!existing.isSymLink() && existing.isFile())
+            QFile::setPermissions(part, existing.permissions());
+        if (const std::error_code error = Platform::LocalFiles::replaceEntry(part, m_path))
+            return renameError(error);
+        return std::nullopt;
+    }
+
+    QString m_path;
+};
+
+class NewFileInFolder final : public PartFile
+{
+public:
+    NewFileInFolder(const QUrl &folder, const QString &fileName)
+        : PartFile(folder.toLocalFile(), fileName), m_location(folder)
+    {
+    }
+
+    QUrl location() const override { return m_location; }
+
+private:
+    std::optional<Error> place(const QString &part) override
+    {
+        const QDir directory(m_folder);
+        for (int n = 0;; ++n) {
+            const QString name = n == 0 ? m_fileName : alternativeFileName(m_fileName, n);
+            // Only a free name is taken: a file, folder or link of that name (even a link that
+            // leads nowhere) is left alone, and the next name is tried.
+            const std::error_code error = Platform::LocalFiles::moveToFreeName(part, directory.filePath(name));
+            if (!error)
+                return std::nullopt;
+            if (error != std::errc::file_exists)
+                return renameError(error);
+        }
+    }
+
+    QUrl m_location;
 };
 
 } // namespace

@@ -51,7 +51,8 @@ struct TextAnswer
 };
 TextAnswer readTextAnswer(const ScriptOutcome &outcome);
 
-// The whole contents of the local file at `path`; none when it cannot be opened or read to the end.
+// The whole contents of the local file at `path`; none when it is not a regular file (never
+// waiting on a named pipe or a device) or cannot be read to the end.
 std::optional<QByteArray> readWhole(const QString &path);
 
 // Base64 read strictly: standard alphabet, "=" fill, nothing else (no line breaks).
@@ -60,7 +61,8 @@ std::optional<QByteArray> decodeBase64(const QString &text);
 // A file-system error as the callbacks hand it on.
 Error fileError(const QFileDevice &file);
 
-// Writes `bytes` to the local file at `path` whole or not at all, replacing what is there.
+// Writes `bytes` to the local file at `path` whole or not at all, replacing what is there as
+// replacingFile() does.
 std::optional<Error> writeWhole(const QString &path, const QByteArray &bytes);
 
 // Where a download's bytes go while they arrive. Nothing appears under the final name before
@@ -77,12 +79,15 @@ public:
     virtual QUrl location() const = 0;
 };
 
-// The file at `path`, replaced whole when committed (the user chose it in a save panel).
+// The file at `path`, written under a temporary name beside it and put in the place of what is
+// there only when complete (the user chose the place in a save panel, which asked before
+// replacing it). A file there is replaced and keeps its permissions; a link there is replaced
+// itself, never written through, so what it leads to stays as it was; a folder stays (an error).
 std::unique_ptr<DownloadTarget> replacingFile(const QString &path);
 
 // A new file in `folder`: written under a temporary name beside its place, and given `fileName`, or
-// the first free alternative name, only when complete; never replacing a file. The success
-// callback gets the folder.
+// the first free alternative name, only when complete; never replacing a file, a folder or a link
+// (a name held by a link that leads nowhere is taken, too). The success callback gets the folder.
 std::unique_ptr<DownloadTarget> newFileInFolder(const QUrl &folder, const QString &fileName);
 
 // How a query reports a failed script call or a missing or undecodable result.

@@ -1,10 +1,12 @@
 # Controls and list models that several panes share: the keyed list model, the search field, the
-# menu icon button with its entries, icon buttons, and the text order.
+# menu icon button with its entries, icon buttons, the keyboard focus ring, and the text order.
 qt_target_qml_sources(QuorvellaExtensionCore
     QML_FILES
+        Components/Buttons/FocusRing.qml
         Components/Buttons/IconButton.qml
         Components/Buttons/MenuEntry.qml
         Components/Buttons/MenuIconButton.qml
+        Components/Buttons/MenuRepeater.qml
         Components/Buttons/MenuSectionTitle.qml
         Components/Buttons/StateDot.qml
         Components/TextFields/SearchTextField.qml
@@ -12,6 +14,7 @@ qt_target_qml_sources(QuorvellaExtensionCore
 target_sources(QuorvellaExtensionCore PRIVATE
     Components/KeyedListModel.cpp Components/KeyedListModel.h
     Extensions/TextOrder.cpp Extensions/TextOrder.h
+    Extensions/WholePercent.h
 )
 # Until the dashboard's files name their headers from src/.
 target_include_directories(QuorvellaExtensionCore PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <ranges>
 #include <vector>
 
 namespace {
@@ -10,23 +11,46 @@ namespace {
 // Positions (into `values`) of one longest strictly increasing subsequence.
 std::vector<bool> longestIncreasingRun(const QList<int> &values)
 {
-    QList<int> tails;         // tails[k]: position of the smallest tail of a run of length k+1
-    QList<int> previous(values.size(), -1);
+    std::vector<int> tails;    // tails[k]: position of the smallest tail of a run of length k+1
+    std::vector<int> previous(size_t(values.size()), -1);
     for (int i = 0; i < values.size(); ++i) {
         const auto at = std::lower_bound(tails.begin(), tails.end(), values.at(i),
                                          [&](int position, int value) { return values.at(position) < value; });
         if (at != tails.begin())
-            previous[i] = *(at - 1);
+            previous[size_t(i)] = *(at - 1);
         if (at == tails.end())
-            tails.append(i);
+            tails.push_back(i);
         else
             *at = i;
     }
     std::vector<bool> kept(size_t(values.size()), false);
-    for (int i = tails.isEmpty() ? -1 : tails.last(); i >= 0; i = previous.at(i))
+    for (int i = tails.empty() ? -1 : tails.back(); i >= 0; i = previous[size_t(i)])
         kept[size_t(i)] = true;
     return kept;
 }
+
+// Which of a line of slots are taken, with the count of taken slots before any slot in O(log n).
+class TakenSlots
+{
+public:
+    explicit TakenSlots(int count) : m_tree(size_t(count) + 1, 0) {}
+
+    void add(int slot, int delta)
+    {
+        for (size_t i = size_t(slot) + 1; i < m_tree.size(); i += i & (~i + 1))
+            m_tree[i] += delta;
+    }
+    int before(int slot) const
+    {
+        int taken = 0;
+        for (size_t i = size_t(slot); i > 0; i -= i & (~i + 1))
+            taken += m_tree[i];
+        return taken;
+    }
+
+private:
+    std::vector<int> m_tree;
+};
 
 } // namespace
 
@@ -35,38 +59,35 @@ int KeyedListModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : m_count;
 }
 
-QList<QString> KeyedListModel::uniqueKeys(QList<QString> keys)
-{
-    QHash<QString, int> seen;
-    seen.reserve(keys.size());
-    for (QString &key : keys) {
-        const int occurrence = seen[key]++;
-        if (occurrence > 0)
-            key += QChar(u'\0') + QString::number(occurrence);
-    }
-    return keys;
-}
-
-void KeyedListModel::applyKeyedUpdate(const QList<QString> &oldKeys, const QList<QString> &newKeys,
-                                      const RowEdits &edits)
+void KeyedListModel::applyKeyedUpdate(QList<QString> newKeys, const RowEdits &edits)
 {
     const int countBefore = m_count;
-    QHash<QString, int> target; // key -> row in the new list
+    QHash<QString, int> target; // key -> row in the new list, plus one
     target.reserve(newKeys.size());
-    for (int i = 0; i < newKeys.size(); ++i)
-        target.insert(newKeys.at(i), i);
+    QHash<QString, int> repeats;
+    for (int i = 0; i < newKeys.size(); ++i) {
+        int &row = target[newKeys.at(i)];
+        if (row == 0) {
+            row = i + 1;
+            continue;
+        }
+        QString &key = newKeys[i];
+        key += QChar(u'\0') + QString::number(++repeats[key]);
+        target.insert(key, i + 1);
+    }
+    const QList<QString> &oldKeys = m_keys;
 
     // 1. Removes, from the end so earlier indexes stay valid; runs of gone rows go in one step.
-    QList<int> order; // target row of each remaining row, in current order
-    order.reserve(oldKeys.size());
-    for (int i = oldKeys.size() - 1; i >= 0;) {
-        if (const auto found = target.constFind(oldKeys.at(i)); found != target.cend()) {
-            order.prepend(*found);
+    QList<int> targets(oldKeys.size()); // row in the new list of each current row, -1 when it goes
+    for (int i = 0; i < oldKeys.size(); ++i)
+        targets[i] = target.value(oldKeys.at(i)) - 1;
+    for (int i = int(targets.size()) - 1; i >= 0;) {
+        if (targets.at(i) >= 0) {
             --i;
             continue;
         }
         int first = i;
-        while (first > 0 && !target.contains(oldKeys.at(first - 1)))
+        while (first > 0 && targets.at(first - 1) < 0)
             --first;
         beginRemoveRows({}, first, i);
         edits.remove(first, i - first + 1);
@@ -74,36 +95,14 @@ void KeyedListModel::applyKeyedUpdate(const QList<QString> &oldKeys, const QList
         endRemoveRows();
         i = first - 1;
     }
+    targets.removeAll(-1);
 
-    // 2. Moves: the rows of one longest run already in order stay; each other row moves to just
-    //    after the row that precedes it in the new list, taken in new-list order.
-    const std::vector<bool> stays = longestIncreasingRun(order);
-    std::vector<bool> moves(size_t(newKeys.size()), false); // by target row
-    for (int i = 0; i < order.size(); ++i)
-        moves[size_t(order.at(i))] = !stays[size_t(i)];
-    QList<int> sortedTargets(order);
-    std::sort(sortedTargets.begin(), sortedTargets.end());
-    QList<int> movers;
-    for (const int wanted : std::as_const(sortedTargets))
-        if (moves[size_t(wanted)])
-            movers.append(wanted);
-    for (const int wanted : std::as_const(movers)) {
-        const int from = int(order.indexOf(wanted));
-        const int rank = int(std::lower_bound(sortedTargets.cbegin(), sortedTargets.cend(), wanted) -
-                             sortedTargets.cbegin());
-        const int destination = rank == 0 ? 0 : int(order.indexOf(sortedTargets.at(rank - 1))) + 1;
-        if (destination == from || destination == from + 1)
-            continue;
-        const int to = from < destination ? destination - 1 : destination;
-        beginMoveRows({}, from, from, {}, destination);
-        edits.move(from, to);
-        order.move(from, to);
-        endMoveRows();
-    }
+    // 2. The remaining rows take their order in the new list.
+    reorder(targets, int(newKeys.size()), edits);
 
     // 3. Inserts: the remaining rows are now in new-list order; fill the gaps, a run at a time.
     std::vector<bool> isNew(size_t(newKeys.size()), true);
-    for (const int kept : std::as_const(order))
+    for (const int kept : std::as_const(targets))
         isNew[size_t(kept)] = false;
     for (int i = 0; i < newKeys.size();) {
         if (!isNew[size_t(i)]) {
@@ -133,6 +132,120 @@ void KeyedListModel::applyKeyedUpdate(const QList<QString> &oldKeys, const QList
         i = end;
     }
 
+    m_keys = std::move(newKeys);
     if (m_count != countBefore)
         emit countChanged();
+}
+
+void KeyedListModel::reorder(const QList<int> &targets, int count, const RowEdits &edits)
+{
+    if (std::is_sorted(targets.cbegin(), targets.cend()))
+        return;
+    // Each row's rank: its place among these rows in the new list.
+    std::vector<int> rankOfTarget(size_t(count), -1);
+    for (const int row : targets)
+        rankOfTarget[size_t(row)] = 0;
+    for (int row = 0, rank = 0; row < count; ++row)
+        if (rankOfTarget[size_t(row)] == 0)
+            rankOfTarget[size_t(row)] = rank++;
+    QList<int> rankAt(targets.size());
+    for (qsizetype row = 0; row < targets.size(); ++row)
+        rankAt[row] = rankOfTarget[size_t(targets.at(row))];
+
+    const std::vector<bool> stays = longestIncreasingRun(rankAt);
+    if (!m_delegatesHoldRowState && std::count(stays.cbegin(), stays.cend(), false) > mostAnnouncedMoves)
+        reorderByLayoutChange(rankAt, edits);
+    else
+        reorderByMoves(rankAt, stays, edits);
+}
+
+// The rows of one longest run already in order (`staysAt`) stay where they are. The others are
+// taken in rank order, each put right after the row ranked before it (the first at the top); rows
+// of consecutive ranks that stand together go as one block.
+//
+// Where a row stands while others move is counted on a line of slots that holds the rows in their
+// current order at every step. The stays divide it into gaps (one before the first stay, one
+// after each); a gap holds its stay's slot, then one slot per moving row that ends in the gap
+// (in rank order: where it goes), then one per moving row that starts in it (in row order).
+void KeyedListModel::reorderByMoves(const QList<int> &rankAt, const std::vector<bool> &staysAt,
+                                    const RowEdits &edits)
+{
+    const size_t rows = size_t(rankAt.size());
+    std::vector<bool> stays(rows); // by rank, as are the lists below
+    std::vector<size_t> startGap(rows), endGap(rows);
+    size_t gaps = 1;
+    for (size_t row = 0; row < rows; ++row) {
+        const size_t rank = size_t(rankAt.at(qsizetype(row)));
+        stays[rank] = staysAt[row];
+        gaps += stays[rank] ? 1 : 0;
+        startGap[rank] = gaps - 1;
+    }
+    std::vector<int> arriving(gaps, 0), leaving(gaps, 0);
+    for (size_t rank = 0, gap = 0; rank < rows; ++rank) {
+        if (stays[rank]) {
+            ++gap;
+            continue;
+        }
+        endGap[rank] = gap;
+        ++arriving[gap];
+        ++leaving[startGap[rank]];
+    }
+    std::vector<int> firstSlot(gaps);
+    int slotCount = 0;
+    for (size_t gap = 0; gap < gaps; ++gap) {
+        firstSlot[gap] = slotCount;
+        slotCount += (gap > 0 ? 1 : 0) + arriving[gap] + leaving[gap];
+    }
+    std::vector<int> slot(rows), goal(rows);
+    std::vector<int> arrived(gaps, 0), left(gaps, 0);
+    for (size_t rank = 0; rank < rows; ++rank)
+        if (!stays[rank])
+            goal[rank] = firstSlot[endGap[rank]] + (endGap[rank] > 0 ? 1 : 0) + arrived[endGap[rank]]++;
+    TakenSlots taken(slotCount);
+    for (size_t row = 0; row < rows; ++row) {
+        const size_t rank = size_t(rankAt.at(qsizetype(row)));
+        const size_t gap = startGap[rank];
+        slot[rank] = stays[rank] ? firstSlot[gap] : firstSlot[gap] + (gap > 0 ? 1 : 0) + arriving[gap] + left[gap]++;
+        taken.add(slot[rank], 1);
+    }
+
+    for (size_t rank = 0; rank < rows;) {
+        if (stays[rank]) {
+            ++rank;
+            continue;
+        }
+        const int from = taken.before(slot[rank]);
+        int length = 1;
+        while (rank + size_t(length) < rows && !stays[rank + size_t(length)]
+               && taken.before(slot[rank + size_t(length)]) == from + length)
+            ++length;
+        const int destination = rank == 0 ? 0 : taken.before(slot[rank - 1]) + 1;
+        if (destination != from && destination != from + length) {
+            beginMoveRows({}, from, from + length - 1, {}, destination);
+            edits.move(from, length, destination);
+            endMoveRows();
+        }
+        for (const size_t moved : std::views::iota(rank, rank + size_t(length))) {
+            taken.add(slot[moved], -1);
+            slot[moved] = goal[moved];
+            taken.add(slot[moved], 1);
+        }
+        rank += size_t(length);
+    }
+}
+
+void KeyedListModel::reorderByLayoutChange(const QList<int> &rankAt, const RowEdits &edits)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &held : before)
+        after.append(index(rankAt.at(held.row())));
+    changePersistentIndexList(before, after);
+    QList<int> from(rankAt.size());
+    for (int row = 0; row < rankAt.size(); ++row)
+        from[rankAt.at(row)] = row;
+    edits.reorder(from);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

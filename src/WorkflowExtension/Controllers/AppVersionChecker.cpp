@@ -38,11 +38,12 @@ void AppVersionChecker::checkVersion()
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError && status == 0) {
-            Platform::printLine(QStringLiteral("Error fetching version: ") + reply->errorString());
-        } else if (status != 200) {
+        if (status != 0 && status != 200) {
             Platform::printLine(QStringLiteral("Error fetching version: the update host answered with status %1")
                                     .arg(status));
+        } else if (reply->error() != QNetworkReply::NoError || status != 200) {
+            // Also after a 200 status line: an answer cut short is no version.
+            Platform::printLine(QStringLiteral("Error fetching version: ") + reply->errorString());
         } else {
             const QByteArray body = reply->readAll();
             auto decode = QStringDecoder(QStringDecoder::Utf8);

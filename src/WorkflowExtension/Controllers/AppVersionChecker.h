@@ -9,8 +9,8 @@ class QNetworkAccessManager;
 class QTimer;
 
 // Reads the newest published version from the update host at once and every 30 minutes and says
-// whether it is newer than the running extension. Only an HTTP 200 answer whose trimmed body looks
-// like a version counts: an error page is no version. Main thread only.
+// whether it is newer than the running extension. Only a whole HTTP 200 answer whose trimmed body
+// looks like a version counts: an error page or an answer cut short is no version. Main thread only.
 class AppVersionChecker : public QObject
 {
     Q_OBJECT

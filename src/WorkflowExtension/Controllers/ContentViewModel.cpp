@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 void singleShot(int delayMs, QObject *context, std::function<void()> action)
@@ -48,6 +50,21 @@ ContentViewModel::Widths ContentViewModel::idealWidths(double width)
     if (width >= widthThreshold)
         return {width * 0.7, width * 0.3};
     return {700, 300};
+}
+
+double ContentViewModel::dashboardWidth(double width, double dividerWidth, double chosen)
+{
+    const double preferred = chosen >= 0 ? chosen : idealWidths(width).dashboard;
+    const double roomLeft = width - dividerWidth - paneMinimumWidth;
+    return std::max(paneMinimumWidth, std::min(preferred, roomLeft));
+}
+
+void ContentViewModel::setChosenDashboardWidth(double width)
+{
+    if (width == m_chosenDashboardWidth)
+        return;
+    m_chosenDashboardWidth = width;
+    emit chosenDashboardWidthChanged();
 }
 
 void ContentViewModel::appeared()

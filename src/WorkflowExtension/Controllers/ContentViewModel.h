@@ -19,6 +19,9 @@ class ContentViewModel : public QObject
     QML_UNCREATABLE("Made by the root view")
     Q_PROPERTY(Environment *environment READ environment CONSTANT FINAL)
     Q_PROPERTY(double minimumPaneWidth READ minimumPaneWidth CONSTANT FINAL)
+    // The dashboard's width as the user last left the divider; negative until it is dragged.
+    Q_PROPERTY(double chosenDashboardWidth READ chosenDashboardWidth WRITE setChosenDashboardWidth NOTIFY
+                   chosenDashboardWidthChanged FINAL)
 
 public:
     static constexpr double widthThreshold = 1000;
@@ -47,14 +50,23 @@ public:
     };
     // The panes' ideal widths for a view `width` wide.
     static Widths idealWidths(double width);
-    Q_INVOKABLE double dashboardIdealWidth(double width) const { return idealWidths(width).dashboard; }
-    Q_INVOKABLE double commentsIdealWidth(double width) const { return idealWidths(width).comments; }
+    // The dashboard's width in a view `width` wide whose divider takes `dividerWidth`; the comments
+    // pane takes the rest. The ideal width, or the `chosen` one (when not negative), is only a
+    // preference: whenever the view is at least both minimums wide, each pane keeps its minimum
+    // and both stay inside the view.
+    Q_INVOKABLE static double dashboardWidth(double width, double dividerWidth, double chosen = -1);
+
+    double chosenDashboardWidth() const { return m_chosenDashboardWidth; }
+    void setChosenDashboardWidth(double width);
 
     // The view appeared: readiness in 5 s, then the privacy check (its alert runs modally after
     // this returns).
     Q_INVOKABLE void appeared();
 
     static QString defaultPrivacyDatabase();
+
+signals:
+    void chosenDashboardWidthChanged();
 
 private:
     void checkFullDiskAccess();
@@ -64,4 +76,5 @@ private:
     QString m_privacyDatabase;
     Scheduler m_scheduler;
     ReadableProbe m_readable;
+    double m_chosenDashboardWidth = -1;
 };

@@ -2,8 +2,9 @@
 
 #include <QQmlNetworkAccessManagerFactory>
 
-// The network of the extension's QML engine: only the module's own files (qrc:, file:) load.
-// Service HTML shown as rich text could otherwise fetch remote images or style sheets.
+// The network of the extension's QML engine: only the module's own files (qrc:, file:) load, so no
+// address from the service shown in a view (an image source, an import) ever opens a connection.
+// The comment text does not rely on it: its renderer loads nothing at all.
 class LocalOnlyNetworkAccessManagerFactory final : public QQmlNetworkAccessManagerFactory
 {
 public:

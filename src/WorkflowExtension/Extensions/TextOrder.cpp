@@ -40,4 +40,21 @@ int compare(const QString &a, const QString &b)
     return compareCodePoints(sortKey(a), sortKey(b));
 }
 
+QString folded(const QString &text)
+{
+    return sortKey(text.toLower());
+}
+
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+bool containsFolded(const QString &text, const QString &foldedNeedle, bool asciiNeedle)
+{
+    if (asciiNeedle && isAscii(text))
+        return QStringView(text).contains(foldedNeedle, Qt::CaseInsensitive);
+    return folded(text).contains(foldedNeedle);
+}
+
 } // namespace TextOrder

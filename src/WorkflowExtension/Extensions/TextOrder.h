@@ -17,4 +17,14 @@ int compareCodePoints(QStringView a, QStringView b);
 // Both steps: compareCodePoints(sortKey(a), sortKey(b)).
 int compare(const QString &a, const QString &b);
 
+// The form in which searches compare texts: lower-cased by the locale-independent Unicode mapping,
+// then canonically composed, so that composed and decomposed spellings of one text match.
+QString folded(const QString &text);
+
+bool isAscii(QStringView text);
+
+// Whether folded(text) contains `foldedNeedle` (already folded; `asciiNeedle` says it is ASCII).
+// ASCII on both sides, the common case, needs no folded copy of the text.
+bool containsFolded(const QString &text, const QString &foldedNeedle, bool asciiNeedle);
+
 } // namespace TextOrder

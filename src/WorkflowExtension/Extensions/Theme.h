@@ -44,6 +44,8 @@ class Theme : public QObject
     Q_PROPERTY(QColor borderGold READ borderGold CONSTANT FINAL)
     Q_PROPERTY(QColor borderLight READ borderLight CONSTANT FINAL)
     Q_PROPERTY(QColor quorvellaGreen READ quorvellaGreen CONSTANT FINAL)
+    // The keyboard focus ring: apart from the green of a selection and the greys of hover and borders.
+    Q_PROPERTY(QColor focusRing READ focusRing CONSTANT FINAL)
     // Text on the dark backgrounds, and the secondary colour of section titles.
     Q_PROPERTY(QColor primaryText READ primaryText CONSTANT FINAL)
     Q_PROPERTY(QColor secondaryText READ secondaryText CONSTANT FINAL)
@@ -64,6 +66,7 @@ public:
     static QColor borderGold();
     static QColor borderLight();
     static QColor quorvellaGreen();
+    static QColor focusRing();
     static QColor primaryText();
     static QColor secondaryText();
     static QColor tileBackground();

@@ -1,8 +1,8 @@
 #include "CommentFixtures.h"
 
-#include "WorkflowExtension/Components/Comments/CommentCardViewModel.h"
-#include "WorkflowExtension/Components/Comments/CommentViewModel.h"
-#include "WorkflowExtension/Components/Comments/CommentsListViewModel.h"
+#include "WorkflowExtension/Components/Comments/Card/CommentCardViewModel.h"
+#include "WorkflowExtension/Components/Comments/Card/CommentViewModel.h"
+#include "WorkflowExtension/Components/Comments/List/CommentsListViewModel.h"
 #include "WorkflowExtension/Components/Comments/CommentsPanelViewModel.h"
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Models/SelectedProofModel.h"

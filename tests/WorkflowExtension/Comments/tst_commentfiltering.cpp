@@ -1,5 +1,5 @@
 #include "CommentFixtures.h"
-#include "WorkflowExtension/Components/Comments/CommentFiltering.h"
+#include "WorkflowExtension/Components/Comments/List/CommentFiltering.h"
 
 #include <QTest>
 

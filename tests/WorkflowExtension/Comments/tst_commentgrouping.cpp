@@ -1,5 +1,5 @@
 #include "CommentFixtures.h"
-#include "WorkflowExtension/Components/Comments/CommentGrouping.h"
+#include "WorkflowExtension/Components/Comments/List/CommentGrouping.h"
 
 #include <QTest>
 

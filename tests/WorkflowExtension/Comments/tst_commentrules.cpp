@@ -1,4 +1,4 @@
-#include "WorkflowExtension/Components/Comments/CommentRules.h"
+#include "WorkflowExtension/Components/Comments/Card/CommentRules.h"
 
 #include <QTest>
 
@@ -26,33 +26,35 @@ private slots:
     void doneRule_data()
     {
         QTest::addColumn<bool>("hasProof");
-        QTest::addColumn<bool>("hasWorkflow");
+        QTest::addColumn<QString>("workflow"); // the proof's: "none", "loaded" or "not loaded"
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<bool>("owner");
         QTest::addColumn<bool>("editor");
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("disabled");
 
-        QTest::newRow("no proof") << false << false << false << false << false << 0 << false;
-        QTest::newRow("no workflow") << true << false << false << true << false << 70 << false;
-        QTest::newRow("no session") << true << true << false << true << true << 50 << true;
-        QTest::newRow("neither") << true << true << true << false << false << 50 << true;
+        QTest::newRow("no proof") << false << "none" << false << false << false << 0 << false;
+        QTest::newRow("no workflow") << true << "none" << false << true << false << 70 << false;
+        QTest::newRow("workflow not loaded, owner") << true << "not loaded" << true << true << false << 50 << true;
+        QTest::newRow("workflow not loaded, no session") << true << "not loaded" << false << false << false << 0 << true;
+        QTest::newRow("no session") << true << "loaded" << false << true << true << 50 << true;
+        QTest::newRow("neither") << true << "loaded" << true << false << false << 50 << true;
         for (int status : {50, 60}) {
-            QTest::addRow("owner at %d", status) << true << true << true << true << false << status << false;
+            QTest::addRow("owner at %d", status) << true << "loaded" << true << true << false << status << false;
         }
         for (int status : {70, 100}) {
-            QTest::addRow("owner at %d", status) << true << true << true << true << false << status << true;
-            QTest::addRow("owner and editor at %d", status) << true << true << true << true << true << status << true;
+            QTest::addRow("owner at %d", status) << true << "loaded" << true << true << false << status << true;
+            QTest::addRow("owner and editor at %d", status) << true << "loaded" << true << true << true << status << true;
         }
-        QTest::newRow("editor at 50") << true << true << true << false << true << 50 << false;
-        QTest::newRow("editor at 60") << true << true << true << false << true << 60 << true;
-        QTest::newRow("owner and editor at 60") << true << true << true << true << true << 60 << false;
+        QTest::newRow("editor at 50") << true << "loaded" << true << false << true << 50 << false;
+        QTest::newRow("editor at 60") << true << "loaded" << true << false << true << 60 << true;
+        QTest::newRow("owner and editor at 60") << true << "loaded" << true << true << true << 60 << false;
     }
 
     void doneRule()
     {
         QFETCH(bool, hasProof);
-        QFETCH(bool, hasWorkflow);
+        QFETCH(QString, workflow);
         QFETCH(bool, signedIn);
         QFETCH(bool, owner);
         QFETCH(bool, editor);
@@ -65,9 +67,11 @@ private slots:
             proof->status = status;
             proof->ownerUserIds = owner ? QList<QString>{"x", "me"} : QList<QString>{"x"};
             proof->editorUserIds = editor ? QList<QString>{"me"} : QList<QString>{};
+            if (workflow != u"none")
+                proof->workflowId = QStringLiteral("wf-1");
         }
         const auto user = signedIn ? std::optional<QString>("me") : std::nullopt;
-        QCOMPARE(disableDoneCheckbox(proof, hasWorkflow, user), disabled);
+        QCOMPARE(disableDoneCheckbox(proof, workflow == u"loaded", user), disabled);
     }
 
     void canReply_data()

@@ -1,5 +1,5 @@
-#include "WorkflowExtension/Components/Comments/CommentFiltering.h"
-#include "WorkflowExtension/Components/Comments/CommentsFooterRules.h"
+#include "WorkflowExtension/Components/Comments/List/CommentFiltering.h"
+#include "WorkflowExtension/Components/Comments/List/CommentsFooterRules.h"
 
 #include <QTest>
 

@@ -142,7 +142,8 @@ private slots:
                                                 "chen@northwind.example@c-103"}));
     }
 
-    void failedLookUpIsPrintedAndAddsNothing()
+    // The service prints the failure (once); the panel adds nothing and prints nothing more.
+    void failedLookUpAddsNothingAndIsNotPrintedAgain()
     {
         StdoutCapture output;
         load("p-2001"); // mentions u-dana, and u-former whom the service does not know
@@ -150,7 +151,7 @@ private slots:
         QTRY_COMPARE(users().mentionedUsers().size(), 1);
         QTest::qWait(10);
         QCOMPARE(mentions(users()), QStringList{"dana@harbour.example@c-304"});
-        QVERIFY(output.lines().contains(QStringLiteral("Error: Invalid user")));
+        QVERIFY2(!output.lines().contains(QStringLiteral("Error: Invalid user")), qPrintable(output.lines().join('\n')));
     }
 
     void replyListedBeforeItsCommentIsKept()

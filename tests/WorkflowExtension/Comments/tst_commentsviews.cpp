@@ -147,5 +147,5 @@ public slots:
     }
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(tst_commentsviews, Setup)
+QUORVELLA_QUICK_TEST_MAIN(tst_commentsviews, Setup)
 #include "tst_commentsviews.moc"

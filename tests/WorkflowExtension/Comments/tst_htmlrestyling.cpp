@@ -1,4 +1,6 @@
-#include "WorkflowExtension/Components/Comments/HtmlRestyling.h"
+#include "WorkflowExtension/Components/Comments/RichText/HtmlRestyling.h"
+#include "WorkflowExtension/Components/Comments/RichText/HtmlSanitizer.h"
+#include "WorkflowExtension/Extensions/InputLimits.h"
 
 #include <QTest>
 #include <QUrl>
@@ -88,45 +90,124 @@ private slots:
         QCOMPARE(htmlRestyling(html, users), expected);
     }
 
-    void activeContentIsDropped_data()
+    // What reaches the renderer: the markup a comment needs, nothing that can name a resource,
+    // rebuilt so that no leftover characters can join into a tag.
+    void sanitizer_data()
     {
         QTest::addColumn<QString>("html");
         QTest::addColumn<QString>("expected");
+
+        QTest::newRow("ordinary markup kept")
+            << "<p>Hi <b>x</b> <i>y</i> <u>z</u><br><a href=\"https://e\">y</a></p><ul><li>one</li><li>two</li></ul>"
+            << "<p>Hi <b>x</b> <i>y</i> <u>z</u><br><a href=\"https://e\">y</a></p><ul><li>one</li><li>two</li></ul>";
+        QTest::newRow("rewritten mention and link kept as they are")
+            << "<p>" + mention("ann@example.com", "u1", "@Ann") + " " + linkOpening + "https://e.com/a?b=1&c=2\">e</a></p>"
+            << "<p>" + mention("ann@example.com", "u1", "@Ann") + " " + linkOpening + "https://e.com/a?b=1&c=2\">e</a></p>";
+        QTest::newRow("service mention span keeps its id only")
+            << "<span class=\"mention\" data-mention-user-id=\"u-alice\">@Alice</span>"
+            << "<span data-mention-user-id=\"u-alice\">@Alice</span>";
+        QTest::newRow("entities and text brackets stay text")
+            << "<p>Two cuts &amp; here &lt;check&gt; a < b > c <3</p>"
+            << "<p>Two cuts &amp; here &lt;check&gt; a &lt; b > c &lt;3</p>";
+        QTest::newRow("implicit paragraph and item ends")
+            << "<p>a<p>b<ul><li>c<li>d</ul>" << "<p>a</p><p>b</p><ul><li>c</li><li>d</li></ul>";
+        QTest::newRow("unclosed elements closed at the end") << "<b><i>x" << "<b><i>x</i></b>";
+        QTest::newRow("stray and crossed end tags") << "</p>a<b><i>b</b>c</i>" << "a<b><i>b</i></b>c";
+
         QTest::newRow("script") << "a<script>alert(1)</script>b" << "ab";
         QTest::newRow("script any case, over lines") << "a<SCRIPT type=x>\nx\n</ScRiPt >b" << "ab";
+        QTest::newRow("script content is not markup") << "a<script>if (a<b) x='</p>'</script>b" << "ab";
+        QTest::newRow("unclosed style drops the rest") << "a<style>p { color: red }<b>b</b>" << "a";
+        QTest::newRow("title and template content") << "<title>T</title><template><b>x</b></template>c" << "c";
         QTest::newRow("iframe") << "a<iframe src=\"http://x\"></iframe>b" << "ab";
         QTest::newRow("object and embed") << "<object data=\"x\"><embed src=\"y\"></object>c" << "c";
         QTest::newRow("remote image") << "a<img src=\"http://tracker/p.png\">b" << "ab";
+        QTest::newRow("split tag cannot rejoin") << "a<im<img>g src=\"file:///dev/zero\">b"
+                                                 << "ag src=\"file:///dev/zero\">b";
         QTest::newRow("style sheet link") << "<link rel=\"stylesheet\" href=\"http://x/s.css\">t" << "t";
-        QTest::newRow("ordinary markup kept") << "<p><b>x</b> <a href=\"https://e\">y</a></p>"
-                                              << "<p><b>x</b> <a href=\"https://e\">y</a></p>";
+        QTest::newRow("background attributes")
+            << "<body background=\"file:///p\"><table background=\"file:///p\"><tr><td background=\"x\">c</td></tr></table></body>"
+            << "c";
+        QTest::newRow("background and url styles dropped, colours kept")
+            << "<p style=\"background-image: url(file:///p); color: red; background: url(x); font-weight: bold\">t</p>"
+            << "<p style=\"color: red; font-weight: bold\">t</p>";
+        QTest::newRow("url hidden in a colour or an escape")
+            << "<span style=\"color: url(x); background-color: rgb(1,2,3) url(x); color: \\75rl(x); "
+               "text-decoration: underline; font-style: italic\">t</span>"
+            << "<span style=\"text-decoration: underline; font-style: italic\">t</span>";
+        QTest::newRow("other attributes dropped")
+            << "<a href=\"https://e\" onclick=\"x()\" src=\"y\" target=\"_blank\"><b id=\"z\" background=\"q\">t</b></a>"
+            << "<a href=\"https://e\"><b>t</b></a>";
+        QTest::newRow("href only on links, first of a repeat")
+            << "<p href=\"x\"><a href=\"https://1\" href=\"https://2\">t</a></p>" << "<p><a href=\"https://1\">t</a></p>";
+        QTest::newRow("quote in a value cannot end it")
+            << "<a href='https://e/\"><img src=x>'>t</a>" << "<a href=\"https://e/&quot;&gt;&lt;img src=x&gt;\">t</a>";
+        QTest::newRow("quoted greater-than stays inside the tag")
+            << "<b title=\"a>b\">t</b>" << "<b>t</b>";
+        QTest::newRow("comments, declarations, processing") << "<!DOCTYPE html><!-- <img src=x> -->a<?php x ?>b<!-->c"
+                                                             << "abc";
+        QTest::newRow("unfinished tag at the end dropped") << "a<b>b<img src=\"file:///p" << "a<b>b</b>";
+        QTest::newRow("svg and math dropped, text kept")
+            << "<svg><image href=\"file:///p\"/><text>s</text></svg><math><mi>m</mi></math>" << "sm";
     }
 
-    void activeContentIsDropped()
+    void sanitizer()
     {
         QFETCH(QString, html);
         QFETCH(QString, expected);
-        QCOMPARE(withoutActiveContent(html), expected);
+        const std::optional<QString> sanitized = sanitizedCommentHtml(html);
+        QVERIFY(sanitized);
+        QCOMPARE(*sanitized, expected);
+    }
+
+    // Deeper than the cap: no markup at all (the view shows the plain text); at the cap: kept.
+    void nestingDepth_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("close");
+        QTest::addColumn<int>("levelsEach"); // kept elements each repetition opens
+        QTest::newRow("bold") << "<b>" << "</b>" << 1;
+        QTest::newRow("lists") << "<ul><li>" << "</li></ul>" << 2;
+        QTest::newRow("quotes, never closed") << "<blockquote>" << "" << 1;
+        QTest::newRow("dropped tables do not count") << "<table><tr><td>" << "</td></tr></table>" << 0;
+    }
+
+    void nestingDepth()
+    {
+        QFETCH(QString, open);
+        QFETCH(QString, close);
+        QFETCH(int, levelsEach);
+        const auto nested = [&](int times) { return open.repeated(times) + "x" + close.repeated(times); };
+        const int atCap = levelsEach > 0 ? InputLimits::maxRichTextDepth / levelsEach : 1000;
+        QVERIFY(sanitizedCommentHtml(nested(atCap)));
+        QCOMPARE(sanitizedCommentHtml(nested(atCap + 1)).has_value(), levelsEach == 0);
     }
 
     void openableLinks_data()
     {
         QTest::addColumn<QString>("url");
-        QTest::addColumn<bool>("openable");
-        QTest::newRow("https") << "https://e.com/x" << true;
-        QTest::newRow("http") << "http://e.com" << true;
-        QTest::newRow("mailto") << "mailto:a@b.c" << true;
-        QTest::newRow("file") << "file:///etc/passwd" << false;
-        QTest::newRow("javascript") << "javascript:alert(1)" << false;
-        QTest::newRow("custom scheme") << "quorvella://x" << false;
-        QTest::newRow("no scheme") << "e.com" << false;
+        QTest::addColumn<QString>("opened"); // empty: refused
+        QTest::newRow("https") << "https://e.com/x?a=1#f" << "https://e.com/x?a=1#f";
+        QTest::newRow("http") << "http://e.com" << "http://e.com";
+        QTest::newRow("mailto") << "mailto:a@b.c" << "mailto:a@b.c";
+        QTest::newRow("mailto capitals") << "MAILTO:Ann@B.c" << "mailto:Ann@B.c";
+        QTest::newRow("mailto attachment dropped") << "mailto:a@b.c?attach=/home/u/.ssh/id_rsa" << "mailto:a@b.c";
+        QTest::newRow("mailto headers and body dropped") << "mailto:a@b.c?subject=x&body=y&bcc=z@e.f" << "mailto:a@b.c";
+        QTest::newRow("mailto encoded query dropped") << "mailto:a@b.c%3Fattach=%2Fetc%2Fpasswd" << "mailto:a@b.c";
+        QTest::newRow("mailto second recipient dropped") << "mailto:a@b.c,evil@e.f" << "mailto:a@b.c";
+        QTest::newRow("mailto without address") << "mailto:?attach=/etc/passwd" << "";
+        QTest::newRow("file") << "file:///etc/passwd" << "";
+        QTest::newRow("javascript") << "javascript:alert(1)" << "";
+        QTest::newRow("custom scheme") << "quorvella://x" << "";
+        QTest::newRow("no scheme") << "e.com" << "";
     }
 
     void openableLinks()
     {
         QFETCH(QString, url);
-        QFETCH(bool, openable);
-        QCOMPARE(isOpenableCommentLink(QUrl(url)), openable);
+        QFETCH(QString, opened);
+        const std::optional<QUrl> link = openableCommentLink(QUrl(url));
+        QCOMPARE(link ? link->toString() : QString(), opened);
     }
 };
 

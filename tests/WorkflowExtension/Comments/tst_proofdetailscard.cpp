@@ -1,6 +1,6 @@
 #include "CommentFixtures.h"
-#include "WorkflowExtension/Components/Comments/CommentsListRules.h"
-#include "WorkflowExtension/Components/Comments/ProofDetailsCard.h"
+#include "WorkflowExtension/Components/Comments/List/CommentsListRules.h"
+#include "WorkflowExtension/Components/Comments/Details/ProofDetailsCard.h"
 #include "WorkflowExtension/Components/UploadNewVersion.h"
 
 #include <QTest>
@@ -60,15 +60,39 @@ private slots:
         QCOMPARE(Comments::proofDetailsLabels(), (QStringList{"Status", "Comments", "Due Date", "Format"}));
     }
 
+    // The locale's long date without its weekday (and whatever joined it to the date), then hours
+    // and minutes.
+    void dueDateFollowsTheLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en_US: weekday first, comma") << QStringLiteral("en_US")
+            << QStringLiteral(u"June 30, 2031 5:05 PM");
+        QTest::newRow("de_DE: comma, then a day with a point") << QStringLiteral("de_DE")
+            << QStringLiteral(u"30. Juni 2031 17:05");
+        QTest::newRow("fr_FR") << QStringLiteral("fr_FR") << QStringLiteral(u"30 juin 2031 17:05");
+        QTest::newRow("es_ES: quoted words stay") << QStringLiteral("es_ES")
+            << QStringLiteral(u"30 de junio de 2031 17:05");
+        QTest::newRow("ar_EG: Arabic comma after the weekday") << QStringLiteral("ar_EG")
+            << QStringLiteral(u"\u0663\u0660 \u064A\u0648\u0646\u064A\u0648 \u0662\u0660\u0663\u0661 \u0665:\u0660\u0665 \u0645");
+        QTest::newRow("fa_IR") << QStringLiteral("fa_IR")
+            << QStringLiteral(u"\u06F3\u06F0 \u0698\u0648\u0626\u0646 \u06F2\u06F0\u06F3\u06F1 \u06F1\u06F7:\u06F0\u06F5");
+        QTest::newRow("he_IL") << QStringLiteral("he_IL")
+            << QStringLiteral(u"30 \u05D1\u05D9\u05D5\u05E0\u05D9 2031 17:05");
+        QTest::newRow("zh_CN: weekday last, no space") << QStringLiteral("zh_CN")
+            << QStringLiteral(u"2031\u5E746\u670830\u65E5 17:05");
+        QTest::newRow("ko_KR: weekday last, after a space") << QStringLiteral("ko_KR")
+            << QStringLiteral(u"2031\uB144 6\uC6D4 30\uC77C \uC624\uD6C4 5:05");
+        QTest::newRow("ru_RU") << QStringLiteral("ru_RU")
+            << QStringLiteral(u"30 \u0438\u044E\u043D\u044F 2031 \u0433. 17:05");
+        QTest::newRow("C: seconds dropped") << QStringLiteral("C") << QStringLiteral(u"30 June 2031 17:05");
+    }
     void dueDateFollowsTheLocale()
     {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
         const QDateTime due(QDate(2031, 6, 30), QTime(17, 5), QTimeZone::utc());
-        const QString german = Comments::dueDateText(due, QLocale(QLocale::German, QLocale::Germany), QTimeZone::utc());
-        QVERIFY2(german.contains("30. Juni 2031") && german.contains("17:05"), qPrintable(german));
-        QVERIFY2(!german.contains("Montag"), qPrintable(german));
-        // Hours and minutes only, also where the locale's short time has seconds.
-        const QString plain = Comments::dueDateText(due, QLocale::c(), QTimeZone::utc());
-        QVERIFY2(plain.endsWith("17:05"), qPrintable(plain));
+        QCOMPARE(Comments::dueDateText(due, QLocale(locale), QTimeZone::utc()), text);
     }
 
     void colours_data()

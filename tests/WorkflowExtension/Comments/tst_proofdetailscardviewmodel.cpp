@@ -1,6 +1,6 @@
-#include "WorkflowExtension/Components/Comments/CommentsListViewModel.h"
+#include "WorkflowExtension/Components/Comments/List/CommentsListViewModel.h"
 #include "WorkflowExtension/Components/Comments/CommentsPanelViewModel.h"
-#include "WorkflowExtension/Components/Comments/ProofDetailsCardViewModel.h"
+#include "WorkflowExtension/Components/Comments/Details/ProofDetailsCardViewModel.h"
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Models/MainAppState.h"
 #include "WorkflowExtension/Models/SelectedProofModel.h"

@@ -1,11 +1,11 @@
 #include "CommentFixtures.h"
 
-#include "WorkflowExtension/Components/Comments/AttachmentsListViewModel.h"
-#include "WorkflowExtension/Components/Comments/CommentCardViewModel.h"
-#include "WorkflowExtension/Components/Comments/CommentsListViewModel.h"
+#include "WorkflowExtension/Components/Comments/Attachments/AttachmentsListViewModel.h"
+#include "WorkflowExtension/Components/Comments/Card/CommentCardViewModel.h"
+#include "WorkflowExtension/Components/Comments/List/CommentsListViewModel.h"
 #include "WorkflowExtension/Components/Comments/CommentsPanelViewModel.h"
-#include "WorkflowExtension/Components/Comments/ReplyCommentViewModel.h"
-#include "WorkflowExtension/Components/Comments/ReplyViewModel.h"
+#include "WorkflowExtension/Components/Comments/Reply/ReplyCommentViewModel.h"
+#include "WorkflowExtension/Components/Comments/Reply/ReplyViewModel.h"
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Models/SelectedProofModel.h"
 
@@ -368,7 +368,7 @@ private slots:
     void sendFailures_data()
     {
         QTest::addColumn<QString>("failing");
-        QTest::addColumn<QString>("how"); // "fail", "never", "answer"
+        QTest::addColumn<QString>("how"); // "fail", "never", "unreadable"
         QTest::addColumn<QString>("alert"); // how the informative text begins
         QTest::addColumn<QString>("cause"); // what it carries of the failure
         QTest::addColumn<QStringList>("calls");
@@ -380,9 +380,9 @@ private slots:
                                              << "did not answer in time" << all.mid(0, 1);
         QTest::newRow("upload fails") << "uploadAttachments" << "fail" << "Uploading the attachments failed: "
                                       << "Scripted failure" << all.mid(0, 2);
-        QTest::newRow("upload answers an error") << "uploadAttachments" << "answer"
-                                                 << "Uploading the attachments failed: " << "Invalid file"
-                                                 << all.mid(0, 2);
+        QTest::newRow("upload finds a file it cannot read") << "uploadAttachments" << "unreadable"
+                                                            << "Uploading the attachments failed: " << "Invalid file"
+                                                            << all.mid(0, 2);
         QTest::newRow("reload fails") << "loadProofComments" << "fail" << "Loading the comments failed: "
                                       << "Scripted failure" << all;
     }
@@ -403,7 +403,7 @@ private slots:
         else if (how == "never")
             service.setMode(failing, Mode::Never);
         else
-            service.uploadAnswer = QStringLiteral("Error: Invalid file");
+            service.uploadFailure = Halvane::Error::sdkClient(QStringLiteral("Invalid file"));
         service.clearCalls();
         f.composer.open();
         f.composer.togglePrivate();
@@ -426,7 +426,7 @@ private slots:
 
         // Sent again once the service works: a reply the service already holds is not made twice.
         service.setMode(failing, Mode::Answer);
-        service.uploadAnswer.reset();
+        service.uploadFailure.reset();
         service.clearCalls();
         f.composer.send();
         QTRY_VERIFY(!f.composer.isReplying());

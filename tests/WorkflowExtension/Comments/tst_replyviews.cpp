@@ -2,7 +2,7 @@
 // on fakes.
 #include "CommentFixtures.h"
 
-#include "WorkflowExtension/Components/Comments/CommentsListViewModel.h"
+#include "WorkflowExtension/Components/Comments/List/CommentsListViewModel.h"
 #include "WorkflowExtension/Components/Comments/CommentsPanelViewModel.h"
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Models/SelectedProofModel.h"
@@ -35,8 +35,9 @@ public:
     CommentsPanelViewModel *panel() const { return m_panel; }
     CommentsListViewModel *list() const { return m_list; }
 
-    // c1 with one reply r1 carrying `replyAttachments` files; signed in to the proof's team.
-    Q_INVOKABLE void load(int replyAttachments)
+    // c1 with one reply r1 carrying `replyAttachments` files (named `names`, as far as they go);
+    // signed in to the proof's team.
+    Q_INVOKABLE void load(int replyAttachments, const QStringList &names = {})
     {
         using namespace CommentFixtures;
         auto main = comment(QStringLiteral("c1"));
@@ -45,7 +46,7 @@ public:
         for (int i = 0; i < replyAttachments; ++i) {
             Halvane::QVFile file;
             file.id = QStringLiteral("f%1").arg(i + 1);
-            file.name = QStringLiteral("file %1.pdf").arg(i + 1);
+            file.name = i < names.size() ? names.at(i) : QStringLiteral("file %1.pdf").arg(i + 1);
             reply.attachments.append(file);
         }
         m_fakes.proofService.comments = {main, reply};
@@ -111,5 +112,5 @@ public:
     }
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(tst_replyviews, Setup)
+QUORVELLA_QUICK_TEST_MAIN(tst_replyviews, Setup)
 #include "tst_replyviews.moc"

@@ -10,12 +10,17 @@
 
 #include "Halvane/FileNames.h"
 
+#include "WorkflowExtension/Components/Comments/Card/CommentRules.h"
+
 #include "../../Support/StdoutCapture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <malloc.h>
 
 using Halvane::Proof;
 using Mode = FakeProofService::Mode;
@@ -279,6 +284,84 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(*selection().proof(), tapped);
         QCOMPARE(proofs().filteredProofs().at(1), tapped);
+    }
+
+    // A failed reload or workflow load is printed; a proof whose workflow did not load keeps Done
+    // disabled until a later tap loads it.
+    void tapFailuresArePrinted_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("reload") << "loadProof" << "Error loading proof: ";
+        QTest::newRow("workflow") << "loadWorkflow" << "Error loading workflow: ";
+    }
+    void tapFailuresArePrinted()
+    {
+        QFETCH(QString, failing);
+        QFETCH(QString, line);
+        loaded();
+        const QString withWorkflow = QStringLiteral("p-1001");
+        const Halvane::Error failure = Halvane::Error::sdkClient(QStringLiteral("Scripted failure"));
+        f().service.setMode(failing, Mode::Fail, failure);
+        StdoutCapture output;
+        f().grid.handleProofCardTap(withWorkflow);
+        QTRY_VERIFY(output.linesSoFar().contains(line + failure.description()));
+        QCOMPARE(selection().proofId(), withWorkflow);
+        if (failing == u"loadWorkflow") {
+            QVERIFY(!selection().proofWorkflow());
+            const auto owner = selection().proof()->ownerUserIds.value(0);
+            QVERIFY(CommentRules::disableDoneCheckbox(selection().proof(), false, owner));
+        }
+
+        f().service.setMode(failing, Mode::Answer);
+        f().grid.handleProofCardTap(withWorkflow);
+        QTRY_VERIFY(selection().proofWorkflow().has_value());
+        QCOMPARE(output.lines().filter(line).size(), 1);
+    }
+
+    // The grid works on what the dashboard and the environment own; when either goes first, the
+    // tiles and their actions go with it, and a tap's answers that come afterwards touch nothing
+    // that is gone. Freed memory is scrambled here, so a read of it fails at once.
+    void ownersGoFirst_data()
+    {
+        QTest::addColumn<bool>("dashboardFirst");
+        QTest::newRow("dashboard first") << true;
+        QTest::newRow("environment first") << false;
+    }
+    void ownersGoFirst()
+    {
+        QFETCH(bool, dashboardFirst);
+        mallopt(M_PERTURB, 0xa5);
+        const auto unscramble = qScopeGuard([] { mallopt(M_PERTURB, 0); });
+        FakeServices fakes;
+        auto environment = std::make_unique<Environment>(fakes.services);
+        auto dashboard = std::make_unique<DashboardViewModel>(*environment);
+        ManualTimers timers;
+        InboxViewModel grid(*dashboard, timers.factory());
+        grid.appear();
+        QTRY_VERIFY(!dashboard->isLoadingProofs());
+        grid.waitForPrefetch();
+        QVERIFY(grid.tiles()->rowCount() > 0);
+        fakes.proofService.setMode(QStringLiteral("loadProof"), Mode::Hold);
+        fakes.proofService.setMode(QStringLiteral("loadWorkflow"), Mode::Hold);
+        grid.handleProofCardTap(QStringLiteral("p-1001"));
+        QCOMPARE(fakes.proofService.heldCount(), 2);
+
+        QSignalSpy tiles(&grid, &InboxViewModel::dashboardChanged);
+        if (dashboardFirst)
+            dashboard.reset();
+        else
+            environment.reset();
+        QCOMPARE(tiles.size(), 1);
+        QCOMPARE(grid.tiles(), nullptr);
+        QVERIFY(grid.emptyFilterMessage().isEmpty());
+        grid.handleProofCardTap(QStringLiteral("p-1002"));
+        grid.download(QStringLiteral("p-1001"));
+        QCOMPARE(fakes.proofService.releaseHeld(), 2);
+        if (dashboardFirst) { // the selection lives on and takes the answers
+            QCOMPARE(environment->selectedProofModel()->proofId(), QStringLiteral("p-1001"));
+            QVERIFY(environment->selectedProofModel()->proofWorkflow().has_value());
+        }
     }
 
     void reloadOfAProofFilteredAwayOnlySelects()

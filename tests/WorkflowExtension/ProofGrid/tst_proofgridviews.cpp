@@ -24,6 +24,20 @@ public:
         if (auto *model = qobject_cast<ProofTilesModel *>(tiles))
             model->setDownloadProgress(proofId, percent < 0 ? std::nullopt : std::optional(percent));
     }
+
+    // Puts `count` more video proofs ("Bulk 1".."Bulk <count>") into the fake service's Inbox.
+    Q_INVOKABLE void addInboxProofs(QObject *proofService, int count) const
+    {
+        auto *service = qobject_cast<FakeProofService *>(proofService);
+        for (int i = 1; service && i <= count; ++i) {
+            Halvane::Proof proof;
+            proof.id = QStringLiteral("bulk-%1").arg(i);
+            proof.name = QStringLiteral("Bulk %1").arg(i);
+            proof.fileCategory = QStringLiteral("video");
+            service->proofs.append(proof);
+            service->folders[QStringLiteral("inbox")].append(proof.id);
+        }
+    }
 };
 
 class Setup : public QmlTestSetup
@@ -46,5 +60,5 @@ public slots:
     }
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(tst_proofgridviews, Setup)
+QUORVELLA_QUICK_TEST_MAIN(tst_proofgridviews, Setup)
 #include "tst_proofgridviews.moc"

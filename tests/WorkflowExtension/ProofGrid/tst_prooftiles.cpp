@@ -19,6 +19,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <limits>
+
 using Halvane::Proof;
 
 namespace {
@@ -314,6 +316,28 @@ private slots:
         f().fakes.localNotifications.post(QStringLiteral("progress"), {{"progress", 99.99}});
         QCOMPARE(changed.size(), 1);
         QCOMPARE(dialog.percentText(), QStringLiteral("99%"));
+    }
+
+    // Whole percent toward zero; a value no qint64 holds is pinned to its nearest end.
+    void downloadDialogPercent_data()
+    {
+        QTest::addColumn<double>("progress");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("cut, not rounded") << 42.9 << "42%";
+        QTest::newRow("past the end") << 250.0 << "250%";
+        QTest::newRow("beyond whole numbers") << 1e300 << "9223372036854775807%";
+        QTest::newRow("just past qint64") << 9.3e18 << "9223372036854775807%";
+        QTest::newRow("far below zero") << -1e300 << "-9223372036854775808%";
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "0%";
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << "0%";
+    }
+    void downloadDialogPercent()
+    {
+        QFETCH(double, progress);
+        QFETCH(QString, text);
+        DownloadProgressDialogModel dialog;
+        dialog.setProgress(progress);
+        QCOMPARE(dialog.percentText(), text);
     }
 };
 

@@ -51,11 +51,123 @@ TestCase {
         compare(list.count, view.viewModel.proofsModel.filtered.count)
         verify(list.count > 0)
 
-        picker.currentIndex = 2
-        picker.activated(2)
+        picker.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Down)
         compare(view.viewModel.filterOptions.selectedFolder.id, 2)
         compare(picker.displayText, picker.textAt(2))
         Shots.save(view, "sent-folder")
+    }
+
+    // The picker stays on the picked folder when a count changes: the folder's own fetch after the
+    // pick, then a reload, each bring one proof fewer.
+    function test_pickSurvivesCountChanges_data() {
+        return [{ tag: "Outbox", row: 1 }, { tag: "Sent", row: 2 }]
+    }
+    function test_pickSurvivesCountChanges(data) {
+        const view = makeView()
+        const served = Fakes.make("ServedFolders")
+        const header = view.viewModel.header
+        const picker = findChild(view, "folderPicker")
+        const list = findChild(view, "proofList")
+
+        const loaded = header.folderTexts[data.row]
+        served.dropFirst(data.row)
+        picker.forceActiveFocus(Qt.TabFocusReason)
+        for (let i = 0; i < data.row; ++i)
+            keyClick(Qt.Key_Down)
+        compare(view.viewModel.filterOptions.selectedFolder.id, data.row)
+        tryVerify(() => header.folderTexts[data.row] !== loaded, 5000, "the fetch brings a new count")
+        compare(picker.currentIndex, data.row)
+        compare(picker.displayText, header.folderTexts[data.row])
+        compare(list.count, view.viewModel.proofsModel.filtered.count)
+
+        const fetched = header.folderTexts[data.row]
+        served.dropFirst(data.row)
+        mouseClick(findChild(view, "reloadButton"))
+        tryVerify(() => header.folderTexts[data.row] !== fetched, 5000, "the reload brings a new count")
+        compare(picker.currentIndex, data.row)
+        compare(picker.displayText, header.folderTexts[data.row])
+        compare(view.viewModel.filterOptions.selectedFolder.id, data.row)
+    }
+
+    function focused() { return test.Window.activeFocusItem }
+    function isInside(item, ancestor) {
+        for (let i = item; i; i = i.parent)
+            if (i === ancestor)
+                return true
+        return false
+    }
+    // The focus ring an item draws for itself, if any.
+    function ringOf(item) {
+        for (let i = 0; i < item.children.length; ++i)
+            if (item.children[i].objectName === "focusRing")
+                return item.children[i]
+        return null
+    }
+
+    // Tab walks the header, the grid (one stop, on its current tile) and the footer, each with a
+    // visible mark; Shift+Tab walks back.
+    function test_tabReachesEveryControl() {
+        Fakes.storeSession("u-alice")
+        const view = makeView("ReadyEnvironment")
+        const list = findChild(view, "proofList")
+        verify(findChild(view, "uploadNewProofButton").enabled)
+        const stops = [findChild(view, "logo"), findChild(view, "folderPicker"), findChild(view, "searchField"),
+                       list.itemAtIndex(0), findChild(view, "profileMenuButton").button,
+                       findChild(view, "uploadNewProofButton"), findChild(view, "filtersMenuButton").button,
+                       findChild(view, "reloadButton")]
+        test.forceActiveFocus()
+        for (const stop of stops) {
+            keyClick(Qt.Key_Tab)
+            verify(focused() === stop, "Tab reaches " + stop.objectName + ", not " + focused())
+            const ring = ringOf(stop)
+            verify(ring === null || ring.visible, "the focus shows on " + stop.objectName)
+        }
+        verify(ringOf(stops[0]) !== null && !ringOf(stops[0]).visible)
+        for (let i = stops.length - 2; i >= 0; --i) {
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+            verify(focused() === stops[i], "Shift+Tab reaches " + stops[i].objectName + ", not " + focused())
+        }
+    }
+
+    // In the grid the arrows move the focus from tile to tile, keeping it in sight; Return and Space
+    // select; Tab then reaches the selected tile's actions and leaves the grid for the footer.
+    function test_keysInTheGrid() {
+        const view = makeView()
+        const list = findChild(view, "proofList")
+        const columns = list.columns
+        verify(columns >= 2 && list.count > 2 * columns)
+        const selected = () => view.environment.selectedProofModel.proofId
+        findChild(view, "searchField").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Tab)
+        compare(focused(), list.itemAtIndex(0))
+        verify(ringOf(list.itemAtIndex(0)).visible)
+
+        keyClick(Qt.Key_Right)
+        compare(focused(), list.itemAtIndex(1))
+        verify(!ringOf(list.itemAtIndex(0)).visible)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Down)
+        const far = list.itemAtIndex(1 + 2 * columns)
+        compare(focused(), far)
+        tryVerify(() => far.y >= list.contentY && far.y + far.height <= list.contentY + list.height,
+                  2000, "the focused tile is in sight")
+        keyClick(Qt.Key_Return)
+        compare(selected(), far.proofId)
+        verify(far.isSelected)
+        Shots.save(view, "keyboard-grid")
+        keyClick(Qt.Key_Left)
+        keyClick(Qt.Key_Space)
+        compare(selected(), list.itemAtIndex(2 * columns).proofId)
+
+        const tile = list.itemAtIndex(2 * columns)
+        const overlay = findChild(tile, "actionsOverlay")
+        keyClick(Qt.Key_Tab)
+        verify(overlay !== null && isInside(focused(), overlay), "Tab goes on to the tile's actions")
+        for (let i = 0; i < 3 && focused() !== findChild(view, "profileMenuButton").button; ++i)
+            keyClick(Qt.Key_Tab)
+        compare(focused(), findChild(view, "profileMenuButton").button)
     }
 
     function test_searchFilters() {
@@ -70,6 +182,10 @@ TestCase {
         compare(view.viewModel.proofsModel.filtered.count, 0)
         keyClick(Qt.Key_Backspace)
         keyClick(Qt.Key_Backspace)
+        compare(view.viewModel.proofsModel.filtered.count, before)
+        keyClick(Qt.Key_Q)
+        keyClick(Qt.Key_Escape)
+        compare(view.viewModel.filterOptions.searchText, "")
         compare(view.viewModel.proofsModel.filtered.count, before)
     }
 

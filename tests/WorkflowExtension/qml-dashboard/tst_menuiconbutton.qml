@@ -57,4 +57,81 @@ TestCase {
         compare(r.picked, "second")
         tryCompare(r.button.menu, "visible", false)
     }
+
+    function ringOf(item) {
+        for (let i = 0; i < item.children.length; ++i)
+            if (item.children[i].objectName === "focusRing")
+                return item.children[i]
+        return null
+    }
+
+    // From the keyboard: Tab reaches the button with its ring, Space or Return opens the menu, the
+    // arrows and Return pick; Escape closes the menu; either way the focus comes back to the button.
+    function test_keyboard_data() {
+        return [{ tag: "Space", key: Qt.Key_Space }, { tag: "Return", key: Qt.Key_Return }]
+    }
+    function test_keyboard(data) {
+        const r = createTemporaryObject(row, test)
+        const button = r.button.button
+        verify(!ringOf(button).visible)
+        test.forceActiveFocus()
+        keyClick(Qt.Key_Tab)
+        verify(button.activeFocus)
+        verify(ringOf(button).visible)
+
+        keyClick(data.key)
+        tryCompare(r.button.menu, "opened", true)
+        keyClick(Qt.Key_Escape)
+        tryCompare(r.button.menu, "visible", false)
+        compare(r.picked, "")
+        verify(button.activeFocus)
+        verify(ringOf(button).visible)
+
+        keyClick(data.key)
+        tryCompare(r.button.menu, "opened", true)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Return)
+        compare(r.picked, "second")
+        tryCompare(r.button.menu, "visible", false)
+        verify(button.activeFocus)
+    }
+
+    Component {
+        id: repeated
+        MenuIconButton {
+            id: button
+            property var names: ["B", "C"]
+            icon: "line.3.horizontal.decrease"
+            MenuSectionTitle { id: title; text: "TITLE" }
+            MenuRepeater {
+                menu: button.menu
+                after: title
+                model: button.names
+                delegate: MenuEntry {
+                    required property string modelData
+                    text: modelData
+                }
+            }
+            MenuEntry { text: "Last" }
+        }
+    }
+
+    function texts(menu) {
+        let all = []
+        for (let i = 0; i < menu.count; ++i)
+            all.push(menu.itemAt(i).text)
+        return all.join(",")
+    }
+
+    // Repeated entries stand after their anchor and follow their model; the menu holds them as its
+    // own items, so destroying the button (done by createTemporaryObject) touches nothing freed.
+    function test_repeatedEntriesFollowTheirAnchorAndModel() {
+        const button = createTemporaryObject(repeated, test)
+        compare(texts(button.menu), "TITLE,B,C,Last")
+        button.names = ["X", "Y", "Z"]
+        compare(texts(button.menu), "TITLE,X,Y,Z,Last")
+        button.names = []
+        compare(texts(button.menu), "TITLE,Last")
+    }
 }

@@ -17,6 +17,8 @@ TestCase {
         Item {
             property string text: ""
             property var edits: []
+            property int escapesPassedOn: 0
+            Keys.onEscapePressed: escapesPassedOn++
             readonly property alias field: field
             width: 300
             height: 40
@@ -90,5 +92,21 @@ TestCase {
         const o = makeOwner()
         o.field.placeholder = "Search comment..."
         compare(o.field.placeholderText, "Search proof...")
+    }
+
+    // Escape clears the text as an edit; in an empty field it goes on to the views around.
+    function test_escapeClears() {
+        const o = makeOwner()
+        mouseClick(o.field)
+        keyClick(Qt.Key_A)
+        keyClick(Qt.Key_B)
+        keyClick(Qt.Key_Escape)
+        compare(o.text, "")
+        compare(o.edits, ["a", "ab", ""])
+        verify(o.field.activeFocus)
+        compare(o.escapesPassedOn, 0)
+        keyClick(Qt.Key_Escape)
+        compare(o.edits, ["a", "ab", ""])
+        compare(o.escapesPassedOn, 1)
     }
 }

@@ -37,18 +37,54 @@ TestCase {
 
     function test_idealWidths_data() {
         return [
-            { tag: "wide", width: 1200, dashboard: 840, comments: 360 },
-            { tag: "narrow", width: 999, dashboard: 700, comments: 299 },
+            { tag: "wide", width: 1200, dashboard: 840 },
+            { tag: "narrow", width: 999, dashboard: 696 },
         ]
     }
     function test_idealWidths(data) {
         const view = makeView(data.width)
+        tryCompare(findChild(view, "dashboardPane"), "width", data.dashboard)
+    }
+
+    // The ideal widths give way so that both panes stay whole inside the panel.
+    function test_bothPanesInsideThePanel_data() {
+        return [620, 800, 999, 1000, 1400].map(width => ({ tag: "" + width, width: width }))
+    }
+    function test_bothPanesInsideThePanel(data) {
+        const view = makeView(data.width)
         const dashboard = findChild(view, "dashboardPane")
         const comments = findChild(view, "commentsPane")
+        tryVerify(() => comments.width > 0 && comments.x > dashboard.x)
+        for (const pane of [dashboard, comments]) {
+            const left = pane.mapToItem(view, 0, 0).x
+            verify(left >= 0, pane.objectName + " starts at " + left)
+            verify(left + pane.width <= data.width, pane.objectName + " ends at " + (left + pane.width))
+            verify(pane.width >= view.viewModel.minimumPaneWidth, pane.objectName + " is " + pane.width + " wide")
+        }
+    }
 
-        tryCompare(dashboard, "width", data.dashboard)
-        // The comments pane fills what is left, never less than its minimum.
-        verify(comments.width >= Math.min(data.comments, 300) - 1)
+    function test_dragMovesTheDivider() {
+        const view = makeView(1000)
+        const dashboard = findChild(view, "dashboardPane")
+        const comments = findChild(view, "commentsPane")
+        tryCompare(dashboard, "width", 697)
+        const y = view.height / 2
+        const divider = dashboard.width + 1
+
+        mouseDrag(view, divider, y, -150, 0)
+        tryCompare(dashboard, "width", 547)
+        compare(comments.x + comments.width, 1000)
+        // Kept when the panel's width changes, as long as both panes fit.
+        view.width = 1100
+        tryCompare(comments, "width", 1100 - 547 - 3)
+        compare(dashboard.width, 547)
+
+        // Neither pane goes below its minimum.
+        mouseDrag(view, 548, y, -400, 0)
+        tryCompare(dashboard, "width", 300)
+        mouseDrag(view, 301, y, 900, 0)
+        tryCompare(comments, "width", 300)
+        compare(comments.x + comments.width, 1100)
     }
 
     function test_notReadyAtFirst() {

@@ -58,4 +58,28 @@ TestCase {
         compare(findChild(view, "contentView"), null)
         compare(Fakes.notifications(), ["userLogout"])
     }
+
+    // LOGIN has the keys from the start: Return presses it; back from the sheet, Tab gives it its
+    // ring and Space presses it.
+    function test_keysPressLogin() {
+        const view = makeView()
+        Fakes.proofService.setInitialized(true)
+        tryVerify(() => findChild(view, "landingPage") !== null)
+        const login = findChild(view, "loginButton")
+        const landing = view.viewModel.landingPage
+        tryVerify(() => login.activeFocus)
+        verify(!findChild(login, "focusRing").visible)
+        keyClick(Qt.Key_Return)
+        verify(landing.loginSheetIsPresented)
+        landing.loginSheetIsPresented = false
+        test.Window.window.requestActivate() // as the desktop does when the sheet goes
+        tryVerify(() => test.Window.window.active)
+        tryVerify(() => login.activeFocus)
+        keyClick(Qt.Key_Tab)
+        verify(login.activeFocus)
+        verify(findChild(login, "focusRing").visible)
+        keyClick(Qt.Key_Space)
+        verify(landing.loginSheetIsPresented)
+        landing.loginSheetIsPresented = false
+    }
 }

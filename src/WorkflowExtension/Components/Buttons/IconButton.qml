@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Quorvella.Extension
 
 // A plain 16-point symbol button (no bezel) with a tooltip, drawn in `tint` and dimmed while disabled.
+// Tab reaches it (a click leaves the focus where it was); Space or Return presses it.
 ToolButton {
     id: button
 
@@ -15,7 +16,7 @@ ToolButton {
     implicitWidth: 16
     implicitHeight: 16
     padding: 0
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
     hoverEnabled: true
     background: null
     display: AbstractButton.IconOnly
@@ -24,6 +25,13 @@ ToolButton {
     icon.height: 16
     icon.color: enabled ? tint : Qt.darker(tint, 1.8)
     rotation: iconRotation
+
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
+
+    FocusRing {
+        shown: button.visualFocus
+    }
 
     ToolTip.visible: hovered && toolTip.length > 0
     ToolTip.text: toolTip

@@ -5,12 +5,14 @@ import Quorvella.Extension
 
 // A 16-point symbol that opens a pull-down menu of the caller's entries. The symbol is drawn in
 // `tint` (the surroundings' foreground) and scaled to fit; the clickable area never grows past it.
+// Tab reaches it and Space or Return opens the menu; Escape closes the menu and gives the focus back.
 Item {
     id: root
 
     // Name of the symbol, as Theme.icon() knows it.
     required property string icon
-    // The caller's entries: MenuEntry, MenuSectionTitle, MenuSeparator, and Repeaters of them.
+    // The caller's entries: MenuEntry, MenuSectionTitle, MenuSeparator, and MenuRepeaters of them
+    // (never a Repeater: see MenuRepeater).
     default property alias menuItems: menu.contentData
     property color tint: Theme.primaryText
     property alias toolTip: tip.text
@@ -18,7 +20,10 @@ Item {
     readonly property alias button: button
     readonly property bool menuOpen: menu.opened
 
-    function openMenu() { menu.popup(button, 0, button.height + 4) }
+    function openMenu() {
+        menu.returnFocus = button.activeFocus
+        menu.popup(button, 0, button.height + 4)
+    }
     function closeMenu() { menu.close() }
 
     implicitWidth: 16
@@ -34,7 +39,7 @@ Item {
         anchors.fill: parent
         padding: 0
         display: AbstractButton.IconOnly
-        focusPolicy: Qt.NoFocus
+        focusPolicy: Qt.TabFocus
         icon.source: Theme.icon(root.icon)
         icon.width: 16
         icon.height: 16
@@ -49,10 +54,19 @@ Item {
         }
 
         onClicked: menu.opened ? root.closeMenu() : root.openMenu()
+        Keys.onReturnPressed: button.clicked()
+        Keys.onEnterPressed: button.clicked()
+
+        FocusRing {
+            shown: button.visualFocus
+        }
     }
 
     Menu {
         id: menu
+        // The menu takes the focus while open; opened from the keyboard, it hands it back.
+        property bool returnFocus: false
+        onClosed: if (returnFocus) button.forceActiveFocus(Qt.TabFocusReason)
         padding: 4
         // As wide as its widest entry: the default takes no account of the entries' own widths.
         width: {

@@ -44,11 +44,12 @@ Rectangle {
             Repeater {
                 model: panelModel.content === CommentsPanelViewModel.NoProof ? 1 : 0
                 delegate: Item {
+                    id: noProof
                     width: content.width
                     height: content.height
                     Label {
                         objectName: "noProofText"
-                        anchors.centerIn: parent
+                        anchors.centerIn: noProof
                         text: "No proof selected"
                         textFormat: Text.PlainText
                         color: Theme.primaryText
@@ -59,18 +60,23 @@ Rectangle {
             Repeater {
                 model: panelModel.content === CommentsPanelViewModel.Loading ? 1 : 0
                 delegate: Item {
+                    id: loading
                     width: content.width
                     height: content.height
                     Column {
-                        anchors.centerIn: parent
+                        id: loadingColumn
+                        anchors.centerIn: loading
                         spacing: 8
                         BusyIndicator {
-                            anchors.horizontalCenter: parent.horizontalCenter
+                            anchors.horizontalCenter: loadingColumn.horizontalCenter
                             running: true
+                            // Light on the dark pane, whichever style draws it.
+                            palette.text: Theme.primaryText
+                            palette.dark: Theme.primaryText
                         }
                         Label {
                             objectName: "loadingText"
-                            anchors.horizontalCenter: parent.horizontalCenter
+                            anchors.horizontalCenter: loadingColumn.horizontalCenter
                             text: "Loading comments..."
                             textFormat: Text.PlainText
                             color: Theme.primaryText
@@ -88,26 +94,28 @@ Rectangle {
                     height: content.height
                     spacing: 8
                     Item {
+                        id: cardPlace
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         Layout.margins: 8
                         Layout.bottomMargin: 0
                         ProofDetailsCardView {
-                            anchors.top: parent.top
-                            width: parent.width
+                            anchors.top: cardPlace.top
+                            width: cardPlace.width
                             environment: root.environment
                         }
                     }
                     Item {
+                        id: messagePlace
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         Layout.margins: 8
                         Layout.topMargin: 0
                         Label {
                             objectName: "emptyMessage"
-                            anchors.top: parent.top
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            width: Math.min(implicitWidth, parent.width)
+                            anchors.top: messagePlace.top
+                            anchors.horizontalCenter: messagePlace.horizontalCenter
+                            width: Math.min(implicitWidth, messagePlace.width)
                             text: panelModel.message
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap

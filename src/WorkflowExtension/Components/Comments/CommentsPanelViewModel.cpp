@@ -1,8 +1,8 @@
 #include "WorkflowExtension/Components/Comments/CommentsPanelViewModel.h"
 
-#include "WorkflowExtension/Components/Comments/CommentGrouping.h"
-#include "WorkflowExtension/Components/Comments/CommentsFooterRules.h"
-#include "WorkflowExtension/Components/Comments/CommentsListRules.h"
+#include "WorkflowExtension/Components/Comments/List/CommentGrouping.h"
+#include "WorkflowExtension/Components/Comments/List/CommentsFooterRules.h"
+#include "WorkflowExtension/Components/Comments/List/CommentsListRules.h"
 
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Models/SelectedProofModel.h"
@@ -10,22 +10,10 @@
 
 #include "Halvane/Error.h"
 #include "Halvane/ProofService.h"
-#include "Platform/Log.h"
 
 #include <QVariantMap>
 
 using namespace Halvane;
-
-namespace {
-
-// What a failed call says, as the client worded it.
-QString failureText(const Error &error)
-{
-    const QString message = error.userInfo.value(QStringLiteral("message")).toString();
-    return message.isEmpty() ? error.description() : message;
-}
-
-} // namespace
 
 CommentsPanelViewModel::CommentsPanelViewModel(QObject *parent)
     : QObject(parent), m_groupsModel(new CommentGroupsModel(this))
@@ -68,7 +56,7 @@ CommentsPanelViewModel::Content CommentsPanelViewModel::content() const
         return Content::Loading;
     if (m_loadFailed)
         return Content::LoadFailed;
-    if (m_comments.isEmpty() || filteredComments().isEmpty())
+    if (m_comments.isEmpty() || m_groupsModel->rowCount() == 0)
         return Content::Empty;
     return Content::List;
 }
@@ -213,10 +201,15 @@ void CommentsPanelViewModel::clearFilters()
 
 bool CommentsPanelViewModel::writeBackGroup(const CommentGroup &changed)
 {
-    QList<CommentGroup> groups = m_groupedComments;
-    if (!Comments::writeBackGroup(groups, changed))
+    if (!Comments::writeBackGroup(m_groupedComments, changed))
         return false;
-    setGroupedComments(std::move(groups));
+    // Only the changed group's record is new: the list announces that one row alone.
+    for (CommentGroupsModel::Row &row : m_groupRows)
+        if (row->mainComment.id == changed.mainComment.id) {
+            row = std::make_shared<const CommentGroup>(changed);
+            break;
+        }
+    filterAgain();
     return true;
 }
 
@@ -282,16 +275,18 @@ void CommentsPanelViewModel::getCommentUsers(const QList<CommentEnvelope> &newCo
                 m_mentionResults += Comments::mentionsOf(user, placeholders);
                 m_environment->usersInComments()->setMentionedUsers(m_mentionResults);
             },
-            [this, generation](const Error &error) {
-                if (generation == m_generation)
-                    Platform::printLine(failureText(error));
-            });
+            // The service has printed why; nothing is added.
+            [](const Error &) {});
     users->setCommentsUsers(found.commenters);
 }
 
 void CommentsPanelViewModel::setGroupedComments(QList<CommentGroup> groups)
 {
     m_groupedComments = std::move(groups);
+    m_groupRows.clear();
+    m_groupRows.reserve(m_groupedComments.size());
+    for (const CommentGroup &group : std::as_const(m_groupedComments))
+        m_groupRows.append(std::make_shared<const CommentGroup>(group));
     filterAgain();
 }
 
@@ -304,7 +299,7 @@ void CommentsPanelViewModel::setFilters(Comments::CommentFilters filters)
     emit filtersChanged();
     emit footerChanged();
     filterAgain();
-    if (filterTrigger() != triggerBefore && !filteredComments().isEmpty())
+    if (filterTrigger() != triggerBefore && m_groupsModel->rowCount() > 0)
         emit scrollToTopRequested();
 }
 
@@ -313,9 +308,13 @@ void CommentsPanelViewModel::filterAgain()
     const Content before = content();
     const QString messageBefore = message();
     const QList<MentionedUser> noMentions;
-    m_groupsModel->setGroups(Comments::filterGroupedComments(
-        m_groupedComments, m_filters,
-        m_environment ? m_environment->usersInComments()->mentionedUsers() : noMentions));
+    const QList<qsizetype> listed = Comments::filteredPositions(
+        m_groupedComments, m_filters, m_environment ? m_environment->usersInComments()->mentionedUsers() : noMentions);
+    QList<CommentGroupsModel::Row> rows;
+    rows.reserve(listed.size());
+    for (const qsizetype position : listed)
+        rows.append(m_groupRows.at(position));
+    m_groupsModel->setRows(rows);
     if (content() != before || message() != messageBefore)
         emit contentChanged();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "WorkflowExtension/Components/Comments/CommentFiltering.h"
-#include "WorkflowExtension/Components/Comments/CommentGroupsModel.h"
+#include "WorkflowExtension/Components/Comments/List/CommentFiltering.h"
+#include "WorkflowExtension/Components/Comments/List/CommentGroupsModel.h"
 
 #include "Halvane/Models/CommentEnvelope.h"
 #include "Halvane/Models/CommentFiles.h"
@@ -128,6 +128,7 @@ private:
     QPointer<Environment> m_environment;
     QList<Halvane::CommentEnvelope> m_comments;
     QList<Halvane::CommentGroup> m_groupedComments;
+    QList<CommentGroupsModel::Row> m_groupRows; // the list's record of each grouped comment, in the same order
     Comments::CommentFilters m_filters;
     CommentGroupsModel *m_groupsModel;
     bool m_isLoading = false;

@@ -20,10 +20,11 @@ DashboardFooterViewModel::DashboardFooterViewModel(const ExtensionServices &serv
                                                    AppVersionChecker &appVersionChecker, ProofsModel &proofsModel,
                                                    FilterOptions &filterOptions,
                                                    Halvane::Binding<bool> proofsReloaded,
-                                                   Halvane::Binding<bool> isLoadingProofs, QObject *parent)
+                                                   Halvane::Binding<bool> isLoadingProofs,
+                                                   Halvane::Binding<bool> proofsLoadFailed, QObject *parent)
     : QObject(parent), m_services(services), m_mainAppState(mainAppState), m_appVersionChecker(appVersionChecker),
       m_proofsModel(proofsModel), m_filterOptions(filterOptions), m_proofsReloaded(std::move(proofsReloaded)),
-      m_isLoadingProofs(std::move(isLoadingProofs)),
+      m_isLoadingProofs(std::move(isLoadingProofs)), m_proofsLoadFailed(std::move(proofsLoadFailed)),
       m_uploads(new UploadsInProgress(services.appGroupDefaults, this)),
       m_filtersMenu(new FiltersMenuViewModel(filterOptions, this))
 {
@@ -119,9 +120,14 @@ void DashboardFooterViewModel::reload()
             m_proofsModel.setProofsList(folder.id, proofs);
             m_proofsModel.filterProofs(folder, searchText, m_filterOptions.status(), m_filterOptions.order(),
                                        m_filterOptions.reverseOrder());
+            m_proofsLoadFailed.set(false);
             m_isLoadingProofs.set(false);
             m_proofsReloaded.set(true);
         },
-        // The service has printed why; the dashboard becomes usable again with the lists it had.
-        [this](const Halvane::Error &) { m_isLoadingProofs.set(false); });
+        // The service has printed why; the dashboard becomes usable again with the lists it had,
+        // and says the reload failed.
+        [this](const Halvane::Error &) {
+            m_proofsLoadFailed.set(true);
+            m_isLoadingProofs.set(false);
+        });
 }

@@ -37,7 +37,8 @@ public:
     DashboardFooterViewModel(const ExtensionServices &services, MainAppState &mainAppState,
                              AppVersionChecker &appVersionChecker, ProofsModel &proofsModel,
                              FilterOptions &filterOptions, Halvane::Binding<bool> proofsReloaded,
-                             Halvane::Binding<bool> isLoadingProofs, QObject *parent = nullptr);
+                             Halvane::Binding<bool> isLoadingProofs, Halvane::Binding<bool> proofsLoadFailed,
+                             QObject *parent = nullptr);
 
     // The signed-in user's e-mail, or "Unknown" with no session.
     QString emailText() const;
@@ -63,7 +64,7 @@ public:
     Q_INVOKABLE void uploadNewProof();
     // Fetches the selected folder again and filters it with the folder and search of the moment
     // the reload started. The loading flag is raised until the answer, or a failure, arrives; while
-    // it is raised a reload does nothing.
+    // it is raised a reload does nothing. The failure flag tells how the last reload went.
     Q_INVOKABLE void reload();
 
 signals:
@@ -80,6 +81,7 @@ private:
     FilterOptions &m_filterOptions;
     Halvane::Binding<bool> m_proofsReloaded;
     Halvane::Binding<bool> m_isLoadingProofs;
+    Halvane::Binding<bool> m_proofsLoadFailed;
     UploadsInProgress *m_uploads;
     FiltersMenuViewModel *m_filtersMenu;
 };

@@ -23,6 +23,7 @@ Rectangle {
         spacing: 8
 
         Image {
+            id: logo
             objectName: "logo"
             Layout.preferredWidth: 36
             Layout.preferredHeight: 36
@@ -30,8 +31,15 @@ Rectangle {
             sourceSize.width: 72
             sourceSize.height: 72
             fillMode: Image.PreserveAspectFit
+            activeFocusOnTab: true
+            Keys.onReturnPressed: root.viewModel.openWebApplication()
+            Keys.onEnterPressed: root.viewModel.openWebApplication()
+            Keys.onSpacePressed: root.viewModel.openWebApplication()
             TapHandler {
                 onTapped: root.viewModel.openWebApplication()
+            }
+            FocusRing {
+                shown: logo.activeFocus
             }
         }
 
@@ -49,6 +57,9 @@ Rectangle {
             palette.window: Theme.backgroundLight
             palette.base: Theme.backgroundLight
             onActivated: index => root.viewModel.pickFolder(index)
+            // A new list of texts (a folder's count changed) puts the box back on its first row;
+            // the picked folder's row comes back at once.
+            onModelChanged: currentIndex = Qt.binding(() => root.viewModel.selectedFolderIndex)
         }
 
         SearchTextField {

@@ -32,7 +32,8 @@ void DashboardViewModel::setEnvironment(Environment *environment)
     m_footer = new DashboardFooterViewModel(
         services, *environment->mainAppState(), *environment->appVersionChecker(), *m_proofsModel, *m_filterOptions,
         {[this] { return m_proofsReloaded; }, [this](const bool &value) { setProofsReloaded(value); }},
-        {[this] { return m_isLoadingProofs; }, [this](const bool &value) { setIsLoadingProofs(value); }}, this);
+        {[this] { return m_isLoadingProofs; }, [this](const bool &value) { setIsLoadingProofs(value); }},
+        {[this] { return m_proofsLoadFailed; }, [this](const bool &value) { setProofsLoadFailed(value); }}, this);
     emit environmentChanged();
 }
 
@@ -52,6 +53,14 @@ void DashboardViewModel::setProofsReloaded(bool reloaded)
     emit proofsReloadedChanged();
 }
 
+void DashboardViewModel::setProofsLoadFailed(bool failed)
+{
+    if (failed == m_proofsLoadFailed)
+        return;
+    m_proofsLoadFailed = failed;
+    emit proofsLoadFailedChanged();
+}
+
 void DashboardViewModel::loadAllProofs()
 {
     if (!m_environment)
@@ -61,9 +70,13 @@ void DashboardViewModel::loadAllProofs()
         this,
         [this](const QList<QList<Halvane::Proof>> &lists) {
             m_proofsModel->setProofsLists(lists);
+            setProofsLoadFailed(false);
             setIsLoadingProofs(false);
         },
-        [this](const Halvane::Error &) { setIsLoadingProofs(false); });
+        [this](const Halvane::Error &) {
+            setProofsLoadFailed(true);
+            setIsLoadingProofs(false);
+        });
 }
 
 void DashboardViewModel::refilter()

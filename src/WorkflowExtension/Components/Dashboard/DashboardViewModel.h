@@ -32,6 +32,9 @@ class DashboardViewModel : public QObject
     Q_PROPERTY(bool isLoadingProofs READ isLoadingProofs WRITE setIsLoadingProofs NOTIFY isLoadingProofsChanged FINAL)
     // A footer reload has just finished; the grid lowers it once it has scrolled.
     Q_PROPERTY(bool proofsReloaded READ proofsReloaded WRITE setProofsReloaded NOTIFY proofsReloadedChanged FINAL)
+    // The last load of the proofs (all folders, or the footer's reload) failed; the lists are the
+    // ones the dashboard had. A load that succeeds lowers it.
+    Q_PROPERTY(bool proofsLoadFailed READ proofsLoadFailed NOTIFY proofsLoadFailedChanged FINAL)
 
 public:
     explicit DashboardViewModel(QObject *parent = nullptr);
@@ -49,15 +52,18 @@ public:
     void setIsLoadingProofs(bool loading);
     bool proofsReloaded() const { return m_proofsReloaded; }
     void setProofsReloaded(bool reloaded);
+    bool proofsLoadFailed() const { return m_proofsLoadFailed; }
+    void setProofsLoadFailed(bool failed);
 
     // The grid's load of all folders when it appears: raises the loading flag, replaces the lists
-    // whole and lowers it; a failed load lowers it too and keeps the lists.
+    // whole and lowers it; a failed load lowers it too, keeps the lists and says it failed.
     Q_INVOKABLE void loadAllProofs();
 
 signals:
     void environmentChanged();
     void isLoadingProofsChanged();
     void proofsReloadedChanged();
+    void proofsLoadFailedChanged();
 
 private:
     void refilter();
@@ -69,4 +75,5 @@ private:
     DashboardFooterViewModel *m_footer = nullptr;
     bool m_isLoadingProofs = false;
     bool m_proofsReloaded = false;
+    bool m_proofsLoadFailed = false;
 };

@@ -17,7 +17,9 @@ MenuIconButton {
         id: statusTitle
         text: "STATUS"
     }
-    Repeater {
+    MenuRepeater {
+        menu: button.menu
+        after: statusTitle
         model: button.viewModel.statusNames
         delegate: MenuEntry {
             required property int index
@@ -33,7 +35,9 @@ MenuIconButton {
         id: orderTitle
         text: "ORDER BY"
     }
-    Repeater {
+    MenuRepeater {
+        menu: button.menu
+        after: orderTitle
         model: button.viewModel.orderNames
         delegate: MenuEntry {
             required property int index

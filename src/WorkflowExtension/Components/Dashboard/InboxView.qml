@@ -6,7 +6,8 @@ import Quorvella.Extension
 
 // The proof grid: the filtered, ordered proofs of the selected folder as tiles, as many columns of
 // at least 200 points as fit; "Loading proofs..." while loading; otherwise a message saying why it
-// is empty. Loads every folder when it appears.
+// is empty. Loads every folder when it appears. Tab gives the grid the focus on its current tile (the
+// last one clicked), the arrow keys move it from tile to tile, Return or Space selects.
 Item {
     id: root
 
@@ -28,8 +29,12 @@ Item {
         spacing: 8
 
         BusyIndicator {
+            objectName: "loadingSpinner"
             anchors.horizontalCenter: parent.horizontalCenter
             running: root.loading
+            // Light on the dark pane, whichever style draws it.
+            palette.text: Theme.primaryText
+            palette.dark: Theme.primaryText
         }
         Label {
             text: "Loading proofs..."
@@ -38,18 +43,47 @@ Item {
         }
     }
 
+    // Nothing to show: why, or that the proofs could not be loaded.
     Label {
         objectName: "emptyMessage"
         anchors.fill: parent
         anchors.margins: 16
         visible: !root.loading && grid.count === 0
-        text: root.viewModel.emptyFilterMessage
+        text: root.viewModel.failureMessage.length > 0 ? root.viewModel.failureMessage
+                                                       : root.viewModel.emptyFilterMessage
         textFormat: Text.PlainText
         font.weight: Font.Light
         color: Theme.primaryText
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
+    }
+
+    // A failed reload over the proofs kept from before.
+    Rectangle {
+        id: failureBanner
+        objectName: "failureBanner"
+        x: 8
+        y: 8
+        width: root.width - 16
+        height: visible ? failureText.implicitHeight + 12 : 0
+        visible: root.showsList && root.viewModel.failureMessage.length > 0
+        radius: 6
+        color: Theme.backgroundDark
+        border.width: 1
+        border.color: Theme.red
+        Label {
+            id: failureText
+            objectName: "failureText"
+            x: 10
+            y: 6
+            width: failureBanner.width - 20
+            text: root.viewModel.failureMessage
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.weight: Font.Light
+            color: Theme.primaryText
+        }
     }
 
     GridView {
@@ -60,6 +94,7 @@ Item {
 
         anchors.fill: parent
         anchors.margins: 8
+        anchors.topMargin: failureBanner.visible ? failureBanner.height + 16 : 8
         visible: root.showsList
         clip: true
         model: root.viewModel.tiles
@@ -68,25 +103,41 @@ Item {
         // Keeps the last column's spacing outside the view, so the tiles sit centred.
         rightMargin: -8
         boundsBehavior: Flickable.StopAtBounds
+        // A tile that leaves the view waits to show the next proof that comes into it: a search or
+        // a scroll then rebinds tiles instead of building them.
+        reuseItems: true
+        activeFocusOnTab: true
+        // The tile the keys move to stays in sight.
+        onCurrentIndexChanged: if (activeFocus) positionViewAtIndex(currentIndex, GridView.Contain)
         // In the padding beside the tiles, not over them.
         ScrollBar.vertical: ScrollBar {
+            objectName: "proofScrollBar"
             parent: root
             x: root.width - width
             y: grid.y
             width: 7
             height: grid.height
             padding: 1
-            policy: ScrollBar.AlwaysOn
+            // Shown whenever the tiles scroll, and only then.
+            visible: grid.visible
+            policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         }
 
         delegate: ProofCardTileView {
             id: tile
             required property int index
+            // The proof this tile has told the tiles model it shows: a large reorder or the reuse
+            // of a tile hands it another proof.
+            property string shownProofId
             objectName: "proof " + tile.proofId
             width: grid.tileWidth
             height: 236
             isSelected: tile.proofId === root.selectedProofId
-            onTapped: root.viewModel.handleProofCardTap(tile.proofId)
+            actionsReachable: tile.GridView.isCurrentItem
+            onTapped: {
+                grid.currentIndex = tile.index
+                root.viewModel.handleProofCardTap(tile.proofId)
+            }
             onHoverChanged: (hovering) => root.viewModel.tiles.setHovering(tile.proofId, hovering)
             onDownload: root.viewModel.download(tile.proofId)
             onOpenProofPage: root.viewModel.openProofPage(tile.proofId)
@@ -96,8 +147,25 @@ Item {
                 contextMenu.canDownload = tile.canDownload
                 contextMenu.popup(tile, position.x, position.y)
             }
-            Component.onCompleted: root.viewModel.tiles.tileAppeared(tile.proofId)
-            Component.onDestruction: root.viewModel.tiles.tileDisappeared(tile.proofId)
+            onProofIdChanged: tile.show()
+            Component.onCompleted: tile.show()
+            Component.onDestruction: tile.hide()
+            GridView.onPooled: tile.hide()
+            GridView.onReused: tile.show()
+
+            function hide() {
+                if (tile.shownProofId !== "")
+                    root.viewModel.tiles.tileDisappeared(tile.shownProofId)
+                tile.shownProofId = ""
+            }
+
+            function show() {
+                if (tile.shownProofId === tile.proofId)
+                    return
+                tile.hide()
+                tile.shownProofId = tile.proofId
+                root.viewModel.tiles.tileAppeared(tile.proofId)
+            }
         }
     }
 
@@ -111,7 +179,11 @@ Item {
     Connections {
         target: root.viewModel
         function onScrollToTop() {
-            grid.positionViewAtBeginning()
+            // A grid at its top stays there through the change (rows come and go below its
+            // start); positioning now would lay out and build the tiles within the keystroke
+            // instead of in the next frame.
+            if (!grid.atYBeginning)
+                grid.positionViewAtBeginning()
         }
         function onScrollToRow(row) {
             grid.positionViewAtIndex(row, GridView.Beginning)

@@ -13,6 +13,7 @@
 
 #include "Halvane/Models/SessionStore.h"
 #include "Halvane/ProofService.h"
+#include "Platform/Log.h"
 
 #include <QPromise>
 #include <QThreadPool>
@@ -74,11 +75,29 @@ void InboxViewModel::setUp()
         if (!proofs.filteredProofs().isEmpty())
             emit scrollToTop();
     });
+    connect(dashboard, &DashboardViewModel::proofsLoadFailedChanged, this, &InboxViewModel::failureMessageChanged);
+    connect(dashboard, &QObject::destroyed, this, &InboxViewModel::tearDown);
+    connect(&environment, &QObject::destroyed, this, &InboxViewModel::tearDown);
     connect(dashboard, &DashboardViewModel::proofsReloadedChanged, this, &InboxViewModel::seeProofsReloaded);
     connect(dashboard, &DashboardViewModel::isLoadingProofsChanged, this, &InboxViewModel::seeProofsReloaded);
     connect(&proofs, &ProofsModel::filteredProofsChanged, this, &InboxViewModel::seeProofsReloaded);
     emit dashboardChanged();
     emit emptyFilterMessageChanged();
+    emit failureMessageChanged();
+}
+
+// Runs while the dashboard or the environment is being destroyed, before their children go.
+void InboxViewModel::tearDown()
+{
+    if (!m_tiles)
+        return;
+    std::unique_ptr<ProofTilesModel> tiles(m_tiles);
+    std::unique_ptr<ProofTileActions> actions(m_actions);
+    m_tiles = nullptr;
+    m_actions = nullptr;
+    emit dashboardChanged(); // the view lets the tiles go before they are deleted
+    emit emptyFilterMessageChanged();
+    emit failureMessageChanged();
 }
 
 int InboxViewModel::columnCount(qreal width)
@@ -106,6 +125,14 @@ QString InboxViewModel::emptyFilterMessage() const
                                            : QStringLiteral("No proofs match your search.");
 }
 
+QString InboxViewModel::failureMessage() const
+{
+    if (!m_tiles || !m_dashboard->proofsLoadFailed())
+        return {};
+    // The footer's reload is the way to try again.
+    return QStringLiteral("The proofs could not be loaded. Reload to try again.");
+}
+
 void InboxViewModel::appear()
 {
     if (m_tiles)
@@ -120,37 +147,43 @@ void InboxViewModel::handleProofCardTap(const QString &proofId)
     if (!tapped)
         return;
     Environment &environment = *m_dashboard->environment();
-    SelectedProofModel &selection = *environment.selectedProofModel();
     Halvane::ProofService &service = environment.services().proofService;
-    ProofsModel &proofs = *m_dashboard->proofsModel();
+    // The answers may come after the selection's or the proofs' owner has gone.
+    const QPointer<SelectedProofModel> selection = environment.selectedProofModel();
+    const QPointer<ProofsModel> proofs = m_dashboard->proofsModel();
 
     const quint64 tap = ++m_tap;
-    selection.setProof(*tapped);
-    selection.setProofWorkflow(std::nullopt);
+    selection->setProof(*tapped);
+    selection->setProofWorkflow(std::nullopt);
 
     service.loadProof(
         this, tapped->id,
-        [this, tap, &selection, &proofs](const Proof &reloaded) {
-            if (tap != m_tap)
+        [this, tap, selection, proofs](const Proof &reloaded) {
+            if (tap != m_tap || !selection)
                 return;
-            selection.setProof(reloaded);
-            QList<Proof> filtered = proofs.filteredProofs();
+            selection->setProof(reloaded);
+            if (!proofs)
+                return;
+            QList<Proof> filtered = proofs->filteredProofs();
             const auto entry = std::find_if(filtered.begin(), filtered.end(),
                                             [&](const Proof &proof) { return proof.id == reloaded.id; });
             if (entry == filtered.end())
                 return;
             *entry = reloaded;
-            proofs.setFilteredProofs(filtered);
+            proofs->setFilteredProofs(filtered);
         },
-        {});
+        [](const Halvane::Error &error) { Platform::printLine(QStringLiteral("Error loading proof: ") + error.description()); });
+    // Until its workflow has loaded, the proof's Done rule holds Done disabled.
     if (tapped->workflowId)
         service.loadWorkflow(
             this, *tapped->workflowId,
-            [this, tap, &selection](const Halvane::Workflow &workflow) {
-                if (tap == m_tap)
-                    selection.setProofWorkflow(workflow);
+            [this, tap, selection](const Halvane::Workflow &workflow) {
+                if (tap == m_tap && selection)
+                    selection->setProofWorkflow(workflow);
             },
-            {});
+            [](const Halvane::Error &error) {
+                Platform::printLine(QStringLiteral("Error loading workflow: ") + error.description());
+            });
 }
 
 void InboxViewModel::download(const QString &proofId)

@@ -14,7 +14,9 @@ class ProofTilesModel;
 
 // The proof grid: loads every folder when it appears, prefetches thumbnails in the background
 // whenever the folder lists change, selects a tapped proof and reloads it and its workflow, tells
-// the view where to scroll, and words the empty grid. Its tiles and their actions hang off it.
+// the view where to scroll, and words the empty grid. Its tiles and their actions hang off it; they
+// work on the dashboard's proofs and the environment's state, so when either of those goes first,
+// the tiles and actions go with it (the view is told through `tiles`).
 class InboxViewModel : public QObject
 {
     Q_OBJECT
@@ -25,6 +27,9 @@ class InboxViewModel : public QObject
     Q_PROPERTY(DashboardViewModel *dashboard READ dashboard WRITE setDashboard NOTIFY dashboardChanged FINAL)
     Q_PROPERTY(ProofTilesModel *tiles READ tiles NOTIFY dashboardChanged FINAL)
     Q_PROPERTY(QString emptyFilterMessage READ emptyFilterMessage NOTIFY emptyFilterMessageChanged FINAL)
+    // Said in the grid's place, or above the proofs kept, while the last load of the proofs failed;
+    // empty otherwise.
+    Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY failureMessageChanged FINAL)
 
 public:
     static constexpr int minimumColumnWidth = 200;
@@ -46,11 +51,12 @@ public:
     // Why the grid is empty: the folder has no proofs at all (worded per folder), or none passes
     // the filters or the search.
     QString emptyFilterMessage() const;
+    QString failureMessage() const;
 
     // The grid appeared: every folder is loaded again.
     Q_INVOKABLE void appear();
     // Selects the proof at once (and forgets the previous proof's workflow), then reloads it and
-    // its workflow; answers for a proof the user has since left are dropped.
+    // its workflow; answers for a proof the user has since left are dropped, failures are printed.
     Q_INVOKABLE void handleProofCardTap(const QString &proofId);
 
     Q_INVOKABLE void download(const QString &proofId);
@@ -63,6 +69,7 @@ public:
 signals:
     void dashboardChanged();
     void emptyFilterMessageChanged();
+    void failureMessageChanged();
     // The first tile goes to the top.
     void scrollToTop();
     // The tile of that row goes to the top.
@@ -70,6 +77,7 @@ signals:
 
 private:
     void setUp();
+    void tearDown();
     void getThumbnails();
     void seeProofsReloaded();
 

@@ -85,16 +85,37 @@ void order(QList<Proof> &proofs, ProofOrderingEnum order, bool reverse)
 
 } // namespace
 
+FoldedNames foldedNames(const ProofLists &lists)
+{
+    FoldedNames names;
+    names.reserve(lists.size());
+    for (const QList<Proof> &list : lists) {
+        QStringList folded;
+        folded.reserve(list.size());
+        for (const Proof &proof : list)
+            folded.append(TextOrder::folded(proof.name));
+        names.append(folded);
+    }
+    return names;
+}
+
 QList<Proof> filteredAndOrdered(const ProofLists &lists, qint64 folderId, const QString &searchTerm,
                                 const std::optional<Halvane::ProofStatus> &status, ProofOrderingEnum order,
-                                bool reverseOrder)
+                                bool reverseOrder, const FoldedNames *names)
 {
     if (folderId < 0 || folderId >= lists.size())
         return {};
-    const QString term = searchTerm.toLower();
+    const QList<Proof> &list = lists.at(folderId);
+    const QString term = TextOrder::folded(searchTerm);
+    const bool asciiTerm = TextOrder::isAscii(term);
+    const QStringList *folded = names && folderId < names->size() && names->at(folderId).size() == list.size()
+                                    ? &names->at(folderId)
+                                    : nullptr;
     QList<Proof> kept;
-    for (const Proof &proof : lists.at(folderId)) {
-        if (!term.isEmpty() && !proof.name.toLower().contains(term))
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const Proof &proof = list.at(i);
+        if (!term.isEmpty()
+            && !(folded ? folded->at(i).contains(term) : TextOrder::containsFolded(proof.name, term, asciiTerm)))
             continue;
         if (status && proof.status != status->id)
             continue;
@@ -102,6 +123,11 @@ QList<Proof> filteredAndOrdered(const ProofLists &lists, qint64 folderId, const 
     }
     ::order(kept, order, reverseOrder);
     return kept;
+}
+
+ProofListModel::ProofListModel(QObject *parent) : KeyedListModel(parent)
+{
+    setDelegatesHoldRowState(false);
 }
 
 void ProofListModel::setProofs(const QList<Proof> &proofs)
@@ -168,7 +194,7 @@ QHash<int, QByteArray> ProofListModel::roleNames() const
 }
 
 ProofsModel::ProofsModel(QObject *parent)
-    : QObject(parent), m_proofsLists(3), m_filtered(new ProofListModel(this))
+    : QObject(parent), m_proofsLists(3), m_foldedNames(3), m_filtered(new ProofListModel(this))
 {
 }
 
@@ -177,6 +203,7 @@ void ProofsModel::setProofsLists(const ProofLists &lists)
     if (lists == m_proofsLists)
         return;
     m_proofsLists = lists;
+    m_foldedNames = foldedNames(m_proofsLists);
     emit proofsListsChanged();
 }
 
@@ -185,6 +212,7 @@ void ProofsModel::setProofsList(qint64 folderId, const QList<Proof> &proofs)
     if (folderId < 0 || folderId >= m_proofsLists.size() || m_proofsLists.at(folderId) == proofs)
         return;
     m_proofsLists[folderId] = proofs;
+    m_foldedNames[folderId] = foldedNames({proofs}).constFirst();
     emit proofsListsChanged();
 }
 
@@ -198,7 +226,8 @@ void ProofsModel::filterProofs(const FolderOption &selectedFolder, const QString
                                const std::optional<Halvane::ProofStatus> &status, ProofOrderingEnum order,
                                bool reverseOrder)
 {
-    setFilteredProofs(filteredAndOrdered(m_proofsLists, selectedFolder.id, searchTerm, status, order, reverseOrder));
+    setFilteredProofs(
+        filteredAndOrdered(m_proofsLists, selectedFolder.id, searchTerm, status, order, reverseOrder, &m_foldedNames));
 }
 
 void ProofsModel::filterProofs(const FilterOptions &options)

@@ -7,20 +7,33 @@
 
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>
 
 using ProofLists = QList<QList<Halvane::Proof>>;
+// Each folder's proof names in the form searches compare (TextOrder::folded), in list order.
+using FoldedNames = QList<QStringList>;
+
+FoldedNames foldedNames(const ProofLists &lists);
 
 // The proofs of one folder that pass the search and the status filter, ordered. A folder id with no
 // list gives an empty list. Sorts are stable; missing dates come after every date in both directions.
+// The search matches canonically equivalent spellings; `names`, when given, holds foldedNames(lists)
+// so that no name is folded again on each search.
 QList<Halvane::Proof> filteredAndOrdered(const ProofLists &lists, qint64 folderId, const QString &searchTerm,
                                          const std::optional<Halvane::ProofStatus> &status,
-                                         Halvane::ProofOrderingEnum order, bool reverseOrder);
+                                         Halvane::ProofOrderingEnum order, bool reverseOrder,
+                                         const FoldedNames *names = nullptr);
 
-// Proofs as list rows, one per proof, identified by the proof's id.
+// A listed proof's record, shared; moved in a list by a plain copy of its bytes.
+using ProofRow = std::shared_ptr<const Halvane::Proof>;
+Q_DECLARE_TYPEINFO(ProofRow, Q_RELOCATABLE_TYPE);
+
+// Proofs as list rows, one per proof, identified by the proof's id. Its tiles keep their state in
+// the grid's tiles model under the proof's id, so a large reorder reaches them as one layout change.
 class ProofListModel : public KeyedListModel
 {
     Q_OBJECT
@@ -44,7 +57,7 @@ public:
         CanDownloadRole,
     };
 
-    using KeyedListModel::KeyedListModel;
+    explicit ProofListModel(QObject *parent = nullptr);
 
     const QList<Halvane::Proof> &proofs() const { return m_proofs; }
     void setProofs(const QList<Halvane::Proof> &proofs);
@@ -56,7 +69,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 private:
-    using Row = std::shared_ptr<const Halvane::Proof>; // cheap to move when a reorder moves many rows
+    using Row = ProofRow;
 
     QList<Halvane::Proof> m_proofs;
     QList<Row> m_rows;
@@ -99,6 +112,7 @@ signals:
 
 private:
     ProofLists m_proofsLists;
+    FoldedNames m_foldedNames; // follows m_proofsLists
     ProofListModel *m_filtered;
 };
 

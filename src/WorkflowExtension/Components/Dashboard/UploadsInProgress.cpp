@@ -1,22 +1,13 @@
 #include "UploadsInProgress.h"
 
+#include "WorkflowExtension/Extensions/WholePercent.h"
+
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 QString uploadProgressTooltip(double progress)
 {
-    // Whole percent toward zero; values no long long holds are pinned to its ends.
-    qlonglong whole = 0;
-    if (std::isfinite(progress)) {
-        const double truncated = std::trunc(progress);
-        if (truncated >= 9.2e18)
-            whole = std::numeric_limits<qlonglong>::max();
-        else if (truncated <= -9.2e18)
-            whole = std::numeric_limits<qlonglong>::min();
-        else
-            whole = qlonglong(truncated);
-    }
+    const qint64 whole = wholePercent(progress);
     return QStringLiteral("Upload progress ") + QString::number(whole) + u'%';
 }
 

@@ -1,9 +1,8 @@
 #include "DownloadProgressDialogModel.h"
 
 #include "WorkflowExtension/Controllers/Environment.h"
+#include "WorkflowExtension/Extensions/WholePercent.h"
 #include "Platform/NotificationCenter.h"
-
-#include <cmath>
 
 DownloadProgressDialogModel::DownloadProgressDialogModel(QObject *parent) : QObject(parent) {}
 
@@ -25,8 +24,7 @@ void DownloadProgressDialogModel::setProgress(double progress)
 
 QString DownloadProgressDialogModel::percentText() const
 {
-    const double whole = std::isfinite(m_progress) ? std::trunc(m_progress) : 0;
-    return QString::number(qint64(whole)) + u'%';
+    return QString::number(wholePercent(m_progress)) + u'%';
 }
 
 void DownloadProgressDialogModel::appear()

@@ -3,6 +3,8 @@
 #include "Halvane/Extensions/JSON.h"
 #include "Platform/Log.h"
 
+#include <QWebChannel>
+
 AuthBridge::AuthBridge(QUrl webApplication, SessionHandler onSessionObtained, QObject *parent)
     : QObject(parent), m_webApplication(std::move(webApplication)), m_onSessionObtained(std::move(onSessionObtained))
 {
@@ -15,12 +17,12 @@ bool AuthBridge::sameOrigin(const QUrl &a, const QUrl &b)
            && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
 }
 
-void AuthBridge::postMessage(const QString &handlerName, const QJsonValue &body)
+void AuthBridge::postMessage(const QUrl &pageUrl, const QString &handlerName, const QJsonValue &body)
 {
     // One handler is registered, under one name: messages to any other name go nowhere.
     if (handlerName != QLatin1String("sessionObtained"))
         return;
-    if (!sameOrigin(m_pageUrl, m_webApplication)) {
+    if (!sameOrigin(pageUrl, m_webApplication)) {
         Platform::printLine(QStringLiteral("Received message from unknown source"));
         return;
     }
@@ -43,4 +45,22 @@ void AuthBridge::didReceiveMessage(const QJsonValue &body)
     }
     if (m_onSessionObtained)
         m_onSessionObtained(message.value->session);
+}
+
+void AuthBridge::publish(QWebChannel &channel, QObject *webView)
+{
+    channel.registerObject(QStringLiteral("authBridge"), new AuthMessagePort(*this, webView, &channel));
+}
+
+AuthMessagePort::AuthMessagePort(AuthBridge &bridge, QObject *webView, QObject *parent)
+    : QObject(parent), m_bridge(&bridge), m_webView(webView)
+{
+}
+
+void AuthMessagePort::postMessage(const QString &handlerName, const QJsonValue &body)
+{
+    if (!m_bridge)
+        return;
+    const QUrl pageUrl = m_webView ? m_webView->property("url").toUrl() : QUrl();
+    m_bridge->postMessage(pageUrl, handlerName, body);
 }

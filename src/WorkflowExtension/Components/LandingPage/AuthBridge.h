@@ -4,19 +4,19 @@
 
 #include <QJsonValue>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
-// The sign-in page's one message handler, "sessionObtained", reached over the web channel. Only
-// the web application's origin is heard; the message body holds the session's token and keys, so
-// it is never printed.
+class QWebChannel;
+
+// The sign-in page's one message handler, "sessionObtained". Only a page of the web application's
+// origin is heard; the message body holds the session's token and keys, so it is never printed.
+// Not on the web channel itself: the page reaches it through an AuthMessagePort (see publish()).
 class AuthBridge : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Made by the landing page")
 
 public:
     using SessionHandler = std::function<void(const Halvane::Session &session)>;
@@ -24,18 +24,36 @@ public:
     // `webApplication`: the only origin (scheme, host and port) whose messages count.
     AuthBridge(QUrl webApplication, SessionHandler onSessionObtained, QObject *parent = nullptr);
 
-    // Called by the page's script: window.webkit.messageHandlers.<name>.postMessage(body).
-    Q_INVOKABLE void postMessage(const QString &handlerName, const QJsonValue &body);
-    // The address the sign-in view shows now; the view tells it on every load.
-    Q_INVOKABLE void setPageUrl(const QUrl &url) { m_pageUrl = url; }
+    // What the page shown at `pageUrl` posted: window.webkit.messageHandlers.<name>.postMessage(body).
+    void postMessage(const QUrl &pageUrl, const QString &handlerName, const QJsonValue &body);
 
     // A "sessionObtained" message as the handler takes it.
     void didReceiveMessage(const QJsonValue &body);
+
+    // Publishes on `channel`, as "authBridge", the port for the page that `webView` (an object with
+    // a `url` property, the web view's address) shows.
+    void publish(QWebChannel &channel, QObject *webView);
 
     static bool sameOrigin(const QUrl &a, const QUrl &b);
 
 private:
     QUrl m_webApplication;
-    QUrl m_pageUrl;
     SessionHandler m_onSessionObtained;
+};
+
+// The one object a page in the sign-in view reaches: it takes messages and offers nothing else
+// (everything public on it is the page's to call). The page's address is read from the web view
+// when a message arrives, never from the page.
+class AuthMessagePort : public QObject
+{
+    Q_OBJECT
+
+public:
+    AuthMessagePort(AuthBridge &bridge, QObject *webView, QObject *parent = nullptr);
+
+    Q_INVOKABLE void postMessage(const QString &handlerName, const QJsonValue &body);
+
+private:
+    QPointer<AuthBridge> m_bridge;
+    QPointer<QObject> m_webView;
 };

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Quorvella.Extension
 
-// Shown while nobody is signed in: the logo and the LOGIN button, which opens the sign-in sheet.
+// Shown while nobody is signed in: the logo and the LOGIN button, which opens the sign-in sheet. The
+// button has the keyboard's focus from the start: Return or Space presses it.
 Item {
     id: root
     objectName: "landingPage"
@@ -49,9 +50,24 @@ Item {
                     antialiasing: true
                 }
                 onClicked: root.viewModel.toggleLoginSheet()
+                Keys.onReturnPressed: loginButton.clicked()
+                Keys.onEnterPressed: loginButton.clicked()
+
+                // The only stop on the page: Tab keeps the focus here, and shows the ring all the same.
+                property bool tabbed: false
+                onActiveFocusChanged: if (!activeFocus) tabbed = false
+                Keys.onTabPressed: (event) => { loginButton.tabbed = true; event.accepted = false }
+                Keys.onBacktabPressed: (event) => { loginButton.tabbed = true; event.accepted = false }
+
+                FocusRing {
+                    shown: loginButton.visualFocus || (loginButton.activeFocus && loginButton.tabbed)
+                    radius: 0
+                }
             }
         }
     }
+
+    Component.onCompleted: loginButton.forceActiveFocus()
 
     Loader {
         active: root.viewModel.loginSheetIsPresented

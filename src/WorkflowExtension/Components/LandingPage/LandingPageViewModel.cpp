@@ -8,7 +8,7 @@
 #include "Platform/Deployment.h"
 
 #include <QFile>
-#include <QRegularExpression>
+#include <QWebChannel>
 
 namespace {
 
@@ -30,6 +30,9 @@ LandingPageViewModel::LandingPageViewModel(const ExtensionServices &services, QO
         // one was on its way) must not open the sheet again.
         setLoginSheetIsPresented(false);
     }, this);
+    m_signInPageTimer.setSingleShot(true);
+    m_signInPageTimer.setInterval(signInPageTimeout);
+    connect(&m_signInPageTimer, &QTimer::timeout, this, [this] { setSignInPageTimedOut(true); });
 }
 
 QUrl LandingPageViewModel::loginUrl(const QUrl &webApplication, const QString &applicationId)
@@ -52,7 +55,35 @@ void LandingPageViewModel::setLoginSheetIsPresented(bool presented)
     if (presented == m_loginSheetIsPresented)
         return;
     m_loginSheetIsPresented = presented;
+    // Each sheet loads its page afresh.
+    m_signInPageTimer.stop();
+    setSignInPageTimedOut(false);
     emit loginSheetIsPresentedChanged();
+}
+
+void LandingPageViewModel::publishMessageHandler(QObject *channel, QObject *webView)
+{
+    if (auto *webChannel = qobject_cast<QWebChannel *>(channel))
+        m_authBridge->publish(*webChannel, webView);
+}
+
+void LandingPageViewModel::signInPageLoadStarted()
+{
+    setSignInPageTimedOut(false);
+    m_signInPageTimer.start();
+}
+
+void LandingPageViewModel::signInPageLoadEnded()
+{
+    m_signInPageTimer.stop();
+}
+
+void LandingPageViewModel::setSignInPageTimedOut(bool timedOut)
+{
+    if (timedOut == m_signInPageTimedOut)
+        return;
+    m_signInPageTimedOut = timedOut;
+    emit signInPageTimedOutChanged();
 }
 
 QString LandingPageViewModel::webChannelScript() const

@@ -9,6 +9,8 @@ Rectangle {
 
     required property bool canDownload
     required property bool uploadNewVersionEnabled
+    // Whether Tab reaches the buttons.
+    property bool buttonsReachable: true
     signal download
     signal openProofPage
     signal uploadNewVersion
@@ -39,6 +41,7 @@ Rectangle {
             iconRotation: 180
             toolTip: "Download"
             tint: "white"
+            focusPolicy: root.buttonsReachable ? Qt.TabFocus : Qt.NoFocus
             enabled: root.canDownload
             onClicked: root.download()
         }
@@ -48,6 +51,7 @@ Rectangle {
             symbol: "arrow.up.right.square"
             toolTip: "Open in Quorvella"
             tint: "white"
+            focusPolicy: root.buttonsReachable ? Qt.TabFocus : Qt.NoFocus
             onClicked: root.openProofPage()
         }
         IconButton {
@@ -57,6 +61,7 @@ Rectangle {
             iconRotation: 180
             toolTip: "Upload new version"
             tint: "white"
+            focusPolicy: root.buttonsReachable ? Qt.TabFocus : Qt.NoFocus
             enabled: root.uploadNewVersionEnabled
             onClicked: root.uploadNewVersion()
         }

@@ -7,6 +7,7 @@ import Quorvella.Extension
 // strip, and, while hovered or selected, the border and the action row. What only some tiles show
 // is built only while they show it, so a screen of tiles stays light. The tile's own state
 // (download percentage, hover, thumbnail poll) lives in the grid's tiles model under the proof's id.
+// With the keyboard's focus it shows the focus ring, and Return or Space selects it like a click.
 Item {
     id: root
 
@@ -22,6 +23,8 @@ Item {
     required property var downloadProgress
     required property bool uploadNewVersionEnabled
     required property bool isSelected
+    // Tab reaches the action row's buttons (the grid's current tile only, so Tab leaves the grid).
+    property bool actionsReachable: false
 
     // The thumbnail is loaded and shown.
     readonly property bool thumbnailShown: thumbnail.status === Image.Ready
@@ -37,10 +40,16 @@ Item {
     implicitWidth: 200
     implicitHeight: Math.max(180, column.implicitHeight)
 
+    Keys.onReturnPressed: root.tapped()
+    Keys.onEnterPressed: root.tapped()
+    Keys.onSpacePressed: root.tapped()
+
     HoverHandler {
         id: hover
         onHoveredChanged: root.hoverChanged(hovered)
     }
+    // A tile handed another proof under the pointer is hovered for that proof too.
+    onProofIdChanged: if (hover.hovered) root.hoverChanged(true)
     TapHandler {
         acceptedButtons: Qt.LeftButton
         onSingleTapped: root.tapped()
@@ -137,6 +146,7 @@ Item {
                 anchors.margins: 8
                 canDownload: root.canDownload
                 uploadNewVersionEnabled: root.uploadNewVersionEnabled
+                buttonsReachable: root.actionsReachable
                 onDownload: root.download()
                 onOpenProofPage: root.openProofPage()
                 onUploadNewVersion: root.uploadNewVersion()
@@ -150,5 +160,11 @@ Item {
                 border.width: root.isSelected ? 2 : 1
             }
         }
+    }
+
+    // Inside the edge: the grid clips what lies beyond it, and the selection border lies on it.
+    FocusRing {
+        shown: root.activeFocus
+        inset: 4
     }
 }

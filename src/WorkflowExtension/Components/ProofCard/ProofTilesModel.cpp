@@ -8,7 +8,7 @@ using Halvane::Proof;
 
 ProofTilesModel::ProofTilesModel(ProofListModel &proofs, QString cachesFolder, PollTimerFactory timers,
                                  std::function<bool(const Proof &)> uploadEnabled, QObject *parent)
-    : QIdentityProxyModel(parent), m_proofs(proofs), m_cachesFolder(std::move(cachesFolder)),
+    : QIdentityProxyModel(parent), m_proofs(&proofs), m_cachesFolder(std::move(cachesFolder)),
       m_timers(std::move(timers)), m_uploadEnabled(std::move(uploadEnabled))
 {
     setSourceModel(&proofs);
@@ -21,7 +21,9 @@ ProofTilesModel::~ProofTilesModel() = default;
 
 std::optional<Proof> ProofTilesModel::proof(const QString &proofId) const
 {
-    for (const Proof &proof : m_proofs.proofs())
+    if (!m_proofs)
+        return std::nullopt;
+    for (const Proof &proof : m_proofs->proofs())
         if (proof.id == proofId)
             return proof;
     return std::nullopt;
@@ -29,7 +31,7 @@ std::optional<Proof> ProofTilesModel::proof(const QString &proofId) const
 
 int ProofTilesModel::rowOf(const QString &proofId) const
 {
-    return m_proofs.rowOf(proofId);
+    return m_proofs ? m_proofs->rowOf(proofId) : -1;
 }
 
 std::optional<double> ProofTilesModel::downloadProgress(const QString &proofId) const
@@ -127,10 +129,10 @@ QVariant ProofTilesModel::data(const QModelIndex &index, int role) const
 {
     if (role < DownloadProgressRole)
         return QIdentityProxyModel::data(index, role);
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!m_proofs || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     // The row's own record: a search of the list by id for every cell would make a refresh quadratic.
-    const Proof &shown = m_proofs.proofAt(index.row());
+    const Proof &shown = m_proofs->proofAt(index.row());
     const QString &proofId = shown.id;
     switch (role) {
     case DownloadProgressRole: {
@@ -147,7 +149,7 @@ QVariant ProofTilesModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> ProofTilesModel::roleNames() const
 {
-    QHash<int, QByteArray> names = m_proofs.roleNames();
+    QHash<int, QByteArray> names = m_proofs ? m_proofs->roleNames() : QHash<int, QByteArray>();
     names.insert(DownloadProgressRole, "downloadProgress");
     names.insert(HasDownloadProgressRole, "hasDownloadProgress");
     names.insert(IsHoveringRole, "isHovering");
@@ -179,5 +181,5 @@ void ProofTilesModel::announce(const QString &proofId, const QList<int> &roles)
 void ProofTilesModel::forgetRows(int first, int last)
 {
     for (int row = first; row <= last; ++row)
-        m_states.remove(m_proofs.data(m_proofs.index(row), ProofListModel::ProofIdRole).toString());
+        m_states.remove(m_proofs->data(m_proofs->index(row), ProofListModel::ProofIdRole).toString());
 }

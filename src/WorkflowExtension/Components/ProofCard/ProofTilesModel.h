@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QIdentityProxyModel>
+#include <QPointer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -18,7 +19,8 @@ class ProofListModel;
 // The grid's tiles: the filtered proofs (keyed rows of ProofListModel) with each tile's own state,
 // kept here by proof id so that a tile scrolled away and built again finds it: the download's
 // percentage, the pointer over it, and its thumbnail poll. A tile's state goes when its proof
-// leaves the list. Main thread only.
+// leaves the list. The rows belong to the dashboard's proofs model: once they are gone the tiles
+// model is empty. Main thread only.
 class ProofTilesModel : public QIdentityProxyModel
 {
     Q_OBJECT
@@ -76,7 +78,7 @@ private:
     void announce(const QString &proofId, const QList<int> &roles);
     void forgetRows(int first, int last);
 
-    ProofListModel &m_proofs;
+    QPointer<ProofListModel> m_proofs;
     QString m_cachesFolder;
     PollTimerFactory m_timers;
     std::function<bool(const Halvane::Proof &)> m_uploadEnabled;

@@ -4,7 +4,7 @@ import Quorvella.Extension
 
 // A one-line search field over a text its owner keeps. The owner binds `text` to its value and
 // writes it back in `onTextEdited`, which fires for every edit (typing, deleting, pasting, the clear
-// button) with the whole new text at once.
+// button, Escape) with the whole new text at once. Escape in an empty field is left to the views around.
 TextField {
     id: field
 
@@ -21,6 +21,15 @@ TextField {
     topPadding: 4
     bottomPadding: 4
     font: Theme.font.body
+
+    Keys.onEscapePressed: (event) => {
+        if (field.text.length === 0) {
+            event.accepted = false
+            return
+        }
+        field.clear()
+        field.textEdited()
+    }
 
     background: Rectangle {
         implicitHeight: 26

@@ -19,9 +19,9 @@ TestCase {
 
     function init() { Fakes.reset() }
 
-    function makeList() {
+    function makeList(height) {
         const panel = Fakes.make("CardsPanel")
-        const list = createTemporaryObject(listView, test, { panel: panel, width: 400, height: 680 })
+        const list = createTemporaryObject(listView, test, { panel: panel, width: 400, height: height || 680 })
         verify(list !== null)
         tryCompare(panel.groups, "count", 2)
         const first = findChild(list, "commentCard_c1")
@@ -88,5 +88,91 @@ TestCase {
         waitForRendering(cards.list)
         const picture = grabImage(cards.list)
         picture.save(screenshotsDir + "/cards.png")
+    }
+
+    function focused() { return test.Window.activeFocusItem }
+    function ringOf(item) {
+        for (let i = 0; i < item.children.length; ++i)
+            if (item.children[i].objectName === "focusRing")
+                return item.children[i]
+        return null
+    }
+
+    // Tab reaches each card in the order shown (c2 has no pins and comes first), then the card's
+    // enabled controls, then the next card; each shows its ring.
+    function test_tabWalksCardsAndTheirControls() {
+        const cards = makeList()
+        const c1 = cards.first, c2 = cards.second
+        verify(c2.y < c1.y)
+        const stops = [c2, findChild(c2, "attachmentsButton"), findChild(c2, "replyButton"),
+                       c1, findChild(c1, "doneCheckBox_c1"), findChild(c1, "attachmentsButton"),
+                       findChild(c1, "nextPin"), findChild(c1, "rangeEnd"), findChild(c1, "foldButton"),
+                       findChild(c1, "replyButton")]
+        findChild(cards.list, "collapseButton").forceActiveFocus(Qt.TabFocusReason)
+        for (const stop of stops) {
+            keyClick(Qt.Key_Tab)
+            verify(focused() === stop, "Tab reaches " + stop.objectName + ", not " + focused())
+            verify(ringOf(stop).visible, "the focus shows on " + stop.objectName)
+        }
+        verify(!ringOf(c2).visible)
+        keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+        keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+        compare(focused(), findChild(c1, "rangeEnd"))
+        waitForRendering(cards.list)
+        grabImage(cards.list).save(screenshotsDir + "/keyboard.png")
+    }
+
+    // On a focused card Return and Space do what a tap does; the arrows go from card to card, also
+    // from a control inside one; a control takes its own keys.
+    function test_keysOnCards() {
+        const cards = makeList()
+        const top = cards.second, bottom = cards.first
+        top.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Down)
+        compare(focused(), bottom)
+        keyClick(Qt.Key_Return)
+        verify(bottom.viewModel.selected)
+        keyClick(Qt.Key_Down) // the last card stays
+        compare(focused(), bottom)
+        keyClick(Qt.Key_Up)
+        compare(focused(), top)
+        keyClick(Qt.Key_Space)
+        verify(top.viewModel.selected)
+        verify(!bottom.viewModel.selected)
+
+        bottom.forceActiveFocus(Qt.TabFocusReason)
+        const done = findChild(bottom, "doneCheckBox_c1")
+        keyClick(Qt.Key_Tab)
+        compare(focused(), done)
+        keyClick(Qt.Key_Space)
+        verify(done.shownChecked)
+        keyClick(Qt.Key_Tab)
+        keyClick(Qt.Key_Tab)
+        compare(focused(), findChild(bottom, "nextPin"))
+        keyClick(Qt.Key_Return)
+        compare(findChild(bottom, "pinCounter").text, "2 / 3")
+        keyClick(Qt.Key_Up)
+        compare(focused(), top)
+    }
+
+    // What takes the focus in the column is scrolled into sight.
+    function test_focusScrollsIntoSight() {
+        const cards = makeList(300)
+        const top = cards.second, bottom = cards.first
+        const flickable = cards.list.flickable
+        compare(flickable.contentY, 0)
+        const inSight = item => {
+            const y = item.mapToItem(flickable, 0, 0).y
+            return y >= 0 && y + Math.min(item.height, flickable.height - 8) <= flickable.height
+        }
+        verify(!inSight(bottom))
+        top.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Down)
+        compare(focused(), bottom)
+        verify(inSight(bottom))
+        keyClick(Qt.Key_Up)
+        verify(inSight(top))
+        findChild(bottom, "replyButton").forceActiveFocus(Qt.TabFocusReason)
+        verify(inSight(findChild(bottom, "replyButton")))
     }
 }

@@ -222,4 +222,78 @@ TestCase {
         view.viewModel.pickFilterUser(2, "dana@harbour.example") // one user more: the trigger stays
         compare(cards.contentY, 20)
     }
+
+    // The last card's composer opens below the list's end: the list scrolls it into view whole,
+    // and what the user types at once lands in it.
+    function test_replyComposerComesIntoViewAndTakesTheKeys() {
+        const view = createTemporaryObject(panelView, test,
+                                           { environment: fixture.environment, width: 420, height: 560 })
+        view.viewModel.selectedStateOption = "All"
+        fixture.select("p-1001")
+        tryVerify(() => findChild(view, "commentCard_c-106") !== null)
+        const cards = findChild(view, "commentCards")
+        tryVerify(() => cards.contentHeight > cards.height)
+        const column = findChild(view, "commentCard_c-106").parent
+        let last = null
+        for (let i = 0; i < column.children.length; ++i) {
+            const child = column.children[i]
+            if (child.objectName.startsWith("commentCard_") && (last === null || child.y > last.y))
+                last = child
+        }
+        cards.contentY = cards.contentHeight - cards.height // at the end, where the user sees its reply button
+
+        mouseClick(findChild(last, "replyButton"))
+        const box = findChild(last, "composerBox")
+        const editor = findChild(last, "replyEditor")
+        verify(box.visible)
+        tryVerify(() => editor.activeFocus)
+        tryVerify(() => {
+            const top = box.mapToItem(cards, 0, 0).y
+            return top >= 0 && top + box.height <= cards.height
+        }, 5000, "the open composer lies inside the list")
+
+        keyClick(Qt.Key_O)
+        keyClick(Qt.Key_K)
+        compare(editor.text, "ok")
+        compare(findChild(last, "composerPlace").item.viewModel.replyText, "ok")
+    }
+
+    // At every width of the pane, a comment's text and its replies' texts end above the rows
+    // below them, also where the text wraps to more lines than at the width the card began with.
+    function test_textsKeepClearOfTheRowsBelow_data() {
+        return [420, 330, 300].map(width => ({ tag: "" + width, width: width }))
+    }
+    function test_textsKeepClearOfTheRowsBelow(data) {
+        const view = makePanel(data.width)
+        view.viewModel.selectedStateOption = "All"
+        fixture.select("p-1001")
+        tryVerify(() => findChild(view, "commentCard_c-101") !== null)
+        const card = findChild(view, "commentCard_c-101")
+        const pairs = [[findChild(card, "commentText"), findChild(card, "navigationRow")]]
+        for (const id of ["c-102", "c-103"]) {
+            const reply = findChild(card, "reply_" + id)
+            verify(reply !== null, id)
+            pairs.push([findChild(reply, "replyText"), findChild(reply, "bottomRow")])
+        }
+        // What each text needs, from its top, against where the row below it begins.
+        for (const [text, row] of pairs) {
+            tryVerify(() => text.implicitHeight > 0)
+            tryVerify(() => text.mapToItem(card, 0, text.implicitHeight).y <= row.mapToItem(card, 0, 0).y,
+                      2000, text.objectName + " of " + card.objectName + " ends above the row below it")
+        }
+    }
+
+    // Another proof: the list with its details card goes and comes again for that proof (the card
+    // that goes leaves no warning behind).
+    function test_detailsCardFollowsAnotherProof() {
+        const view = makePanel()
+        fixture.select("p-1001")
+        tryVerify(() => findChild(view, "commentCard_c-101") !== null)
+        compare(findChild(view, "proofName").text, "Launch teaser")
+        fixture.select("p-1002")
+        tryVerify(() => findChild(view, "commentCard_c-101") === null)
+        tryVerify(() => findChild(view, "proofName") !== null
+                        && findChild(view, "proofName").text === "Brand film director's cut")
+        compare(findChild(findChild(view, "detailsRows"), "value0").text, "To-dos requested")
+    }
 }

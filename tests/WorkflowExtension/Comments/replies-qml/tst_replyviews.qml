@@ -21,9 +21,9 @@ TestCase {
 
     function init() { Fakes.reset() }
 
-    function makeCard(replyAttachments) {
+    function makeCard(replyAttachments, names) {
         scene = Fakes.make("ReplyScene")
-        scene.load(replyAttachments)
+        scene.load(replyAttachments, names || [])
         tryVerify(() => scene.groupCount() > 0)
         const card = createTemporaryObject(cardComponent, test,
                                            { groupId: "c1", commentsPanel: scene.panel, commentsList: scene.list, width: 400 })
@@ -99,6 +99,14 @@ TestCase {
 
         const layer = findChild(composer, "sendingLayer")
         verify(layer.visible)
+        // "Sending..." on an opaque plate of its own, not drawn straight over the reply's text.
+        const plate = findChild(layer, "sendingPlate")
+        verify(plate.visible)
+        compare(plate.color.a, 1)
+        const indicator = findChild(layer, "sendingIndicator")
+        tryVerify(() => indicator.contentItem.opacity === 1, 2000, "the indicator has faded in")
+        waitForRendering(card)
+        grabImage(card).save(scene.screenshot("sending"))
         // Covered: neither close nor remove nor send reaches the composer.
         mouseClick(findChild(composer, "closeReplyButton"))
         mouseClick(findChild(composer, "removeAttachment_0"))
@@ -158,8 +166,73 @@ TestCase {
         tryVerify(() => download.enabled, 1000, "a tap on a name checks its row")
         mouseClick(findChild(table, "typeCell"))
         tryVerify(() => !download.enabled, 1000, "a tap on its type unchecks it")
+        // The panel's own controls on the dark sheet: flat fills in the tints, the mark check box.
+        verify(Qt.colorEqual(findChild(download, "fill").color, Theme.quorvellaGreen))
+        verify(Qt.colorEqual(findChild(findChild(sheet.contentItem, "cancelButton"), "fill").color, "gray"))
+        const box = findChild(table, "fileCheckBox")
+        mouseClick(box)
+        tryVerify(() => box.shownChecked && download.enabled, 1000, "the check box checks its row")
+        mouseClick(box)
+        tryVerify(() => !box.shownChecked && !download.enabled, 1000, "and unchecks it")
         mouseClick(findChild(sheet.contentItem, "cancelButton"))
         tryVerify(() => loader.item === null)
+    }
+
+    // Names from the service are shown as they are saved: on one line, in their own order, with
+    // no hidden name.
+    function test_sheetShowsNamesVisibly() {
+        const card = makeCard(3, ["invoice\u202Egnp.exe", "two\nlines.txt", ".bash_profile"])
+        mouseClick(findChild(findChild(card, "bottomRow"), "attachmentsButton"))
+        const loader = findChild(card, "sheetLoader")
+        tryVerify(() => loader.item !== null)
+        const table = findChild(loader.item.contentItem, "attachmentsTable")
+        tryVerify(() => table.count === 3 && table.height > 0)
+        const shown = []
+        for (let row = 0; row < 3; ++row) {
+            table.positionViewAtIndex(row, ListView.Contain)
+            const item = table.itemAtIndex(row)
+            verify(item !== null)
+            const name = findChild(item, "nameLabel")
+            const type = findChild(item, "typeLabel")
+            compare(name.lineCount, 1)
+            shown.push(name.text + "|" + type.text)
+        }
+        compare(shown, ["invoice_gnp|EXE", "two_lines|TXT", "_bash_profile|"])
+    }
+
+    // Two chips share their row by need: a name is cut only when the row cannot hold both, and
+    // then the longer one still gets half of it.
+    function test_chipsShareTheRowByNeed_data() {
+        const longName = "a very long file name for the first attachment of this reply.mov"
+        return [
+            { tag: "two short names", names: ["notes.txt", "proofs.json"], cut: [false, false] },
+            { tag: "a long name beside a short one", names: ["notes.txt", longName], cut: [false, true] },
+            { tag: "two long names", names: [longName, longName + ".bak"], cut: [true, true] },
+        ]
+    }
+    function test_chipsShareTheRowByNeed(data) {
+        scene = Fakes.make("ReplyScene")
+        scene.load(0)
+        tryVerify(() => scene.groupCount() > 0)
+        // As wide as a card in the comments pane beside a dashboard of 700.
+        const card = createTemporaryObject(cardComponent, test, { groupId: "c1", commentsPanel: scene.panel,
+                                                                  commentsList: scene.list, width: 307 })
+        const composer = composerOf(card)
+        mouseClick(findChild(composer, "replyButton"))
+        scene.pickFiles(data.names)
+        mouseClick(findChild(composer, "addAttachmentsButton"))
+        tryVerify(() => findChild(composer, "chip_1") !== null)
+        const chips = [findChild(composer, "chip_0"), findChild(composer, "chip_1")]
+        const grid = findChild(composer, "chips")
+        tryVerify(() => chips[1].x > chips[0].x && chips[1].width > 0)
+        for (let i = 0; i < 2; ++i)
+            compare(findChild(chips[i], "chipName").truncated, data.cut[i], data.names[i])
+        verify(chips[1].x + chips[1].width <= grid.width + 0.5, "the chips stay inside their row")
+        const half = Math.floor((grid.width - grid.columnSpacing) / 2)
+        for (let i = 0; i < 2; ++i) {
+            if (data.cut[i])
+                verify(chips[i].width >= half, "a cut name still gets half the row")
+        }
     }
 
     // Pictures of the open composer with two chips and of the attachments sheet, to look at.
@@ -191,5 +264,113 @@ TestCase {
         const sheetPicture = grabImage(sheet.contentItem)
         compare(sheetPicture.width, 505)
         sheetPicture.save(scene.screenshot("sheet"))
+    }
+
+    function focused() { return test.Window.activeFocusItem }
+    function ringOf(item) {
+        for (let i = 0; i < item.children.length; ++i)
+            if (item.children[i].objectName === "focusRing")
+                return item.children[i]
+        return null
+    }
+    function openByKeys(composer) {
+        const replyButton = findChild(composer, "replyButton")
+        replyButton.forceActiveFocus(Qt.TabFocusReason)
+        verify(ringOf(replyButton).visible)
+        keyClick(Qt.Key_Return)
+        verify(findChild(composer, "composerBox").visible)
+        mouseClick(findChild(composer, "replyEditor"))
+        verify(findChild(composer, "replyEditor").activeFocus)
+    }
+
+    // In the text Return is a new line and Ctrl+Return sends; Tab goes on to the buttons.
+    function test_composerKeys() {
+        const card = makeCard(0)
+        const composer = composerOf(card)
+        openByKeys(composer)
+        keyClick(Qt.Key_O)
+        keyClick(Qt.Key_K)
+        keyClick(Qt.Key_Return)
+        compare(composer.viewModel.replyText, "ok\n")
+        keyClick(Qt.Key_Backspace)
+        keyClick(Qt.Key_Tab)
+        compare(focused(), findChild(composer, "addAttachmentsButton"))
+        verify(ringOf(focused()).visible)
+        waitForRendering(card)
+        grabImage(card).save(scene.screenshot("keyboard-composer"))
+        keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+        compare(focused(), findChild(composer, "replyEditor"))
+        compare(composer.viewModel.replyText, "ok")
+        compare(scene.operations().filter(op => op === "sendReply").length, 0)
+
+        keyClick(Qt.Key_Return, Qt.ControlModifier)
+        compare(scene.operations().filter(op => op === "sendReply").length, 1)
+        tryVerify(() => scene.replyCount() === 2, 3000, "the sent reply joins the group")
+        tryVerify(() => !findChild(composer, "composerBox").visible)
+        // Nothing to send: Ctrl+Return does nothing.
+        openByKeys(composer)
+        keyClick(Qt.Key_Return, Qt.ControlModifier)
+        compare(scene.operations().filter(op => op === "sendReply").length, 1)
+    }
+
+    // Escape closes the composer as "Close reply" does, from the text or a button, and leaves the
+    // focus on the reply button; while a send covers the composer it does nothing.
+    function test_escapeClosesTheComposer() {
+        const card = makeCard(0)
+        const composer = composerOf(card)
+        const box = findChild(composer, "composerBox")
+        openByKeys(composer)
+        keyClick(Qt.Key_X)
+        keyClick(Qt.Key_Escape)
+        verify(!box.visible)
+        compare(composer.viewModel.replyText, "")
+        compare(focused(), findChild(composer, "replyButton"))
+        verify(ringOf(focused()).visible)
+
+        openByKeys(composer)
+        keyClick(Qt.Key_Tab)
+        compare(focused(), findChild(composer, "addAttachmentsButton"))
+        keyClick(Qt.Key_Escape)
+        verify(!box.visible)
+
+        openByKeys(composer)
+        scene.holdReplies()
+        keyClick(Qt.Key_O)
+        keyClick(Qt.Key_Return, Qt.ControlModifier)
+        verify(findChild(composer, "sendingLayer").visible)
+        keyClick(Qt.Key_Escape)
+        verify(box.visible)
+        compare(composer.viewModel.replyText, "o")
+        scene.releaseReplies()
+        tryVerify(() => !findChild(composer, "sendingLayer").visible)
+    }
+
+    // The attachments sheet by keyboard: Return opens it, Tab and Space tick a file, Return presses
+    // a button, Escape closes it and the focus is back on the attachments button.
+    function test_sheetByKeyboard() {
+        const card = makeCard(2)
+        const button = findChild(findChild(card, "bottomRow"), "attachmentsButton")
+        button.forceActiveFocus(Qt.TabFocusReason)
+        verify(ringOf(button).visible)
+        keyClick(Qt.Key_Return)
+        const loader = findChild(card, "sheetLoader")
+        tryVerify(() => loader.item !== null)
+        const sheet = loader.item
+        tryVerify(() => sheet.active, 3000, "the sheet takes the keys")
+        const download = findChild(sheet.contentItem, "downloadButton")
+        const table = findChild(sheet.contentItem, "attachmentsTable")
+        tryVerify(() => findChild(table, "fileCheckBox") !== null)
+        keyClick(Qt.Key_Tab)
+        compare(sheet.activeFocusItem, findChild(table, "fileCheckBox"))
+        keyClick(Qt.Key_Space)
+        verify(download.enabled)
+        const unselect = findChild(sheet.contentItem, "unselectAllButton")
+        unselect.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        verify(!download.enabled)
+
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => loader.item === null)
+        verify(button.activeFocus)
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Quorvella.Extension
 import QuorvellaTest
@@ -94,6 +95,57 @@ TestCase {
         tryVerify(() => findChild(ringTile, "downloadOverlay") === null)
     }
 
+    // A reorder of many proofs hands the tiles other proofs in place: the tiles show the new
+    // order, and the pointer's mark and a download's ring stay with their proofs.
+    function test_largeReorderKeepsEachProofsState() {
+        GridProbe.addInboxProofs(Fakes.proofService, 120)
+        const g = makeGrid()
+        const count = g.list.count
+        verify(count > 120)
+        const lastId = tile(g.list, count - 1).proofId
+        const hovered = tile(g.list, 0)
+        const hoveredId = hovered.proofId
+        mouseMove(hovered, 60, 60)
+        tryVerify(() => hovered.isHovering)
+        const downloadingId = tile(g.list, 1).proofId
+        GridProbe.setDownloadProgress(g.grid.viewModel.tiles, downloadingId, 50)
+        verify(findChild(tile(g.list, 1), "downloadOverlay") !== null)
+
+        g.view.viewModel.filterOptions.reverseOrder = true
+        compare(tile(g.list, 0).proofId, lastId)
+        tryVerify(() => tile(g.list, 0).isHovering)
+        verify(tile(g.list, 1).proofId !== downloadingId)
+        verify(!tile(g.list, 1).hasDownloadProgress)
+        tryVerify(() => findChild(tile(g.list, 1), "downloadOverlay") === null)
+        const ringTile = tile(g.list, count - 2)
+        compare(ringTile.proofId, downloadingId)
+        verify(ringTile.hasDownloadProgress)
+        tryVerify(() => findChild(ringTile, "downloadOverlay") !== null)
+        const formerlyHovered = tile(g.list, count - 1)
+        compare(formerlyHovered.proofId, hoveredId)
+        verify(!formerlyHovered.isHovering)
+    }
+
+    // A search shows the first matching tile at the top, whether the grid was scrolled down or
+    // already at its top when matches came in before the first one shown.
+    function test_searchShowsTheFirstMatchAtTheTop() {
+        GridProbe.addInboxProofs(Fakes.proofService, 120)
+        const g = makeGrid()
+        const options = g.view.viewModel.filterOptions
+        const topLeftIndex = () => g.list.indexAt(20, g.list.contentY + 20)
+        g.list.positionViewAtIndex(90, GridView.Beginning)
+        verify(!g.list.atYBeginning)
+
+        options.searchText = "Bulk 2"
+        tryVerify(() => g.list.atYBeginning && topLeftIndex() === 0)
+        compare(g.list.itemAtIndex(0).proofId, "bulk-2")
+
+        options.searchText = "Bulk"
+        tryVerify(() => g.list.itemAtIndex(0) && g.list.itemAtIndex(0).proofId === "bulk-1")
+        verify(g.list.atYBeginning)
+        compare(topLeftIndex(), 0)
+    }
+
     function test_emptyFolderMessage() {
         const g = makeGrid()
         g.view.viewModel.filterOptions.searchText = "no proof is called this"
@@ -101,5 +153,82 @@ TestCase {
         tryVerify(() => message.visible)
         compare(message.text, "No proofs match your search.")
         verify(!g.list.visible)
+    }
+
+    // "Loading proofs..." and its indicator are drawn light on the dark pane.
+    function test_loadingIsVisibleOnTheDarkPane() {
+        Fakes.script("loadAllProofs", "hold")
+        const view = createTemporaryObject(dashboardView, test,
+                                           { environment: Fakes.make("Environment"), width: 700, height: 620 })
+        const loading = findChild(view, "loadingIndicator")
+        tryVerify(() => loading.visible)
+        const spinner = findChild(loading, "loadingSpinner")
+        // Whichever colour role the style draws the indicator with.
+        verify(Qt.colorEqual(spinner.palette.text, Theme.primaryText))
+        verify(Qt.colorEqual(spinner.palette.dark, Theme.primaryText))
+        tryVerify(() => spinner.contentItem.opacity === 1, 2000, "the indicator has faded in")
+        verify(GridProbe.save(view, "loading"))
+    }
+
+    // The scroll bar shows whenever the tiles scroll, and only then.
+    function test_scrollBarOnlyWhenTheTilesScroll() {
+        const g = makeGrid()
+        const bar = findChild(g.grid, "proofScrollBar")
+        g.view.height = 300
+        tryVerify(() => g.list.contentHeight > g.list.height)
+        compare(bar.policy, ScrollBar.AlwaysOn)
+        g.view.height = 4000
+        tryVerify(() => g.list.contentHeight <= g.list.height)
+        tryCompare(bar, "policy", ScrollBar.AlwaysOff)
+        g.view.viewModel.filterOptions.searchText = "no proof is called this"
+        tryVerify(() => findChild(g.grid, "emptyMessage").visible)
+        verify(!bar.visible)
+    }
+
+    // A failed load says so in the grid's place, and the footer's reload tries again.
+    function test_failedLoadShowsInTheGridsPlace() {
+        Fakes.script("loadAllProofs", "fail")
+        Fakes.script("fetchProofsInFolder", "fail")
+        const view = createTemporaryObject(dashboardView, test,
+                                           { environment: Fakes.make("Environment"), width: 700, height: 620 })
+        const grid = findChild(view, "proofGrid")
+        const message = findChild(grid, "emptyMessage")
+        tryVerify(() => !view.viewModel.isLoadingProofs && message.visible)
+        compare(message.text, "The proofs could not be loaded. Reload to try again.")
+        verify(GridProbe.save(view, "load-failed"))
+
+        const reload = findChild(view, "reloadButton")
+        verify(reload.enabled)
+        mouseClick(reload) // fails again: still said
+        tryVerify(() => !view.viewModel.isLoadingProofs)
+        compare(message.text, "The proofs could not be loaded. Reload to try again.")
+        Fakes.script("fetchProofsInFolder", "answer")
+        mouseClick(reload)
+        const list = findChild(grid, "proofList")
+        tryVerify(() => list.count > 0)
+        verify(!message.visible)
+        verify(!findChild(grid, "failureBanner").visible)
+    }
+
+    // A failed reload keeps the proofs it had and says so above them until a reload succeeds.
+    function test_failedReloadShowsAboveTheKeptProofs() {
+        const g = makeGrid()
+        const count = g.list.count
+        const banner = findChild(g.grid, "failureBanner")
+        verify(!banner.visible)
+        Fakes.script("fetchProofsInFolder", "fail")
+        const reload = findChild(g.view, "reloadButton")
+        mouseClick(reload)
+        tryVerify(() => banner.visible)
+        compare(findChild(banner, "failureText").text, "The proofs could not be loaded. Reload to try again.")
+        compare(g.list.count, count)
+        verify(g.list.visible)
+        verify(g.list.y >= banner.y + banner.height, "the tiles lie below the banner")
+        verify(GridProbe.save(g.view, "reload-failed"))
+
+        Fakes.script("fetchProofsInFolder", "answer")
+        mouseClick(reload)
+        tryVerify(() => !banner.visible)
+        compare(g.list.y, 8)
     }
 }

@@ -1,0 +1,126 @@
+// The comment text view offscreen on hostile HTML: for each sample, the time from setting the
+// comment's HTML to the painted frame (rewrite, sanitising, layout, paint), against a goal of one
+// second each; and the sanitiser alone on 1 and 4 MB, whose time must grow with the length, not
+// faster. Run by hand (offscreen by default): bench_richtext
+
+#include "WorkflowExtension/Components/Comments/RichText/HtmlSanitizer.h"
+#include "WorkflowExtension/Controllers/Environment.h"
+#include "WorkflowExtension/Extensions/InputLimits.h"
+
+#include "Support/FakeServices.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+QString nested(const QString &open, const QString &close, int times)
+{
+    return open.repeated(times) + QStringLiteral("x") + close.repeated(times);
+}
+
+double milliseconds(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The median of five runs, for figures of a few milliseconds.
+double medianMilliseconds(const std::function<void()> &work)
+{
+    std::vector<double> runs;
+    for (int i = 0; i < 5; ++i)
+        runs.push_back(milliseconds(work));
+    std::sort(runs.begin(), runs.end());
+    return runs[2];
+}
+
+const char *verdict(bool met)
+{
+    return met ? "met" : "missed";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
+
+    // As many copies of `unit` as fit under the length cap.
+    const auto upToCap = [](const QString &unit) { return unit.repeated(InputLimits::maxRichTextLength / unit.size()); };
+    const std::vector<std::pair<const char *, QString>> samples{
+        {"1 MB of unclosed styles", QStringLiteral("<style>a{}").repeated(1 << 17)},
+        {"1 MB of unclosed scripts", QStringLiteral("<script>x=1;").repeated(1 << 17)},
+        {"1 MB of elements", QStringLiteral("<b>x</b><i>y</i>").repeated(1 << 16)},
+        {"100,000 nested bold", nested(QStringLiteral("<b>"), QStringLiteral("</b>"), 100000)},
+        {"20 nested tables", nested(QStringLiteral("<table><tr><td>"), QStringLiteral("</td></tr></table>"), 20)},
+        {"50 nested tables", nested(QStringLiteral("<table><tr><td>"), QStringLiteral("</td></tr></table>"), 50)},
+        {"lists nested to the depth cap",
+         nested(QStringLiteral("<ul><li>"), QStringLiteral("</li></ul>"), InputLimits::maxRichTextDepth / 2)},
+        {"small elements up to the length cap", upToCap(QStringLiteral("<b>x</b> "))},
+        {"formats without spaces up to the cap", upToCap(QStringLiteral("<b>x</b><i>y</i>"))},
+        {"line breaks up to the length cap", upToCap(QStringLiteral("x<br>"))},
+        {"list items up to the length cap", upToCap(QStringLiteral("<li>x</li>"))},
+        {"paragraphs up to the length cap", upToCap(QStringLiteral("<p>A line of a long comment.</p>"))},
+    };
+
+    FakeServices fakes;
+    Environment environment(fakes.services);
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Quorvella.Extension\n"
+                      "Window { id: w; width: 420; height: 800; visible: true\n"
+                      "  required property Environment environment\n  property string html\n"
+                      "  HTMLTextView { width: 420; environment: w.environment; htmlText: w.html; text: \"plain\" } }",
+                      QUrl::fromLocalFile(QStringLiteral("/bench/richtext.qml")));
+    if (!component.isReady()) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+    std::unique_ptr<QObject> root(
+        component.createWithInitialProperties({{"environment", QVariant::fromValue(&environment)}}));
+    auto *window = qobject_cast<QQuickWindow *>(root.get());
+    window->grabWindow();
+
+    std::printf("view, from setting the HTML to the painted frame (goal <= 1000 ms each):\n");
+    for (const auto &[name, html] : samples) {
+        const double ms = milliseconds([&] {
+            window->setProperty("html", html);
+            window->grabWindow();
+        });
+        std::printf("  %-38s %8.1f ms  %s\n", name, ms, verdict(ms <= 1000));
+        window->setProperty("html", QString());
+    }
+
+    // Linear: four times the input costs about four times the time, never sixteen.
+    std::printf("sanitiser alone (goal: 4 MB within 6x the time of 1 MB):\n");
+    for (const auto &[name, html] : samples) {
+        if (html.size() < (1 << 19))
+            continue;
+        if (!sanitizedCommentHtml(html)) {
+            std::printf("  %-38s refused as too deep in %.1f ms\n", name,
+                        medianMilliseconds([&] { (void)sanitizedCommentHtml(html); }));
+            continue;
+        }
+        const QString four = html.repeated(4);
+        const double one = medianMilliseconds([&] { (void)sanitizedCommentHtml(html); });
+        const double quadruple = medianMilliseconds([&] { (void)sanitizedCommentHtml(four); });
+        std::printf("  %-38s 1 MB %7.1f ms, 4 MB %7.1f ms  %s\n", name, one, quadruple,
+                    verdict(quadruple <= 6 * std::max(one, 1.0)));
+    }
+    return 0;
+}

@@ -1,0 +1,84 @@
+#include "Platform/LocalFiles.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Platform::LocalFiles {
+
+namespace {
+
+std::error_code lastError() { return {errno, std::generic_category()}; }
+
+QString notRegular() { return QStringLiteral("Not a regular file"); }
+
+} // namespace
+
+bool openRegularFile(QFile &file, const QString &path, QString *why)
+{
+    const auto fail = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    const QByteArray name = QFile::encodeName(path);
+    // Refused before opening, so that opening a device has no effect on it.
+    struct stat before;
+    if (::stat(name.constData(), &before) != 0)
+        return fail(QString::fromLocal8Bit(lastError().message().c_str()));
+    if (!S_ISREG(before.st_mode))
+        return fail(notRegular());
+    // Without waiting, and checked again on what was opened: the path may have changed since.
+    const int descriptor = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0)
+        return fail(QString::fromLocal8Bit(lastError().message().c_str()));
+    struct stat opened;
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode) || flags < 0
+        || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(descriptor);
+        return fail(notRegular());
+    }
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return fail(file.errorString());
+    }
+    return true;
+}
+
+std::unique_ptr<QFile> openRegularFile(const QString &path, QString *why)
+{
+    auto file = std::make_unique<QFile>();
+    if (!openRegularFile(*file, path, why))
+        file.reset();
+    return file;
+}
+
+std::error_code moveToFreeName(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return {};
+    const std::error_code error = lastError();
+    // A file system without the flag: a hard link takes a name only when it is free, too.
+    if (error != std::errc::invalid_argument && error != std::errc::function_not_supported)
+        return error;
+    if (::link(source.constData(), target.constData()) != 0)
+        return lastError();
+    ::unlink(source.constData());
+    return {};
+}
+
+std::error_code replaceEntry(const QString &from, const QString &to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return {};
+    return lastError();
+}
+
+} // namespace Platform::LocalFiles

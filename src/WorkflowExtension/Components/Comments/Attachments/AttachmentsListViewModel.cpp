@@ -1,0 +1,131 @@
+#include "WorkflowExtension/Components/Comments/Attachments/AttachmentsListViewModel.h"
+
+#include "WorkflowExtension/Controllers/Environment.h"
+
+using namespace Halvane;
+
+AttachmentsListViewModel::AttachmentsListViewModel(QObject *parent) : QAbstractListModel(parent) {}
+
+void AttachmentsListViewModel::setEnvironment(Environment *environment)
+{
+    if (m_environment == environment)
+        return;
+    m_environment = environment;
+    emit bindingsChanged();
+}
+
+void AttachmentsListViewModel::setHost(AttachmentsHost *host)
+{
+    if (m_host == host)
+        return;
+    m_host = host;
+    setAttachments(host ? host->attachmentFiles() : QList<QVFile>());
+    emit bindingsChanged();
+}
+
+void AttachmentsListViewModel::setAttachments(const QList<QVFile> &attachments)
+{
+    beginResetModel();
+    m_items.clear();
+    for (const QVFile &file : attachments)
+        m_items.append(std::make_shared<FileItem>(file));
+    endResetModel();
+    emit checksChanged();
+}
+
+int AttachmentsListViewModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_items.size());
+}
+
+QVariant AttachmentsListViewModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_items.size())
+        return {};
+    const FileItem &item = *m_items.at(index.row());
+    switch (role) {
+    case FileIdRole:
+        return item.id();
+    case FileNameRole:
+        return item.fileName();
+    case FileExtentionRole:
+        return item.fileExtention();
+    case CheckedRole:
+        return item.checked;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> AttachmentsListViewModel::roleNames() const
+{
+    return {{FileIdRole, "fileId"}, {FileNameRole, "fileName"}, {FileExtentionRole, "fileExtention"},
+            {CheckedRole, "checked"}};
+}
+
+bool AttachmentsListViewModel::downloadEnabled() const
+{
+    return std::any_of(m_items.begin(), m_items.end(), [](const auto &item) { return item->checked; });
+}
+
+QStringList AttachmentsListViewModel::checkedIds() const
+{
+    QStringList ids;
+    for (const auto &item : m_items)
+        if (item->checked)
+            ids.append(item->id());
+    return ids;
+}
+
+void AttachmentsListViewModel::setChecked(int row, bool checked)
+{
+    if (row < 0 || row >= m_items.size())
+        return;
+    const QString id = m_items.at(row)->id();
+    for (const auto &item : std::as_const(m_items)) {
+        if (item->id() == id) {
+            item->checked = checked;
+            break;
+        }
+    }
+    announceChecks();
+}
+
+void AttachmentsListViewModel::toggle(int row)
+{
+    if (row < 0 || row >= m_items.size())
+        return;
+    const QString id = m_items.at(row)->id();
+    for (const auto &item : std::as_const(m_items))
+        if (item->id() == id)
+            item->checked = !item->checked;
+    announceChecks();
+}
+
+void AttachmentsListViewModel::checkAll(bool checked)
+{
+    for (const auto &item : std::as_const(m_items))
+        item->checked = checked;
+    announceChecks();
+}
+
+void AttachmentsListViewModel::announceChecks()
+{
+    if (!m_items.isEmpty())
+        emit dataChanged(index(0), index(int(m_items.size()) - 1), {CheckedRole});
+    emit checksChanged();
+}
+
+void AttachmentsListViewModel::cancel()
+{
+    if (m_host)
+        m_host->setShowAttachmentsSheet(false);
+}
+
+void AttachmentsListViewModel::download()
+{
+    const QStringList ids = checkedIds();
+    if (ids.isEmpty() || !m_environment || !m_host)
+        return;
+    m_host->download().start(m_environment->services(), ids);
+}

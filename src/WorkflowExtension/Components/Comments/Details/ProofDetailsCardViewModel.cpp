@@ -1,0 +1,95 @@
+#include "WorkflowExtension/Components/Comments/Details/ProofDetailsCardViewModel.h"
+
+#include "WorkflowExtension/Components/Comments/Details/ProofDetailsCard.h"
+#include "WorkflowExtension/Components/UploadNewVersion.h"
+
+#include "WorkflowExtension/Controllers/Environment.h"
+#include "WorkflowExtension/Controllers/ExportDialogController.h"
+#include "WorkflowExtension/Models/MainAppState.h"
+#include "WorkflowExtension/Models/SelectedProofModel.h"
+
+#include "Halvane/Models/SessionStore.h"
+
+using namespace Halvane;
+
+ProofDetailsCardViewModel::ProofDetailsCardViewModel(QObject *parent)
+    : QObject(parent), m_exportRequest(&ExportDialogController::postExportDialogNotification)
+{
+}
+
+void ProofDetailsCardViewModel::setEnvironment(Environment *environment)
+{
+    if (m_environment || !environment)
+        return;
+    m_environment = environment;
+    connect(environment->selectedProofModel(), &SelectedProofModel::proofChanged, this,
+            &ProofDetailsCardViewModel::takeProof);
+    connect(environment->mainAppState(), &MainAppState::isReadyChanged, this,
+            &ProofDetailsCardViewModel::uploadEnabledChanged);
+    connect(&environment->services().sessionStore, &SessionStore::sessionChanged, this,
+            &ProofDetailsCardViewModel::uploadEnabledChanged);
+    emit environmentChanged();
+    takeProof();
+}
+
+void ProofDetailsCardViewModel::takeProof()
+{
+    // The card is only shown with a proof; without one it keeps the last.
+    const std::optional<Proof> &proof = m_environment->selectedProofModel()->proof();
+    if (!proof)
+        return;
+    m_proof = proof;
+    emit proofChanged();
+    emit uploadEnabledChanged();
+}
+
+QStringList ProofDetailsCardViewModel::labels()
+{
+    return Comments::proofDetailsLabels();
+}
+
+QStringList ProofDetailsCardViewModel::values() const
+{
+    return m_proof ? Comments::proofDetailsValues(*m_proof) : QStringList();
+}
+
+QStringList ProofDetailsCardViewModel::valueColours() const
+{
+    QStringList colours;
+    if (!m_proof)
+        return colours;
+    for (int row = 0; row < labels().size(); ++row) {
+        switch (Comments::proofDetailsValueColour(*m_proof, row)) {
+        case Comments::DetailsValueColour::quorvellaGreen: colours.append(QStringLiteral("quorvellaGreen")); break;
+        case Comments::DetailsValueColour::red: colours.append(QStringLiteral("red")); break;
+        case Comments::DetailsValueColour::secondary: colours.append(QStringLiteral("secondary")); break;
+        }
+    }
+    return colours;
+}
+
+bool ProofDetailsCardViewModel::uploadEnabled() const
+{
+    if (!m_environment || !m_proof)
+        return false;
+    const std::optional<Session> &session = m_environment->services().sessionStore.session();
+    return uploadNewVersionEnabled(m_environment->mainAppState()->isReady(), *m_proof,
+                                   session ? std::optional(session->user.id) : std::nullopt);
+}
+
+QString ProofDetailsCardViewModel::collapseToolTip() const
+{
+    return m_showProofDetails ? QStringLiteral("Hide proof details") : QStringLiteral("Show proof details");
+}
+
+void ProofDetailsCardViewModel::uploadNewVersion()
+{
+    if (uploadEnabled() && m_exportRequest)
+        m_exportRequest(m_proof->id);
+}
+
+void ProofDetailsCardViewModel::toggleProofDetails()
+{
+    m_showProofDetails = !m_showProofDetails;
+    emit showProofDetailsChanged();
+}

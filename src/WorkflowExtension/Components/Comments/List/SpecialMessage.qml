@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quorvella.Extension
+
+// A proof's note to one group of its users ("Message to owner", "Message to editor"), shown as
+// plain text in full, with a close button. Closing is its parent's business: the banner only
+// reports the click.
+Rectangle {
+    id: banner
+    property string message
+    property string type
+    property bool hoveringClose: closeButton.hovered
+
+    signal closeClicked()
+
+    implicitHeight: column.implicitHeight + 2 * padding
+    readonly property int padding: 16
+    radius: 10
+    color: Theme.backgroundDark
+    border.width: 2
+    border.color: Theme.borderGold
+
+    ColumnLayout {
+        id: column
+        x: banner.padding
+        y: banner.padding
+        width: banner.width - 2 * banner.padding
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.bottomMargin: 8
+            Label {
+                objectName: "title"
+                Layout.fillWidth: true
+                text: "Message to " + banner.type
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: Theme.primaryText
+                font.family: Theme.font.body.family
+                font.pixelSize: Theme.font.body.pixelSize
+                font.bold: true
+            }
+            AbstractButton {
+                id: closeButton
+                objectName: "closeButton"
+                Layout.preferredWidth: 20
+                Layout.preferredHeight: 20
+                hoverEnabled: true
+                focusPolicy: Qt.TabFocus
+                Keys.onReturnPressed: closeButton.clicked()
+                Keys.onEnterPressed: closeButton.clicked()
+                background: Rectangle {
+                    radius: 4
+                    color: banner.hoveringClose ? Theme.backgroundLight : "transparent"
+                }
+                contentItem: Item {
+                    Image {
+                        anchors.centerIn: parent
+                        width: 10
+                        height: 10
+                        source: Theme.icon("xmark")
+                        sourceSize.width: 10
+                        sourceSize.height: 10
+                    }
+                }
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: "Hide message"
+                onClicked: banner.closeClicked()
+
+                FocusRing {
+                    shown: closeButton.visualFocus
+                    inset: -2
+                }
+            }
+        }
+        Label {
+            objectName: "message"
+            Layout.fillWidth: true
+            text: banner.message
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Theme.primaryText
+            font.family: Theme.font.subheadline.family
+            font.pixelSize: Theme.font.subheadline.pixelSize
+            font.weight: Font.Light
+        }
+    }
+}

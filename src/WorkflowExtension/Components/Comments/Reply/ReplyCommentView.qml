@@ -1,0 +1,349 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quorvella.Extension
+
+// The reply composer at the foot of a card. Closed: the reply button at the trailing edge. Open:
+// a box reaching the card's sides and bottom with the user's address and the close button, the
+// text with its placeholder, the picked files as chips, and the attach, privacy and send buttons.
+// While a reply is sent a translucent layer with "Sending..." covers the box and takes its clicks.
+// Keys: Tab leaves the text for the buttons, Ctrl+Return sends, Escape closes as "Close reply" does.
+Item {
+    id: composer
+
+    required property CommentCardViewModel card
+    readonly property alias viewModel: composerModel
+
+    // Open, the box reaches 16 beyond this item on every side.
+    implicitHeight: composerModel.showReply ? box.implicitHeight - 32 : closed.implicitHeight
+
+    // The list around the card scrolls the item into view.
+    signal revealRequested(Item item)
+
+    // Opened: the text takes the keys at once and the whole box comes into view; it stays in view
+    // while it grows (laid out, or written in).
+    readonly property bool isOpen: composerModel.showReply
+    onIsOpenChanged: {
+        if (!isOpen)
+            return
+        editor.forceActiveFocus()
+        composer.revealRequested(box)
+    }
+    onHeightChanged: if (isOpen && editor.activeFocus) composer.revealRequested(box)
+
+    ReplyCommentViewModel {
+        id: composerModel
+        card: composer.card
+    }
+
+    // Ctrl+Return in the text sends, when Send could be pressed; a plain Return is a new line.
+    function sendFromKeys(event: KeyEvent) {
+        if (!(event.modifiers & Qt.ControlModifier)) {
+            event.accepted = false
+            return
+        }
+        if (composerModel.sendEnabled)
+            composerModel.send()
+    }
+
+    // A plain button showing one symbol at its default size; Tab reaches it, Space or Return presses it.
+    component SymbolButton: AbstractButton {
+        id: button
+        property string symbol
+        property real symbolRotation: 0
+        property string toolTip
+        implicitWidth: 20
+        implicitHeight: 20
+        hoverEnabled: true
+        focusPolicy: Qt.TabFocus
+        padding: 0
+        Keys.onReturnPressed: button.clicked()
+        Keys.onEnterPressed: button.clicked()
+        FocusRing {
+            shown: button.visualFocus
+            inset: -2
+        }
+        background: Rectangle {
+            radius: 4
+            color: button.hovered && button.enabled ? Theme.backgroundLightest : "transparent"
+        }
+        contentItem: Item {
+            Image {
+                anchors.centerIn: parent
+                width: 14
+                height: 14
+                sourceSize: Qt.size(28, 28)
+                fillMode: Image.PreserveAspectFit
+                rotation: button.symbolRotation
+                source: button.symbol.length > 0 ? Theme.icon(button.symbol) : ""
+                opacity: button.enabled ? 1 : 0.35
+            }
+        }
+        ToolTip.visible: hovered && toolTip.length > 0
+        ToolTip.text: toolTip
+        ToolTip.delay: 600
+    }
+
+    RowLayout {
+        id: closed
+        visible: !composerModel.showReply
+        width: composer.width
+        Item {
+            Layout.fillWidth: true
+        }
+        SymbolButton {
+            id: replyButton
+            objectName: "replyButton"
+            symbol: "arrowshape.turn.up.left.2.fill"
+            toolTip: "Reply to comment"
+            enabled: !composerModel.isReplying
+            onClicked: composerModel.open()
+        }
+    }
+
+    Item {
+        id: box
+        objectName: "composerBox"
+        visible: composerModel.showReply
+        x: -16
+        y: -16
+        width: composer.width + 32
+        height: implicitHeight
+        implicitHeight: column.implicitHeight + 32
+
+        // From the text or any button of the box; not while a send covers it.
+        Keys.onEscapePressed: {
+            if (composerModel.isReplying)
+                return
+            composerModel.close()
+            replyButton.forceActiveFocus(Qt.TabFocusReason)
+        }
+
+        ColumnLayout {
+            id: column
+            x: 16
+            y: 16
+            width: box.width - 32
+            spacing: 8
+
+            // The header.
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 6
+                Label {
+                    objectName: "composerEmail"
+                    Layout.fillWidth: true
+                    text: composerModel.userEmail
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font.family: Theme.font.body.family
+                    font.pixelSize: Theme.font.body.pixelSize
+                    font.weight: Font.Light
+                    color: Theme.primaryText
+                }
+                SymbolButton {
+                    objectName: "closeReplyButton"
+                    symbol: "xmark"
+                    toolTip: "Close reply"
+                    onClicked: composerModel.close()
+                }
+            }
+
+            // The editor with its placeholder.
+            Item {
+                Layout.fillWidth: true
+                Layout.minimumWidth: 100
+                implicitHeight: Math.max(36, editor.implicitHeight)
+
+                TextArea {
+                    id: editor
+                    objectName: "replyEditor"
+                    anchors.fill: parent
+                    padding: 4
+                    leftPadding: 8
+                    topPadding: 4
+                    wrapMode: TextEdit.Wrap
+                    textFormat: TextEdit.PlainText
+                    readOnly: composerModel.isReplying // covered: no typing either
+                    font.pixelSize: 12
+                    color: Theme.primaryText
+                    selectionColor: Theme.quorvellaGreen
+                    text: composerModel.replyText
+                    onTextChanged: if (text !== composerModel.replyText) composerModel.replyText = text
+                    Keys.onReturnPressed: (event) => composer.sendFromKeys(event)
+                    Keys.onEnterPressed: (event) => composer.sendFromKeys(event)
+                    Keys.onTabPressed: editor.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                    Keys.onBacktabPressed: editor.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                    background: Rectangle {
+                        color: "transparent"
+                        radius: 8
+                        border.width: 1
+                        border.color: Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.5)
+                    }
+                }
+                Label {
+                    objectName: "replyPlaceholder"
+                    x: 8
+                    y: 4
+                    visible: composerModel.replyText.length === 0
+                    text: "Write a reply"
+                    font.pixelSize: 12
+                    color: Theme.secondaryText
+                    opacity: 0.6
+                    enabled: false // clicks go to the editor beneath
+                }
+            }
+
+            // The chips and the buttons.
+            RowLayout {
+                id: footRow
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                spacing: 8
+
+                GridLayout {
+                    id: chips
+                    objectName: "chips"
+                    // What the buttons leave of the row (known before the chips are laid out).
+                    readonly property real room: column.width - buttons.implicitWidth - footRow.spacing
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignLeft | Qt.AlignTop
+                    columns: 2
+                    columnSpacing: 6
+                    rowSpacing: 6
+                    Repeater {
+                        model: composerModel.attachments
+                        // Two columns that share the row by need: a chip shows its whole name
+                        // whenever the row holds both, and never gets less than half the row
+                        // unless its name is shorter.
+                        delegate: Item {
+                            id: chip
+                            required property var modelData
+                            readonly property real naturalWidth: chipRow.implicitWidth + 16
+                            readonly property real halfRow: Math.floor((chips.room - chips.columnSpacing) / 2)
+                            objectName: "chip_" + modelData.id
+                            Layout.fillWidth: true
+                            Layout.minimumWidth: Math.max(10, Math.min(naturalWidth, halfRow))
+                            Layout.preferredWidth: naturalWidth
+                            implicitHeight: chipRow.implicitHeight + 8
+                            Rectangle {
+                                anchors.fill: chip
+                                radius: 8
+                                color: "transparent"
+                                border.width: 1
+                                border.color: Qt.rgba(Theme.primaryText.r, Theme.primaryText.g, Theme.primaryText.b, 0.7)
+                            }
+                            RowLayout {
+                                id: chipRow
+                                x: 8
+                                y: 4
+                                width: chip.width - 16
+                                spacing: 4
+                                Label {
+                                    objectName: "chipName"
+                                    Layout.fillWidth: true
+                                    bottomPadding: 1
+                                    text: chip.modelData.name
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideMiddle
+                                    maximumLineCount: 1
+                                    color: Theme.primaryText
+                                }
+                                SymbolButton {
+                                    objectName: "removeAttachment_" + chip.modelData.id
+                                    // As wide as the cross itself: the name keeps the room.
+                                    implicitWidth: 12
+                                    implicitHeight: 16
+                                    symbol: "xmark"
+                                    toolTip: "Remove attachment"
+                                    onClicked: composerModel.removeFileFromUpload(chip.modelData.id)
+                                }
+                            }
+                        }
+                    }
+                }
+
+                RowLayout {
+                    id: buttons
+                    Layout.alignment: Qt.AlignRight | Qt.AlignBottom
+                    spacing: 6
+                    SymbolButton {
+                        objectName: "addAttachmentsButton"
+                        symbol: "paperclip"
+                        toolTip: "Add attachments"
+                        onClicked: composerModel.addFilesToUpload()
+                    }
+                    SymbolButton {
+                        objectName: "privateButton"
+                        visible: composerModel.canTogglePrivate
+                        symbol: composerModel.privateSymbol
+                        toolTip: composerModel.privateHelp
+                        enabled: !composerModel.isMainCommentPrivate
+                        onClicked: composerModel.togglePrivate()
+                    }
+                    SymbolButton {
+                        objectName: "sendButton"
+                        symbol: "paperplane.fill"
+                        symbolRotation: 45
+                        toolTip: "Send reply"
+                        enabled: composerModel.sendEnabled
+                        onClicked: composerModel.send()
+                    }
+                }
+            }
+        }
+
+        // While a reply is sent: covers the composer and takes its clicks. Square at the top,
+        // rounded at the bottom like the card.
+        Item {
+            objectName: "sendingLayer"
+            anchors.fill: parent
+            visible: composerModel.isReplying
+            clip: true
+            Rectangle {
+                y: -10
+                width: parent.width
+                height: parent.height + 10
+                radius: 10
+                color: Qt.rgba(0, 0, 0, 0.3)
+            }
+            MouseArea {
+                anchors.fill: parent
+                hoverEnabled: true
+                acceptedButtons: Qt.AllButtons
+                onWheel: (wheel) => wheel.accepted = true
+            }
+            // On its own plate, so that it reads clearly over the reply's text beneath.
+            Rectangle {
+                objectName: "sendingPlate"
+                anchors.centerIn: parent
+                width: sending.implicitWidth + 24
+                height: sending.implicitHeight + 16
+                radius: 8
+                color: Theme.backgroundDark
+                border.width: 1
+                border.color: Theme.borderLight
+            }
+            Column {
+                id: sending
+                anchors.centerIn: parent
+                spacing: 4
+                BusyIndicator {
+                    objectName: "sendingIndicator"
+                    anchors.horizontalCenter: sending.horizontalCenter
+                    running: composerModel.isReplying
+                    // Light on the dark pane, whichever style draws it.
+                    palette.text: Theme.primaryText
+                    palette.dark: Theme.primaryText
+                    implicitWidth: 24
+                    implicitHeight: 24
+                }
+                Label {
+                    text: "Sending..."
+                    color: Theme.primaryText
+                    font: Theme.font.subheadline
+                }
+            }
+        }
+    }
+}

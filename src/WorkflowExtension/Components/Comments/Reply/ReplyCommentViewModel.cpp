@@ -1,0 +1,258 @@
+#include "WorkflowExtension/Components/Comments/Reply/ReplyCommentViewModel.h"
+
+#include "WorkflowExtension/Components/Comments/Card/CommentCardViewModel.h"
+
+#include "WorkflowExtension/Controllers/Environment.h"
+#include "WorkflowExtension/Controllers/ExtensionServices.h"
+#include "WorkflowExtension/Models/SelectedProofModel.h"
+
+#include "Halvane/Extensions/DateFormatter.h"
+#include "Halvane/Extensions/NSAlert.h"
+#include "Halvane/Models/SessionStore.h"
+#include "Halvane/ProofService.h"
+#include "Platform/FilePanels.h"
+
+#include <QFileInfo>
+
+using namespace Halvane;
+
+namespace ReplyRules {
+
+bool canTogglePrivate(const std::optional<Session> &session, const std::optional<Proof> &proof)
+{
+    if (!session || !proof)
+        return false;
+    return proof->canHavePrivateComments.value_or(true) && session->user.teamId == proof->teamId;
+}
+
+} // namespace ReplyRules
+
+namespace {
+
+const CommentEnvelope noComment;
+
+} // namespace
+
+ReplyCommentViewModel::ReplyCommentViewModel(QObject *parent)
+    : QObject(parent), m_clock(&QDateTime::currentDateTimeUtc)
+{
+}
+
+void ReplyCommentViewModel::setCard(CommentCardViewModel *card)
+{
+    if (m_card == card)
+        return;
+    for (const auto &connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+    m_card = card;
+    if (card) {
+        m_connections.append(
+            connect(card, &CommentCardViewModel::groupChanged, this, &ReplyCommentViewModel::contextChanged));
+        if (const auto env = card->environment()) {
+            m_connections.append(connect(env->selectedProofModel(), &SelectedProofModel::proofChanged, this,
+                                         &ReplyCommentViewModel::contextChanged));
+            m_connections.append(connect(&env->services().sessionStore, &SessionStore::sessionChanged, this,
+                                         &ReplyCommentViewModel::contextChanged));
+        }
+    }
+    emit cardChanged();
+    emit contextChanged();
+}
+
+const CommentEnvelope &ReplyCommentViewModel::mainComment() const
+{
+    return m_card ? m_card->group().mainComment : noComment;
+}
+
+void ReplyCommentViewModel::setShowReply(bool show)
+{
+    if (m_showReply == show)
+        return;
+    m_showReply = show;
+    emit stateChanged();
+}
+
+void ReplyCommentViewModel::setReplyText(const QString &text)
+{
+    if (m_replyText == text)
+        return;
+    m_replyText = text;
+    emit stateChanged();
+}
+
+QVariantList ReplyCommentViewModel::attachmentChips() const
+{
+    QVariantList chips;
+    for (const AttachmentToUpload &file : m_attachmentsToUpload)
+        chips.append(QVariantMap{{QStringLiteral("id"), file.id}, {QStringLiteral("name"), file.name}});
+    return chips;
+}
+
+QString ReplyCommentViewModel::userEmail() const
+{
+    const auto env = m_card ? m_card->environment() : nullptr;
+    const auto &session = env ? env->services().sessionStore.session() : std::optional<Session>();
+    return session ? session->user.email : QString();
+}
+
+bool ReplyCommentViewModel::canTogglePrivate() const
+{
+    const auto env = m_card ? m_card->environment() : nullptr;
+    if (!env)
+        return false;
+    return ReplyRules::canTogglePrivate(env->services().sessionStore.session(), env->selectedProofModel()->proof());
+}
+
+bool ReplyCommentViewModel::isMainCommentPrivate() const
+{
+    return mainComment().isPrivate;
+}
+
+QString ReplyCommentViewModel::privateSymbol() const
+{
+    return replyPrivate() ? QStringLiteral("eye.slash.fill") : QStringLiteral("eye.fill");
+}
+
+QString ReplyCommentViewModel::privateHelp() const
+{
+    return replyPrivate() ? QStringLiteral("Make public") : QStringLiteral("Make private");
+}
+
+void ReplyCommentViewModel::close()
+{
+    // A reply the service already holds from a send that failed later on is shown as created.
+    if (m_created && m_card) {
+        auto group = m_card->group();
+        group.replies.append(*m_created);
+        m_created.reset();
+        m_card->writeBack(group);
+    }
+    m_replyText.clear();
+    m_attachmentsToUpload.clear();
+    m_showReply = false;
+    emit stateChanged();
+}
+
+void ReplyCommentViewModel::togglePrivate()
+{
+    m_replyIsPrivate = !m_replyIsPrivate;
+    emit stateChanged();
+    emit contextChanged();
+}
+
+void ReplyCommentViewModel::addFilesToUpload()
+{
+    const auto env = m_card ? m_card->environment() : nullptr;
+    if (env)
+        addFiles(env->services().filePanels.runOpenFilesPanel());
+}
+
+void ReplyCommentViewModel::addFiles(const QList<QUrl> &files)
+{
+    if (files.isEmpty())
+        return;
+    for (const QUrl &file : files) {
+        const QString name = QFileInfo(file.isLocalFile() ? file.toLocalFile() : file.path()).fileName();
+        m_attachmentsToUpload.append({QString::number(m_attachmentsIndex), name, file});
+        ++m_attachmentsIndex;
+    }
+    emit stateChanged();
+}
+
+void ReplyCommentViewModel::removeFileFromUpload(const QString &id)
+{
+    if (m_attachmentsToUpload.removeIf([&id](const AttachmentToUpload &file) { return file.id == id; }) > 0)
+        emit stateChanged();
+}
+
+void ReplyCommentViewModel::sendReply(const QString &replyText)
+{
+    const auto env = m_card ? m_card->environment() : nullptr;
+    if (!env || m_isReplying)
+        return;
+    m_isReplying = true;
+    emit stateChanged();
+
+    // Sent again after the service created the reply: carry on from where the send stopped.
+    if (m_created) {
+        if (m_stage == Stage::uploaded || m_attachmentsToUpload.isEmpty())
+            reloadComments();
+        else
+            uploadAttachments();
+        return;
+    }
+
+    const CommentEnvelope &main = mainComment();
+    env->services().proofService.sendReply(
+        this, replyText, main.proofId, main.id, int(main.pageNumber), main.isPrivate || m_replyIsPrivate,
+        [this](const CommentEnvelope &created) {
+            CommentEnvelope reply = created;
+            if (!reply.createdDate)
+                reply.createdDate = DateFormatter::iso8601Full::string(m_clock());
+            if (m_attachmentsToUpload.isEmpty())
+                return finish(reply);
+            m_created = reply;
+            m_stage = Stage::created;
+            uploadAttachments();
+        },
+        [this](const Error &error) { fail(QStringLiteral("Sending the reply failed: "), error.description()); });
+}
+
+void ReplyCommentViewModel::uploadAttachments()
+{
+    const auto env = m_card ? m_card->environment() : nullptr;
+    if (!env || !m_created)
+        return fail(QStringLiteral("Uploading the attachments failed: "), QString());
+    env->services().proofService.uploadAttachments(
+        this, m_attachmentsToUpload, m_created->id,
+        [this](const QString &) {
+            m_stage = Stage::uploaded;
+            reloadComments();
+        },
+        [this](const Error &error) {
+            fail(QStringLiteral("Uploading the attachments failed: "), error.description());
+        });
+}
+
+void ReplyCommentViewModel::reloadComments()
+{
+    const auto env = m_card ? m_card->environment() : nullptr;
+    if (!env || !m_created)
+        return fail(QStringLiteral("Loading the comments failed: "), QString());
+    env->services().proofService.loadProofComments(
+        this, mainComment().proofId,
+        [this](const QList<CommentEnvelope> &comments) {
+            const auto loaded = std::find_if(comments.begin(), comments.end(),
+                                             [this](const CommentEnvelope &c) { return c.id == m_created->id; });
+            finish(loaded != comments.end() ? *loaded : *m_created);
+        },
+        [this](const Error &error) { fail(QStringLiteral("Loading the comments failed: "), error.description()); });
+}
+
+void ReplyCommentViewModel::finish(CommentEnvelope reply)
+{
+    m_created.reset();
+    if (m_card) {
+        auto group = m_card->group();
+        group.replies.append(reply);
+        m_card->writeBack(group);
+    }
+    m_replyText.clear();
+    m_attachmentsToUpload.clear();
+    m_showReply = false;
+    m_isReplying = false;
+    emit stateChanged();
+}
+
+void ReplyCommentViewModel::fail(const QString &what, const QString &cause)
+{
+    m_isReplying = false;
+    emit stateChanged();
+    const auto env = m_card ? m_card->environment() : nullptr;
+    if (!env)
+        return;
+    const ExtensionServices &services = env->services();
+    NSAlert::showAlert(QStringLiteral("Error"), what + cause, NSAlert::Style::warning, QStringLiteral("OK"),
+                       std::nullopt, {}, false, std::nullopt, services.alerts, &services.standardDefaults);
+}

@@ -1,0 +1,114 @@
+#include "WorkflowExtension/Components/Comments/Reply/ReplyViewModel.h"
+
+// The card's header reaches the panel's, which needs the environment whole.
+#include "WorkflowExtension/Controllers/Environment.h"
+
+#include "WorkflowExtension/Components/Comments/Card/CommentCardViewModel.h"
+#include "WorkflowExtension/Components/Comments/Card/CommentRules.h"
+
+#include "Halvane/Extensions/JSON.h"
+#include "Halvane/Models/TimeFormatting.h"
+
+#include <QCryptographicHash>
+
+using namespace Halvane;
+
+ReplyRowsModel::ReplyRowsModel(QObject *parent) : KeyedListModel(parent) {}
+
+void ReplyRowsModel::setCard(CommentCardViewModel *card)
+{
+    if (m_card == card)
+        return;
+    disconnect(m_connection);
+    m_card = card;
+    if (card)
+        m_connection = connect(card, &CommentCardViewModel::groupChanged, this, &ReplyRowsModel::refresh);
+    emit cardChanged();
+    refresh();
+}
+
+void ReplyRowsModel::refresh()
+{
+    const QList<CommentEnvelope> next = m_card ? m_card->group().replies : QList<CommentEnvelope>();
+    // The whole record is the identity: the id with a digest of every field's JSON (the record's
+    // own hash reads only the id).
+    updateRows(m_rows, next, [](const CommentEnvelope &reply) {
+        const QByteArray json = toJSONData(reply).value_or(QByteArray());
+        return reply.id + u'#' + QString::fromLatin1(QCryptographicHash::hash(json, QCryptographicHash::Sha1).toHex());
+    });
+}
+
+QVariant ReplyRowsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size() || role != ReplyRole)
+        return {};
+    return QVariant::fromValue(m_rows.at(index.row()));
+}
+
+QHash<int, QByteArray> ReplyRowsModel::roleNames() const
+{
+    return {{ReplyRole, "reply"}};
+}
+
+ReplyViewModel::ReplyViewModel(QObject *parent) : AttachmentsHost(parent) {}
+
+void ReplyViewModel::setReply(const CommentEnvelope &reply)
+{
+    if (m_reply == reply)
+        return;
+    m_reply = reply;
+    emit replyChanged();
+}
+
+QVariant ReplyViewModel::replyValue() const
+{
+    return QVariant::fromValue(m_reply);
+}
+
+void ReplyViewModel::setReplyValue(const QVariant &reply)
+{
+    setReply(reply.value<CommentEnvelope>());
+}
+
+QString ReplyViewModel::ageText() const
+{
+    return timeAgo(m_reply.createdDate);
+}
+
+QVariant ReplyViewModel::attachments() const
+{
+    return QVariant::fromValue(m_reply.attachments);
+}
+
+QString ReplyViewModel::attachmentsLabel() const
+{
+    return CommentRules::attachmentsLabel(attachmentCount());
+}
+
+int ReplyViewModel::attachmentsLabelWidth() const
+{
+    return CommentRules::attachmentsLabelWidth(attachmentCount());
+}
+
+int ReplyViewModel::attachmentsSheetWidth() const
+{
+    return CommentRules::attachmentsSheetWidth(attachmentCount());
+}
+
+void ReplyViewModel::setShowReply(bool show)
+{
+    if (m_showReply == show)
+        return;
+    m_showReply = show;
+    emit showReplyChanged();
+}
+
+QString ReplyViewModel::foldSymbol() const
+{
+    return m_showReply ? QStringLiteral("chevron.down") : QStringLiteral("chevron.up");
+}
+
+QString ReplyViewModel::foldHelp() const
+{
+    return m_showReply ? QStringLiteral("Hide reply") : QStringLiteral("Show reply");
+}

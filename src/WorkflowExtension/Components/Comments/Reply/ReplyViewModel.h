@@ -1,0 +1,115 @@
+#pragma once
+
+#include "WorkflowExtension/Components/Comments/Attachments/AttachmentsHost.h"
+
+#include "WorkflowExtension/Components/KeyedListModel.h"
+
+#include "Halvane/Models/CommentEnvelope.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+class CommentCardViewModel;
+
+// A card's replies as rows, in the group's order. A row is identified by the whole reply record,
+// so a row (and the fold and download state of its view) lasts while its reply stays exactly the
+// same, and a changed reply gets a new row. Role: reply (the record, for ReplyViewModel.reply).
+class ReplyRowsModel : public KeyedListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_MOC_INCLUDE("WorkflowExtension/Components/Comments/Card/CommentCardViewModel.h")
+    Q_PROPERTY(CommentCardViewModel *card READ card WRITE setCard NOTIFY cardChanged FINAL)
+
+public:
+    enum Role { ReplyRole = Qt::UserRole + 1 };
+
+    explicit ReplyRowsModel(QObject *parent = nullptr);
+
+    CommentCardViewModel *card() const { return m_card; }
+    void setCard(CommentCardViewModel *card);
+
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void cardChanged();
+
+private:
+    void refresh();
+
+    QPointer<CommentCardViewModel> m_card;
+    QMetaObject::Connection m_connection;
+    QList<Halvane::CommentEnvelope> m_rows;
+};
+
+// One reply under its card's main comment: author, age, private marker, the fold button, the text,
+// and the attachments button with its sheet and download, and the agrees badge. It never calls the
+// service and never changes the reply. The sheet's state (`showAttachmentsSheet`,
+// `isDownloadingAttachments`, `downloadProgress`) is written by its download. Main thread only.
+class ReplyViewModel : public AttachmentsHost
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // The reply record, as a row of ReplyRowsModel carries it; set once.
+    Q_PROPERTY(QVariant reply READ replyValue WRITE setReplyValue NOTIFY replyChanged FINAL)
+
+    // The reply's id: names its view, so a tester finds one reply among a card's.
+    Q_PROPERTY(QString replyId READ replyId NOTIFY replyChanged FINAL)
+    Q_PROPERTY(QString authorEmail READ authorEmail NOTIFY replyChanged FINAL)
+    Q_PROPERTY(QString ageText READ ageText NOTIFY replyChanged FINAL)
+    Q_PROPERTY(bool isPrivate READ isPrivate NOTIFY replyChanged FINAL)
+    Q_PROPERTY(QString htmlText READ htmlText NOTIFY replyChanged FINAL)
+    Q_PROPERTY(QString text READ text NOTIFY replyChanged FINAL)
+    Q_PROPERTY(int agreeCount READ agreeCount NOTIFY replyChanged FINAL)
+    Q_PROPERTY(QVariant attachments READ attachments NOTIFY replyChanged FINAL)
+    Q_PROPERTY(int attachmentCount READ attachmentCount NOTIFY replyChanged FINAL)
+    Q_PROPERTY(QString attachmentsLabel READ attachmentsLabel NOTIFY replyChanged FINAL)
+    Q_PROPERTY(int attachmentsLabelWidth READ attachmentsLabelWidth NOTIFY replyChanged FINAL)
+    Q_PROPERTY(int attachmentsSheetWidth READ attachmentsSheetWidth NOTIFY replyChanged FINAL)
+
+    // True while the reply is unfolded (text and bottom row shown).
+    Q_PROPERTY(bool showReply READ showReply WRITE setShowReply NOTIFY showReplyChanged FINAL)
+    Q_PROPERTY(QString foldSymbol READ foldSymbol NOTIFY showReplyChanged FINAL)
+    Q_PROPERTY(QString foldHelp READ foldHelp NOTIFY showReplyChanged FINAL)
+
+public:
+    explicit ReplyViewModel(QObject *parent = nullptr);
+
+    const Halvane::CommentEnvelope &reply() const { return m_reply; }
+    void setReply(const Halvane::CommentEnvelope &reply);
+    QVariant replyValue() const;
+    void setReplyValue(const QVariant &reply);
+
+    QString replyId() const { return m_reply.id; }
+    QString authorEmail() const { return m_reply.user.email; }
+    QString ageText() const;
+    bool isPrivate() const { return m_reply.isPrivate; }
+    QString htmlText() const { return m_reply.htmlText; }
+    QString text() const { return m_reply.text; }
+    int agreeCount() const { return int(m_reply.agreeCount); }
+    QVariant attachments() const;
+    QList<Halvane::QVFile> attachmentFiles() const override { return m_reply.attachments; }
+    int attachmentCount() const { return int(m_reply.attachments.size()); }
+    QString attachmentsLabel() const;
+    int attachmentsLabelWidth() const;
+    int attachmentsSheetWidth() const;
+
+    bool showReply() const { return m_showReply; }
+    void setShowReply(bool show);
+    Q_INVOKABLE void toggleReply() { setShowReply(!m_showReply); }
+    // "chevron.down" / "Hide reply" while unfolded, "chevron.up" / "Show reply" while folded.
+    QString foldSymbol() const;
+    QString foldHelp() const;
+
+
+signals:
+    void replyChanged();
+    void showReplyChanged();
+
+private:
+    Halvane::CommentEnvelope m_reply;
+    bool m_showReply = true;
+};
