@@ -282,4 +282,18 @@ TestCase {
                       2000, text.objectName + " of " + card.objectName + " ends above the row below it")
         }
     }
+
+    // Another proof: the list with its details card goes and comes again for that proof (the card
+    // that goes leaves no warning behind).
+    function test_detailsCardFollowsAnotherProof() {
+        const view = makePanel()
+        fixture.select("p-1001")
+        tryVerify(() => findChild(view, "commentCard_c-101") !== null)
+        compare(findChild(view, "proofName").text, "Launch teaser")
+        fixture.select("p-1002")
+        tryVerify(() => findChild(view, "commentCard_c-101") === null)
+        tryVerify(() => findChild(view, "proofName") !== null
+                        && findChild(view, "proofName").text === "Brand film director's cut")
+        compare(findChild(findChild(view, "detailsRows"), "value0").text, "To-dos requested")
+    }
 }
