@@ -171,13 +171,13 @@ public:
             return false;
         returned.add(double(back - start) / 1e6);
         frame.add(double(m_lastFrameNs - back) / 1e6);
-        settle();
         return true;
     }
 
-private:
     // What a user leaves between two keys: the event loop runs, frames and image loads go on.
     void settle() { QTest::qWait(typingPaceMs); }
+
+private:
 
     FakeServices m_fakes;
     std::unique_ptr<Environment> m_environment;
@@ -230,10 +230,12 @@ void withGrid(Report &report, int total, int rounds, const Goals &goals)
         for (const QChar c : term) {
             if (!view.time([&] { QTest::keyClick(view.window(), c.toLatin1()); }, keyReturned, keyFrame))
                 return report.unmeasured(QStringLiteral("keystroke, %1").arg(proofs), QStringLiteral("no frame within 10 s"));
+            view.settle();
         }
         for (qsizetype i = 0; i < term.size(); ++i) {
             if (!view.time([&] { QTest::keyClick(view.window(), Qt::Key_Backspace); }, keyReturned, keyFrame))
                 return report.unmeasured(QStringLiteral("keystroke, %1").arg(proofs), QStringLiteral("no frame within 10 s"));
+            view.settle();
         }
     }
     if (view.dashboard().filterOptions()->searchText() != QString())
@@ -253,6 +255,7 @@ void withGrid(Report &report, int total, int rounds, const Goals &goals)
                 if (!view.time(change, orderReturned, orderFrame))
                     return report.unmeasured(QStringLiteral("order change, %1").arg(proofs),
                                              QStringLiteral("no frame within 10 s"));
+                view.settle();
             }
     print(report, QStringLiteral("order change, %1").arg(proofs), orderReturned, orderFrame, goals);
 }

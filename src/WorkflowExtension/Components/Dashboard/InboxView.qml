@@ -103,6 +103,9 @@ Item {
         // Keeps the last column's spacing outside the view, so the tiles sit centred.
         rightMargin: -8
         boundsBehavior: Flickable.StopAtBounds
+        // A tile that leaves the view waits to show the next proof that comes into it: a search or
+        // a scroll then rebinds tiles instead of building them.
+        reuseItems: true
         activeFocusOnTab: true
         // The tile the keys move to stays in sight.
         onCurrentIndexChanged: if (activeFocus) positionViewAtIndex(currentIndex, GridView.Contain)
@@ -123,8 +126,8 @@ Item {
         delegate: ProofCardTileView {
             id: tile
             required property int index
-            // The proof this tile has told the tiles model it shows: a large reorder hands a tile
-            // another proof in place.
+            // The proof this tile has told the tiles model it shows: a large reorder or the reuse
+            // of a tile hands it another proof.
             property string shownProofId
             objectName: "proof " + tile.proofId
             width: grid.tileWidth
@@ -146,13 +149,20 @@ Item {
             }
             onProofIdChanged: tile.show()
             Component.onCompleted: tile.show()
-            Component.onDestruction: root.viewModel.tiles.tileDisappeared(tile.shownProofId)
+            Component.onDestruction: tile.hide()
+            GridView.onPooled: tile.hide()
+            GridView.onReused: tile.show()
+
+            function hide() {
+                if (tile.shownProofId !== "")
+                    root.viewModel.tiles.tileDisappeared(tile.shownProofId)
+                tile.shownProofId = ""
+            }
 
             function show() {
                 if (tile.shownProofId === tile.proofId)
                     return
-                if (tile.shownProofId !== "")
-                    root.viewModel.tiles.tileDisappeared(tile.shownProofId)
+                tile.hide()
                 tile.shownProofId = tile.proofId
                 root.viewModel.tiles.tileAppeared(tile.proofId)
             }
@@ -169,7 +179,11 @@ Item {
     Connections {
         target: root.viewModel
         function onScrollToTop() {
-            grid.positionViewAtBeginning()
+            // A grid at its top stays there through the change (rows come and go below its
+            // start); positioning now would lay out and build the tiles within the keystroke
+            // instead of in the next frame.
+            if (!grid.atYBeginning)
+                grid.positionViewAtBeginning()
         }
         function onScrollToRow(row) {
             grid.positionViewAtIndex(row, GridView.Beginning)

@@ -97,6 +97,7 @@ void InboxViewModel::tearDown()
     m_actions = nullptr;
     emit dashboardChanged(); // the view lets the tiles go before they are deleted
     emit emptyFilterMessageChanged();
+    emit failureMessageChanged();
 }
 
 int InboxViewModel::columnCount(qreal width)

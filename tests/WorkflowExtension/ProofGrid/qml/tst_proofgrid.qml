@@ -126,6 +126,26 @@ TestCase {
         verify(!formerlyHovered.isHovering)
     }
 
+    // A search shows the first matching tile at the top, whether the grid was scrolled down or
+    // already at its top when matches came in before the first one shown.
+    function test_searchShowsTheFirstMatchAtTheTop() {
+        GridProbe.addInboxProofs(Fakes.proofService, 120)
+        const g = makeGrid()
+        const options = g.view.viewModel.filterOptions
+        const topLeftIndex = () => g.list.indexAt(20, g.list.contentY + 20)
+        g.list.positionViewAtIndex(90, GridView.Beginning)
+        verify(!g.list.atYBeginning)
+
+        options.searchText = "Bulk 2"
+        tryVerify(() => g.list.atYBeginning && topLeftIndex() === 0)
+        compare(g.list.itemAtIndex(0).proofId, "bulk-2")
+
+        options.searchText = "Bulk"
+        tryVerify(() => g.list.itemAtIndex(0) && g.list.itemAtIndex(0).proofId === "bulk-1")
+        verify(g.list.atYBeginning)
+        compare(topLeftIndex(), 0)
+    }
+
     function test_emptyFolderMessage() {
         const g = makeGrid()
         g.view.viewModel.filterOptions.searchText = "no proof is called this"
