@@ -221,7 +221,7 @@ Item {
                             required property var modelData
                             readonly property real naturalWidth: chipRow.implicitWidth + 16
                             readonly property real halfRow: Math.floor((chips.room - chips.columnSpacing) / 2)
-                            objectName: "chip_" + modelData.id
+                            objectName: "chip_" + chip.modelData.id
                             Layout.fillWidth: true
                             Layout.minimumWidth: Math.max(10, Math.min(naturalWidth, halfRow))
                             Layout.preferredWidth: naturalWidth
