@@ -2,6 +2,7 @@
 #include "WorkflowExtension/Components/LandingPage/LandingPageViewModel.h"
 
 #include "Support/FakeServices.h"
+#include "Support/SampleSession.h"
 #include "Support/StdoutCapture.h"
 
 #include "Halvane/Extensions/JSON.h"
@@ -14,20 +15,6 @@ namespace {
 
 const QUrl webApplication("http://127.0.0.1:8765");
 
-Session aliceSession()
-{
-    Session session;
-    session.userId = "u-alice";
-    session.token = "secret-token-123";
-    session.sharedKey = "shared-key-456";
-    session.privateKeyPEMDollar = "private-key-789";
-    session.privateKeyPEM = "private-key-789";
-    session.publicKeyPEM = "public-key";
-    session.serverPublicKeyPEM = "server-key";
-    session.user.id = "u-alice";
-    session.user.email = "alice@northwind.example";
-    return session;
-}
 
 QString sessionMessage(const Session &session)
 {

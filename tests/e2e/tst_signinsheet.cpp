@@ -4,6 +4,7 @@
 #include "WorkflowExtension/Components/LandingPage/LandingPageViewModel.h"
 
 #include "Support/FakeServices.h"
+#include "Support/SampleSession.h"
 #include "Support/StdoutCapture.h"
 
 #include "Halvane/Extensions/JSON.h"
@@ -80,19 +81,6 @@ private:
     QHash<QTcpSocket *, QByteArray> m_requests;
 };
 
-Session aliceSession()
-{
-    Session session;
-    session.userId = "u-alice";
-    session.token = "secret-token-123";
-    session.sharedKey = "shared-key-456";
-    session.privateKeyPEM = "private-key-789";
-    session.publicKeyPEM = "public-key";
-    session.serverPublicKeyPEM = "server-key";
-    session.user.id = "u-alice";
-    session.user.email = "alice@northwind.example";
-    return session;
-}
 
 Session malloryAccount()
 {
