@@ -1,11 +1,15 @@
 // The comment text view offscreen on hostile HTML: for each sample, the time from setting the
 // comment's HTML to the painted frame (rewrite, sanitising, layout, paint), against a goal of one
 // second each; and the sanitiser alone on 1 and 4 MB, whose time must grow with the length, not
-// faster. Run by hand (offscreen by default): bench_richtext
+// faster. Run by hand (offscreen by default); the figures go to standard error, the view's own
+// lines to standard output:
+//     bench_richtext > /dev/null
+
+#include "BenchReport.h"
 
 #include "WorkflowExtension/Components/Comments/RichText/HtmlSanitizer.h"
 #include "WorkflowExtension/Controllers/Environment.h"
-#include "WorkflowExtension/Extensions/InputLimits.h"
+#include "WorkflowExtension/ExtensionLimits.h"
 
 #include "Support/FakeServices.h"
 
@@ -47,11 +51,6 @@ double medianMilliseconds(const std::function<void()> &work)
     return runs[2];
 }
 
-const char *verdict(bool met)
-{
-    return met ? "met" : "missed";
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -60,7 +59,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
 
     // As many copies of `unit` as fit under the length cap.
-    const auto upToCap = [](const QString &unit) { return unit.repeated(InputLimits::maxRichTextLength / unit.size()); };
+    const auto upToCap = [](const QString &unit) { return unit.repeated(ExtensionLimits::maxRichTextLength / unit.size()); };
     const std::vector<std::pair<const char *, QString>> samples{
         {"1 MB of unclosed styles", QStringLiteral("<style>a{}").repeated(1 << 17)},
         {"1 MB of unclosed scripts", QStringLiteral("<script>x=1;").repeated(1 << 17)},
@@ -69,7 +68,7 @@ int main(int argc, char **argv)
         {"20 nested tables", nested(QStringLiteral("<table><tr><td>"), QStringLiteral("</td></tr></table>"), 20)},
         {"50 nested tables", nested(QStringLiteral("<table><tr><td>"), QStringLiteral("</td></tr></table>"), 50)},
         {"lists nested to the depth cap",
-         nested(QStringLiteral("<ul><li>"), QStringLiteral("</li></ul>"), InputLimits::maxRichTextDepth / 2)},
+         nested(QStringLiteral("<ul><li>"), QStringLiteral("</li></ul>"), ExtensionLimits::maxRichTextDepth / 2)},
         {"small elements up to the length cap", upToCap(QStringLiteral("<b>x</b> "))},
         {"formats without spaces up to the cap", upToCap(QStringLiteral("<b>x</b><i>y</i>"))},
         {"line breaks up to the length cap", upToCap(QStringLiteral("x<br>"))},
@@ -96,31 +95,30 @@ int main(int argc, char **argv)
     auto *window = qobject_cast<QQuickWindow *>(root.get());
     window->grabWindow();
 
-    std::printf("view, from setting the HTML to the painted frame (goal <= 1000 ms each):\n");
+    Bench::Report report(stderr);
     for (const auto &[name, html] : samples) {
         const double ms = milliseconds([&] {
             window->setProperty("html", html);
             window->grabWindow();
         });
-        std::printf("  %-38s %8.1f ms  %s\n", name, ms, verdict(ms <= 1000));
+        report.atMost(QStringLiteral("view, HTML set to painted frame: %1").arg(QLatin1String(name)), ms, 1000, "ms");
         window->setProperty("html", QString());
     }
 
     // Linear: four times the input costs about four times the time, never sixteen.
-    std::printf("sanitiser alone (goal: 4 MB within 6x the time of 1 MB):\n");
     for (const auto &[name, html] : samples) {
         if (html.size() < (1 << 19))
             continue;
+        const QString what = QStringLiteral("sanitiser, 4 MB against 1 MB: %1").arg(QLatin1String(name));
+        const double one = medianMilliseconds([&] { (void)sanitizedCommentHtml(html); });
         if (!sanitizedCommentHtml(html)) {
-            std::printf("  %-38s refused as too deep in %.1f ms\n", name,
-                        medianMilliseconds([&] { (void)sanitizedCommentHtml(html); }));
+            report.reference(what, QStringLiteral("refused as too deep in %1 ms").arg(one, 0, 'f', 2));
             continue;
         }
         const QString four = html.repeated(4);
-        const double one = medianMilliseconds([&] { (void)sanitizedCommentHtml(html); });
         const double quadruple = medianMilliseconds([&] { (void)sanitizedCommentHtml(four); });
-        std::printf("  %-38s 1 MB %7.1f ms, 4 MB %7.1f ms  %s\n", name, one, quadruple,
-                    verdict(quadruple <= 6 * std::max(one, 1.0)));
+        report.atMost(what, quadruple / std::max(one, 1.0), 6, "times",
+                      QStringLiteral("1 MB %1 ms, 4 MB %2 ms").arg(one, 0, 'f', 1).arg(quadruple, 0, 'f', 1));
     }
-    return 0;
+    return report.finish();
 }

@@ -1,6 +1,6 @@
 #include "WorkflowExtension/Components/Comments/RichText/HtmlRestyling.h"
 #include "WorkflowExtension/Components/Comments/RichText/HtmlSanitizer.h"
-#include "WorkflowExtension/Extensions/InputLimits.h"
+#include "WorkflowExtension/ExtensionLimits.h"
 
 #include <QTest>
 #include <QUrl>
@@ -178,7 +178,7 @@ private slots:
         QFETCH(QString, close);
         QFETCH(int, levelsEach);
         const auto nested = [&](int times) { return open.repeated(times) + "x" + close.repeated(times); };
-        const int atCap = levelsEach > 0 ? InputLimits::maxRichTextDepth / levelsEach : 1000;
+        const int atCap = levelsEach > 0 ? ExtensionLimits::maxRichTextDepth / levelsEach : 1000;
         QVERIFY(sanitizedCommentHtml(nested(atCap)));
         QCOMPARE(sanitizedCommentHtml(nested(atCap + 1)).has_value(), levelsEach == 0);
     }

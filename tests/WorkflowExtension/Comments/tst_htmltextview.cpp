@@ -4,7 +4,7 @@
 #include "WorkflowExtension/Components/Comments/RichText/HTMLTextViewModel.h"
 #include "WorkflowExtension/Components/Comments/RichText/InertHtml.h"
 #include "WorkflowExtension/Controllers/Environment.h"
-#include "WorkflowExtension/Extensions/InputLimits.h"
+#include "WorkflowExtension/ExtensionLimits.h"
 #include "WorkflowExtension/Models/UsersInComments.h"
 
 #include "Support/FakeServices.h"
@@ -367,12 +367,12 @@ private slots:
         QTest::newRow("20 nested tables") << nested("<table><tr><td>", "</td></tr></table>", 20) << true;
         QTest::newRow("50 nested tables") << nested("<table><tr><td>", "</td></tr></table>", 50) << true;
         QTest::newRow("bold nested past the depth cap")
-            << nested("<b>", "</b>", InputLimits::maxRichTextDepth + 1) << false;
+            << nested("<b>", "</b>", ExtensionLimits::maxRichTextDepth + 1) << false;
         QTest::newRow("lists nested to the depth cap")
-            << nested("<ul><li>", "</li></ul>", InputLimits::maxRichTextDepth / 2) << true;
+            << nested("<ul><li>", "</li></ul>", ExtensionLimits::maxRichTextDepth / 2) << true;
         const QString element = QStringLiteral("<b>x</b> ");
         QTest::newRow("small elements up to the length cap")
-            << element.repeated(InputLimits::maxRichTextLength / element.size()) << true;
+            << element.repeated(ExtensionLimits::maxRichTextLength / element.size()) << true;
     }
 
     void hostileSamplesRenderPromptly()

@@ -307,6 +307,7 @@ TestCase {
         compare(scene.operations().filter(op => op === "sendReply").length, 1)
         tryVerify(() => scene.replyCount() === 2, 3000, "the sent reply joins the group")
         tryVerify(() => !findChild(composer, "composerBox").visible)
+        compare(focused(), findChild(composer, "replyButton"))
         // Nothing to send: Ctrl+Return does nothing.
         openByKeys(composer)
         keyClick(Qt.Key_Return, Qt.ControlModifier)

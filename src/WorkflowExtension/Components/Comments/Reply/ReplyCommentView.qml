@@ -23,9 +23,15 @@ Item {
     // Opened: the text takes the keys at once and the whole box comes into view; it stays in view
     // while it grows (laid out, or written in).
     readonly property bool isOpen: composerModel.showReply
+    // A reply sent from the keys: once it is sent the keys go on at the reply button.
+    property bool sentFromKeys: false
     onIsOpenChanged: {
-        if (!isOpen)
+        if (!isOpen) {
+            if (sentFromKeys)
+                replyButton.forceActiveFocus(Qt.TabFocusReason)
+            sentFromKeys = false
             return
+        }
         editor.forceActiveFocus()
         composer.revealRequested(box)
     }
@@ -42,8 +48,10 @@ Item {
             event.accepted = false
             return
         }
-        if (composerModel.sendEnabled)
-            composerModel.send()
+        if (!composerModel.sendEnabled)
+            return
+        composer.sentFromKeys = true
+        composerModel.send()
     }
 
     // A plain button showing one symbol at its default size; Tab reaches it, Space or Return presses it.
@@ -221,7 +229,7 @@ Item {
                             required property var modelData
                             readonly property real naturalWidth: chipRow.implicitWidth + 16
                             readonly property real halfRow: Math.floor((chips.room - chips.columnSpacing) / 2)
-                            objectName: "chip_" + modelData.id
+                            objectName: "chip_" + chip.modelData.id
                             Layout.fillWidth: true
                             Layout.minimumWidth: Math.max(10, Math.min(naturalWidth, halfRow))
                             Layout.preferredWidth: naturalWidth

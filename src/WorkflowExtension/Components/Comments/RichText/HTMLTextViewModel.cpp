@@ -5,7 +5,7 @@
 #include "InertHtml.h"
 
 #include "WorkflowExtension/Controllers/Environment.h"
-#include "WorkflowExtension/Extensions/InputLimits.h"
+#include "WorkflowExtension/ExtensionLimits.h"
 #include "WorkflowExtension/Models/UsersInComments.h"
 
 #include "Platform/Workspace.h"
@@ -60,12 +60,12 @@ void HTMLTextViewModel::setTextDocument(QQuickTextDocument *textDocument)
 std::optional<QString> HTMLTextViewModel::shownRichText() const
 {
     // The rewrite's patterns are not linear in the worst case: the length is bounded before them.
-    if (m_htmlText.isEmpty() || m_htmlText.size() > InputLimits::maxRichTextLength)
+    if (m_htmlText.isEmpty() || m_htmlText.size() > ExtensionLimits::maxRichTextLength)
         return std::nullopt;
     const auto users = m_environment ? m_environment->usersInComments()->mentionedUsers()
                                      : QList<Halvane::MentionedUser>();
     std::optional<QString> shown = sanitizedCommentHtml(htmlRestyling(m_htmlText, users));
-    if (shown && shown->size() > InputLimits::maxRichTextLength)
+    if (shown && shown->size() > ExtensionLimits::maxRichTextLength)
         return std::nullopt;
     return shown;
 }

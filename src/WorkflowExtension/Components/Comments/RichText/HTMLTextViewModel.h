@@ -12,7 +12,7 @@ class Environment;
 // What a comment's or reply's text view shows, written into the view's text document: the service
 // HTML rewritten for display (mentions with the mentioned users' addresses, links recoloured and
 // made https), reduced to the markup a comment needs and laid out without loading anything; or the
-// plain text when there is no HTML, or when the HTML is longer or nests deeper than InputLimits
+// plain text when there is no HTML, or when the HTML is longer or nests deeper than ExtensionLimits
 // allows. Links open only when they are http, https or mailto. Main thread only.
 class HTMLTextViewModel : public QObject
 {

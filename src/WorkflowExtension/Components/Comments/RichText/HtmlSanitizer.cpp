@@ -1,6 +1,6 @@
 #include "HtmlSanitizer.h"
 
-#include "WorkflowExtension/Extensions/InputLimits.h"
+#include "WorkflowExtension/ExtensionLimits.h"
 
 #include <QVarLengthArray>
 
@@ -325,7 +325,7 @@ private:
 
         if (!e->isVoid) {
             m_open.append(e);
-            m_tooDeep = m_open.size() > InputLimits::maxRichTextDepth;
+            m_tooDeep = m_open.size() > ExtensionLimits::maxRichTextDepth;
         }
     }
 
