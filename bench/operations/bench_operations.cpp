@@ -491,6 +491,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication app(argc, argv);
+    // Parts to run, by name ("download", "upload-50", "upload-200"); none named: all of them.
+    const QStringList parts = app.arguments().mid(1);
+    const auto runs = [&](const QString &part) { return parts.isEmpty() || parts.contains(part); };
     Platform::ScriptedFilePanels panels;
     Platform::FilePanels::setProcessPanels(&panels);
 
@@ -508,65 +511,69 @@ int main(int argc, char **argv)
     const QByteArray token = service.token();
     QTemporaryDir folder;
 
-    // The file to download is stored with a plain upload, so this process has held no movie yet.
-    const qint64 downloadBytes = 50 * 1000 * 1000;
-    QString downloadId;
-    {
-        const QString movie = makeMovie(folder, 50);
-        if (!plainUpload(service, token, movie, &downloadId).ok || downloadId.isEmpty()) {
-            report.unmeasured(QStringLiteral("download"), QStringLiteral("the file to download could not be stored"));
-            return report.finish();
+    if (runs(QStringLiteral("download"))) {
+        // The file to download is stored with a plain upload, so this process has held no movie yet.
+        const qint64 downloadBytes = 50 * 1000 * 1000;
+        QString downloadId;
+        {
+            const QString movie = makeMovie(folder, 50);
+            if (!plainUpload(service, token, movie, &downloadId).ok || downloadId.isEmpty()) {
+                report.unmeasured(QStringLiteral("download"), QStringLiteral("the file to download could not be stored"));
+                return report.finish();
+            }
+            QFile::remove(movie);
         }
-        QFile::remove(movie);
-    }
-    const Runs plainGet = repeat(plainRuns, [&] {
-        return plainDownload(service, token, downloadId, folder.filePath(QStringLiteral("plain.bin")));
-    });
-    reportPlain(QStringLiteral("download 50 MB, plain GET"), downloadBytes, plainGet);
-    rendererPid = client.webView()->renderProcessPid();
-    resetPeaks();
-    const Runs viaClient = repeat(clientRuns, [&] {
-        return clientDownload(client, panels, downloadId, folder.filePath(QStringLiteral("client.bin")));
-    });
-    const Peaks downloadPeaks = peaks();
-    if (plainGet.ok && reportClient(QStringLiteral("download 50 MB, SDKClient::downloadFile"), downloadBytes, viaClient,
-                                    plainGet, downloadRatioGoal)) {
-        if (!sameFile(folder.filePath(QStringLiteral("plain.bin")), folder.filePath(QStringLiteral("client.bin"))))
-            report.unmeasured(QStringLiteral("download 50 MB"), QStringLiteral("the file differs from the plain download"));
-        report.atMost(QStringLiteral("download 50 MB, peak of this process and the web engine together"),
-                      double(downloadPeaks.totalMb()),
-                      double(downloadMemoryBaseMb + downloadMemoryPerFileMb * downloadBytes / 1000000), "MB",
-                      describe(downloadPeaks));
-    }
+        const Runs plainGet = repeat(plainRuns, [&] {
+            return plainDownload(service, token, downloadId, folder.filePath(QStringLiteral("plain.bin")));
+        });
+        reportPlain(QStringLiteral("download 50 MB, plain GET"), downloadBytes, plainGet);
+        rendererPid = client.webView()->renderProcessPid();
+        resetPeaks();
+        const Runs viaClient = repeat(clientRuns, [&] {
+            return clientDownload(client, panels, downloadId, folder.filePath(QStringLiteral("client.bin")));
+        });
+        const Peaks downloadPeaks = peaks();
+        if (plainGet.ok && reportClient(QStringLiteral("download 50 MB, SDKClient::downloadFile"), downloadBytes, viaClient,
+                                        plainGet, downloadRatioGoal)) {
+            if (!sameFile(folder.filePath(QStringLiteral("plain.bin")), folder.filePath(QStringLiteral("client.bin"))))
+                report.unmeasured(QStringLiteral("download 50 MB"), QStringLiteral("the file differs from the plain download"));
+            report.atMost(QStringLiteral("download 50 MB, peak of this process and the web engine together"),
+                          double(downloadPeaks.totalMb()),
+                          double(downloadMemoryBaseMb + downloadMemoryPerFileMb * downloadBytes / 1000000), "MB",
+                          describe(downloadPeaks));
+        }
 
-    // The page dies while the downloaded file's text is taken from it: the call ends once.
-    {
-        int ends = 0;
-        bool failed = false;
-        const qint64 pid = client.webView()->renderProcessPid();
-        client.callAsyncJavaScript(
-            QStringLiteral("return downloadFile(fileId);"), {{QStringLiteral("fileId"), downloadId}},
-            [&](const ScriptOutcome &outcome) {
-                ++ends;
-                failed = std::holds_alternative<Error>(outcome);
-            },
-            {QString(), [&, killed = false](QByteArrayView) mutable {
-                 if (!killed)
-                     ::kill(pid_t(pid), SIGKILL);
-                 killed = true;
-                 return true;
-             }});
-        spinUntil([&] { return ends > 0 && client.initialized(); }, 60000);
-        spinUntil([] { return false; }, 2000); // anything late would show now
-        report.atMost(QStringLiteral("page killed while a result is taken: calls not ended exactly once as failed, "
-                                     "or no page again"),
-                      double((ends != 1) + !failed + !client.initialized()), 0, "",
-                      QStringLiteral("the call ended %1 time(s)").arg(ends));
-        client.setSessionJSON(service.sessionJson());
-        takeMarks(client);
+        // The page dies while the downloaded file's text is taken from it: the call ends once.
+        {
+            int ends = 0;
+            bool failed = false;
+            const qint64 pid = client.webView()->renderProcessPid();
+            client.callAsyncJavaScript(
+                QStringLiteral("return downloadFile(fileId);"), {{QStringLiteral("fileId"), downloadId}},
+                [&](const ScriptOutcome &outcome) {
+                    ++ends;
+                    failed = std::holds_alternative<Error>(outcome);
+                },
+                {QString(), [&, killed = false](QByteArrayView) mutable {
+                     if (!killed)
+                         ::kill(pid_t(pid), SIGKILL);
+                     killed = true;
+                     return true;
+                 }});
+            spinUntil([&] { return ends > 0 && client.initialized(); }, 60000);
+            spinUntil([] { return false; }, 2000); // anything late would show now
+            report.atMost(QStringLiteral("page killed while a result is taken: calls not ended exactly once as failed, "
+                                         "or no page again"),
+                          double((ends != 1) + !failed + !client.initialized()), 0, "",
+                          QStringLiteral("the call ended %1 time(s)").arg(ends));
+            client.setSessionJSON(service.sessionJson());
+            takeMarks(client);
+        }
     }
 
     for (qint64 megabytes : {50, 200}) {
+        if (!runs(QStringLiteral("upload-%1").arg(megabytes)))
+            continue;
         const QString movie = makeMovie(folder, megabytes);
         const qint64 bytes = megabytes * 1000 * 1000;
         const QString what = QStringLiteral("upload %1 MB").arg(megabytes);

@@ -30,10 +30,13 @@
     // itself is the result, or a JSON value that is not a string is.
     const VERBATIM_TEXT = "text/x-script-result";
     const SCRIPT_VALUE = "application/x-script-value+json";
-    // Movies go up in pieces of 3 MiB (4 MiB of Base64): neither this script nor the service ever
-    // holds the decoded movie whole. The next piece is decoded while the current one is sent, into
-    // one of two buffers used in turn: new memory for every piece costs more than the decoding.
-    const UPLOAD_PIECE_CHARS = 4 * 1024 * 1024;
+    // Movies go up in pieces: neither this script nor the service ever holds the decoded movie
+    // whole. The next piece is decoded while the current one is sent, into one of two buffers used
+    // in turn: new memory for every piece costs more than the decoding. The first piece is small,
+    // so the first progress comes soon; each later one is twice the last, up to 6 MiB (8 MiB of
+    // Base64): every piece is a request of its own, whose round trip costs about as much as 2 MiB.
+    const FIRST_PIECE_CHARS = 1024 * 1024;
+    const UPLOAD_PIECE_CHARS = 8 * 1024 * 1024;
     const FOLDERS = ["inbox", "outbox", "sent"];
 
     // The signed-in session's token. It leaves this closure only in Authorization headers.
@@ -124,8 +127,8 @@
     // (room for a piece), checked as they are read: the whole text is never scanned beforehand, so
     // the first piece goes out as soon as the text is there. "=" fill only ends the text. Throws,
     // naming `what`, at the first group that is not Base64.
-    function base64Piece(text, at, buffer, what) {
-        const end = Math.min(at + UPLOAD_PIECE_CHARS, text.length);
+    function base64Piece(text, at, chars, buffer, what) {
+        const end = Math.min(at + chars, text.length);
         const fill = end < text.length ? 0 : text.endsWith("==") ? 2 : text.endsWith("=") ? 1 : 0;
         const whole = fill ? end - 4 : end;
         let j = 0;
@@ -326,20 +329,22 @@
         // The first piece is decoded before the service hears of the upload: a text that is not
         // Base64 from its start starts nothing there.
         const buffers = [new Uint8Array(UPLOAD_PIECE_CHARS / 4 * 3), new Uint8Array(UPLOAD_PIECE_CHARS / 4 * 3)];
-        let next = base64Piece(movieBase64, 0, buffers[0], "The movie");
+        let chars = Math.min(FIRST_PIECE_CHARS, UPLOAD_PIECE_CHARS);
+        let next = base64Piece(movieBase64, 0, chars, buffers[0], "The movie");
         const started = await sendJson("uploadMediaFile", "POST", "/api/uploads",
                                        { filename: upload.filename, size });
         const path = "/api/uploads/" + segment((await started.json()).uploadId);
         const report = progressReporter("progressHandler", (progress) => ({ uploadId: upload.id, progress }));
         let sent = 0;
-        for (let at = 0, turn = 0; at < movieBase64.length; at += UPLOAD_PIECE_CHARS, turn ^= 1) {
+        for (let at = 0, turn = 0; at < movieBase64.length; turn ^= 1) {
             const piece = next;
             // As a Blob the piece leaves the page with the request: an array body stays in the page
             // until the engine collects the request's objects, which can be a whole movie later.
             const sending = request("uploadMediaFile", "PUT", path + "?offset=" + sent, new Blob([piece]),
                                     "application/octet-stream");
-            next = at + UPLOAD_PIECE_CHARS < movieBase64.length
-                ? base64Piece(movieBase64, at + UPLOAD_PIECE_CHARS, buffers[turn ^ 1], "The movie") : null;
+            at += chars;
+            chars = Math.min(chars * 2, UPLOAD_PIECE_CHARS);
+            next = at < movieBase64.length ? base64Piece(movieBase64, at, chars, buffers[turn ^ 1], "The movie") : null;
             await sending;
             sent += piece.length;
             report(sent / size * 100);

@@ -12,11 +12,13 @@ using namespace Halvane;
 
 namespace {
 
-// What the page got when it read `address` with `method`: "text:" and the text, or "refused".
-QString readInPage(Bridge::ScriptPage &page, const QUrl &address, const QString &method = QStringLiteral("GET"))
+// What the page got when it read `address` with `method`: "text:" and the text, or "refused". A
+// GET goes through the bridge's reader unless `raw`, which sends one request to the address as it is.
+QString readInPage(Bridge::ScriptPage &page, const QUrl &address, const QString &method = QStringLiteral("GET"),
+                   bool raw = false)
 {
     std::optional<ScriptOutcome> outcome;
-    const QString body = method == u"GET"
+    const QString body = method == u"GET" && !raw
                              ? QStringLiteral("return __quorvellaBridge.textOfOffered(address)"
                                               "    .then(text => 'text:' + text, () => 'refused');")
                              : QStringLiteral("return new Promise(resolve => {"
@@ -24,7 +26,7 @@ QString readInPage(Bridge::ScriptPage &page, const QUrl &address, const QString 
                                               "    request.open(method, address);"
                                               "    request.onload = () => resolve(request.status === 200 ? 'text:' + request.responseText : 'refused');"
                                               "    request.onerror = () => resolve('refused');"
-                                              "    request.send('x');"
+                                              "    request.send(method === 'GET' ? null : 'x');"
                                               "});");
     page.call(body, {{QStringLiteral("address"), address.toString()}, {QStringLiteral("method"), method}},
               [&](const ScriptOutcome &settled) { outcome = settled; });
@@ -86,30 +88,46 @@ private slots:
     {
         QTest::addColumn<qsizetype>("length");
         QTest::addColumn<qsizetype>("offered"); // the size the offer names; the file holds `length`
-        QTest::newRow("empty") << qsizetype(0) << qsizetype(0);
-        QTest::newRow("one byte: two fill characters") << qsizetype(1) << qsizetype(1);
-        QTest::newRow("two bytes: one fill character") << qsizetype(2) << qsizetype(2);
-        QTest::newRow("whole groups") << qsizetype(3) << qsizetype(3);
+        QTest::addColumn<int>("parts");         // 0: as the size suits
+        QTest::newRow("empty") << qsizetype(0) << qsizetype(0) << 0;
+        QTest::newRow("one byte: two fill characters") << qsizetype(1) << qsizetype(1) << 0;
+        QTest::newRow("two bytes: one fill character") << qsizetype(2) << qsizetype(2) << 0;
+        QTest::newRow("whole groups") << qsizetype(3) << qsizetype(3) << 0;
         // The text is made in blocks: several of them, the last one short and with fill.
-        QTest::newRow("several blocks") << qsizetype(2 * 3 * 256 * 1024 + 7) << qsizetype(2 * 3 * 256 * 1024 + 7);
-        QTest::newRow("file grew since the offer: the offered bytes") << qsizetype(5000) << qsizetype(4001);
+        QTest::newRow("several blocks") << qsizetype(2 * 3 * 256 * 1024 + 7) << qsizetype(2 * 3 * 256 * 1024 + 7) << 0;
+        QTest::newRow("file grew since the offer: the offered bytes") << qsizetype(5000) << qsizetype(4001) << 0;
+        // Parts read at once, joined in order; only the last one has fill.
+        QTest::newRow("three parts of several blocks") << qsizetype(5 * 3 * 256 * 1024 + 1) << qsizetype(5 * 3 * 256 * 1024 + 1) << 3;
+        QTest::newRow("parts not a whole number of groups") << qsizetype(10) << qsizetype(10) << 3;
+        QTest::newRow("more parts than bytes") << qsizetype(2) << qsizetype(2) << 4;
+        QTest::newRow("empty, in parts") << qsizetype(0) << qsizetype(0) << 2;
     }
 
     void pageReadsTheBase64OfTheOfferedBytes()
     {
         QFETCH(qsizetype, length);
         QFETCH(qsizetype, offered);
+        QFETCH(int, parts);
         const QByteArray bytes = bytesOfLength(length);
-        const QUrl address = m_page->offerFile(opened(file(QStringLiteral("movie-%1.mov").arg(length), bytes)), offered);
+        const QUrl address =
+            m_page->offerFile(opened(file(QStringLiteral("movie-%1.mov").arg(length), bytes)), offered, parts);
         QCOMPARE(readInPage(*m_page, address), QStringLiteral("text:") + QString::fromLatin1(bytes.first(offered).toBase64()));
+    }
+
+    void fileThatShrankIsNotReadShort_data()
+    {
+        QTest::addColumn<int>("parts");
+        QTest::newRow("one part") << 1;
+        QTest::newRow("the last of three parts") << 3;
     }
 
     void fileThatShrankIsNotReadShort()
     {
+        QFETCH(int, parts);
         const QString path = file(QStringLiteral("shrinking.mov"), bytesOfLength(4 * 3 * 256 * 1024));
-        const QUrl address = m_page->offerFile(opened(path), 4 * 3 * 256 * 1024);
+        const QUrl address = m_page->offerFile(opened(path), 4 * 3 * 256 * 1024, parts);
         QFile shrink(path);
-        QVERIFY(shrink.resize(3 * 256 * 1024 + 10)); // the first block is there, the rest is not
+        QVERIFY(shrink.resize(3 * 3 * 256 * 1024 + 10)); // the first blocks are there, the rest is not
         QCOMPARE(readInPage(*m_page, address), QStringLiteral("refused"));
     }
 
@@ -120,8 +138,10 @@ private slots:
         QTest::addColumn<QString>("read");   // what the page then gets
         QTest::newRow("read once") << "nothing" << "GET" << "text:";
         QTest::newRow("read again") << "read" << "GET" << "refused";
+        QTest::newRow("one of its parts read already") << "part read" << "GET" << "refused";
         QTest::newRow("withdrawn") << "withdrawn" << "GET" << "refused";
         QTest::newRow("another address") << "guessed" << "GET" << "refused";
+        QTest::newRow("a part it does not have") << "more parts" << "GET" << "refused";
         QTest::newRow("not a GET") << "nothing" << "POST" << "refused";
     }
 
@@ -130,14 +150,25 @@ private slots:
         QFETCH(QString, before);
         QFETCH(QString, method);
         QFETCH(QString, read);
-        const QByteArray bytes("movie");
-        QUrl address = m_page->offerFile(opened(file(QStringLiteral("once.mov"), bytes)), bytes.size());
-        if (before == u"read")
+        const QByteArray bytes("movie, in two parts");
+        QUrl address = m_page->offerFile(opened(file(QStringLiteral("once.mov"), bytes)), bytes.size(), 2);
+        QCOMPARE(address.query(), QStringLiteral("parts=2"));
+        if (before == u"read") {
             QCOMPARE(readInPage(*m_page, address), QStringLiteral("text:") + QString::fromLatin1(bytes.toBase64()));
-        else if (before == u"withdrawn")
+        } else if (before == u"part read") {
+            QUrl part = address;
+            part.setQuery(QStringLiteral("part=1"));
+            QVERIFY(readInPage(*m_page, part, QStringLiteral("GET"), true).startsWith(u"text:"));
+        } else if (before == u"withdrawn") {
             m_page->withdrawFile(address);
-        else if (before == u"guessed")
-            address = QUrl(address.toString().chopped(1) + (address.toString().endsWith(u'0') ? u'1' : u'0'));
+        } else if (before == u"guessed") {
+            const QString name = address.path();
+            address.setPath(name.chopped(1) + (name.endsWith(u'0') ? u'1' : u'0'));
+        } else if (before == u"more parts") {
+            address.setQuery(QStringLiteral("parts=3"));
+        }
+        if (method != u"GET") // to a part the offer has, sent as it is
+            address.setQuery(QStringLiteral("part=0"));
         const QString expected = read == u"text:" ? read + QString::fromLatin1(bytes.toBase64()) : read;
         QCOMPARE(readInPage(*m_page, address, method), expected);
     }

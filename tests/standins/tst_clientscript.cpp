@@ -236,7 +236,7 @@ private slots:
 
     void uploadSendsThePiecesAndReturnsTheFileId()
     {
-        QByteArray movie(4 * 1024 * 1024 + 3, Qt::Uninitialized); // two pieces, the last one short
+        QByteArray movie(4 * 1024 * 1024 + 3, Qt::Uninitialized); // three pieces, the last one short
         for (qsizetype i = 0; i < movie.size(); ++i)
             movie[i] = char((i * 2654435761u) >> 24);
         const QJsonObject upload{{"id", "8E0C2F4A-1B7D-4C55-9A63-2D1E0F3B5A77"}, {"filename", "Final cut 2.mov"},
@@ -253,7 +253,6 @@ private slots:
                  QStringLiteral("Final cut 2.mov"));
 
         const QJsonArray messages = takeMessages();
-        QCOMPARE(messages.size(), 2);
         QList<double> progress;
         for (const QJsonValue &message : messages) {
             QCOMPARE(message[u"name"].toString(), QStringLiteral("progressHandler"));
@@ -261,8 +260,10 @@ private slots:
             QCOMPARE(record.value(u"uploadId"), upload.value(u"id"));
             progress.append(record.value(u"progress").toDouble());
         }
-        QCOMPARE(progress[0], 3.0 * 1024 * 1024 / movie.size() * 100); // the first 3 MiB
-        QCOMPARE(progress[1], 100.0);
+        // A small first piece, so progress comes soon; each later one twice the last.
+        const double mib = 1024 * 1024;
+        const QList<double> expected{0.75 * mib / movie.size() * 100, 2.25 * mib / movie.size() * 100, 100.0};
+        QCOMPARE(progress, expected);
     }
 
     void badUploadInputIsRejected_data()

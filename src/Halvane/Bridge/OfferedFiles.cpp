@@ -5,25 +5,36 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 
+#include <QMutex>
+#include <QUrlQuery>
+
+#include <algorithm>
 #include <cstring>
 
 namespace Halvane::Bridge {
 
+// An offered file, read by the parts of its offer, each on a thread of the web engine's.
+struct SharedFile
+{
+    QMutex mutex;
+    const std::unique_ptr<QFile> file;
+};
+
 namespace {
 
-// The Base64 text (standard alphabet, "=" fill) of the first `size` bytes of an open file, made as
-// it is read. The web engine reads it on a thread of its own, in pieces no larger than its pipe.
+// The Base64 text (standard alphabet, "=" fill) of `count` bytes of an open file from `start`, made
+// as it is read. The web engine reads it on a thread of its own, in pieces no larger than its pipe.
 class Base64OfFile final : public QIODevice
 {
 public:
-    Base64OfFile(std::unique_ptr<QFile> file, qint64 size)
-        : m_file(std::move(file)), m_bytes(size), m_textSize((size + 2) / 3 * 4)
+    Base64OfFile(std::shared_ptr<SharedFile> file, qint64 start, qint64 count)
+        : m_file(std::move(file)), m_start(start), m_bytes(count), m_textSize((count + 2) / 3 * 4)
     {
     }
 
     bool open(OpenMode mode) override
     {
-        if (mode != ReadOnly || !m_file || !m_file->isReadable())
+        if (mode != ReadOnly || !m_file || !m_file->file->isReadable())
             return false;
         return QIODevice::open(ReadOnly | Unbuffered);
     }
@@ -66,11 +77,17 @@ private:
         const qint64 group = textPosition / 4;
         const qint64 count = std::min(blockBytes, m_bytes - group * 3);
         QByteArray bytes;
-        if (m_file->seek(group * 3))
-            bytes = m_file->read(count);
+        QString error;
+        {
+            QMutexLocker lock(&m_file->mutex);
+            QFile &file = *m_file->file;
+            if (file.seek(m_start + group * 3))
+                bytes = file.read(count);
+            if (file.error() != QFileDevice::NoError)
+                error = file.errorString();
+        }
         if (bytes.size() != count) { // the file shrank, or could not be read
-            setErrorString(m_file->error() != QFileDevice::NoError ? m_file->errorString()
-                                                                  : QStringLiteral("The file ended early"));
+            setErrorString(!error.isEmpty() ? error : QStringLiteral("The file ended early"));
             return false;
         }
         m_text = bytes.toBase64();
@@ -78,13 +95,19 @@ private:
         return true;
     }
 
-    const std::unique_ptr<QFile> m_file;
+    const std::shared_ptr<SharedFile> m_file;
+    const qint64 m_start;
     const qint64 m_bytes;
     const qint64 m_textSize;
     QByteArray m_text; // the text of one block, from m_textAt
     qint64 m_textAt = 0;
     qint64 m_position = 0;
 };
+
+// The engine moves each response through a pipe of 64 KiB, a round trip between its threads per
+// pipe full: a long text comes faster as several parts read at once (267 MB: 3.6 s as one part).
+constexpr qint64 bytesPerPart = 3 * 8 * 1024 * 1024; // a whole number of Base64 groups
+constexpr qint64 mostParts = 8;
 
 } // namespace
 
@@ -101,32 +124,48 @@ void OfferedFiles::registerScheme()
     QWebEngineUrlScheme::registerScheme(offered);
 }
 
-QUrl OfferedFiles::offer(std::unique_ptr<QFile> file, qint64 size)
+QUrl OfferedFiles::offer(std::unique_ptr<QFile> file, qint64 size, int parts)
 {
-    const QUrl address(QString::fromLatin1(scheme) + u':' + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    m_offers.insert_or_assign(address.toString(), Offer{std::move(file), size});
+    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (parts <= 0)
+        parts = int(std::clamp<qint64>((size + bytesPerPart - 1) / bytesPerPart, 1, mostParts));
+    // Each part but the last a whole number of groups, so the parts' texts join into the file's.
+    const qint64 partBytes = ((size + parts - 1) / parts + 2) / 3 * 3;
+    m_offers.insert_or_assign(name, Offer{std::shared_ptr<SharedFile>(new SharedFile{{}, std::move(file)}), size, partBytes,
+                                          std::vector<bool>(size_t(parts), false)});
+    QUrl address(QString::fromLatin1(scheme) + u':' + name);
+    address.setQuery(QStringLiteral("parts=%1").arg(parts));
     return address;
 }
 
 void OfferedFiles::withdraw(const QUrl &address)
 {
-    m_offers.erase(address.toString());
+    m_offers.erase(address.path());
 }
 
 void OfferedFiles::requestStarted(QWebEngineUrlRequestJob *job)
 {
-    const auto offered = m_offers.find(job->requestUrl().toString());
-    if (offered == m_offers.end()) {
+    const QUrl address = job->requestUrl();
+    const auto offered = m_offers.find(address.path());
+    bool isNumber = false;
+    const qint64 part = QUrlQuery(address).queryItemValue(QStringLiteral("part")).toLongLong(&isNumber);
+    if (offered == m_offers.end() || !isNumber || part < 0 || part >= qint64(offered->second.taken.size())
+        || offered->second.taken[size_t(part)]) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
-    Offer offer = std::move(offered->second);
-    m_offers.erase(offered);
+    Offer &offer = offered->second;
+    offer.taken[size_t(part)] = true;
+    const std::shared_ptr<SharedFile> file = offer.file;
+    const qint64 start = std::min(offer.size, part * offer.partBytes);
+    const qint64 count = std::min(offer.partBytes, offer.size - start);
+    if (std::all_of(offer.taken.begin(), offer.taken.end(), [](bool taken) { return taken; }))
+        m_offers.erase(offered);
     if (job->requestMethod() != "GET") {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
-    auto *text = new Base64OfFile(std::move(offer.file), offer.size);
+    auto *text = new Base64OfFile(file, start, count);
     if (!text->open(QIODevice::ReadOnly)) {
         delete text;
         job->fail(QWebEngineUrlRequestJob::RequestFailed);

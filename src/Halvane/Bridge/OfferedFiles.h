@@ -6,8 +6,11 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace Halvane::Bridge {
+
+struct SharedFile;
 
 // Local files that the hidden page may read, each once, as Base64 text, at an address nobody can
 // guess, over a scheme that only the hidden page's own profile serves. Bulk bytes reach the page
@@ -31,7 +34,10 @@ public:
     // The address at which the page can read, once, the Base64 text of the first `size` bytes of
     // `file` (open for reading). The page reads that very file: it is not opened again by name. A
     // file that holds fewer bytes by then fails the read: the page never gets a shorter text.
-    QUrl offer(std::unique_ptr<QFile> file, qint64 size);
+    // The text comes in the parts that the address's "parts" names, each read once at the address
+    // with "part" in place of "parts" (0, 1, ...); their texts joined in order are the file's.
+    // `parts`: how many; 0 chooses by the size.
+    QUrl offer(std::unique_ptr<QFile> file, qint64 size, int parts = 0);
     // Ends an offer the page has not taken up.
     void withdraw(const QUrl &address);
 
@@ -40,10 +46,12 @@ public:
 private:
     struct Offer
     {
-        std::unique_ptr<QFile> file;
+        std::shared_ptr<SharedFile> file;
         qint64 size = 0;
+        qint64 partBytes = 0;    // bytes of every part but the last
+        std::vector<bool> taken; // by part: read once each
     };
-    std::unordered_map<QString, Offer> m_offers; // by address
+    std::unordered_map<QString, Offer> m_offers; // by the address's name
 };
 
 } // namespace Halvane::Bridge

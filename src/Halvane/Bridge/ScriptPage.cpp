@@ -243,9 +243,9 @@ void ScriptPage::restartDeadline(PendingCall &call)
         call.deadline->start();
 }
 
-QUrl ScriptPage::offerFile(std::unique_ptr<QFile> file, qint64 size)
+QUrl ScriptPage::offerFile(std::unique_ptr<QFile> file, qint64 size, int parts)
 {
-    return m_offeredFiles->offer(std::move(file), size);
+    return m_offeredFiles->offer(std::move(file), size, parts);
 }
 
 void ScriptPage::withdrawFile(const QUrl &address) { m_offeredFiles->withdraw(address); }

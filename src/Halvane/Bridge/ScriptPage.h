@@ -94,8 +94,9 @@ public:
 
     // An address at which the page can read the first `size` bytes of `file` (open for reading)
     // once, as Base64 text, with `await __quorvellaBridge.textOfOffered(address)`; the text is made
-    // while the page reads it, and neither side holds the file's bytes whole.
-    QUrl offerFile(std::unique_ptr<QFile> file, qint64 size);
+    // while the page reads it, in `parts` read at once (0: as many as suit the size), and neither
+    // side holds the file's bytes whole.
+    QUrl offerFile(std::unique_ptr<QFile> file, qint64 size, int parts = 0);
     // Ends an offer the page has not taken up.
     void withdrawFile(const QUrl &address);
 

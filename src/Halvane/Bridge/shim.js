@@ -130,8 +130,21 @@
 
     // Reads the Base64 text of a file the native side offered (OfferedFiles). The native side makes
     // the text while it is read, so the page never holds the file's bytes; it holds the text (one
-    // byte a character), and while the text is first read, also the pieces it arrived in.
+    // byte a character), and while the text is first joined, also the pieces it arrived in. The
+    // text comes in the parts the address names, all read at once; they are joined here, so the
+    // text reaches the client script whole.
     function textOfOffered(address) {
+        const parts = Number(/[?&]parts=(\d+)$/.exec(address)?.[1]);
+        if (!(parts >= 1))
+            return Promise.reject(new Error("The offered file could not be read"));
+        const base = address.replace(/\?.*$/, "");
+        const reads = [];
+        for (let part = 0; part < parts; ++part)
+            reads.push(partOfOffered(base + "?part=" + part));
+        return Promise.all(reads).then(function (texts) { return texts.join(""); });
+    }
+
+    function partOfOffered(address) {
         return new Promise(function (resolve, reject) {
             const unreadable = function () { reject(new Error("The offered file could not be read")); };
             const request = new XMLHttpRequest();
