@@ -33,10 +33,10 @@
     // Movies go up in pieces: neither this script nor the service ever holds the decoded movie
     // whole. The next piece is decoded while the current one is sent, into one of two buffers used
     // in turn: new memory for every piece costs more than the decoding. The first piece is small,
-    // so the first progress comes soon; each later one is twice the last, up to 6 MiB (8 MiB of
-    // Base64): every piece is a request of its own, whose round trip costs about as much as 2 MiB.
+    // so the first progress report comes soon after the call; each later one is twice the last, up
+    // to 3 MiB (4 MiB of Base64). Larger pieces sent no faster here, and took more memory.
     const FIRST_PIECE_CHARS = 1024 * 1024;
-    const UPLOAD_PIECE_CHARS = 8 * 1024 * 1024;
+    const UPLOAD_PIECE_CHARS = 4 * 1024 * 1024;
     const FOLDERS = ["inbox", "outbox", "sent"];
 
     // The signed-in session's token. It leaves this closure only in Authorization headers.

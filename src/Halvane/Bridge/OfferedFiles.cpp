@@ -104,10 +104,11 @@ private:
     qint64 m_position = 0;
 };
 
-// The engine moves each response through a pipe of 64 KiB, a round trip between its threads per
-// pipe full: a long text comes faster as several parts read at once (267 MB: 3.6 s as one part).
-constexpr qint64 bytesPerPart = 3 * 8 * 1024 * 1024; // a whole number of Base64 groups
-constexpr qint64 mostParts = 8;
+// The engine moves each response through a pipe of 64 KiB, with a round trip between its threads
+// for every pipe full; several parts read at once keep it busy while one waits (a 267 MB text on a
+// loaded machine: 10 s as one part, 6 s as eight). The page's own work on each 64 KiB then limits.
+constexpr qint64 bytesPerPart = 3 * 4 * 1024 * 1024; // a whole number of Base64 groups
+constexpr qint64 mostParts = 16;
 
 } // namespace
 

@@ -141,7 +141,13 @@
         const reads = [];
         for (let part = 0; part < parts; ++part)
             reads.push(partOfOffered(base + "?part=" + part));
-        return Promise.all(reads).then(function (texts) { return texts.join(""); });
+        return Promise.all(reads).then(function (texts) {
+            const text = texts.join("");
+            // The parts are garbage now, as large as the text: collected before the client
+            // script allocates its own memory, they do not add to its peak.
+            reclaim(text.length);
+            return text;
+        });
     }
 
     function partOfOffered(address) {
