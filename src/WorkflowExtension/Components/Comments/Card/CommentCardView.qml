@@ -38,7 +38,7 @@ Item {
     Keys.onEnterPressed: (event) => card.tapFromKeys(event)
     Keys.onSpacePressed: (event) => card.tapFromKeys(event)
 
-    CommentCardViewModel {
+    CommentViewModel {
         id: model
         panel: card.commentsPanel
         list: card.commentsList
@@ -70,11 +70,11 @@ Item {
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             textWidth: card.width - 16 - 16
-            card: model
+            viewModel: model
             attachmentsSheet: Component {
                 AttachmentsSheet {
-                    host: commentView.viewModel
-                    environment: card.viewModel.environment
+                    host: model
+                    environment: model.environment
                     sheetWidth: commentView.viewModel.attachmentsSheetWidth
                 }
             }
@@ -82,9 +82,7 @@ Item {
 
         // Replies: each under a divider, indented; a row lasts while its reply stays the same.
         Repeater {
-            model: ReplyRowsModel {
-                card: model
-            }
+            model: model.replyRows
             delegate: ColumnLayout {
                 id: replyRow
                 required property var reply
@@ -103,8 +101,8 @@ Item {
                     Layout.topMargin: 4
                     textWidth: card.width - 28 - 16
                     reply: replyRow.reply
-                    environment: card.viewModel.environment
-                    onTapped: card.viewModel.tap()
+                    environment: model.environment
+                    onTapped: model.tap()
                 }
             }
         }
