@@ -73,16 +73,16 @@ Item {
             viewModel: model
             attachmentsSheet: Component {
                 AttachmentsSheet {
-                    host: model
-                    environment: model.environment
-                    sheetWidth: commentView.viewModel.attachmentsSheetWidth
+                    host: card.viewModel
+                    environment: card.viewModel.environment
+                    sheetWidth: card.viewModel.attachmentsSheetWidth
                 }
             }
         }
 
         // Replies: each under a divider, indented; a row lasts while its reply stays the same.
         Repeater {
-            model: model.replyRows
+            model: card.viewModel.replyRows
             delegate: ColumnLayout {
                 id: replyRow
                 required property var reply
@@ -101,8 +101,8 @@ Item {
                     Layout.topMargin: 4
                     textWidth: card.width - 28 - 16
                     reply: replyRow.reply
-                    environment: model.environment
-                    onTapped: model.tap()
+                    environment: card.viewModel.environment
+                    onTapped: card.viewModel.tap()
                 }
             }
         }
