@@ -178,7 +178,7 @@ private:
     QPointer<CommentsPanelViewModel> m_panel;
     QPointer<CommentsListViewModel> m_list;
     QString m_groupId;
-    // The panel's, taken at completion; it outlives the views of its sign-in.
+    // The panel's, taken when wired; it outlives the views of its sign-in.
     Environment *m_environment = nullptr;
     ReplyRowsModel *m_replyRows;
 

@@ -132,7 +132,7 @@ private:
     bool m_wired = false;
     // Guarded: an answer of the service can arrive after the card went away.
     QPointer<CommentViewModel> m_card;
-    // The card's, taken at completion; it outlives the views of its sign-in.
+    // The card's, taken when wired; it outlives the views of its sign-in.
     Environment *m_environment = nullptr;
     Clock m_clock;
 
