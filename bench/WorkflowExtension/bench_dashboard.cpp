@@ -117,6 +117,7 @@ public:
         for (const Proof &proof : std::as_const(m_fakes.proofService.proofs))
             QFile::copy(first, caches.filePath(*proof.fileId + QStringLiteral(".png")));
         m_environment = std::make_unique<Environment>(m_fakes.services);
+        m_dashboardModel = std::make_unique<DashboardViewModel>(*m_environment);
     }
 
     // An empty text when the dashboard shows its tiles and has the search field's focus.
@@ -126,18 +127,17 @@ public:
         QQmlComponent component(&m_engine);
         component.setData("import QtQuick\nimport Quorvella.Extension\n"
                           "Window { id: w; width: 1000; height: 800; visible: true\n"
-                          "  required property Environment environment\n"
-                          "  property alias dashboard: view.viewModel\n"
-                          "  DashboardView { id: view; anchors.fill: parent; environment: w.environment } }",
+                          "  required property DashboardViewModel dashboard\n"
+                          "  DashboardView { anchors.fill: parent; viewModel: w.dashboard } }",
                           QUrl::fromLocalFile(QStringLiteral("/bench/dashboard.qml")));
         if (!component.isReady())
             return component.errorString();
         m_root.reset(component.createWithInitialProperties(
-            {{"environment", QVariant::fromValue(m_environment.get())}}));
+            {{"dashboard", QVariant::fromValue(m_dashboardModel.get())}}));
         m_window = qobject_cast<QQuickWindow *>(m_root.get());
         if (!m_window)
             return QStringLiteral("the dashboard did not open");
-        m_dashboard = qvariant_cast<DashboardViewModel *>(m_root->property("dashboard"));
+        m_dashboard = m_dashboardModel.get();
         QObject::connect(m_window, &QQuickWindow::frameSwapped, [this] {
             ++m_frames;
             m_lastFrameNs = m_clock.nsecsElapsed();
@@ -181,6 +181,7 @@ private:
 
     FakeServices m_fakes;
     std::unique_ptr<Environment> m_environment;
+    std::unique_ptr<DashboardViewModel> m_dashboardModel;
     QQmlEngine m_engine;
     std::unique_ptr<QObject> m_root;
     QQuickWindow *m_window = nullptr;

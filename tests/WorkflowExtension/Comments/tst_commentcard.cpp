@@ -63,8 +63,8 @@ struct CardFixture
     FakeServices fakes;
     FakeHost host;
     Environment environment{fakes.services};
-    CommentsPanelViewModel panel{&environment};
-    CommentsListViewModel list;
+    CommentsPanelViewModel panel{environment};
+    CommentsListViewModel list{panel};
     CommentCardViewModel card;
     CommentViewModel view;
 
@@ -81,7 +81,6 @@ struct CardFixture
         proof.id = QStringLiteral("p1");
         environment.selectedProofModel()->setProof(proof);
         QTRY_VERIFY(panel.groups()->count() > 0);
-        list.setPanel(&panel);
         card.setPanel(&panel);
         card.setList(&list);
         card.setGroupId(cardId);

@@ -45,8 +45,8 @@ struct ReplyFixture
 {
     FakeServices fakes;
     Environment environment{fakes.services};
-    CommentsPanelViewModel panel{&environment};
-    CommentsListViewModel list;
+    CommentsPanelViewModel panel{environment};
+    CommentsListViewModel list{panel};
     CommentCardViewModel card;
     ReplyCommentViewModel composer;
     QTemporaryDir folder;
@@ -67,7 +67,6 @@ struct ReplyFixture
         proof.teamId = QStringLiteral("t1");
         environment.selectedProofModel()->setProof(proof);
         QTRY_VERIFY(panel.groups()->count() > 0);
-        list.setPanel(&panel);
         card.setPanel(&panel);
         card.setList(&list);
         card.setGroupId(main.id);

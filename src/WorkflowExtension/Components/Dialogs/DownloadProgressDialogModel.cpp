@@ -6,12 +6,28 @@
 
 DownloadProgressDialogModel::DownloadProgressDialogModel(QObject *parent) : QObject(parent) {}
 
+DownloadProgressDialogModel::DownloadProgressDialogModel(Environment &environment, QObject *parent)
+    : QObject(parent), m_environment(&environment), m_complete(true)
+{
+}
+
 void DownloadProgressDialogModel::setEnvironment(Environment *environment)
 {
     if (environment == m_environment)
         return;
+    if (m_complete) {
+        qWarning("DownloadProgressDialogModel: the environment is taken at creation only; this one is ignored");
+        return;
+    }
     m_environment = environment;
     emit environmentChanged();
+}
+
+void DownloadProgressDialogModel::componentComplete()
+{
+    m_complete = true;
+    if (!m_environment)
+        qWarning("DownloadProgressDialogModel: made without an environment; it shows no progress");
 }
 
 void DownloadProgressDialogModel::setProgress(double progress)

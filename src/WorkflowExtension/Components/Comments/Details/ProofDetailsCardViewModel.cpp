@@ -17,18 +17,44 @@ ProofDetailsCardViewModel::ProofDetailsCardViewModel(QObject *parent)
 {
 }
 
+ProofDetailsCardViewModel::ProofDetailsCardViewModel(Environment &environment, QObject *parent)
+    : ProofDetailsCardViewModel(parent)
+{
+    m_environment = &environment;
+    m_complete = true;
+    wire();
+}
+
 void ProofDetailsCardViewModel::setEnvironment(Environment *environment)
 {
-    if (m_environment || !environment)
+    if (environment == m_environment)
         return;
+    if (m_complete) {
+        qWarning("ProofDetailsCardViewModel: the environment is taken at creation only; this one is ignored");
+        return;
+    }
     m_environment = environment;
-    connect(environment->selectedProofModel(), &SelectedProofModel::proofChanged, this,
-            &ProofDetailsCardViewModel::takeProof);
-    connect(environment->mainAppState(), &MainAppState::isReadyChanged, this,
-            &ProofDetailsCardViewModel::uploadEnabledChanged);
-    connect(&environment->services().sessionStore, &SessionStore::sessionChanged, this,
-            &ProofDetailsCardViewModel::uploadEnabledChanged);
     emit environmentChanged();
+}
+
+void ProofDetailsCardViewModel::componentComplete()
+{
+    m_complete = true;
+    if (!m_environment) {
+        qWarning("ProofDetailsCardViewModel: made without an environment; the card stays empty");
+        return;
+    }
+    wire();
+}
+
+void ProofDetailsCardViewModel::wire()
+{
+    connect(m_environment->selectedProofModel(), &SelectedProofModel::proofChanged, this,
+            &ProofDetailsCardViewModel::takeProof);
+    connect(m_environment->mainAppState(), &MainAppState::isReadyChanged, this,
+            &ProofDetailsCardViewModel::uploadEnabledChanged);
+    connect(&m_environment->services().sessionStore, &SessionStore::sessionChanged, this,
+            &ProofDetailsCardViewModel::uploadEnabledChanged);
     takeProof();
 }
 
