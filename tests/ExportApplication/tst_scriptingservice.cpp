@@ -42,6 +42,10 @@ Bus::Nodes wideRecord(qsizetype count)
 }
 
 // Calls `method` of the service with the nodes of its arguments, as any caller on the bus can.
+// How long a test waits for an answer: only a hung service takes this long. How fast an oversized
+// call is refused is measured by the descriptor benchmark, not here, so a busy machine cannot fail it.
+constexpr int answerWaitMs = 120000;
+
 ScriptReply callWith(const QString &method, const QList<Bus::Nodes> &arguments)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(Platform::Deployment::exportIdentifier(), Bus::objectPath(),
@@ -49,7 +53,7 @@ ScriptReply callWith(const QString &method, const QList<Bus::Nodes> &arguments)
     for (const Bus::Nodes &nodes : arguments)
         call << QVariant::fromValue(nodes);
     const QDBusMessage answer = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("editor"))
-                                    .call(call, QDBus::Block, 10000);
+                                    .call(call, QDBus::Block, answerWaitMs);
     if (answer.type() != QDBusMessage::ErrorMessage)
         return {};
     if (answer.errorName() != Bus::errorName())
@@ -151,7 +155,7 @@ private slots:
                                                            Bus::interfaceName(), QStringLiteral("Get"));
         call << QVariant::fromValue(Bus::Nodes{{1, DescType::list, {}, 0, 5}});
         const QDBusMessage answer = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("editor"))
-                                        .call(call, QDBus::Block, 5000);
+                                        .call(call, QDBus::Block, answerWaitMs);
         QCOMPARE(answer.type(), QDBusMessage::ErrorMessage);
         QCOMPARE(answer.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
     }
@@ -186,9 +190,8 @@ private slots:
         QFETCH(QList<Bus::Nodes>, arguments);
         QFETCH(QString, limit);
 
-        // Answered within the call's time limit of 10 s.
         const ScriptReply reply = callWith(method, arguments);
-        QCOMPARE(reply.errorNumber, ScriptError::eventFailed);
+        QVERIFY2(reply.errorNumber == ScriptError::eventFailed, qPrintable(reply.errorString.left(300)));
         QVERIFY2(reply.errorString.contains(limit), qPrintable(reply.errorString.left(300)));
 
         const ScriptReply next = m_client->make(makeParameters("after " + method));

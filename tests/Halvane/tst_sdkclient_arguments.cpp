@@ -49,13 +49,14 @@ for (const name of ["inbox", "outbox", "sent", "loadAllProofs", "loadProof", "lo
     window[name] = () => new Promise(() => {});
 window.uploadMediaFile = function (movie, record) {
     const id = JSON.parse(atob(record)).id;
+    // 150 reports 10 ms apart: they outlast a deadline of 1 s unless one gap alone exceeds it.
     let percent = 0;
     const timer = setInterval(() => {
-        percent += 10;
+        percent += 0.5;
         window.webkit.messageHandlers.progressHandler.postMessage(JSON.stringify({uploadId: id, progress: percent}));
-        if (percent >= 70)
+        if (percent >= 75)
             clearInterval(timer);
-    }, 100);
+    }, 10);
     return new Promise(() => {});
 };
 )JS");
@@ -424,7 +425,7 @@ private slots:
     {
         SDKClient client(silentScript);
         QVERIFY(waitUntilReady(client));
-        client.setScriptDeadline(std::chrono::milliseconds(300));
+        client.setScriptDeadline(std::chrono::seconds(1));
         const QString movie = writeFile(QStringLiteral("slow.mov"), QByteArray("movie"));
 
         Recorder recorder;
@@ -446,7 +447,7 @@ private slots:
         // The upload reported progress for longer than the deadline: it ends only once that stops.
         QVERIFY2(recorder.lines().at(1).startsWith("upload cancelled Error: Error Domain=WebEngineScript Code=3"),
                  qPrintable(recorder.lines().at(1)));
-        QCOMPARE(progress.constLast(), 70.0);
+        QCOMPARE(progress.constLast(), 75.0);
     }
 };
 

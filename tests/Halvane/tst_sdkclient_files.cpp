@@ -100,7 +100,7 @@ private:
             Proof proof;
             proof.fileId = fileId;
             c.downloadFile(proof, r.record<>("start"), {}, r.record<const QUrl &>("success"),
-                           r.record<const Error &>("failure"));
+                           r.record<const Error &>("failure"), r.record<>("canceled"));
         };
     }
 
@@ -281,7 +281,7 @@ private slots:
                                << proposed;
         QTest::newRow("proof without file") << Fault{} << std::optional<QString>() << "saved.mov"
                                             << QStringList{"failure Invalid proof"} << QStringList{} << QStringList{};
-        QTest::newRow("panel cancelled") << Fault{} << std::optional<QString>("f-1001") << "" << QStringList{}
+        QTest::newRow("panel cancelled") << Fault{} << std::optional<QString>("f-1001") << "" << QStringList{"canceled"}
                                          << QStringList{details} << proposed;
         QTest::newRow("details fail") << status("getFileDetails") << std::optional<QString>("f-1001") << "saved.mov"
                                       << QStringList{"failure WebEngineScript"}
@@ -383,7 +383,8 @@ private slots:
         m_panels.addAnswer(std::nullopt);
         Recorder recorder;
         download(id)(m_service.client(), recorder);
-        QVERIFY(spinUntil([&] { return !m_panels.requests().isEmpty(); }));
+        QVERIFY(recorder.waitFor(1));
+        QCOMPARE(recorder.lines(), QStringList{"canceled"});
         QCOMPARE(m_panels.requests().at(0).proposedFileName, proposed);
     }
 

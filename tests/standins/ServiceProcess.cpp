@@ -18,7 +18,8 @@ namespace StandinTesting {
 
 namespace {
 
-constexpr int startTimeoutMs = 10000;
+// Bounds for a hung service only: a loaded machine can take many seconds to start one.
+constexpr int startTimeoutMs = 60000;
 constexpr int requestTimeoutMs = 60000;
 
 } // namespace
@@ -61,7 +62,9 @@ bool ServiceProcess::start(const QStringList &arguments)
         if (m_process.state() == QProcess::NotRunning || !m_process.waitForReadyRead(int(deadline.remainingTime())))
             break;
     }
-    m_error = QStringLiteral("standin-service did not report its port; it printed: ") + QString::fromUtf8(output);
+    m_error = QStringLiteral("standin-service did not report its port (%1); it printed: ")
+                  .arg(m_process.state() == QProcess::NotRunning ? QStringLiteral("it ended") : QStringLiteral("timed out"))
+              + QString::fromUtf8(output);
     return false;
 }
 

@@ -94,7 +94,6 @@ class RecordingServer : public QTcpServer
 {
 public:
     QStringList paths;
-    int connections = 0;
 
     RecordingServer()
     {
@@ -107,7 +106,6 @@ public:
                                   + QByteArray::number(png.size()) + "\r\n\r\n" + png;
         connect(this, &QTcpServer::newConnection, this, [this, answer] {
             while (QTcpSocket *socket = nextPendingConnection()) {
-                ++connections;
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
                 connect(socket, &QTcpSocket::readyRead, socket, [this, socket, answer] {
                     if (!socket->canReadLine())
@@ -202,16 +200,15 @@ class TestHtmlTextView : public QObject
     }
 
     // Everything an earlier load would have asked the server for has arrived once the image below
-    // the text, asked for after it, has: then the sentinel is the only request.
+    // the text, asked for after it, has: then the sentinel is the only request. Connections are not
+    // counted: the network stack may open a spare one, or reuse it, whatever the text asked for.
     void checkNothingLoaded()
     {
         const QString sentinel = QStringLiteral("/sentinel/%1").arg(++m_sentinels);
         m_server.paths.clear();
-        m_server.connections = 0;
         m_host->setProperty("sentinel", QUrl(m_server.address(sentinel)));
         QTRY_VERIFY(m_server.paths.contains(sentinel));
         QCOMPARE(m_server.paths, QStringList{sentinel});
-        QCOMPARE(m_server.connections, 1);
         QCOMPARE(m_pipe->takeOpens(), 0);
     }
 
