@@ -43,7 +43,7 @@ public:
     ~InboxViewModel() override;
 
     DashboardViewModel *dashboard() const { return m_dashboard; }
-    // Taken before completion only; a later write is refused with a warning.
+    // Taken once, before completion; a later write is refused with a warning.
     void setDashboard(DashboardViewModel *dashboard);
 
     void classBegin() override {}

@@ -16,7 +16,7 @@ class Environment;
 // The selected proof's details card: its name, the four rows (status, comments, due date in the
 // user's time zone, format) with each value's colour, the "Upload new version" button's state and
 // action, and whether the rows show. Follows the selection's proof. QML makes one per card shown,
-// with its environment, and it wires itself once that is written. Main thread only.
+// with its environment, and it wires itself when its creation completes. Main thread only.
 class ProofDetailsCardViewModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT

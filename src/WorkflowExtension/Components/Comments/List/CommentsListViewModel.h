@@ -16,7 +16,7 @@ class CommentsPanelViewModel;
 // and the two special-message banners (the owners' and the editors'), each shown while it has not
 // been closed, the signed-in user is of its audience and the proof's message has text. A new list
 // starts with no selection and both banners open. QML makes one per showing of the list, with its
-// panel, and it wires itself once that is written. Main thread only.
+// panel, and it wires itself when its creation completes. Main thread only.
 class CommentsListViewModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
