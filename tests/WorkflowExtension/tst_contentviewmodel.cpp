@@ -128,6 +128,23 @@ private slots:
         QTRY_COMPARE(panel->content(), CommentsPanelViewModel::Content::List);
     }
 
+    // The panes work on the environment to their last line: they go before it.
+    void panesGoBeforeTheEnvironment()
+    {
+        FakeServices fakes;
+        auto model = std::make_unique<ContentViewModel>(fakes.services);
+        const QPointer<Environment> environment = model->environment();
+        QStringList gone;
+        const auto seeGone = [&](const QString &pane) {
+            return [&gone, &environment, pane] { gone.append(pane + (environment ? " first" : " after")); };
+        };
+        connect(model->dashboard(), &QObject::destroyed, this, seeGone(QStringLiteral("dashboard")));
+        connect(model->commentsPanel(), &QObject::destroyed, this, seeGone(QStringLiteral("comments panel")));
+        model.reset();
+        QCOMPARE(gone.size(), 2);
+        QVERIFY2(gone.filter(" after").isEmpty(), qPrintable(gone.join(", ")));
+    }
+
     void privacyProbe_data()
     {
         QTest::addColumn<bool>("readable");
