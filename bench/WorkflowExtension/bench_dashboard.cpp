@@ -271,20 +271,27 @@ void modelOnly(Report &report, int total, int rounds, std::optional<double> goal
     model.setProofsLists(lists);
     model.filterProofs(options);
 
+    // One sample per change the user makes: a new order, or the other direction.
     Samples withModel, bare;
     QElapsedTimer timer;
+    const auto timeChange = [&](const std::function<void()> &change) {
+        timer.start();
+        change();
+        withModel.add(double(timer.nsecsElapsed()) / 1e6);
+        timer.start();
+        const QList<Proof> sorted =
+            filteredAndOrdered(lists, 0, {}, std::nullopt, options.order(), options.reverseOrder());
+        bare.add(double(timer.nsecsElapsed()) / 1e6);
+        return sorted.size() == model.filteredProofs().size();
+    };
     const QList<ProofOrderingEnum> orders = Halvane::allCases<ProofOrderingEnum>();
     for (int r = 0; r < rounds; ++r)
         for (const ProofOrderingEnum order : orders)
             for (const bool reverse : {false, true}) {
-                timer.start();
-                options.setOrder(order);
-                options.setReverseOrder(reverse);
-                withModel.add(double(timer.nsecsElapsed()) / 1e6);
-                timer.start();
-                const QList<Proof> sorted = filteredAndOrdered(lists, 0, {}, std::nullopt, order, reverse);
-                bare.add(double(timer.nsecsElapsed()) / 1e6);
-                if (sorted.size() != model.filteredProofs().size())
+                const bool agree =
+                    (options.order() == order || timeChange([&] { options.setOrder(order); }))
+                    && (options.reverseOrder() == reverse || timeChange([&] { options.setReverseOrder(reverse); }));
+                if (!agree)
                     return report.unmeasured(QStringLiteral("order change of the model"),
                                              QStringLiteral("the model and the bare sort disagree"));
             }

@@ -79,7 +79,7 @@ private slots:
         QFETCH(QString, property);
         QFETCH(QString, action);
         const auto made = component(type + " { " + property + ": null }");
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(type + ": made without "));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(" was made without its " + property + ":"));
         std::unique_ptr<QObject> object(made->create());
         QVERIFY2(object, qPrintable(made->errorString()));
         QVERIFY(QMetaObject::invokeMethod(object.get(), action.toLatin1().constData()));
@@ -102,7 +102,7 @@ private slots:
 
         QSignalSpy changed(object.get(), QByteArray("2" + name + "Changed()").constData());
         QVERIFY(object->setProperty(name, given));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(type + ": the " + property + " is taken at creation only"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\\." + property + " is given once"));
         object->setProperty(name, dependency(property, 1));
         QCOMPARE(object->property(name).value<QObject *>(), given.value<QObject *>());
         QCOMPARE(changed.size(), 0);

@@ -1,6 +1,5 @@
 #include "CommentFixtures.h"
 
-#include "WorkflowExtension/Components/Comments/Card/CommentCardViewModel.h"
 #include "WorkflowExtension/Components/Comments/Card/CommentViewModel.h"
 #include "WorkflowExtension/Components/Comments/List/CommentsListViewModel.h"
 #include "WorkflowExtension/Components/Comments/CommentsPanelViewModel.h"
@@ -57,18 +56,16 @@ Pin pin(std::optional<double> time, std::optional<double> duration = std::nullop
     return p;
 }
 
-// One proof's comments loaded into a panel, a list and one card with its comment view.
-struct CardFixture
+// One proof's comments loaded into a panel and a list.
+struct LoadedPanel
 {
     FakeServices fakes;
     FakeHost host;
     Environment environment{fakes.services};
     CommentsPanelViewModel panel{environment};
     CommentsListViewModel list{panel};
-    CommentCardViewModel card;
-    CommentViewModel view;
 
-    explicit CardFixture(const QList<Halvane::CommentEnvelope> &comments, const QString &cardId = QStringLiteral("c1"))
+    explicit LoadedPanel(const QList<Halvane::CommentEnvelope> &comments)
     {
         fakes.hostProxy = &host;
         panel.setSelectedStateOption(QStringLiteral("All")); // every comment listed, whatever its mark
@@ -81,10 +78,17 @@ struct CardFixture
         proof.id = QStringLiteral("p1");
         environment.selectedProofModel()->setProof(proof);
         QTRY_VERIFY(panel.groups()->count() > 0);
-        card.setPanel(&panel);
-        card.setList(&list);
-        card.setGroupId(cardId);
-        view.setCard(&card);
+    }
+};
+
+// ... and one card, made as the list makes it: with its groups already listed.
+struct CardFixture : LoadedPanel
+{
+    CommentViewModel card;
+
+    explicit CardFixture(const QList<Halvane::CommentEnvelope> &comments, const QString &cardId = QStringLiteral("c1"))
+        : LoadedPanel(comments), card(&panel, &list, cardId)
+    {
     }
 
     Halvane::CommentState listedState(const QString &id = QStringLiteral("c1")) const
@@ -145,7 +149,7 @@ private slots:
         };
 
         CardFixture f({with(comment("c1"), [&](auto &c) { c.state = state(start); })});
-        QCOMPARE(shown(f.view), start);
+        QCOMPARE(shown(f.card), start);
         if (answer == "fail")
             f.fakes.proofService.setMode(QString(), FakeProofService::Mode::Fail);
         else
@@ -153,14 +157,14 @@ private slots:
 
         StdoutCapture out;
         f.fakes.proofService.clearCalls();
-        f.view.setDone(tick);
-        QCOMPARE(shown(f.view), shownAtOnce);
+        f.card.setDone(tick);
+        QCOMPARE(shown(f.card), shownAtOnce);
         QCOMPARE(f.listedState(), state(start)); // only an answer writes the record
         QCOMPARE(f.fakes.proofService.calls().size(), 1);
         const auto &made = f.fakes.proofService.calls().first();
         QCOMPARE(made.operation + u' ' + made.arguments.join(u' '), call);
 
-        QTRY_COMPARE(shown(f.view), shownAfter);
+        QTRY_COMPARE(shown(f.card), shownAfter);
         QTRY_COMPARE(f.listedState(), state(recordAfter));
         if (!printed.isEmpty())
             QVERIFY2(out.linesSoFar().join(u'\n').contains(printed), qPrintable(out.linesSoFar().join(u'\n')));
@@ -171,63 +175,57 @@ private slots:
         CardFixture f({with(comment("c1"), [](auto &c) { c.pins = {pin(10, 3.5), pin(std::nullopt), pin(20)}; })});
         auto &moves = f.host.recording.moves;
         QVERIFY(moves.isEmpty()); // nothing moves when the card appears
-        QCOMPARE(f.view.pinCounterText(), "1 / 3");
-        QVERIFY(!f.view.previousPinEnabled());
-        QVERIFY(f.view.showsRangePair());
+        QCOMPARE(f.card.pinCounterText(), "1 / 3");
+        QVERIFY(!f.card.previousPinEnabled());
+        QVERIFY(f.card.showsRangePair());
         QVERIFY(!f.card.selected());
 
-        f.view.goToRangeEnd();
+        f.card.goToRangeEnd();
         QCOMPARE(moves, QStringList{"8100/600"});
         QVERIFY(f.card.selected());
-        f.view.goToRangeStart();
+        f.card.goToRangeStart();
         QCOMPARE(moves.last(), "6000/600");
 
-        f.view.goToRangeEnd();
+        f.card.goToRangeEnd();
         moves.clear();
-        f.view.nextPin(); // a pin without a time: the counter moves, the playhead does not
-        QCOMPARE(f.view.pinCounterText(), "2 / 3");
+        f.card.nextPin(); // a pin without a time: the counter moves, the playhead does not
+        QCOMPARE(f.card.pinCounterText(), "2 / 3");
         QVERIFY(moves.isEmpty());
-        QVERIFY(!f.view.showsRangePair());
-        QVERIFY(!f.view.isRangeStart()); // changing the pin keeps the range state
-        f.view.nextPin();
+        QVERIFY(!f.card.showsRangePair());
+        QVERIFY(!f.card.isRangeStart()); // changing the pin keeps the range state
+        f.card.nextPin();
         QCOMPARE(moves, QStringList{"12000/600"});
-        QVERIFY(!f.view.nextPinEnabled());
-        f.view.nextPin(); // at the last pin: nothing
+        QVERIFY(!f.card.nextPinEnabled());
+        f.card.nextPin(); // at the last pin: nothing
         QCOMPARE(moves.size(), 1);
-        f.view.previousPin();
-        f.view.previousPin();
+        f.card.previousPin();
+        f.card.previousPin();
         QCOMPARE(moves.last(), "6000/600"); // a pin is reached at its own time
-        QCOMPARE(f.view.pinCounterText(), "1 / 3");
+        QCOMPARE(f.card.pinCounterText(), "1 / 3");
     }
 
     void withoutTimelineStateStillChanges()
     {
         CardFixture f({with(comment("c1"), [](auto &c) { c.pins = {pin(1), pin(2, 1)}; })});
         f.host.hasTimeline = false;
-        f.view.nextPin();
-        f.view.goToRangeEnd();
-        QCOMPARE(f.view.pinCounterText(), "2 / 2");
-        QVERIFY(!f.view.isRangeStart());
+        f.card.nextPin();
+        f.card.goToRangeEnd();
+        QCOMPARE(f.card.pinCounterText(), "2 / 2");
+        QVERIFY(!f.card.isRangeStart());
         QVERIFY(f.card.selected());
         QVERIFY(f.host.recording.moves.isEmpty());
 
         f.fakes.hostProxy = nullptr; // outside a host altogether
-        f.view.goToRangeStart();
-        QVERIFY(f.view.isRangeStart());
+        f.card.goToRangeStart();
+        QVERIFY(f.card.isRangeStart());
     }
 
     void tapSelectsAndMoves()
     {
         CardFixture f({with(comment("c1"), [](auto &c) { c.mediaTime = 12.5; }),
                        with(comment("c2"), [](auto &c) { c.mediaTime = 0; }), comment("c3")});
-        CommentCardViewModel second;
-        second.setPanel(&f.panel);
-        second.setList(&f.list);
-        second.setGroupId(QStringLiteral("c2"));
-        CommentCardViewModel third;
-        third.setPanel(&f.panel);
-        third.setList(&f.list);
-        third.setGroupId(QStringLiteral("c3"));
+        CommentViewModel second(&f.panel, &f.list, QStringLiteral("c2"));
+        CommentViewModel third(&f.panel, &f.list, QStringLiteral("c3"));
         auto &moves = f.host.recording.moves;
 
         f.card.tap();
@@ -256,7 +254,7 @@ private slots:
         CardFixture f({with(comment("c1"), [](auto &c) { c.mediaTime = 1; })});
         f.card.tap();
         QVERIFY(f.card.selected());
-        f.view.setDone(true);
+        f.card.setDone(true);
         QTRY_COMPARE(f.listedState(), Halvane::CommentState::done);
         // The list still holds the comment as it was when selected.
         QVERIFY(!f.card.selected());
@@ -268,28 +266,28 @@ private slots:
     void shrunkenPinsDoNotFail()
     {
         CardFixture f({with(comment("c1"), [](auto &c) { c.pins = {pin(1), pin(2), pin(3, 2)}; })});
-        f.view.nextPin();
-        f.view.nextPin();
-        QCOMPARE(f.view.selectedPinIndex(), 2);
+        f.card.nextPin();
+        f.card.nextPin();
+        QCOMPARE(f.card.selectedPinIndex(), 2);
 
         auto group = f.card.group();
         group.mainComment.pins = {pin(5, 1)};
         f.card.writeBack(group);
         QTRY_COMPARE(f.card.group().mainComment.pins.size(), 1);
-        QVERIFY(!f.view.showsRangePair());
-        QCOMPARE(f.view.pinTimeText(), QString());
+        QVERIFY(!f.card.showsRangePair());
+        QCOMPARE(f.card.pinTimeText(), QString());
         f.host.recording.moves.clear();
-        f.view.goToRangeEnd();
+        f.card.goToRangeEnd();
         QVERIFY(f.host.recording.moves.isEmpty());
-        f.view.previousPin(); // back within the list
-        QCOMPARE(f.view.pinCounterText(), "2 / 1");
+        f.card.previousPin(); // back within the list
+        QCOMPARE(f.card.pinCounterText(), "2 / 1");
     }
 
     void canReplyFollowsTheProof()
     {
         CardFixture f({comment("c1")});
         QVERIFY(f.card.canReply()); // absent permission counts as allowed
-        QSignalSpy spy(&f.card, &CommentCardViewModel::canReplyChanged);
+        QSignalSpy spy(&f.card, &CommentViewModel::canReplyChanged);
         Halvane::Proof proof = *f.environment.selectedProofModel()->proof();
         proof.canAddCommentReplies = false;
         f.environment.selectedProofModel()->setProof(proof);

@@ -1,7 +1,7 @@
 #include "CommentFixtures.h"
 
 #include "WorkflowExtension/Components/Comments/Attachments/AttachmentsListViewModel.h"
-#include "WorkflowExtension/Components/Comments/Card/CommentCardViewModel.h"
+#include "WorkflowExtension/Components/Comments/Card/CommentViewModel.h"
 #include "WorkflowExtension/Components/Comments/List/CommentsListViewModel.h"
 #include "WorkflowExtension/Components/Comments/CommentsPanelViewModel.h"
 #include "WorkflowExtension/Components/Comments/Reply/ReplyCommentViewModel.h"
@@ -39,19 +39,15 @@ Halvane::Session sessionOf(const QString &teamId)
     return s;
 }
 
-// The proof p1 with a main comment c1 (page 1) and its replies, loaded into a panel, with one card
-// for c1 and its composer.
-struct ReplyFixture
+// The proof p1 with a main comment c1 (page 1) and its replies, loaded into a panel.
+struct LoadedPanel
 {
     FakeServices fakes;
     Environment environment{fakes.services};
     CommentsPanelViewModel panel{environment};
     CommentsListViewModel list{panel};
-    CommentCardViewModel card;
-    ReplyCommentViewModel composer;
-    QTemporaryDir folder;
 
-    explicit ReplyFixture(CommentEnvelope main = comment(QStringLiteral("c1")), QList<CommentEnvelope> replies = {})
+    LoadedPanel(CommentEnvelope main, const QList<CommentEnvelope> &replies)
     {
         panel.setSelectedStateOption(QStringLiteral("All"));
         fakes.proofService.comments.clear();
@@ -67,10 +63,19 @@ struct ReplyFixture
         proof.teamId = QStringLiteral("t1");
         environment.selectedProofModel()->setProof(proof);
         QTRY_VERIFY(panel.groups()->count() > 0);
-        card.setPanel(&panel);
-        card.setList(&list);
-        card.setGroupId(main.id);
-        composer.setCard(&card);
+    }
+};
+
+// ... with one card for c1 and its composer.
+struct ReplyFixture : LoadedPanel
+{
+    CommentViewModel card;
+    ReplyCommentViewModel composer{&card};
+    QTemporaryDir folder;
+
+    explicit ReplyFixture(const CommentEnvelope &main = comment(QStringLiteral("c1")), const QList<CommentEnvelope> &replies = {})
+        : LoadedPanel(main, replies), card(&panel, &list, main.id)
+    {
     }
 
     // Picks files named as given, as the open panel would hand them over.
@@ -109,17 +114,19 @@ struct SheetFixture
     FakeServices fakes;
     Environment environment{fakes.services};
     ReplyViewModel host;
-    AttachmentsListViewModel sheet;
+    AttachmentsListViewModel sheet{&environment, &host};
     QList<FakeProofService::DownloadCallbacks> presses;
 
-    explicit SheetFixture(const QList<QVFile> &files)
+    static CommentEnvelope replyWith(const QList<QVFile> &files)
     {
         CommentEnvelope reply = comment(QStringLiteral("r1"), QStringLiteral("c1"));
         reply.attachments = files;
-        host.setReply(reply);
+        return reply;
+    }
+
+    explicit SheetFixture(const QList<QVFile> &files) : host(replyWith(files))
+    {
         host.setShowAttachmentsSheet(true);
-        sheet.setEnvironment(&environment);
-        sheet.setHost(&host);
         fakes.proofService.downloadHandler = [this](const FakeProofService::DownloadCallbacks &callbacks) {
             presses.append(callbacks);
         };
@@ -621,8 +628,7 @@ private slots:
     {
         ReplyFixture f(comment(QStringLiteral("c1")),
                        {comment(QStringLiteral("r1"), QStringLiteral("c1")), comment(QStringLiteral("r2"), QStringLiteral("c1"))});
-        ReplyRowsModel rows;
-        rows.setCard(&f.card);
+        const ReplyRowsModel &rows = *f.card.replyRows();
         QCOMPARE(rows.rowCount(), 2);
         const auto replyAt = [&](int row) {
             return rows.data(rows.index(row), ReplyRowsModel::ReplyRole).value<CommentEnvelope>();
@@ -649,10 +655,9 @@ private slots:
 
     void replyView()
     {
-        ReplyViewModel view;
         CommentEnvelope reply = comment(QStringLiteral("r1"), QStringLiteral("c1"));
         reply.attachments = {file("f1", "a.pdf"), file("f2", "b.pdf")};
-        view.setReplyValue(QVariant::fromValue(reply));
+        ReplyViewModel view(reply);
         QCOMPARE(view.attachmentsLabel(), QStringLiteral("Attachments (2)"));
         QCOMPARE(view.attachmentsLabelWidth(), 115);
         QCOMPARE(view.attachmentsSheetWidth(), 505);

@@ -5,6 +5,7 @@
 #include "ProofsModel.h"
 #include "ThumbnailPrefetch.h"
 
+#include "WorkflowExtension/Components/Comments/GivenOnce.h"
 #include "WorkflowExtension/Components/ProofCard/ProofTileActions.h"
 #include "WorkflowExtension/Components/ProofCard/ProofTilesModel.h"
 #include "WorkflowExtension/Controllers/Environment.h"
@@ -38,13 +39,8 @@ InboxViewModel::~InboxViewModel()
 
 void InboxViewModel::setDashboard(DashboardViewModel *dashboard)
 {
-    if (dashboard == m_dashboard)
+    if (!writeGivenOnce(this, m_complete || m_dashboard, m_dashboard, dashboard, "dashboard"))
         return;
-    if (m_complete || m_dashboard) {
-        qWarning("InboxViewModel: the dashboard is taken at creation only; this one is ignored");
-        return;
-    }
-    m_dashboard = dashboard;
     // At once, not at completion: a grid view given its tiles after it has completed starts
     // with no current tile.
     setUp();
@@ -54,7 +50,7 @@ void InboxViewModel::componentComplete()
 {
     m_complete = true;
     if (!m_dashboard)
-        qWarning("InboxViewModel: made without a dashboard; the grid stays empty");
+        warnMissingDependency(this, "dashboard");
 }
 
 void InboxViewModel::setUp()

@@ -1,5 +1,6 @@
 #include "DownloadProgressDialogModel.h"
 
+#include "WorkflowExtension/Components/Comments/GivenOnce.h"
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Extensions/WholePercent.h"
 #include "Platform/NotificationCenter.h"
@@ -13,13 +14,8 @@ DownloadProgressDialogModel::DownloadProgressDialogModel(Environment &environmen
 
 void DownloadProgressDialogModel::setEnvironment(Environment *environment)
 {
-    if (environment == m_environment)
+    if (!writeGivenOnce(this, m_complete, m_environment, environment, "environment"))
         return;
-    if (m_complete) {
-        qWarning("DownloadProgressDialogModel: the environment is taken at creation only; this one is ignored");
-        return;
-    }
-    m_environment = environment;
     emit environmentChanged();
 }
 
@@ -27,7 +23,7 @@ void DownloadProgressDialogModel::componentComplete()
 {
     m_complete = true;
     if (!m_environment)
-        qWarning("DownloadProgressDialogModel: made without an environment; it shows no progress");
+        warnMissingDependency(this, "environment");
 }
 
 void DownloadProgressDialogModel::setProgress(double progress)

@@ -1,36 +1,54 @@
 #include "WorkflowExtension/Components/Comments/Attachments/AttachmentsListViewModel.h"
 
+#include "WorkflowExtension/Components/Comments/GivenOnce.h"
 #include "WorkflowExtension/Controllers/Environment.h"
 
 using namespace Halvane;
 
 AttachmentsListViewModel::AttachmentsListViewModel(QObject *parent) : QAbstractListModel(parent) {}
 
+AttachmentsListViewModel::AttachmentsListViewModel(Environment *environment, AttachmentsHost *host, QObject *parent)
+    : QAbstractListModel(parent), m_environment(environment), m_host(host)
+{
+    componentComplete();
+}
+
+void AttachmentsListViewModel::componentComplete()
+{
+    m_complete = true;
+    wire();
+    if (!m_environment)
+        warnMissingDependency(this, "environment");
+    else if (!m_host)
+        warnMissingDependency(this, "host");
+}
+
+void AttachmentsListViewModel::wire()
+{
+    if (m_wired || !m_environment || !m_host)
+        return;
+    m_wired = true;
+    beginResetModel();
+    for (const QVFile &file : m_host->attachmentFiles())
+        m_items.append(std::make_shared<FileItem>(file));
+    endResetModel();
+    emit checksChanged();
+}
+
 void AttachmentsListViewModel::setEnvironment(Environment *environment)
 {
-    if (m_environment == environment)
-        return;
-    m_environment = environment;
-    emit bindingsChanged();
+    if (writeGivenOnce(this, m_complete || m_wired, m_environment, environment, "environment")) {
+        emit bindingsChanged();
+        wire();
+    }
 }
 
 void AttachmentsListViewModel::setHost(AttachmentsHost *host)
 {
-    if (m_host == host)
-        return;
-    m_host = host;
-    setAttachments(host ? host->attachmentFiles() : QList<QVFile>());
-    emit bindingsChanged();
-}
-
-void AttachmentsListViewModel::setAttachments(const QList<QVFile> &attachments)
-{
-    beginResetModel();
-    m_items.clear();
-    for (const QVFile &file : attachments)
-        m_items.append(std::make_shared<FileItem>(file));
-    endResetModel();
-    emit checksChanged();
+    if (writeGivenOnce(this, m_complete || m_wired, m_host, host, "host")) {
+        emit bindingsChanged();
+        wire();
+    }
 }
 
 int AttachmentsListViewModel::rowCount(const QModelIndex &parent) const
@@ -118,6 +136,7 @@ void AttachmentsListViewModel::announceChecks()
 
 void AttachmentsListViewModel::cancel()
 {
+    // The host may be gone before its sheet on teardown.
     if (m_host)
         m_host->setShowAttachmentsSheet(false);
 }
@@ -125,7 +144,7 @@ void AttachmentsListViewModel::cancel()
 void AttachmentsListViewModel::download()
 {
     const QStringList ids = checkedIds();
-    if (ids.isEmpty() || !m_environment || !m_host)
+    if (ids.isEmpty() || !m_host)
         return;
     m_host->download().start(m_environment->services(), ids);
 }

@@ -8,6 +8,7 @@
 
 #include <QAbstractListModel>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -16,29 +17,34 @@
 // The attachments sheet's table: one row per attachment of the host's comment or reply, all
 // unchecked at first, with "Select All", "Unselect All", a tap on a name or type toggling every row
 // of that file, and "Download" for the checked files. Roles: fileId, fileName, fileExtention,
-// checked. Main thread only.
-class AttachmentsListViewModel : public QAbstractListModel
+// checked. The services and the host are given at creation (QML: required properties); the rows
+// are the host's attachments as they were then. Main thread only.
+class AttachmentsListViewModel : public QAbstractListModel, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_MOC_INCLUDE("WorkflowExtension/Controllers/Environment.h")
-    // Set once by the sheet: the services, and the view whose attachments are listed.
-    Q_PROPERTY(Environment *environment READ environment WRITE setEnvironment NOTIFY bindingsChanged FINAL)
-    Q_PROPERTY(AttachmentsHost *host READ host WRITE setHost NOTIFY bindingsChanged FINAL)
+    // The services, and the view whose attachments are listed.
+    Q_PROPERTY(Environment *environment READ environment WRITE setEnvironment NOTIFY bindingsChanged REQUIRED FINAL)
+    Q_PROPERTY(AttachmentsHost *host READ host WRITE setHost NOTIFY bindingsChanged REQUIRED FINAL)
     Q_PROPERTY(bool downloadEnabled READ downloadEnabled NOTIFY checksChanged FINAL)
 
 public:
     enum Role { FileIdRole = Qt::UserRole + 1, FileNameRole, FileExtentionRole, CheckedRole };
 
+    // For QML, which writes the required properties and then completes the model.
     explicit AttachmentsListViewModel(QObject *parent = nullptr);
+    // Whole at once.
+    AttachmentsListViewModel(Environment *environment, AttachmentsHost *host, QObject *parent = nullptr);
+
+    void classBegin() override {}
+    void componentComplete() override;
 
     Environment *environment() const { return m_environment; }
     void setEnvironment(Environment *environment);
     AttachmentsHost *host() const { return m_host; }
-    // Takes the host's attachments once.
     void setHost(AttachmentsHost *host);
-    // The rows, for a host that is not a view (tests).
-    void setAttachments(const QList<Halvane::QVFile> &attachments);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -64,8 +70,13 @@ signals:
 
 private:
     void checkAll(bool checked);
+    // Takes the host's attachments once, as soon as the dependencies are in (while QML creates the
+    // model, so the table's first layout has its rows); a model completed without them stays empty.
+    void wire();
     void announceChecks();
 
+    bool m_complete = false;
+    bool m_wired = false;
     QPointer<Environment> m_environment;
     QPointer<AttachmentsHost> m_host;
     QList<std::shared_ptr<Halvane::FileItem>> m_items;

@@ -1,6 +1,5 @@
 # The comment card: the main comment with its marks, pins, ranges and playhead moves.
 target_sources(QuorvellaExtensionCore PRIVATE
-    Components/Comments/Card/CommentCardViewModel.cpp Components/Comments/Card/CommentCardViewModel.h
     Components/Comments/Card/CommentRules.cpp Components/Comments/Card/CommentRules.h
     Components/Comments/Card/CommentViewModel.cpp Components/Comments/Card/CommentViewModel.h
     Components/Comments/Card/Playhead.cpp Components/Comments/Card/Playhead.h

@@ -38,7 +38,7 @@ Item {
     Keys.onEnterPressed: (event) => card.tapFromKeys(event)
     Keys.onSpacePressed: (event) => card.tapFromKeys(event)
 
-    CommentCardViewModel {
+    CommentViewModel {
         id: model
         panel: card.commentsPanel
         list: card.commentsList
@@ -70,21 +70,19 @@ Item {
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             textWidth: card.width - 16 - 16
-            card: model
+            viewModel: model
             attachmentsSheet: Component {
                 AttachmentsSheet {
-                    host: commentView.viewModel
+                    host: card.viewModel
                     environment: card.viewModel.environment
-                    sheetWidth: commentView.viewModel.attachmentsSheetWidth
+                    sheetWidth: card.viewModel.attachmentsSheetWidth
                 }
             }
         }
 
         // Replies: each under a divider, indented; a row lasts while its reply stays the same.
         Repeater {
-            model: ReplyRowsModel {
-                card: model
-            }
+            model: card.viewModel.replyRows
             delegate: ColumnLayout {
                 id: replyRow
                 required property var reply

@@ -8,8 +8,8 @@ import Quorvella.Extension
 ColumnLayout {
     id: view
 
-    required property CommentCardViewModel card
-    readonly property alias viewModel: model
+    // The card's comment view-model.
+    required property CommentViewModel viewModel
     // The attachments sheet's place; the sheet itself is laid in by the attachments list.
     property Component attachmentsSheet
     // The width its text wraps at: the view's own, known before the layouts arrange (the card's
@@ -18,18 +18,13 @@ ColumnLayout {
 
     spacing: 6
 
-    CommentViewModel {
-        id: model
-        card: view.card
-    }
-
     // The header.
     RowLayout {
         Layout.fillWidth: true
         spacing: 6
         Image {
             objectName: "privateMarker"
-            visible: model.isPrivate
+            visible: view.viewModel.isPrivate
             Layout.preferredWidth: 16
             Layout.preferredHeight: 12
             sourceSize: Qt.size(32, 24)
@@ -45,7 +40,7 @@ ColumnLayout {
             objectName: "authorEmail"
             Layout.fillWidth: true
             bottomPadding: 1
-            text: model.authorEmail
+            text: view.viewModel.authorEmail
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -56,37 +51,37 @@ ColumnLayout {
             HoverHandler {
                 id: emailHover
             }
-            ToolTip.visible: emailHover.hovered && model.authorEmail.length > 0
-            ToolTip.text: model.authorEmail
+            ToolTip.visible: emailHover.hovered && view.viewModel.authorEmail.length > 0
+            ToolTip.text: view.viewModel.authorEmail
             ToolTip.delay: 600
         }
         MarkCheckBox {
-            objectName: "todoCheckBox_" + view.card.groupId
-            visible: !model.isPrivate
+            objectName: "todoCheckBox_" + view.viewModel.groupId
+            visible: !view.viewModel.isPrivate
             text: "To-do"
-            shownChecked: model.todoChecked
+            shownChecked: view.viewModel.todoChecked
             accent: Theme.red
             enabled: false
         }
         MarkCheckBox {
-            objectName: "doneCheckBox_" + view.card.groupId
-            visible: !model.isPrivate
+            objectName: "doneCheckBox_" + view.viewModel.groupId
+            visible: !view.viewModel.isPrivate
             text: "Done"
-            shownChecked: model.doneChecked
+            shownChecked: view.viewModel.doneChecked
             accent: Theme.quorvellaGreen
-            enabled: !model.doneDisabled
-            onToggledTo: (isOn) => model.setDone(isOn)
+            enabled: !view.viewModel.doneDisabled
+            onToggledTo: (isOn) => view.viewModel.setDone(isOn)
         }
     }
 
     // The time line: the selected pin's time and the comment's age, or a blank that keeps the height.
     Row {
-        objectName: "timeLine_" + view.card.groupId
+        objectName: "timeLine_" + view.viewModel.groupId
         Layout.fillWidth: true
         spacing: 6
         Label {
             anchors.verticalCenter: parent.verticalCenter
-            text: model.hasPins ? model.pinTimeText : " "
+            text: view.viewModel.hasPins ? view.viewModel.pinTimeText : " "
             textFormat: Text.PlainText
             font.family: Theme.font.subheadline.family
             font.pixelSize: Theme.font.subheadline.pixelSize
@@ -94,7 +89,7 @@ ColumnLayout {
             color: Theme.secondaryText
         }
         Rectangle {
-            visible: model.hasPins
+            visible: view.viewModel.hasPins
             anchors.verticalCenter: parent.verticalCenter
             width: 4
             height: 4
@@ -102,9 +97,9 @@ ColumnLayout {
             color: Theme.secondaryText
         }
         Label {
-            visible: model.hasPins
+            visible: view.viewModel.hasPins
             anchors.verticalCenter: parent.verticalCenter
-            text: model.ageText
+            text: view.viewModel.ageText
             textFormat: Text.PlainText
             font.family: Theme.font.subheadline.family
             font.pixelSize: Theme.font.subheadline.pixelSize
@@ -121,10 +116,10 @@ ColumnLayout {
         HTMLTextView {
             id: commentText
             width: view.textWidth
-            environment: view.card.environment
-            htmlText: model.htmlText
-            text: model.text
-            onTapped: view.card.tap()
+            environment: view.viewModel.environment
+            htmlText: view.viewModel.htmlText
+            text: view.viewModel.text
+            onTapped: view.viewModel.tap()
         }
     }
 
@@ -137,30 +132,30 @@ ColumnLayout {
 
         AttachmentsButton {
             objectName: "attachmentsButton"
-            visible: model.attachmentCount >= 1
+            visible: view.viewModel.attachmentCount >= 1
             Layout.rightMargin: -4
-            label: model.attachmentsLabel
-            labelWidth: model.attachmentsLabelWidth
-            downloading: model.isDownloadingAttachments
-            progress: model.downloadProgress
-            onClicked: model.showAttachmentsSheet = !model.showAttachmentsSheet
+            label: view.viewModel.attachmentsLabel
+            labelWidth: view.viewModel.attachmentsLabelWidth
+            downloading: view.viewModel.isDownloadingAttachments
+            progress: view.viewModel.downloadProgress
+            onClicked: view.viewModel.showAttachmentsSheet = !view.viewModel.showAttachmentsSheet
         }
         Row {
             objectName: "pinsRow"
-            visible: model.showsPinsRow
+            visible: view.viewModel.showsPinsRow
             Layout.rightMargin: -4
             spacing: 2
             RowButton {
                 objectName: "previousPin"
                 symbol: "chevron.left"
                 toolTip: "Previous pin"
-                enabled: model.previousPinEnabled
-                onClicked: model.previousPin()
+                enabled: view.viewModel.previousPinEnabled
+                onClicked: view.viewModel.previousPin()
             }
             Label {
                 objectName: "pinCounter"
                 anchors.verticalCenter: parent.verticalCenter
-                text: model.pinCounterText
+                text: view.viewModel.pinCounterText
                 textFormat: Text.PlainText
                 font.family: Theme.font.subheadline.family
                 font.pixelSize: Theme.font.subheadline.pixelSize
@@ -171,13 +166,13 @@ ColumnLayout {
                 objectName: "nextPin"
                 symbol: "chevron.right"
                 toolTip: "Next pin"
-                enabled: model.nextPinEnabled
-                onClicked: model.nextPin()
+                enabled: view.viewModel.nextPinEnabled
+                onClicked: view.viewModel.nextPin()
             }
         }
         Row {
             objectName: "rangePair"
-            visible: model.showsRangePair
+            visible: view.viewModel.showsRangePair
             spacing: 0
             RowButton {
                 objectName: "rangeStart"
@@ -185,8 +180,8 @@ ColumnLayout {
                 symbolWidth: 11
                 symbolHeight: 9
                 toolTip: "Go to range\u2019s start"
-                enabled: !model.isRangeStart
-                onClicked: model.goToRangeStart()
+                enabled: !view.viewModel.isRangeStart
+                onClicked: view.viewModel.goToRangeStart()
             }
             RowButton {
                 objectName: "rangeEnd"
@@ -194,8 +189,8 @@ ColumnLayout {
                 symbolWidth: 11
                 symbolHeight: 9
                 toolTip: "Go to range\u2019s end"
-                enabled: model.isRangeStart
-                onClicked: model.goToRangeEnd()
+                enabled: view.viewModel.isRangeStart
+                onClicked: view.viewModel.goToRangeEnd()
             }
         }
         Item {
@@ -203,13 +198,13 @@ ColumnLayout {
         }
         AgreesBadge {
             objectName: "agreesBadge"
-            visible: model.agreeCount >= 1
-            count: model.agreeCount
+            visible: view.viewModel.agreeCount >= 1
+            count: view.viewModel.agreeCount
         }
     }
 
     Loader {
-        active: model.showAttachmentsSheet && view.attachmentsSheet !== null
+        active: view.viewModel.showAttachmentsSheet && view.attachmentsSheet !== null
         sourceComponent: view.attachmentsSheet
     }
 }

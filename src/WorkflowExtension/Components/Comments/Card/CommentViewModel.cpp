@@ -1,8 +1,12 @@
 #include "WorkflowExtension/Components/Comments/Card/CommentViewModel.h"
 
-#include "WorkflowExtension/Components/Comments/Card/CommentCardViewModel.h"
 #include "WorkflowExtension/Components/Comments/Card/CommentRules.h"
 #include "WorkflowExtension/Components/Comments/Card/Playhead.h"
+#include "WorkflowExtension/Components/Comments/CommentsPanelViewModel.h"
+#include "WorkflowExtension/Components/Comments/GivenOnce.h"
+#include "WorkflowExtension/Components/Comments/List/CommentGroupsModel.h"
+#include "WorkflowExtension/Components/Comments/List/CommentsListViewModel.h"
+#include "WorkflowExtension/Components/Comments/Reply/ReplyViewModel.h"
 
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Models/SelectedProofModel.h"
@@ -14,59 +18,144 @@
 
 using namespace Halvane;
 
-namespace {
-
-const CommentEnvelope noComment;
-
-} // namespace
-
-CommentViewModel::CommentViewModel(QObject *parent) : AttachmentsHost(parent) {}
-
-void CommentViewModel::setCard(CommentCardViewModel *card)
+CommentViewModel::CommentViewModel(QObject *parent)
+    : AttachmentsHost(parent), m_replyRows(new ReplyRowsModel(*this, this))
 {
-    if (m_card == card)
-        return;
-    for (const auto &connection : std::as_const(m_connections))
-        disconnect(connection);
-    m_connections.clear();
-    m_card = card;
-    if (card) {
-        takeInitialState();
-        m_connections.append(connect(card, &CommentCardViewModel::groupChanged, this, [this] {
-            takeInitialState();
-            emit commentChanged();
-            emit pinChanged();
-        }));
-        if (const auto env = card->environment()) {
-            const auto selected = env->selectedProofModel();
-            m_connections.append(connect(selected, &SelectedProofModel::proofChanged, this,
-                                         &CommentViewModel::doneDisabledChanged));
-            m_connections.append(connect(selected, &SelectedProofModel::proofWorkflowChanged, this,
-                                         &CommentViewModel::doneDisabledChanged));
-            m_connections.append(connect(&env->services().sessionStore, &SessionStore::sessionChanged, this,
-                                         &CommentViewModel::doneDisabledChanged));
-        }
-    }
-    emit cardChanged();
-    emit commentChanged();
-    emit commentStateChanged();
-    emit doneDisabledChanged();
-    emit pinChanged();
 }
 
-void CommentViewModel::takeInitialState()
+CommentViewModel::CommentViewModel(CommentsPanelViewModel *panel, CommentsListViewModel *list, const QString &groupId,
+                                   QObject *parent)
+    : AttachmentsHost(parent), m_panel(panel), m_list(list), m_groupId(groupId),
+      m_replyRows(new ReplyRowsModel(*this, this))
 {
+    componentComplete();
+}
+
+CommentViewModel::~CommentViewModel() = default;
+
+void CommentViewModel::componentComplete()
+{
+    m_complete = true;
+    wire();
+    if (!m_panel)
+        warnMissingDependency(this, "panel");
+    else if (!m_list)
+        warnMissingDependency(this, "list");
+    else if (m_groupId.isEmpty())
+        warnMissingDependency(this, "groupId");
+    else if (!m_wired)
+        warnMissingDependency(this, "panel's environment");
+}
+
+void CommentViewModel::wire()
+{
+    if (m_wired || !m_panel || !m_list || m_groupId.isEmpty() || !m_panel->environment())
+        return;
+    m_environment = m_panel->environment();
+    m_wired = true;
+
+    // Only this card's row matters; other rows' changes pass it by.
+    const auto groups = m_panel->groups();
+    connect(groups, &QAbstractItemModel::dataChanged, this,
+            [this, groups](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+                    if (groups->groupAt(row).mainComment.id == m_groupId) {
+                        refreshGroup();
+                        return;
+                    }
+                }
+            });
+    connect(m_list, &CommentsListViewModel::selectedCommentChanged, this, &CommentViewModel::selectedChanged);
+    const auto selectedProof = m_environment->selectedProofModel();
+    connect(selectedProof, &SelectedProofModel::proofChanged, this, &CommentViewModel::canReplyChanged);
+    connect(selectedProof, &SelectedProofModel::proofChanged, this, &CommentViewModel::doneDisabledChanged);
+    connect(selectedProof, &SelectedProofModel::proofWorkflowChanged, this, &CommentViewModel::doneDisabledChanged);
+    connect(&m_environment->services().sessionStore, &SessionStore::sessionChanged, this,
+            &CommentViewModel::doneDisabledChanged);
+
+    refreshGroup();
+    emit canReplyChanged();
+    emit selectedChanged();
+    emit doneDisabledChanged();
+}
+
+void CommentViewModel::setPanel(CommentsPanelViewModel *panel)
+{
+    if (writeGivenOnce(this, m_complete || m_wired, m_panel, panel, "panel")) {
+        emit bindingsChanged();
+        wire();
+    }
+}
+
+void CommentViewModel::setList(CommentsListViewModel *list)
+{
+    if (writeGivenOnce(this, m_complete || m_wired, m_list, list, "list")) {
+        emit bindingsChanged();
+        wire();
+    }
+}
+
+void CommentViewModel::setGroupId(const QString &groupId)
+{
+    if (writeGivenOnce(this, m_complete || m_wired, m_groupId, groupId, "groupId")) {
+        emit bindingsChanged();
+        wire();
+    }
+}
+
+Environment *CommentViewModel::environment() const
+{
+    return m_panel ? m_panel->environment() : nullptr;
+}
+
+void CommentViewModel::refreshGroup()
+{
+    const auto listed = m_panel ? m_panel->groups()->group(m_groupId) : std::nullopt;
+    if (!listed || *listed == m_group)
+        return;
+    m_group = *listed;
     // The mark shown starts from the comment as first seen; later changes of the record made
     // elsewhere do not reach it while the card stays.
-    if (m_stateTaken || comment().id.isEmpty())
-        return;
-    m_stateTaken = true;
-    setCommentState(comment().state);
+    if (!m_stateTaken) {
+        m_stateTaken = true;
+        setCommentState(comment().state);
+    }
+    emit groupChanged();
+    emit pinChanged();
+    emit selectedChanged();
 }
 
-const CommentEnvelope &CommentViewModel::comment() const
+void CommentViewModel::writeBack(const CommentGroup &group)
 {
-    return m_card ? m_card->group().mainComment : noComment;
+    if (m_panel)
+        m_panel->writeBackGroup(group);
+}
+
+bool CommentViewModel::selected() const
+{
+    return m_wired && m_list && m_list->selectedComment() && *m_list->selectedComment() == m_group.mainComment;
+}
+
+bool CommentViewModel::canReply() const
+{
+    return m_wired && CommentRules::canReply(m_environment->selectedProofModel()->proof());
+}
+
+void CommentViewModel::tap()
+{
+    if (!m_wired || !m_list || selected())
+        return;
+    m_list->setSelectedComment(m_group.mainComment);
+    const auto &selectedComment = m_list->selectedComment();
+    if (!selectedComment || !selectedComment->mediaTime)
+        return;
+    Playhead::moveTo(m_environment->services(), *selectedComment->mediaTime);
+}
+
+void CommentViewModel::select()
+{
+    if (m_wired && m_list)
+        m_list->setSelectedComment(m_group.mainComment);
 }
 
 QString CommentViewModel::pinTimeText() const
@@ -81,14 +170,14 @@ QString CommentViewModel::ageText() const
 
 bool CommentViewModel::doneDisabled() const
 {
-    const auto env = m_card ? m_card->environment() : nullptr;
-    if (!env)
+    if (!m_wired)
         return false;
-    const auto selected = env->selectedProofModel();
+    const auto selectedProof = m_environment->selectedProofModel();
     std::optional<QString> userId;
-    if (const auto &session = env->services().sessionStore.session())
+    if (const auto &session = m_environment->services().sessionStore.session())
         userId = session->user.id;
-    return CommentRules::disableDoneCheckbox(selected->proof(), selected->proofWorkflow().has_value(), userId);
+    return CommentRules::disableDoneCheckbox(selectedProof->proof(), selectedProof->proofWorkflow().has_value(),
+                                             userId);
 }
 
 QString CommentViewModel::attachmentsLabel() const
@@ -128,11 +217,10 @@ void CommentViewModel::setDone(bool isOn)
 
 void CommentViewModel::handleToggleChange(bool isOn, CommentState newState, CommentState prevState)
 {
-    const auto env = m_card ? m_card->environment() : nullptr;
     setCommentState(isOn ? newState : CommentState::unmarked);
-    if (!env)
+    if (!m_wired)
         return;
-    auto &service = env->services().proofService;
+    auto &service = m_environment->services().proofService;
     const QString commentId = comment().id;
     if (isOn) {
         service.markCommentAs(
@@ -164,11 +252,9 @@ void CommentViewModel::handleToggleChange(bool isOn, CommentState newState, Comm
 
 void CommentViewModel::adoptReportedState(CommentState reported)
 {
-    if (!m_card)
-        return;
-    auto group = m_card->group();
+    auto group = m_group;
     group.mainComment.state = reported;
-    m_card->writeBack(group);
+    writeBack(group);
 }
 
 void CommentViewModel::setCommentState(CommentState state)
@@ -184,8 +270,7 @@ void CommentViewModel::previousPin()
     if (m_selectedPinIndex <= 0)
         return;
     setSelectedPinIndex(m_selectedPinIndex - 1);
-    if (m_card)
-        m_card->select();
+    select();
 }
 
 void CommentViewModel::nextPin()
@@ -193,22 +278,19 @@ void CommentViewModel::nextPin()
     if (m_selectedPinIndex + 1 >= comment().pins.size())
         return;
     setSelectedPinIndex(m_selectedPinIndex + 1);
-    if (m_card)
-        m_card->select();
+    select();
 }
 
 void CommentViewModel::goToRangeStart()
 {
     setRangeStart(true);
-    if (m_card)
-        m_card->select();
+    select();
 }
 
 void CommentViewModel::goToRangeEnd()
 {
     setRangeStart(false);
-    if (m_card)
-        m_card->select();
+    select();
 }
 
 void CommentViewModel::setSelectedPinIndex(int index)
@@ -232,7 +314,6 @@ void CommentViewModel::setRangeStart(bool rangeStart)
 
 void CommentViewModel::moveTo(std::optional<double> seconds) const
 {
-    const auto env = m_card ? m_card->environment() : nullptr;
-    if (seconds && env)
-        Playhead::moveTo(env->services(), *seconds);
+    if (seconds && m_wired)
+        Playhead::moveTo(m_environment->services(), *seconds);
 }

@@ -1,6 +1,7 @@
 #include "WorkflowExtension/Components/Comments/Details/ProofDetailsCardViewModel.h"
 
 #include "WorkflowExtension/Components/Comments/Details/ProofDetailsCard.h"
+#include "WorkflowExtension/Components/Comments/GivenOnce.h"
 #include "WorkflowExtension/Components/UploadNewVersion.h"
 
 #include "WorkflowExtension/Controllers/Environment.h"
@@ -27,13 +28,8 @@ ProofDetailsCardViewModel::ProofDetailsCardViewModel(Environment &environment, Q
 
 void ProofDetailsCardViewModel::setEnvironment(Environment *environment)
 {
-    if (environment == m_environment)
+    if (!writeGivenOnce(this, m_complete, m_environment, environment, "environment"))
         return;
-    if (m_complete) {
-        qWarning("ProofDetailsCardViewModel: the environment is taken at creation only; this one is ignored");
-        return;
-    }
-    m_environment = environment;
     emit environmentChanged();
 }
 
@@ -41,7 +37,7 @@ void ProofDetailsCardViewModel::componentComplete()
 {
     m_complete = true;
     if (!m_environment) {
-        qWarning("ProofDetailsCardViewModel: made without an environment; the card stays empty");
+        warnMissingDependency(this, "environment");
         return;
     }
     wire();

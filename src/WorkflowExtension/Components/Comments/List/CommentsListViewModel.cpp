@@ -2,6 +2,7 @@
 
 #include "WorkflowExtension/Components/Comments/List/CommentsListRules.h"
 #include "WorkflowExtension/Components/Comments/CommentsPanelViewModel.h"
+#include "WorkflowExtension/Components/Comments/GivenOnce.h"
 
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Models/SelectedProofModel.h"
@@ -20,13 +21,8 @@ CommentsListViewModel::CommentsListViewModel(CommentsPanelViewModel &panel, QObj
 
 void CommentsListViewModel::setPanel(CommentsPanelViewModel *panel)
 {
-    if (panel == m_panel)
+    if (!writeGivenOnce(this, m_complete, m_panel, panel, "panel"))
         return;
-    if (m_complete) {
-        qWarning("CommentsListViewModel: the panel is taken at creation only; this one is ignored");
-        return;
-    }
-    m_panel = panel;
     emit panelChanged();
     emit bannersChanged();
 }
@@ -35,7 +31,7 @@ void CommentsListViewModel::componentComplete()
 {
     m_complete = true;
     if (!m_panel) {
-        qWarning("CommentsListViewModel: made without a panel; the banners stay hidden");
+        warnMissingDependency(this, "panel");
         return;
     }
     wire();

@@ -11,7 +11,7 @@ import Quorvella.Extension
 Item {
     id: composer
 
-    required property CommentCardViewModel card
+    required property CommentViewModel card
     readonly property alias viewModel: composerModel
 
     // Open, the box reaches 16 beyond this item on every side.

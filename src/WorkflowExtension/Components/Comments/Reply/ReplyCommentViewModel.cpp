@@ -1,6 +1,7 @@
 #include "WorkflowExtension/Components/Comments/Reply/ReplyCommentViewModel.h"
 
-#include "WorkflowExtension/Components/Comments/Card/CommentCardViewModel.h"
+#include "WorkflowExtension/Components/Comments/Card/CommentViewModel.h"
+#include "WorkflowExtension/Components/Comments/GivenOnce.h"
 
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Controllers/ExtensionServices.h"
@@ -38,31 +39,47 @@ ReplyCommentViewModel::ReplyCommentViewModel(QObject *parent)
 {
 }
 
-void ReplyCommentViewModel::setCard(CommentCardViewModel *card)
+ReplyCommentViewModel::ReplyCommentViewModel(CommentViewModel *card, QObject *parent)
+    : QObject(parent), m_card(card), m_clock(&QDateTime::currentDateTimeUtc)
 {
-    if (m_card == card)
+    componentComplete();
+}
+
+void ReplyCommentViewModel::componentComplete()
+{
+    m_complete = true;
+    wire();
+    if (!m_card)
+        warnMissingDependency(this, "card");
+    else if (!m_wired)
+        warnMissingDependency(this, "card's environment");
+}
+
+void ReplyCommentViewModel::wire()
+{
+    if (m_wired || !m_card || !m_card->environment())
         return;
-    for (const auto &connection : std::as_const(m_connections))
-        disconnect(connection);
-    m_connections.clear();
-    m_card = card;
-    if (card) {
-        m_connections.append(
-            connect(card, &CommentCardViewModel::groupChanged, this, &ReplyCommentViewModel::contextChanged));
-        if (const auto env = card->environment()) {
-            m_connections.append(connect(env->selectedProofModel(), &SelectedProofModel::proofChanged, this,
-                                         &ReplyCommentViewModel::contextChanged));
-            m_connections.append(connect(&env->services().sessionStore, &SessionStore::sessionChanged, this,
-                                         &ReplyCommentViewModel::contextChanged));
-        }
-    }
-    emit cardChanged();
+    m_environment = m_card->environment();
+    m_wired = true;
+    connect(m_card, &CommentViewModel::groupChanged, this, &ReplyCommentViewModel::contextChanged);
+    connect(m_environment->selectedProofModel(), &SelectedProofModel::proofChanged, this,
+            &ReplyCommentViewModel::contextChanged);
+    connect(&m_environment->services().sessionStore, &SessionStore::sessionChanged, this,
+            &ReplyCommentViewModel::contextChanged);
     emit contextChanged();
+}
+
+void ReplyCommentViewModel::setCard(CommentViewModel *card)
+{
+    if (writeGivenOnce(this, m_complete || m_wired, m_card, card, "card")) {
+        emit cardChanged();
+        wire();
+    }
 }
 
 const CommentEnvelope &ReplyCommentViewModel::mainComment() const
 {
-    return m_card ? m_card->group().mainComment : noComment;
+    return m_card ? m_card->comment() : noComment;
 }
 
 void ReplyCommentViewModel::setShowReply(bool show)
@@ -91,17 +108,17 @@ QVariantList ReplyCommentViewModel::attachmentChips() const
 
 QString ReplyCommentViewModel::userEmail() const
 {
-    const auto env = m_card ? m_card->environment() : nullptr;
-    const auto &session = env ? env->services().sessionStore.session() : std::optional<Session>();
+    if (!m_wired)
+        return {};
+    const auto &session = m_environment->services().sessionStore.session();
     return session ? session->user.email : QString();
 }
 
 bool ReplyCommentViewModel::canTogglePrivate() const
 {
-    const auto env = m_card ? m_card->environment() : nullptr;
-    if (!env)
-        return false;
-    return ReplyRules::canTogglePrivate(env->services().sessionStore.session(), env->selectedProofModel()->proof());
+    return m_wired
+           && ReplyRules::canTogglePrivate(m_environment->services().sessionStore.session(),
+                                           m_environment->selectedProofModel()->proof());
 }
 
 bool ReplyCommentViewModel::isMainCommentPrivate() const
@@ -143,9 +160,8 @@ void ReplyCommentViewModel::togglePrivate()
 
 void ReplyCommentViewModel::addFilesToUpload()
 {
-    const auto env = m_card ? m_card->environment() : nullptr;
-    if (env)
-        addFiles(env->services().filePanels.runOpenFilesPanel());
+    if (m_wired)
+        addFiles(m_environment->services().filePanels.runOpenFilesPanel());
 }
 
 void ReplyCommentViewModel::addFiles(const QList<QUrl> &files)
@@ -168,8 +184,7 @@ void ReplyCommentViewModel::removeFileFromUpload(const QString &id)
 
 void ReplyCommentViewModel::sendReply(const QString &replyText)
 {
-    const auto env = m_card ? m_card->environment() : nullptr;
-    if (!env || m_isReplying)
+    if (!m_wired || m_isReplying)
         return;
     m_isReplying = true;
     emit stateChanged();
@@ -184,7 +199,7 @@ void ReplyCommentViewModel::sendReply(const QString &replyText)
     }
 
     const CommentEnvelope &main = mainComment();
-    env->services().proofService.sendReply(
+    m_environment->services().proofService.sendReply(
         this, replyText, main.proofId, main.id, int(main.pageNumber), main.isPrivate || m_replyIsPrivate,
         [this](const CommentEnvelope &created) {
             CommentEnvelope reply = created;
@@ -201,10 +216,9 @@ void ReplyCommentViewModel::sendReply(const QString &replyText)
 
 void ReplyCommentViewModel::uploadAttachments()
 {
-    const auto env = m_card ? m_card->environment() : nullptr;
-    if (!env || !m_created)
+    if (!m_created)
         return fail(QStringLiteral("Uploading the attachments failed: "), QString());
-    env->services().proofService.uploadAttachments(
+    m_environment->services().proofService.uploadAttachments(
         this, m_attachmentsToUpload, m_created->id,
         [this](const QString &) {
             m_stage = Stage::uploaded;
@@ -217,10 +231,9 @@ void ReplyCommentViewModel::uploadAttachments()
 
 void ReplyCommentViewModel::reloadComments()
 {
-    const auto env = m_card ? m_card->environment() : nullptr;
-    if (!env || !m_created)
+    if (!m_created)
         return fail(QStringLiteral("Loading the comments failed: "), QString());
-    env->services().proofService.loadProofComments(
+    m_environment->services().proofService.loadProofComments(
         this, mainComment().proofId,
         [this](const QList<CommentEnvelope> &comments) {
             const auto loaded = std::find_if(comments.begin(), comments.end(),
@@ -249,10 +262,7 @@ void ReplyCommentViewModel::fail(const QString &what, const QString &cause)
 {
     m_isReplying = false;
     emit stateChanged();
-    const auto env = m_card ? m_card->environment() : nullptr;
-    if (!env)
-        return;
-    const ExtensionServices &services = env->services();
+    const ExtensionServices &services = m_environment->services();
     NSAlert::showAlert(QStringLiteral("Error"), what + cause, NSAlert::Style::warning, QStringLiteral("OK"),
                        std::nullopt, {}, false, std::nullopt, services.alerts, &services.standardDefaults);
 }

@@ -7,13 +7,15 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
 
-class CommentCardViewModel;
+class CommentViewModel;
+class Environment;
 namespace Halvane {
 class Error;
 }
@@ -33,14 +35,16 @@ bool canTogglePrivate(const std::optional<Halvane::Session> &session, const std:
 // proof's comments again and appends the reply as loaded (with its files) to the card's group. A
 // send that fails at any step ends with an alert and leaves the text, the files and the privacy
 // choice as they were; a reply the service already holds is not created twice when the user sends
-// again. Main thread only.
-class ReplyCommentViewModel : public QObject
+// again. The card's comment view-model is given at creation (QML: a required property) and stays.
+// Main thread only.
+class ReplyCommentViewModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_MOC_INCLUDE("WorkflowExtension/Components/Comments/Card/CommentCardViewModel.h")
-    // Set once by the card.
-    Q_PROPERTY(CommentCardViewModel *card READ card WRITE setCard NOTIFY cardChanged FINAL)
+    Q_MOC_INCLUDE("WorkflowExtension/Components/Comments/Card/CommentViewModel.h")
+    // The main comment replied to, with its group and the services.
+    Q_PROPERTY(CommentViewModel *card READ card WRITE setCard NOTIFY cardChanged REQUIRED FINAL)
 
     Q_PROPERTY(bool showReply READ showReply WRITE setShowReply NOTIFY stateChanged FINAL)
     Q_PROPERTY(QString replyText READ replyText WRITE setReplyText NOTIFY stateChanged FINAL)
@@ -61,10 +65,16 @@ class ReplyCommentViewModel : public QObject
 public:
     using Clock = std::function<QDateTime()>;
 
+    // For QML, which writes the card and then completes the model.
     explicit ReplyCommentViewModel(QObject *parent = nullptr);
+    // Whole at once.
+    explicit ReplyCommentViewModel(CommentViewModel *card, QObject *parent = nullptr);
 
-    CommentCardViewModel *card() const { return m_card; }
-    void setCard(CommentCardViewModel *card);
+    void classBegin() override {}
+    void componentComplete() override;
+
+    CommentViewModel *card() const { return m_card; }
+    void setCard(CommentViewModel *card);
     // Where a creation date is read from (the current UTC time unless a test says otherwise).
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
@@ -109,14 +119,21 @@ private:
     // Where a send stands once the service holds its reply.
     enum class Stage { created, uploaded };
 
+    // Connects once, as soon as the card is in (while QML creates the composer, so its first layout
+    // already has the user's address); a composer completed without it stays inert.
+    void wire();
     const Halvane::CommentEnvelope &mainComment() const;
     void uploadAttachments();
     void reloadComments();
     void finish(Halvane::CommentEnvelope reply);
     void fail(const QString &what, const QString &cause);
 
-    QPointer<CommentCardViewModel> m_card;
-    QList<QMetaObject::Connection> m_connections;
+    bool m_complete = false;
+    bool m_wired = false;
+    // Guarded: an answer of the service can arrive after the card went away.
+    QPointer<CommentViewModel> m_card;
+    // The card's, taken when wired; it outlives the views of its sign-in.
+    Environment *m_environment = nullptr;
     Clock m_clock;
 
     bool m_showReply = false;

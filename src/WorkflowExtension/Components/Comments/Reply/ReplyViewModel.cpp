@@ -3,8 +3,9 @@
 // The card's header reaches the panel's, which needs the environment whole.
 #include "WorkflowExtension/Controllers/Environment.h"
 
-#include "WorkflowExtension/Components/Comments/Card/CommentCardViewModel.h"
 #include "WorkflowExtension/Components/Comments/Card/CommentRules.h"
+#include "WorkflowExtension/Components/Comments/Card/CommentViewModel.h"
+#include "WorkflowExtension/Components/Comments/GivenOnce.h"
 
 #include "Halvane/Extensions/JSON.h"
 #include "Halvane/Models/TimeFormatting.h"
@@ -13,23 +14,16 @@
 
 using namespace Halvane;
 
-ReplyRowsModel::ReplyRowsModel(QObject *parent) : KeyedListModel(parent) {}
-
-void ReplyRowsModel::setCard(CommentCardViewModel *card)
+ReplyRowsModel::ReplyRowsModel(const CommentViewModel &comment, QObject *parent)
+    : KeyedListModel(parent), m_comment(comment)
 {
-    if (m_card == card)
-        return;
-    disconnect(m_connection);
-    m_card = card;
-    if (card)
-        m_connection = connect(card, &CommentCardViewModel::groupChanged, this, &ReplyRowsModel::refresh);
-    emit cardChanged();
-    refresh();
+    // Made with the comment, whose group is listed only later.
+    connect(&comment, &CommentViewModel::groupChanged, this, &ReplyRowsModel::refresh);
 }
 
 void ReplyRowsModel::refresh()
 {
-    const QList<CommentEnvelope> next = m_card ? m_card->group().replies : QList<CommentEnvelope>();
+    const QList<CommentEnvelope> &next = m_comment.group().replies;
     // The whole record is the identity: the id with a digest of every field's JSON (the record's
     // own hash reads only the id).
     updateRows(m_rows, next, [](const CommentEnvelope &reply) {
@@ -52,12 +46,9 @@ QHash<int, QByteArray> ReplyRowsModel::roleNames() const
 
 ReplyViewModel::ReplyViewModel(QObject *parent) : AttachmentsHost(parent) {}
 
-void ReplyViewModel::setReply(const CommentEnvelope &reply)
+ReplyViewModel::ReplyViewModel(const CommentEnvelope &reply, QObject *parent)
+    : AttachmentsHost(parent), m_complete(true), m_reply(reply)
 {
-    if (m_reply == reply)
-        return;
-    m_reply = reply;
-    emit replyChanged();
 }
 
 QVariant ReplyViewModel::replyValue() const
@@ -67,7 +58,8 @@ QVariant ReplyViewModel::replyValue() const
 
 void ReplyViewModel::setReplyValue(const QVariant &reply)
 {
-    setReply(reply.value<CommentEnvelope>());
+    if (writeGivenOnce(this, m_complete, m_reply, reply.value<CommentEnvelope>(), "reply"))
+        emit replyChanged();
 }
 
 QString ReplyViewModel::ageText() const

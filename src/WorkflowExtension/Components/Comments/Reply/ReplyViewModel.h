@@ -7,54 +7,50 @@
 #include "Halvane/Models/CommentEnvelope.h"
 
 #include <QObject>
-#include <QPointer>
+#include <QQmlParserStatus>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-class CommentCardViewModel;
+class CommentViewModel;
 
-// A card's replies as rows, in the group's order. A row is identified by the whole reply record,
-// so a row (and the fold and download state of its view) lasts while its reply stays exactly the
-// same, and a changed reply gets a new row. Role: reply (the record, for ReplyViewModel.reply).
+// A card's replies as rows, in the group's order; made by the card's comment view-model. A row is
+// identified by the whole reply record, so a row (and the fold and download state of its view)
+// lasts while its reply stays exactly the same, and a changed reply gets a new row. Role: reply
+// (the record, for ReplyViewModel.reply).
 class ReplyRowsModel : public KeyedListModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("WorkflowExtension/Components/Comments/Card/CommentCardViewModel.h")
-    Q_PROPERTY(CommentCardViewModel *card READ card WRITE setCard NOTIFY cardChanged FINAL)
+    QML_UNCREATABLE("Made by the card's comment view-model")
 
 public:
     enum Role { ReplyRole = Qt::UserRole + 1 };
 
-    explicit ReplyRowsModel(QObject *parent = nullptr);
-
-    CommentCardViewModel *card() const { return m_card; }
-    void setCard(CommentCardViewModel *card);
+    // Follows the comment's group from then on.
+    explicit ReplyRowsModel(const CommentViewModel &comment, QObject *parent = nullptr);
 
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-signals:
-    void cardChanged();
-
 private:
     void refresh();
 
-    QPointer<CommentCardViewModel> m_card;
-    QMetaObject::Connection m_connection;
+    const CommentViewModel &m_comment;
     QList<Halvane::CommentEnvelope> m_rows;
 };
 
 // One reply under its card's main comment: author, age, private marker, the fold button, the text,
 // and the attachments button with its sheet and download, and the agrees badge. It never calls the
 // service and never changes the reply. The sheet's state (`showAttachmentsSheet`,
-// `isDownloadingAttachments`, `downloadProgress`) is written by its download. Main thread only.
-class ReplyViewModel : public AttachmentsHost
+// `isDownloadingAttachments`, `downloadProgress`) is written by its download. The reply is given at
+// creation (QML: a required property) and stays. Main thread only.
+class ReplyViewModel : public AttachmentsHost, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    // The reply record, as a row of ReplyRowsModel carries it; set once.
-    Q_PROPERTY(QVariant reply READ replyValue WRITE setReplyValue NOTIFY replyChanged FINAL)
+    // The reply record, as a row of ReplyRowsModel carries it.
+    Q_PROPERTY(QVariant reply READ replyValue WRITE setReplyValue NOTIFY replyChanged REQUIRED FINAL)
 
     // The reply's id: names its view, so a tester finds one reply among a card's.
     Q_PROPERTY(QString replyId READ replyId NOTIFY replyChanged FINAL)
@@ -76,10 +72,15 @@ class ReplyViewModel : public AttachmentsHost
     Q_PROPERTY(QString foldHelp READ foldHelp NOTIFY showReplyChanged FINAL)
 
 public:
+    // For QML, which writes the reply and then completes the model.
     explicit ReplyViewModel(QObject *parent = nullptr);
+    // Whole at once.
+    explicit ReplyViewModel(const Halvane::CommentEnvelope &reply, QObject *parent = nullptr);
+
+    void classBegin() override {}
+    void componentComplete() override { m_complete = true; }
 
     const Halvane::CommentEnvelope &reply() const { return m_reply; }
-    void setReply(const Halvane::CommentEnvelope &reply);
     QVariant replyValue() const;
     void setReplyValue(const QVariant &reply);
 
@@ -104,12 +105,12 @@ public:
     QString foldSymbol() const;
     QString foldHelp() const;
 
-
 signals:
     void replyChanged();
     void showReplyChanged();
 
 private:
+    bool m_complete = false;
     Halvane::CommentEnvelope m_reply;
     bool m_showReply = true;
 };

@@ -1,5 +1,7 @@
 #include "HTMLTextViewModel.h"
 
+#include "WorkflowExtension/Components/Comments/GivenOnce.h"
+
 #include "HtmlRestyling.h"
 #include "HtmlSanitizer.h"
 #include "InertHtml.h"
@@ -15,18 +17,50 @@
 
 HTMLTextViewModel::HTMLTextViewModel(QObject *parent) : QObject(parent) {}
 
+HTMLTextViewModel::HTMLTextViewModel(Environment *environment, QQuickTextDocument *textDocument, QObject *parent)
+    : QObject(parent), m_environment(environment), m_textDocument(textDocument)
+{
+    componentComplete();
+}
+
+void HTMLTextViewModel::componentComplete()
+{
+    m_complete = true;
+    wire();
+    if (!m_environment)
+        warnMissingDependency(this, "environment");
+    else if (!m_textDocument)
+        warnMissingDependency(this, "textDocument");
+}
+
+void HTMLTextViewModel::wire()
+{
+    if (m_wired || !m_environment || !m_textDocument)
+        return;
+    m_wired = true;
+    // Mentions gain their addresses once the panel has looked the users up.
+    connect(m_environment->usersInComments(), &UsersInComments::mentionedUsersChanged, this,
+            &HTMLTextViewModel::update);
+    m_richText = shownRichText();
+    fillDocument();
+    if (m_richText)
+        emit shownChanged();
+}
+
 void HTMLTextViewModel::setEnvironment(Environment *environment)
 {
-    if (m_environment == environment)
-        return;
-    disconnect(m_usersConnection);
-    m_environment = environment;
-    // Mentions gain their addresses once the panel has looked the users up.
-    if (environment)
-        m_usersConnection = connect(environment->usersInComments(), &UsersInComments::mentionedUsersChanged, this,
-                                    &HTMLTextViewModel::update);
-    emit environmentChanged();
-    update();
+    if (writeGivenOnce(this, m_complete || m_wired, m_environment, environment, "environment")) {
+        emit environmentChanged();
+        wire();
+    }
+}
+
+void HTMLTextViewModel::setTextDocument(QQuickTextDocument *textDocument)
+{
+    if (writeGivenOnce(this, m_complete || m_wired, m_textDocument, textDocument, "textDocument")) {
+        emit textDocumentChanged();
+        wire();
+    }
 }
 
 void HTMLTextViewModel::setHtmlText(const QString &htmlText)
@@ -44,17 +78,8 @@ void HTMLTextViewModel::setText(const QString &text)
         return;
     m_text = text;
     emit textChanged();
-    if (!m_richText)
+    if (m_wired && !m_richText)
         fillDocument();
-}
-
-void HTMLTextViewModel::setTextDocument(QQuickTextDocument *textDocument)
-{
-    if (m_textDocument == textDocument)
-        return;
-    m_textDocument = textDocument;
-    emit textDocumentChanged();
-    fillDocument();
 }
 
 std::optional<QString> HTMLTextViewModel::shownRichText() const
@@ -62,9 +87,8 @@ std::optional<QString> HTMLTextViewModel::shownRichText() const
     // The rewrite's patterns are not linear in the worst case: the length is bounded before them.
     if (m_htmlText.isEmpty() || m_htmlText.size() > ExtensionLimits::maxRichTextLength)
         return std::nullopt;
-    const auto users = m_environment ? m_environment->usersInComments()->mentionedUsers()
-                                     : QList<Halvane::MentionedUser>();
-    std::optional<QString> shown = sanitizedCommentHtml(htmlRestyling(m_htmlText, users));
+    std::optional<QString> shown =
+        sanitizedCommentHtml(htmlRestyling(m_htmlText, m_environment->usersInComments()->mentionedUsers()));
     if (shown && shown->size() > ExtensionLimits::maxRichTextLength)
         return std::nullopt;
     return shown;
@@ -72,6 +96,8 @@ std::optional<QString> HTMLTextViewModel::shownRichText() const
 
 void HTMLTextViewModel::update()
 {
+    if (!m_wired)
+        return;
     std::optional<QString> shown = shownRichText();
     if (shown == m_richText)
         return;
@@ -82,6 +108,7 @@ void HTMLTextViewModel::update()
 
 void HTMLTextViewModel::fillDocument()
 {
+    // The edit may be gone before the model on teardown.
     if (!m_textDocument)
         return;
     QTextDocument *document = m_textDocument->textDocument();
@@ -94,7 +121,7 @@ void HTMLTextViewModel::fillDocument()
 bool HTMLTextViewModel::openLink(const QString &link) const
 {
     const std::optional<QUrl> url = openableCommentLink(QUrl(link, QUrl::StrictMode));
-    if (!url || !m_environment)
+    if (!url || !m_wired)
         return false;
     return m_environment->services().workspace.open(*url);
 }
