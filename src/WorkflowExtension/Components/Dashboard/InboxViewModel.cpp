@@ -5,7 +5,7 @@
 #include "ProofsModel.h"
 #include "ThumbnailPrefetch.h"
 
-#include "WorkflowExtension/Components/Comments/GivenOnce.h"
+#include "WorkflowExtension/Components/GivenOnce.h"
 #include "WorkflowExtension/Components/ProofCard/ProofTileActions.h"
 #include "WorkflowExtension/Components/ProofCard/ProofTilesModel.h"
 #include "WorkflowExtension/Controllers/Environment.h"

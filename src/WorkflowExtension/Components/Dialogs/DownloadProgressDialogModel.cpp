@@ -1,6 +1,6 @@
 #include "DownloadProgressDialogModel.h"
 
-#include "WorkflowExtension/Components/Comments/GivenOnce.h"
+#include "WorkflowExtension/Components/GivenOnce.h"
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Extensions/WholePercent.h"
 #include "Platform/NotificationCenter.h"

@@ -1,7 +1,7 @@
 #include "WorkflowExtension/Components/Comments/Details/ProofDetailsCardViewModel.h"
 
 #include "WorkflowExtension/Components/Comments/Details/ProofDetailsCard.h"
-#include "WorkflowExtension/Components/Comments/GivenOnce.h"
+#include "WorkflowExtension/Components/GivenOnce.h"
 #include "WorkflowExtension/Components/UploadNewVersion.h"
 
 #include "WorkflowExtension/Controllers/Environment.h"

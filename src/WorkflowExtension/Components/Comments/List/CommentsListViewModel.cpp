@@ -2,7 +2,7 @@
 
 #include "WorkflowExtension/Components/Comments/List/CommentsListRules.h"
 #include "WorkflowExtension/Components/Comments/CommentsPanelViewModel.h"
-#include "WorkflowExtension/Components/Comments/GivenOnce.h"
+#include "WorkflowExtension/Components/GivenOnce.h"
 
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Models/SelectedProofModel.h"
