@@ -5,7 +5,7 @@
 //   returns (the model, the tiles and the grid's bookkeeping), and until the next frame is on
 //   screen (the grid's new tiles laid out and drawn). Keys come 100 ms apart, a brisk typist.
 // - A change of order or direction from the filters menu, timed the same way.
-// - The order change of the proofs model alone (filter, sort and the keyed update of its rows),
+// - A keystroke and an order change of the proofs model alone (filter, sort and the keyed update of its rows),
 //   beside a bare filter and sort of the same list.
 // Run by hand (offscreen by default); the figures go to standard error, the grid's own lines to
 // standard output:
@@ -295,6 +295,18 @@ void modelOnly(Report &report, int total, int rounds, std::optional<double> goal
                     return report.unmeasured(QStringLiteral("order change of the model"),
                                              QStringLiteral("the model and the bare sort disagree"));
             }
+    // The grid's search, typed into the model alone: what a keystroke costs before any view reacts.
+    Samples typed;
+    const QString term = QStringLiteral("spot cut");
+    for (int r = 0; r < rounds; ++r)
+        for (qsizetype i = 1; i <= 2 * term.size(); ++i) {
+            const QString text = term.left(i <= term.size() ? i : 2 * term.size() - i);
+            timer.start();
+            options.setSearchText(text);
+            typed.add(double(timer.nsecsElapsed()) / 1e6);
+        }
+    report.reference(QStringLiteral("keystroke of the proofs model alone, %1").arg(proofsText(total)),
+                     QStringLiteral("median %1 ms, 95% %2 ms").arg(typed.median(), 0, 'f', 2).arg(typed.p95(), 0, 'f', 2));
     const QString what = QStringLiteral("order change of the proofs model alone, %1").arg(proofsText(total));
     if (goalMs)
         report.samplesAtMost(what, withModel, Report::Statistic::P95, *goalMs);
