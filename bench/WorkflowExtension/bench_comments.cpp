@@ -90,7 +90,7 @@ void run(Report &report, int total, int rounds)
             SpecialUser{.id = QStringLiteral("user-%1").arg(u), .email = QStringLiteral("user-%1@example.com").arg(u)});
     fakes.proofService.setMode(QStringLiteral("loadProofComments"), FakeProofService::Mode::Hold);
     Environment environment(fakes.services);
-    CommentsPanelViewModel panel(&environment);
+    CommentsPanelViewModel panel(environment);
     SelectedProofModel &selection = *environment.selectedProofModel();
 
     const QString term = QStringLiteral("colour here, pl");

@@ -5,7 +5,7 @@
 //   returns (the model, the tiles and the grid's bookkeeping), and until the next frame is on
 //   screen (the grid's new tiles laid out and drawn). Keys come 100 ms apart, a brisk typist.
 // - A change of order or direction from the filters menu, timed the same way.
-// - The order change of the proofs model alone (filter, sort and the keyed update of its rows),
+// - A keystroke and an order change of the proofs model alone (filter, sort and the keyed update of its rows),
 //   beside a bare filter and sort of the same list.
 // Run by hand (offscreen by default); the figures go to standard error, the grid's own lines to
 // standard output:
@@ -117,6 +117,7 @@ public:
         for (const Proof &proof : std::as_const(m_fakes.proofService.proofs))
             QFile::copy(first, caches.filePath(*proof.fileId + QStringLiteral(".png")));
         m_environment = std::make_unique<Environment>(m_fakes.services);
+        m_dashboardModel = std::make_unique<DashboardViewModel>(*m_environment);
     }
 
     // An empty text when the dashboard shows its tiles and has the search field's focus.
@@ -126,18 +127,17 @@ public:
         QQmlComponent component(&m_engine);
         component.setData("import QtQuick\nimport Quorvella.Extension\n"
                           "Window { id: w; width: 1000; height: 800; visible: true\n"
-                          "  required property Environment environment\n"
-                          "  property alias dashboard: view.viewModel\n"
-                          "  DashboardView { id: view; anchors.fill: parent; environment: w.environment } }",
+                          "  required property DashboardViewModel dashboard\n"
+                          "  DashboardView { anchors.fill: parent; viewModel: w.dashboard } }",
                           QUrl::fromLocalFile(QStringLiteral("/bench/dashboard.qml")));
         if (!component.isReady())
             return component.errorString();
         m_root.reset(component.createWithInitialProperties(
-            {{"environment", QVariant::fromValue(m_environment.get())}}));
+            {{"dashboard", QVariant::fromValue(m_dashboardModel.get())}}));
         m_window = qobject_cast<QQuickWindow *>(m_root.get());
         if (!m_window)
             return QStringLiteral("the dashboard did not open");
-        m_dashboard = qvariant_cast<DashboardViewModel *>(m_root->property("dashboard"));
+        m_dashboard = m_dashboardModel.get();
         QObject::connect(m_window, &QQuickWindow::frameSwapped, [this] {
             ++m_frames;
             m_lastFrameNs = m_clock.nsecsElapsed();
@@ -181,6 +181,7 @@ private:
 
     FakeServices m_fakes;
     std::unique_ptr<Environment> m_environment;
+    std::unique_ptr<DashboardViewModel> m_dashboardModel;
     QQmlEngine m_engine;
     std::unique_ptr<QObject> m_root;
     QQuickWindow *m_window = nullptr;
@@ -294,6 +295,18 @@ void modelOnly(Report &report, int total, int rounds, std::optional<double> goal
                     return report.unmeasured(QStringLiteral("order change of the model"),
                                              QStringLiteral("the model and the bare sort disagree"));
             }
+    // The grid's search, typed into the model alone: what a keystroke costs before any view reacts.
+    Samples typed;
+    const QString term = QStringLiteral("spot cut");
+    for (int r = 0; r < rounds; ++r)
+        for (qsizetype i = 1; i <= 2 * term.size(); ++i) {
+            const QString text = term.left(i <= term.size() ? i : 2 * term.size() - i);
+            timer.start();
+            options.setSearchText(text);
+            typed.add(double(timer.nsecsElapsed()) / 1e6);
+        }
+    report.reference(QStringLiteral("keystroke of the proofs model alone, %1").arg(proofsText(total)),
+                     QStringLiteral("median %1 ms, 95% %2 ms").arg(typed.median(), 0, 'f', 2).arg(typed.p95(), 0, 'f', 2));
     const QString what = QStringLiteral("order change of the proofs model alone, %1").arg(proofsText(total));
     if (goalMs)
         report.samplesAtMost(what, withModel, Report::Statistic::P95, *goalMs);

@@ -25,14 +25,14 @@ Item {
         DashboardView {
             id: dashboard
             objectName: "dashboardPane"
-            environment: root.viewModel.environment
+            viewModel: root.viewModel.dashboard
             SplitView.minimumWidth: root.viewModel.minimumPaneWidth
             SplitView.preferredWidth: root.viewModel.dashboardWidth(split.width, root.dividerWidth,
                                                                     root.viewModel.chosenDashboardWidth)
         }
         CommentsPanelView {
             objectName: "commentsPane"
-            environment: root.viewModel.environment
+            viewModel: root.viewModel.commentsPanel
             SplitView.minimumWidth: root.viewModel.minimumPaneWidth
             SplitView.fillWidth: true
         }

@@ -1,3 +1,5 @@
+#include "WorkflowExtension/Components/Comments/CommentsPanelViewModel.h"
+#include "WorkflowExtension/Components/Dashboard/DashboardViewModel.h"
 #include "WorkflowExtension/Controllers/ContentViewModel.h"
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Models/MainAppState.h"
@@ -106,6 +108,41 @@ private slots:
         QVERIFY(state->isReady());
         QVERIFY(output.lines().contains("isReadable true"));
         QVERIFY(!model.environment()->selectedProofModel()->hasProof());
+    }
+
+    // The panes' models are whole before any view shows them: on the split view's environment,
+    // with the dashboard's header and footer, and the comments panel following the selection.
+    void panesAreWholeFromTheStart()
+    {
+        FakeServices fakes;
+        ContentViewModel model(fakes.services);
+        DashboardViewModel *dashboard = model.dashboard();
+        CommentsPanelViewModel *panel = model.commentsPanel();
+        QCOMPARE(dashboard->environment(), model.environment());
+        QVERIFY(dashboard->header() && dashboard->footer());
+        QCOMPARE(panel->environment(), model.environment());
+        QCOMPARE(panel->content(), CommentsPanelViewModel::Content::NoProof);
+
+        model.environment()->selectedProofModel()->setProof(fakes.proofService.proof(QStringLiteral("p-1001")));
+        QCOMPARE(fakes.proofService.callCount(QStringLiteral("loadProofComments")), 1);
+        QTRY_COMPARE(panel->content(), CommentsPanelViewModel::Content::List);
+    }
+
+    // The panes work on the environment to their last line: they go before it.
+    void panesGoBeforeTheEnvironment()
+    {
+        FakeServices fakes;
+        auto model = std::make_unique<ContentViewModel>(fakes.services);
+        const QPointer<Environment> environment = model->environment();
+        QStringList gone;
+        const auto seeGone = [&](const QString &pane) {
+            return [&gone, &environment, pane] { gone.append(pane + (environment ? " first" : " after")); };
+        };
+        connect(model->dashboard(), &QObject::destroyed, this, seeGone(QStringLiteral("dashboard")));
+        connect(model->commentsPanel(), &QObject::destroyed, this, seeGone(QStringLiteral("comments panel")));
+        model.reset();
+        QCOMPARE(gone.size(), 2);
+        QVERIFY2(gone.filter(" after").isEmpty(), qPrintable(gone.join(", ")));
     }
 
     void privacyProbe_data()

@@ -1,6 +1,7 @@
 // The Qt Quick Test runner of the dashboard's views and the shared controls (qml-dashboard/tst_*.qml),
 // on fakes. `Shots.save(item, name)` writes the item's window to build/screenshots/dashboard/<name>.png
 // for people to look at. `Fakes.make("ServedFolders")` changes what the fake service serves.
+#include "WorkflowExtension/Components/Dashboard/DashboardViewModel.h"
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Models/MainAppState.h"
 
@@ -33,6 +34,12 @@ private:
     FakeProofService &m_service;
 };
 
+// The dashboard's model over a fresh environment, as the split view's model makes it.
+DashboardViewModel *dashboardOn(Environment *environment)
+{
+    return new DashboardViewModel(*environment, environment);
+}
+
 class Setup : public QmlTestSetup
 {
     Q_OBJECT
@@ -40,22 +47,22 @@ class Setup : public QmlTestSetup
 public:
     Setup()
     {
-        addFactory("Environment", [](FakeServices &fakes, QObject *parent) -> QObject * {
-            return new Environment(fakes.services, parent);
+        addFactory("Dashboard", [](FakeServices &fakes, QObject *parent) -> QObject * {
+            return dashboardOn(new Environment(fakes.services, parent));
         });
         // Two uploads in progress in the app group, as the export program leaves them.
-        addFactory("EnvironmentWithUploads", [](FakeServices &fakes, QObject *parent) -> QObject * {
+        addFactory("DashboardWithUploads", [](FakeServices &fakes, QObject *parent) -> QObject * {
             fakes.appGroupDefaults.setValue(
                 QStringLiteral("uploads"),
                 QByteArray(R"([{"id":"a","filename":"first.mov","progress":42.9,"timestamp":0},)"
                            R"({"id":"b","filename":"second.mov","progress":100,"timestamp":1}])"));
-            return new Environment(fakes.services, parent);
+            return dashboardOn(new Environment(fakes.services, parent));
         });
         // The container ready: with a session, every footer button is enabled.
-        addFactory("ReadyEnvironment", [](FakeServices &fakes, QObject *parent) -> QObject * {
+        addFactory("ReadyDashboard", [](FakeServices &fakes, QObject *parent) -> QObject * {
             auto *environment = new Environment(fakes.services, parent);
             environment->mainAppState()->setIsReady(true);
-            return environment;
+            return dashboardOn(environment);
         });
         addFactory("ServedFolders", [](FakeServices &fakes, QObject *parent) -> QObject * {
             return new ServedFolders(fakes.proofService, parent);

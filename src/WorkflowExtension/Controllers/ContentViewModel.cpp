@@ -1,5 +1,7 @@
 #include "WorkflowExtension/Controllers/ContentViewModel.h"
 
+#include "WorkflowExtension/Components/Comments/CommentsPanelViewModel.h"
+#include "WorkflowExtension/Components/Dashboard/DashboardViewModel.h"
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Models/MainAppState.h"
 
@@ -41,8 +43,17 @@ ContentViewModel::ContentViewModel(const ExtensionServices &services, QObject *p
 ContentViewModel::ContentViewModel(const ExtensionServices &services, QString privacyDatabase, Scheduler scheduler,
                                    ReadableProbe readable, QObject *parent)
     : QObject(parent), m_services(services), m_environment(new Environment(services, this)),
-      m_privacyDatabase(std::move(privacyDatabase)), m_scheduler(std::move(scheduler)), m_readable(std::move(readable))
+      m_dashboard(new DashboardViewModel(*m_environment, this)),
+      m_commentsPanel(new CommentsPanelViewModel(*m_environment, this)), m_privacyDatabase(std::move(privacyDatabase)),
+      m_scheduler(std::move(scheduler)), m_readable(std::move(readable))
 {
+}
+
+// The panes work on the environment: they go before it.
+ContentViewModel::~ContentViewModel()
+{
+    delete m_commentsPanel;
+    delete m_dashboard;
 }
 
 ContentViewModel::Widths ContentViewModel::idealWidths(double width)

@@ -6,18 +6,25 @@
 
 #include <functional>
 
+class CommentsPanelViewModel;
+class DashboardViewModel;
 class Environment;
 struct ExtensionServices;
 
-// The signed-in split view: owns the app-wide state of one sign-in, lays out the dashboard and the
-// comments panel, arms the readiness flag and checks access to the privacy database when it appears.
+// The signed-in split view: owns the app-wide state of one sign-in and the view-models of its two
+// panes, lays out the dashboard and the comments panel, arms the readiness flag and checks access to
+// the privacy database when it appears.
 class ContentViewModel : public QObject
 {
     Q_OBJECT
     Q_MOC_INCLUDE("WorkflowExtension/Controllers/Environment.h")
+    Q_MOC_INCLUDE("WorkflowExtension/Components/Dashboard/DashboardViewModel.h")
+    Q_MOC_INCLUDE("WorkflowExtension/Components/Comments/CommentsPanelViewModel.h")
     QML_ELEMENT
     QML_UNCREATABLE("Made by the root view")
     Q_PROPERTY(Environment *environment READ environment CONSTANT FINAL)
+    Q_PROPERTY(DashboardViewModel *dashboard READ dashboard CONSTANT FINAL)
+    Q_PROPERTY(CommentsPanelViewModel *commentsPanel READ commentsPanel CONSTANT FINAL)
     Q_PROPERTY(double minimumPaneWidth READ minimumPaneWidth CONSTANT FINAL)
     // The dashboard's width as the user last left the divider; negative until it is dragged.
     Q_PROPERTY(double chosenDashboardWidth READ chosenDashboardWidth WRITE setChosenDashboardWidth NOTIFY
@@ -38,8 +45,11 @@ public:
     ContentViewModel(const ExtensionServices &services, QObject *parent = nullptr);
     ContentViewModel(const ExtensionServices &services, QString privacyDatabase, Scheduler scheduler,
                      ReadableProbe readable, QObject *parent = nullptr);
+    ~ContentViewModel() override;
 
     Environment *environment() const { return m_environment; }
+    DashboardViewModel *dashboard() const { return m_dashboard; }
+    CommentsPanelViewModel *commentsPanel() const { return m_commentsPanel; }
     double minimumPaneWidth() const { return paneMinimumWidth; }
 
     struct Widths
@@ -73,6 +83,8 @@ private:
 
     const ExtensionServices &m_services;
     Environment *m_environment;
+    DashboardViewModel *m_dashboard;
+    CommentsPanelViewModel *m_commentsPanel;
     QString m_privacyDatabase;
     Scheduler m_scheduler;
     ReadableProbe m_readable;

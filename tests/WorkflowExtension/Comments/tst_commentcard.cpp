@@ -62,8 +62,8 @@ struct LoadedPanel
     FakeServices fakes;
     FakeHost host;
     Environment environment{fakes.services};
-    CommentsPanelViewModel panel{&environment};
-    CommentsListViewModel list;
+    CommentsPanelViewModel panel{environment};
+    CommentsListViewModel list{panel};
 
     explicit LoadedPanel(const QList<Halvane::CommentEnvelope> &comments)
     {
@@ -78,7 +78,6 @@ struct LoadedPanel
         proof.id = QStringLiteral("p1");
         environment.selectedProofModel()->setProof(proof);
         QTRY_VERIFY(panel.groups()->count() > 0);
-        list.setPanel(&panel);
     }
 };
 

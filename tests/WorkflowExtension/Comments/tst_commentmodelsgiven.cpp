@@ -46,10 +46,10 @@ struct WholeModels
     FakeServices fakes;
     Environment environment{fakes.services};
     Environment otherEnvironment{fakes.services};
-    CommentsPanelViewModel panel{&environment};
-    CommentsPanelViewModel otherPanel{&environment};
-    CommentsListViewModel list;
-    CommentsListViewModel otherList;
+    CommentsPanelViewModel panel{environment};
+    CommentsPanelViewModel otherPanel{environment};
+    CommentsListViewModel list{panel};
+    CommentsListViewModel otherList{panel};
     QQmlEngine engine;
     std::unique_ptr<QObject> edit = makeTextEdit(engine);
     std::unique_ptr<QObject> otherEdit = makeTextEdit(engine);
@@ -177,8 +177,6 @@ private slots:
         QTest::newRow("comment without its list") << "comment.list" << "CommentViewModel was made without its list";
         QTest::newRow("comment without its group") << "comment.groupId"
                                                    << "CommentViewModel was made without its groupId";
-        QTest::newRow("comment on a panel without environment")
-            << "comment.environment" << "CommentViewModel was made without its panel's environment";
         QTest::newRow("composer without its card") << "composer.card"
                                                    << "ReplyCommentViewModel was made without its card";
         QTest::newRow("sheet without its environment")
@@ -198,9 +196,8 @@ private slots:
 
         FakeServices fakes;
         Environment environment{fakes.services};
-        CommentsPanelViewModel panel{&environment};
-        CommentsPanelViewModel panelWithoutEnvironment;
-        CommentsListViewModel list;
+        CommentsPanelViewModel panel{environment};
+        CommentsListViewModel list{panel};
         QQmlEngine engine;
         const auto edit = makeTextEdit(engine);
         ReplyViewModel host{with(comment("r1", QStringLiteral("c1")), [](auto &c) { c.attachments = {Halvane::QVFile()}; })};
@@ -210,10 +207,8 @@ private slots:
         const QString model = missing.section(u'.', 0, 0);
         const QString what = missing.section(u'.', 1);
         if (model == "comment") {
-            CommentViewModel card(what == "panel"         ? nullptr
-                                  : what == "environment" ? &panelWithoutEnvironment
-                                                          : &panel,
-                                  what == "list" ? nullptr : &list, what == "groupId" ? QString() : QStringLiteral("c1"));
+            CommentViewModel card(what == "panel" ? nullptr : &panel, what == "list" ? nullptr : &list,
+                                  what == "groupId" ? QString() : QStringLiteral("c1"));
             card.tap();
             card.select();
             card.setDone(true);

@@ -78,7 +78,7 @@ private slots:
     {
         fakes = std::make_unique<FakeServices>();
         environment = std::make_unique<Environment>(fakes->services);
-        panel = std::make_unique<CommentsPanelViewModel>(environment.get());
+        panel = std::make_unique<CommentsPanelViewModel>(*environment);
     }
 
     void cleanup()
@@ -101,7 +101,7 @@ private slots:
     void aProofAlreadySelectedLoadsAtOnce()
     {
         select("p-1001");
-        CommentsPanelViewModel late(environment.get());
+        CommentsPanelViewModel late(*environment);
         QCOMPARE(late.content(), Content::Loading);
         QTRY_COMPARE(late.content(), Content::List);
     }

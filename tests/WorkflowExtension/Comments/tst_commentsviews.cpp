@@ -66,20 +66,23 @@ QList<Halvane::CommentEnvelope> cardComments()
 } // namespace
 
 
-// What a view test drives: the environment of one sign-in on the fakes, the selection, the
-// session, readiness, and held comment loads.
+// What a view test drives: the environment of one sign-in on the fakes with its comments panel,
+// the selection, the session, readiness, and held comment loads.
 class CommentsFixture : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(Environment *environment READ environment CONSTANT)
+    Q_PROPERTY(CommentsPanelViewModel *panel READ panel CONSTANT)
 
 public:
     CommentsFixture(FakeServices &fakes, QObject *parent)
-        : QObject(parent), m_fakes(fakes), m_environment(new Environment(fakes.services, this))
+        : QObject(parent), m_fakes(fakes), m_environment(new Environment(fakes.services, this)),
+          m_panel(new CommentsPanelViewModel(*m_environment, m_environment))
     {
     }
 
     Environment *environment() const { return m_environment; }
+    CommentsPanelViewModel *panel() const { return m_panel; }
 
     Q_INVOKABLE void select(const QString &proofId)
     {
@@ -104,6 +107,7 @@ public:
 private:
     FakeServices &m_fakes;
     Environment *m_environment;
+    CommentsPanelViewModel *m_panel;
 };
 
 class Setup : public QmlTestSetup
@@ -128,7 +132,7 @@ public:
             bob.email = QStringLiteral("bob@example.com");
             fakes.proofService.users = {bob};
             auto *environment = new Environment(fakes.services, parent);
-            auto *panel = new CommentsPanelViewModel(environment, environment);
+            auto *panel = new CommentsPanelViewModel(*environment, environment);
             panel->setSelectedStateOption(QStringLiteral("All"));
             Halvane::Proof proof;
             proof.id = QStringLiteral("p1");

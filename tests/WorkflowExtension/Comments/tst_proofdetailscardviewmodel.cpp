@@ -52,8 +52,7 @@ private slots:
     void valuesFollowTheSelection()
     {
         select("p-1002");
-        ProofDetailsCardViewModel card;
-        card.setEnvironment(environment.get());
+        ProofDetailsCardViewModel card(*environment);
         QCOMPARE(card.name(), QStringLiteral("Brand film director's cut"));
         QCOMPARE(card.values().at(0), QStringLiteral("To-dos requested"));
         QCOMPARE(card.values().at(1), QStringLiteral("2"));
@@ -92,10 +91,9 @@ private slots:
         signIn(user);
         environment->mainAppState()->setIsReady(ready);
         select(proof);
-        ProofDetailsCardViewModel card;
+        ProofDetailsCardViewModel card(*environment);
         QStringList requests;
         card.setExportRequest([&](const std::optional<QString> &id) { requests.append(id.value_or("none")); });
-        card.setEnvironment(environment.get());
         QCOMPARE(card.uploadEnabled(), enabled);
         card.uploadNewVersion();
         QCOMPARE(requests, enabled ? QStringList{proof} : QStringList{});
@@ -104,8 +102,7 @@ private slots:
     void uploadFollowsReadinessAndSession()
     {
         select("p-1002");
-        ProofDetailsCardViewModel card;
-        card.setEnvironment(environment.get());
+        ProofDetailsCardViewModel card(*environment);
         QSignalSpy changed(&card, &ProofDetailsCardViewModel::uploadEnabledChanged);
         signIn("u-eli");
         QVERIFY(!card.uploadEnabled());
@@ -154,9 +151,8 @@ private slots:
             p.editorUserIds.append("u-editor"); // edits every proof, owns none
         signIn(user);
         select(proof);
-        CommentsPanelViewModel panel(environment.get());
-        CommentsListViewModel list;
-        list.setPanel(&panel);
+        CommentsPanelViewModel panel(*environment);
+        CommentsListViewModel list(panel);
         QCOMPARE(list.showsOwnerMessage(), owners);
         QCOMPARE(list.showsEditorMessage(), editors);
         if (owners)
@@ -167,9 +163,8 @@ private slots:
     {
         signIn("u-alice");
         select("p-2001");
-        CommentsPanelViewModel panel(environment.get());
-        CommentsListViewModel list;
-        list.setPanel(&panel);
+        CommentsPanelViewModel panel(*environment);
+        CommentsListViewModel list(panel);
         QSignalSpy changed(&list, &CommentsListViewModel::bannersChanged);
         list.closeOwnerMessage();
         QVERIFY(!list.showsOwnerMessage());
@@ -179,8 +174,7 @@ private slots:
         list.closeEditorMessage();
         QVERIFY(!list.showsEditorMessage());
 
-        CommentsListViewModel next; // the list made again starts with both open
-        next.setPanel(&panel);
+        CommentsListViewModel next(panel); // the list made again starts with both open
         QVERIFY(next.showsOwnerMessage() && next.showsEditorMessage());
         signIn(std::nullopt);
         QVERIFY(!next.showsOwnerMessage() && !next.showsEditorMessage());
@@ -190,9 +184,8 @@ private slots:
     void oneSelectedCommentPerList()
     {
         select("p-1001");
-        CommentsPanelViewModel panel(environment.get());
-        CommentsListViewModel list;
-        list.setPanel(&panel);
+        CommentsPanelViewModel panel(*environment);
+        CommentsListViewModel list(panel);
         QSignalSpy selected(&list, &CommentsListViewModel::selectedCommentChanged);
         CommentEnvelope comment;
         comment.id = "c-101";

@@ -44,8 +44,8 @@ struct LoadedPanel
 {
     FakeServices fakes;
     Environment environment{fakes.services};
-    CommentsPanelViewModel panel{&environment};
-    CommentsListViewModel list;
+    CommentsPanelViewModel panel{environment};
+    CommentsListViewModel list{panel};
 
     LoadedPanel(CommentEnvelope main, const QList<CommentEnvelope> &replies)
     {
@@ -63,7 +63,6 @@ struct LoadedPanel
         proof.teamId = QStringLiteral("t1");
         environment.selectedProofModel()->setProof(proof);
         QTRY_VERIFY(panel.groups()->count() > 0);
-        list.setPanel(&panel);
     }
 };
 

@@ -26,10 +26,9 @@ class ReplyScene : public QObject
 public:
     ReplyScene(FakeServices &fakes, QObject *parent)
         : QObject(parent), m_fakes(fakes), m_environment(new Environment(fakes.services, this)),
-          m_panel(new CommentsPanelViewModel(m_environment, this)), m_list(new CommentsListViewModel(this))
+          m_panel(new CommentsPanelViewModel(*m_environment, this)), m_list(new CommentsListViewModel(*m_panel, this))
     {
         m_panel->setSelectedStateOption(QStringLiteral("All"));
-        m_list->setPanel(m_panel);
     }
 
     CommentsPanelViewModel *panel() const { return m_panel; }

@@ -2,6 +2,7 @@
 // `GridProbe.save(item, name)` writes the item's window to build/screenshots/proof-grid/<name>.png
 // for people to look at; `GridProbe.setDownloadProgress(tiles, id, percent)` stands for a download.
 #include "WorkflowExtension/Components/ProofCard/ProofTilesModel.h"
+#include "WorkflowExtension/Components/Dashboard/DashboardViewModel.h"
 #include "WorkflowExtension/Controllers/Environment.h"
 
 #include "Support/QmlTestSetup.h"
@@ -47,8 +48,10 @@ class Setup : public QmlTestSetup
 public:
     Setup()
     {
-        addFactory("Environment", [](FakeServices &fakes, QObject *parent) -> QObject * {
-            return new Environment(fakes.services, parent);
+        // The dashboard's model over a fresh environment, as the split view's model makes it.
+        addFactory("Dashboard", [](FakeServices &fakes, QObject *parent) -> QObject * {
+            auto *environment = new Environment(fakes.services, parent);
+            return new DashboardViewModel(*environment, environment);
         });
     }
 

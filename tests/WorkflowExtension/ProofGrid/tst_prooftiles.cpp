@@ -295,8 +295,7 @@ private slots:
 
     void downloadDialogTakesFloatingPointProgressOnly()
     {
-        DownloadProgressDialogModel dialog;
-        dialog.setEnvironment(&f().environment);
+        DownloadProgressDialogModel dialog(f().environment);
         QCOMPARE(dialog.percentText(), QStringLiteral("0%"));
         f().fakes.localNotifications.post(QStringLiteral("progress"), {{"progress", 12.0}});
         QCOMPARE(dialog.progress(), 0.0); // not listening before it is shown

@@ -22,9 +22,9 @@ TestCase {
 
     function init() { Fakes.reset() }
 
-    function makeView(environment) {
+    function makeView(dashboard) {
         const view = createTemporaryObject(dashboardView, test,
-                                           { environment: Fakes.make(environment || "Environment"),
+                                           { viewModel: Fakes.make(dashboard || "Dashboard"),
                                              width: 760, height: 560 })
         verify(view !== null)
         tryCompare(view.viewModel, "isLoadingProofs", false)
@@ -110,7 +110,7 @@ TestCase {
     // visible mark; Shift+Tab walks back.
     function test_tabReachesEveryControl() {
         Fakes.storeSession("u-alice")
-        const view = makeView("ReadyEnvironment")
+        const view = makeView("ReadyDashboard")
         const list = findChild(view, "proofList")
         verify(findChild(view, "uploadNewProofButton").enabled)
         const stops = [findChild(view, "logo"), findChild(view, "folderPicker"), findChild(view, "searchField"),
@@ -271,7 +271,7 @@ TestCase {
 
     // One ring per stored upload, in stored order, each with its truncated percentage.
     function test_uploadRings() {
-        const view = makeView("EnvironmentWithUploads")
+        const view = makeView("DashboardWithUploads")
         const footer = findChild(view, "dashboardFooter")
         const rings = []
         const walk = item => {

@@ -8,16 +8,11 @@ import Quorvella.Extension
 // The comments panel (right pane): header, the list or a message, footer.
 Rectangle {
     id: root
-    required property Environment environment
     // The panel's state, for the views below and for tests.
-    readonly property alias viewModel: panelModel
+    required property CommentsPanelViewModel viewModel
+    readonly property Environment environment: viewModel.environment
 
     color: Theme.backgroundDarkest
-
-    CommentsPanelViewModel {
-        id: panelModel
-        environment: root.environment
-    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -26,8 +21,8 @@ Rectangle {
         CommentsHeaderView {
             objectName: "commentsHeader"
             Layout.fillWidth: true
-            panel: panelModel
-            enabled: panelModel.headerEnabled
+            panel: root.viewModel
+            enabled: root.viewModel.headerEnabled
         }
         Rectangle {
             Layout.fillWidth: true
@@ -42,7 +37,7 @@ Rectangle {
             Layout.fillHeight: true
 
             Repeater {
-                model: panelModel.content === CommentsPanelViewModel.NoProof ? 1 : 0
+                model: root.viewModel.content === CommentsPanelViewModel.NoProof ? 1 : 0
                 delegate: Item {
                     id: noProof
                     width: content.width
@@ -58,7 +53,7 @@ Rectangle {
                 }
             }
             Repeater {
-                model: panelModel.content === CommentsPanelViewModel.Loading ? 1 : 0
+                model: root.viewModel.content === CommentsPanelViewModel.Loading ? 1 : 0
                 delegate: Item {
                     id: loading
                     width: content.width
@@ -87,8 +82,8 @@ Rectangle {
             }
             // No comments, none left by the filters, or a failed load: the proof's card and why.
             Repeater {
-                model: panelModel.content === CommentsPanelViewModel.Empty
-                       || panelModel.content === CommentsPanelViewModel.LoadFailed ? 1 : 0
+                model: root.viewModel.content === CommentsPanelViewModel.Empty
+                       || root.viewModel.content === CommentsPanelViewModel.LoadFailed ? 1 : 0
                 delegate: ColumnLayout {
                     width: content.width
                     height: content.height
@@ -116,7 +111,7 @@ Rectangle {
                             anchors.top: messagePlace.top
                             anchors.horizontalCenter: messagePlace.horizontalCenter
                             width: Math.min(implicitWidth, messagePlace.width)
-                            text: panelModel.message
+                            text: root.viewModel.message
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             horizontalAlignment: Text.AlignHCenter
@@ -127,11 +122,11 @@ Rectangle {
                 }
             }
             Repeater {
-                model: panelModel.content === CommentsPanelViewModel.List ? 1 : 0
+                model: root.viewModel.content === CommentsPanelViewModel.List ? 1 : 0
                 delegate: CommentsListView {
                     width: content.width
                     height: content.height
-                    panel: panelModel
+                    panel: root.viewModel
                 }
             }
         }
@@ -143,8 +138,8 @@ Rectangle {
         CommentsFooterView {
             objectName: "commentsFooter"
             Layout.fillWidth: true
-            panel: panelModel
-            enabled: panelModel.footerEnabled
+            panel: root.viewModel
+            enabled: root.viewModel.footerEnabled
         }
     }
 }

@@ -15,42 +15,26 @@
 
 using namespace Halvane;
 
-CommentsPanelViewModel::CommentsPanelViewModel(QObject *parent)
-    : QObject(parent), m_groupsModel(new CommentGroupsModel(this))
+CommentsPanelViewModel::CommentsPanelViewModel(Environment &environment, QObject *parent)
+    : QObject(parent), m_environment(environment), m_groupsModel(new CommentGroupsModel(this))
 {
-}
-
-CommentsPanelViewModel::CommentsPanelViewModel(Environment *environment, QObject *parent)
-    : CommentsPanelViewModel(parent)
-{
-    setEnvironment(environment);
-}
-
-void CommentsPanelViewModel::setEnvironment(Environment *environment)
-{
-    if (m_environment || !environment)
-        return;
-    m_environment = environment;
-    SelectedProofModel *selection = environment->selectedProofModel();
+    SelectedProofModel *selection = environment.selectedProofModel();
     connect(selection, &SelectedProofModel::proofStored, this, &CommentsPanelViewModel::proofStored);
     // A stored proof is announced by proofStored, which follows at once and starts Loading; only
     // a selection that went absent changes what shows here.
     connect(selection, &SelectedProofModel::proofChanged, this, [this] {
-        if (!m_environment->selectedProofModel()->hasProof())
+        if (!m_environment.selectedProofModel()->hasProof())
             emit contentChanged();
     });
-    UsersInComments *users = environment->usersInComments();
+    UsersInComments *users = environment.usersInComments();
     connect(users, &UsersInComments::mentionedUsersChanged, this, &CommentsPanelViewModel::footerChanged);
     connect(users, &UsersInComments::commentsUsersChanged, this, &CommentsPanelViewModel::footerChanged);
-    emit environmentChanged();
-    emit contentChanged();
-    emit footerChanged();
     proofStored();
 }
 
 CommentsPanelViewModel::Content CommentsPanelViewModel::content() const
 {
-    if (!m_environment || !m_environment->selectedProofModel()->hasProof())
+    if (!m_environment.selectedProofModel()->hasProof())
         return Content::NoProof;
     if (m_isLoading)
         return Content::Loading;
@@ -68,7 +52,7 @@ bool CommentsPanelViewModel::headerEnabled() const
 
 bool CommentsPanelViewModel::footerEnabled() const
 {
-    return m_environment && m_environment->selectedProofModel()->hasProof();
+    return m_environment.selectedProofModel()->hasProof();
 }
 
 QString CommentsPanelViewModel::message() const
@@ -110,12 +94,8 @@ void CommentsPanelViewModel::setSearchText(const QString &text)
 
 QVariantList CommentsPanelViewModel::filterMenu() const
 {
-    QList<MentionedUser> mentioned;
-    QList<CommentUser> commenters;
-    if (m_environment) {
-        mentioned = Comments::uniqueUsers(m_environment->usersInComments()->mentionedUsers());
-        commenters = m_environment->usersInComments()->commentsUsers();
-    }
+    const QList<MentionedUser> mentioned = Comments::uniqueUsers(m_environment.usersInComments()->mentionedUsers());
+    const QList<CommentUser> commenters = m_environment.usersInComments()->commentsUsers();
     const auto userRows = [](const auto &users, const QList<QString> &picked) {
         QVariantList rows;
         for (const auto &user : users)
@@ -215,7 +195,7 @@ bool CommentsPanelViewModel::writeBackGroup(const CommentGroup &changed)
 
 void CommentsPanelViewModel::proofStored()
 {
-    const std::optional<Proof> &proof = m_environment->selectedProofModel()->proof();
+    const std::optional<Proof> &proof = m_environment.selectedProofModel()->proof();
     if (!proof)
         return;
     const quint64 generation = ++m_generation;
@@ -226,7 +206,7 @@ void CommentsPanelViewModel::proofStored()
     Comments::resetOrder(next.orderOption);
     setFilters(std::move(next));
 
-    m_environment->services().proofService.loadProofComments(
+    m_environment.services().proofService.loadProofComments(
         this, proof->id,
         [this, generation](const QList<CommentEnvelope> &comments) {
             if (generation == m_generation)
@@ -250,8 +230,8 @@ void CommentsPanelViewModel::loadFailed(const Error &error)
 {
     Q_UNUSED(error) // the service has printed it
     m_comments.clear();
-    m_environment->usersInComments()->setMentionedUsers({});
-    m_environment->usersInComments()->setCommentsUsers({});
+    m_environment.usersInComments()->setMentionedUsers({});
+    m_environment.usersInComments()->setCommentsUsers({});
     m_loadFailed = true;
     setGroupedComments({});
     setLoading(false);
@@ -259,7 +239,7 @@ void CommentsPanelViewModel::loadFailed(const Error &error)
 
 void CommentsPanelViewModel::getCommentUsers(const QList<CommentEnvelope> &newComments)
 {
-    UsersInComments *users = m_environment->usersInComments();
+    UsersInComments *users = m_environment.usersInComments();
     users->setMentionedUsers({});
     users->setCommentsUsers({});
     m_mentionResults.clear();
@@ -267,13 +247,13 @@ void CommentsPanelViewModel::getCommentUsers(const QList<CommentEnvelope> &newCo
     const Comments::CommentUsersFound found = Comments::findCommentUsers(newComments);
     const quint64 generation = m_generation;
     for (const QString &id : found.mentionedIds)
-        m_environment->services().proofService.getUser(
+        m_environment.services().proofService.getUser(
             this, id,
             [this, generation, placeholders = found.placeholders](const SpecialUser &user) {
                 if (generation != m_generation)
                     return;
                 m_mentionResults += Comments::mentionsOf(user, placeholders);
-                m_environment->usersInComments()->setMentionedUsers(m_mentionResults);
+                m_environment.usersInComments()->setMentionedUsers(m_mentionResults);
             },
             // The service has printed why; nothing is added.
             [](const Error &) {});
@@ -307,9 +287,8 @@ void CommentsPanelViewModel::filterAgain()
 {
     const Content before = content();
     const QString messageBefore = message();
-    const QList<MentionedUser> noMentions;
-    const QList<qsizetype> listed = Comments::filteredPositions(
-        m_groupedComments, m_filters, m_environment ? m_environment->usersInComments()->mentionedUsers() : noMentions);
+    const QList<qsizetype> listed = Comments::filteredPositions(m_groupedComments, m_filters,
+                                                                m_environment.usersInComments()->mentionedUsers());
     QList<CommentGroupsModel::Row> rows;
     rows.reserve(listed.size());
     for (const qsizetype position : listed)

@@ -8,7 +8,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -23,14 +22,15 @@ struct Error;
 // their authors and mentioned users into UsersInComments, groups replies under their main comments,
 // and lists the groups that pass the filters, in order. Everything the header, the footer, the list
 // and the empty view show comes from here. Answers that arrive after another proof was stored are
-// dropped; a failed load ends Loading with a message. Main thread only.
+// dropped; a failed load ends Loading with a message. The split view's model makes it; the
+// environment outlives it. Main thread only.
 class CommentsPanelViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("Made by the split view's model")
     Q_MOC_INCLUDE("WorkflowExtension/Controllers/Environment.h")
-    // Set once, by the view that makes the panel.
-    Q_PROPERTY(Environment *environment READ environment WRITE setEnvironment NOTIFY environmentChanged FINAL)
+    Q_PROPERTY(Environment *environment READ environment CONSTANT FINAL)
     Q_PROPERTY(Content content READ content NOTIFY contentChanged FINAL)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY contentChanged FINAL)
     Q_PROPERTY(bool headerEnabled READ headerEnabled NOTIFY contentChanged FINAL)
@@ -59,13 +59,10 @@ public:
     enum class Content { NoProof, Loading, LoadFailed, Empty, List };
     Q_ENUM(Content)
 
-    explicit CommentsPanelViewModel(QObject *parent = nullptr);
-    explicit CommentsPanelViewModel(Environment *environment, QObject *parent = nullptr);
+    // Reacts to the selection's current proof at once.
+    explicit CommentsPanelViewModel(Environment &environment, QObject *parent = nullptr);
 
-    Environment *environment() const { return m_environment; }
-    // Takes the environment once and reacts to the selection's current proof at once; later
-    // calls are ignored.
-    void setEnvironment(Environment *environment);
+    Environment *environment() const { return &m_environment; }
 
     Content content() const;
     bool isLoading() const { return m_isLoading; }
@@ -108,7 +105,6 @@ public:
     bool writeBackGroup(const Halvane::CommentGroup &changed);
 
 signals:
-    void environmentChanged();
     void contentChanged();
     void filtersChanged();
     void footerChanged();
@@ -125,7 +121,7 @@ private:
     void filterAgain();
     void setLoading(bool loading);
 
-    QPointer<Environment> m_environment;
+    Environment &m_environment;
     QList<Halvane::CommentEnvelope> m_comments;
     QList<Halvane::CommentGroup> m_groupedComments;
     QList<CommentGroupsModel::Row> m_groupRows; // the list's record of each grouped comment, in the same order

@@ -8,10 +8,8 @@ import Quorvella.Extension
 Rectangle {
     id: root
 
-    required property Environment environment
-    readonly property DashboardViewModel viewModel: DashboardViewModel {
-        environment: root.environment
-    }
+    required property DashboardViewModel viewModel
+    readonly property Environment environment: viewModel.environment
 
     color: Theme.backgroundDarkest
 

@@ -9,32 +9,20 @@
 
 #include "Halvane/ProofService.h"
 
-DashboardViewModel::DashboardViewModel(QObject *parent)
-    : QObject(parent), m_proofsModel(new ProofsModel(this)), m_filterOptions(new FilterOptions(this))
+DashboardViewModel::DashboardViewModel(Environment &environment, QObject *parent)
+    : QObject(parent), m_environment(environment), m_proofsModel(new ProofsModel(this)),
+      m_filterOptions(new FilterOptions(this))
 {
     connect(m_proofsModel, &ProofsModel::proofsListsChanged, this, &DashboardViewModel::refilter);
     connect(m_filterOptions, &FilterOptions::triggerChanged, this, &DashboardViewModel::refilter);
-}
-
-DashboardViewModel::DashboardViewModel(Environment &environment, QObject *parent) : DashboardViewModel(parent)
-{
-    setEnvironment(&environment);
-}
-
-void DashboardViewModel::setEnvironment(Environment *environment)
-{
-    if (!environment || m_environment)
-        return;
-    m_environment = environment;
-    const ExtensionServices &services = environment->services();
+    const ExtensionServices &services = environment.services();
     m_header = new DashboardHeaderViewModel(services.proofService, services.workspace, *m_proofsModel,
                                             *m_filterOptions, this);
     m_footer = new DashboardFooterViewModel(
-        services, *environment->mainAppState(), *environment->appVersionChecker(), *m_proofsModel, *m_filterOptions,
+        services, *environment.mainAppState(), *environment.appVersionChecker(), *m_proofsModel, *m_filterOptions,
         {[this] { return m_proofsReloaded; }, [this](const bool &value) { setProofsReloaded(value); }},
         {[this] { return m_isLoadingProofs; }, [this](const bool &value) { setIsLoadingProofs(value); }},
         {[this] { return m_proofsLoadFailed; }, [this](const bool &value) { setProofsLoadFailed(value); }}, this);
-    emit environmentChanged();
 }
 
 void DashboardViewModel::setIsLoadingProofs(bool loading)
@@ -63,10 +51,8 @@ void DashboardViewModel::setProofsLoadFailed(bool failed)
 
 void DashboardViewModel::loadAllProofs()
 {
-    if (!m_environment)
-        return;
     setIsLoadingProofs(true);
-    m_environment->services().proofService.loadAllProofs(
+    m_environment.services().proofService.loadAllProofs(
         this,
         [this](const QList<QList<Halvane::Proof>> &lists) {
             m_proofsModel->setProofsLists(lists);

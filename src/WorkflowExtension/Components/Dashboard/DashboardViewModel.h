@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 class DashboardFooterViewModel;
@@ -12,22 +11,23 @@ class ProofsModel;
 
 // The dashboard column: owns the proofs model, the filter options and the two loading flags, makes
 // the header's and footer's view-models, and re-filters whenever the folder lists change by value
-// or the filter trigger changes (never at creation). QML makes it with the split view's environment.
+// or the filter trigger changes (never at creation). The split view's model makes it; the
+// environment outlives it.
 class DashboardViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("Made by the split view's model")
     Q_MOC_INCLUDE("WorkflowExtension/Controllers/Environment.h")
     Q_MOC_INCLUDE("DashboardFooterViewModel.h")
     Q_MOC_INCLUDE("DashboardHeaderViewModel.h")
     Q_MOC_INCLUDE("FilterOptions.h")
     Q_MOC_INCLUDE("ProofsModel.h")
-    // Taken once; the header and footer exist from then on.
-    Q_PROPERTY(Environment *environment READ environment WRITE setEnvironment NOTIFY environmentChanged FINAL)
+    Q_PROPERTY(Environment *environment READ environment CONSTANT FINAL)
     Q_PROPERTY(ProofsModel *proofsModel READ proofsModel CONSTANT FINAL)
     Q_PROPERTY(FilterOptions *filterOptions READ filterOptions CONSTANT FINAL)
-    Q_PROPERTY(DashboardHeaderViewModel *header READ header NOTIFY environmentChanged FINAL)
-    Q_PROPERTY(DashboardFooterViewModel *footer READ footer NOTIFY environmentChanged FINAL)
+    Q_PROPERTY(DashboardHeaderViewModel *header READ header CONSTANT FINAL)
+    Q_PROPERTY(DashboardFooterViewModel *footer READ footer CONSTANT FINAL)
     // Proofs are being loaded: the header and the reload are disabled, the grid shows its loading state.
     Q_PROPERTY(bool isLoadingProofs READ isLoadingProofs WRITE setIsLoadingProofs NOTIFY isLoadingProofsChanged FINAL)
     // A footer reload has just finished; the grid lowers it once it has scrolled.
@@ -37,11 +37,9 @@ class DashboardViewModel : public QObject
     Q_PROPERTY(bool proofsLoadFailed READ proofsLoadFailed NOTIFY proofsLoadFailedChanged FINAL)
 
 public:
-    explicit DashboardViewModel(QObject *parent = nullptr);
     explicit DashboardViewModel(Environment &environment, QObject *parent = nullptr);
 
-    Environment *environment() const { return m_environment; }
-    void setEnvironment(Environment *environment);
+    Environment *environment() const { return &m_environment; }
 
     ProofsModel *proofsModel() const { return m_proofsModel; }
     FilterOptions *filterOptions() const { return m_filterOptions; }
@@ -60,7 +58,6 @@ public:
     Q_INVOKABLE void loadAllProofs();
 
 signals:
-    void environmentChanged();
     void isLoadingProofsChanged();
     void proofsReloadedChanged();
     void proofsLoadFailedChanged();
@@ -68,11 +65,11 @@ signals:
 private:
     void refilter();
 
-    QPointer<Environment> m_environment;
+    Environment &m_environment;
     ProofsModel *m_proofsModel;
     FilterOptions *m_filterOptions;
-    DashboardHeaderViewModel *m_header = nullptr;
-    DashboardFooterViewModel *m_footer = nullptr;
+    DashboardHeaderViewModel *m_header;
+    DashboardFooterViewModel *m_footer;
     bool m_isLoadingProofs = false;
     bool m_proofsReloaded = false;
     bool m_proofsLoadFailed = false;

@@ -5,6 +5,7 @@
 #include "ProofsModel.h"
 #include "ThumbnailPrefetch.h"
 
+#include "WorkflowExtension/Components/GivenOnce.h"
 #include "WorkflowExtension/Components/ProofCard/ProofTileActions.h"
 #include "WorkflowExtension/Components/ProofCard/ProofTilesModel.h"
 #include "WorkflowExtension/Controllers/Environment.h"
@@ -25,9 +26,9 @@ using Halvane::Proof;
 InboxViewModel::InboxViewModel(QObject *parent) : QObject(parent), m_timers(systemPollTimers()) {}
 
 InboxViewModel::InboxViewModel(DashboardViewModel &dashboard, PollTimerFactory timers, QObject *parent)
-    : QObject(parent), m_timers(std::move(timers))
+    : QObject(parent), m_dashboard(&dashboard), m_timers(std::move(timers)), m_complete(true)
 {
-    setDashboard(&dashboard);
+    setUp();
 }
 
 InboxViewModel::~InboxViewModel()
@@ -38,14 +39,18 @@ InboxViewModel::~InboxViewModel()
 
 void InboxViewModel::setDashboard(DashboardViewModel *dashboard)
 {
-    if (!dashboard || m_dashboard)
+    if (!writeGivenOnce(this, m_complete || m_dashboard, m_dashboard, dashboard, "dashboard"))
         return;
-    m_dashboard = dashboard;
-    if (dashboard->environment())
-        setUp();
-    else // QML may hand the dashboard over before its environment
-        connect(dashboard, &DashboardViewModel::environmentChanged, this, &InboxViewModel::setUp,
-                Qt::SingleShotConnection);
+    // At once, not at completion: a grid view given its tiles after it has completed starts
+    // with no current tile.
+    setUp();
+}
+
+void InboxViewModel::componentComplete()
+{
+    m_complete = true;
+    if (!m_dashboard)
+        warnMissingDependency(this, "dashboard");
 }
 
 void InboxViewModel::setUp()

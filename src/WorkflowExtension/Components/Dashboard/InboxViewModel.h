@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 
 class DashboardViewModel;
@@ -16,15 +17,17 @@ class ProofTilesModel;
 // whenever the folder lists change, selects a tapped proof and reloads it and its workflow, tells
 // the view where to scroll, and words the empty grid. Its tiles and their actions hang off it; they
 // work on the dashboard's proofs and the environment's state, so when either of those goes first,
-// the tiles and actions go with it (the view is told through `tiles`).
-class InboxViewModel : public QObject
+// the tiles and actions go with it (the view is told through `tiles`). QML makes it with its
+// dashboard, and it sets itself up as that is written.
+class InboxViewModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_MOC_INCLUDE("DashboardViewModel.h")
     Q_MOC_INCLUDE("WorkflowExtension/Components/ProofCard/ProofTilesModel.h")
-    // Taken once.
-    Q_PROPERTY(DashboardViewModel *dashboard READ dashboard WRITE setDashboard NOTIFY dashboardChanged FINAL)
+    // Written once, at creation.
+    Q_PROPERTY(DashboardViewModel *dashboard READ dashboard WRITE setDashboard NOTIFY dashboardChanged REQUIRED FINAL)
     Q_PROPERTY(ProofTilesModel *tiles READ tiles NOTIFY dashboardChanged FINAL)
     Q_PROPERTY(QString emptyFilterMessage READ emptyFilterMessage NOTIFY emptyFilterMessageChanged FINAL)
     // Said in the grid's place, or above the proofs kept, while the last load of the proofs failed;
@@ -40,7 +43,12 @@ public:
     ~InboxViewModel() override;
 
     DashboardViewModel *dashboard() const { return m_dashboard; }
+    // Taken once, before completion; a later write is refused with a warning.
     void setDashboard(DashboardViewModel *dashboard);
+
+    void classBegin() override {}
+    void componentComplete() override;
+
     ProofTilesModel *tiles() const { return m_tiles; }
     ProofTileActions *actions() const { return m_actions; }
 
@@ -87,4 +95,5 @@ private:
     ProofTileActions *m_actions = nullptr;
     QList<QFuture<void>> m_prefetches;
     quint64 m_tap = 0;
+    bool m_complete = false;
 };

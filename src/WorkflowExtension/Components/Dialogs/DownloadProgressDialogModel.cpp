@@ -1,17 +1,29 @@
 #include "DownloadProgressDialogModel.h"
 
+#include "WorkflowExtension/Components/GivenOnce.h"
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Extensions/WholePercent.h"
 #include "Platform/NotificationCenter.h"
 
 DownloadProgressDialogModel::DownloadProgressDialogModel(QObject *parent) : QObject(parent) {}
 
+DownloadProgressDialogModel::DownloadProgressDialogModel(Environment &environment, QObject *parent)
+    : QObject(parent), m_environment(&environment), m_complete(true)
+{
+}
+
 void DownloadProgressDialogModel::setEnvironment(Environment *environment)
 {
-    if (environment == m_environment)
+    if (!writeGivenOnce(this, m_complete, m_environment, environment, "environment"))
         return;
-    m_environment = environment;
     emit environmentChanged();
+}
+
+void DownloadProgressDialogModel::componentComplete()
+{
+    m_complete = true;
+    if (!m_environment)
+        warnMissingDependency(this, "environment");
 }
 
 void DownloadProgressDialogModel::setProgress(double progress)

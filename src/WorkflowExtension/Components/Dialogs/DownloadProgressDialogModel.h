@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -13,22 +14,30 @@ class NotificationCenter;
 
 // The download dialog's percentage, fed by the process's "progress" notifications whose user
 // information holds a floating-point "progress"; anything else is ignored. Nothing in the panel
-// shows the dialog or posts "progress".
-class DownloadProgressDialogModel : public QObject
+// shows the dialog or posts "progress". QML makes it with its environment.
+class DownloadProgressDialogModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_MOC_INCLUDE("WorkflowExtension/Controllers/Environment.h")
-    Q_PROPERTY(Environment *environment READ environment WRITE setEnvironment NOTIFY environmentChanged FINAL)
+    // Written once, at creation.
+    Q_PROPERTY(Environment *environment READ environment WRITE setEnvironment NOTIFY environmentChanged REQUIRED FINAL)
     Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY progressChanged FINAL)
     // The whole percentage, cut toward zero, and "%".
     Q_PROPERTY(QString percentText READ percentText NOTIFY progressChanged FINAL)
 
 public:
     explicit DownloadProgressDialogModel(QObject *parent = nullptr);
+    // The environment outlives the model.
+    explicit DownloadProgressDialogModel(Environment &environment, QObject *parent = nullptr);
 
     Environment *environment() const { return m_environment; }
+    // Taken before completion only; a later write is refused with a warning.
     void setEnvironment(Environment *environment);
+
+    void classBegin() override {}
+    void componentComplete() override;
 
     double progress() const { return m_progress; }
     void setProgress(double progress);
@@ -47,4 +56,5 @@ private:
     QPointer<Environment> m_environment;
     QPointer<Platform::NotificationCenter> m_observed;
     double m_progress = 0;
+    bool m_complete = false;
 };

@@ -28,7 +28,7 @@ TestCase {
 
     function makePanel(width) {
         const view = createTemporaryObject(panelView, test,
-                                           { environment: fixture.environment, width: width || 420, height: 800 })
+                                           { viewModel: fixture.panel, width: width || 420, height: 800 })
         verify(view !== null)
         return view
     }
@@ -209,7 +209,7 @@ TestCase {
 
     function test_scrollsBackToTheFirstCardOnAFilterChange() {
         const view = createTemporaryObject(panelView, test,
-                                           { environment: fixture.environment, width: 420, height: 560 })
+                                           { viewModel: fixture.panel, width: 420, height: 560 })
         view.viewModel.selectedStateOption = "All"
         fixture.select("p-1001")
         tryVerify(() => findChild(view, "commentCard_c-106") !== null)
@@ -227,7 +227,7 @@ TestCase {
     // and what the user types at once lands in it.
     function test_replyComposerComesIntoViewAndTakesTheKeys() {
         const view = createTemporaryObject(panelView, test,
-                                           { environment: fixture.environment, width: 420, height: 560 })
+                                           { viewModel: fixture.panel, width: 420, height: 560 })
         view.viewModel.selectedStateOption = "All"
         fixture.select("p-1001")
         tryVerify(() => findChild(view, "commentCard_c-106") !== null)

@@ -23,14 +23,14 @@ TestCase {
     function init() { Fakes.reset() }
 
     function makeGrid() {
-        const environment = Fakes.make("Environment")
-        const view = createTemporaryObject(dashboardView, test, { environment: environment, width: 700, height: 620 })
+        const view = createTemporaryObject(dashboardView, test,
+                                           { viewModel: Fakes.make("Dashboard"), width: 700, height: 620 })
         verify(view !== null)
         const grid = findChild(view, "proofGrid")
         tryCompare(view.viewModel, "isLoadingProofs", false)
         const list = findChild(grid, "proofList")
         tryVerify(() => list.count > 0)
-        return { view: view, grid: grid, list: list, environment: environment }
+        return { view: view, grid: grid, list: list, environment: view.environment }
     }
 
     function tile(list, index) {
@@ -159,7 +159,7 @@ TestCase {
     function test_loadingIsVisibleOnTheDarkPane() {
         Fakes.script("loadAllProofs", "hold")
         const view = createTemporaryObject(dashboardView, test,
-                                           { environment: Fakes.make("Environment"), width: 700, height: 620 })
+                                           { viewModel: Fakes.make("Dashboard"), width: 700, height: 620 })
         const loading = findChild(view, "loadingIndicator")
         tryVerify(() => loading.visible)
         const spinner = findChild(loading, "loadingSpinner")
@@ -190,7 +190,7 @@ TestCase {
         Fakes.script("loadAllProofs", "fail")
         Fakes.script("fetchProofsInFolder", "fail")
         const view = createTemporaryObject(dashboardView, test,
-                                           { environment: Fakes.make("Environment"), width: 700, height: 620 })
+                                           { viewModel: Fakes.make("Dashboard"), width: 700, height: 620 })
         const grid = findChild(view, "proofGrid")
         const message = findChild(grid, "emptyMessage")
         tryVerify(() => !view.viewModel.isLoadingProofs && message.visible)

@@ -1,6 +1,6 @@
 #include "WorkflowExtension/Components/Comments/Attachments/AttachmentsListViewModel.h"
 
-#include "WorkflowExtension/Components/Comments/GivenOnce.h"
+#include "WorkflowExtension/Components/GivenOnce.h"
 #include "WorkflowExtension/Controllers/Environment.h"
 
 using namespace Halvane;

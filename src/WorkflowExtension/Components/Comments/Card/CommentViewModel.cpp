@@ -3,7 +3,7 @@
 #include "WorkflowExtension/Components/Comments/Card/CommentRules.h"
 #include "WorkflowExtension/Components/Comments/Card/Playhead.h"
 #include "WorkflowExtension/Components/Comments/CommentsPanelViewModel.h"
-#include "WorkflowExtension/Components/Comments/GivenOnce.h"
+#include "WorkflowExtension/Components/GivenOnce.h"
 #include "WorkflowExtension/Components/Comments/List/CommentGroupsModel.h"
 #include "WorkflowExtension/Components/Comments/List/CommentsListViewModel.h"
 #include "WorkflowExtension/Components/Comments/Reply/ReplyViewModel.h"
@@ -43,13 +43,11 @@ void CommentViewModel::componentComplete()
         warnMissingDependency(this, "list");
     else if (m_groupId.isEmpty())
         warnMissingDependency(this, "groupId");
-    else if (!m_wired)
-        warnMissingDependency(this, "panel's environment");
 }
 
 void CommentViewModel::wire()
 {
-    if (m_wired || !m_panel || !m_list || m_groupId.isEmpty() || !m_panel->environment())
+    if (m_wired || !m_panel || !m_list || m_groupId.isEmpty())
         return;
     m_environment = m_panel->environment();
     m_wired = true;

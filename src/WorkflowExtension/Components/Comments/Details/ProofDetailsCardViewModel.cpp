@@ -1,6 +1,7 @@
 #include "WorkflowExtension/Components/Comments/Details/ProofDetailsCardViewModel.h"
 
 #include "WorkflowExtension/Components/Comments/Details/ProofDetailsCard.h"
+#include "WorkflowExtension/Components/GivenOnce.h"
 #include "WorkflowExtension/Components/UploadNewVersion.h"
 
 #include "WorkflowExtension/Controllers/Environment.h"
@@ -17,18 +18,39 @@ ProofDetailsCardViewModel::ProofDetailsCardViewModel(QObject *parent)
 {
 }
 
+ProofDetailsCardViewModel::ProofDetailsCardViewModel(Environment &environment, QObject *parent)
+    : ProofDetailsCardViewModel(parent)
+{
+    m_environment = &environment;
+    m_complete = true;
+    wire();
+}
+
 void ProofDetailsCardViewModel::setEnvironment(Environment *environment)
 {
-    if (m_environment || !environment)
+    if (!writeGivenOnce(this, m_complete, m_environment, environment, "environment"))
         return;
-    m_environment = environment;
-    connect(environment->selectedProofModel(), &SelectedProofModel::proofChanged, this,
-            &ProofDetailsCardViewModel::takeProof);
-    connect(environment->mainAppState(), &MainAppState::isReadyChanged, this,
-            &ProofDetailsCardViewModel::uploadEnabledChanged);
-    connect(&environment->services().sessionStore, &SessionStore::sessionChanged, this,
-            &ProofDetailsCardViewModel::uploadEnabledChanged);
     emit environmentChanged();
+}
+
+void ProofDetailsCardViewModel::componentComplete()
+{
+    m_complete = true;
+    if (!m_environment) {
+        warnMissingDependency(this, "environment");
+        return;
+    }
+    wire();
+}
+
+void ProofDetailsCardViewModel::wire()
+{
+    connect(m_environment->selectedProofModel(), &SelectedProofModel::proofChanged, this,
+            &ProofDetailsCardViewModel::takeProof);
+    connect(m_environment->mainAppState(), &MainAppState::isReadyChanged, this,
+            &ProofDetailsCardViewModel::uploadEnabledChanged);
+    connect(&m_environment->services().sessionStore, &SessionStore::sessionChanged, this,
+            &ProofDetailsCardViewModel::uploadEnabledChanged);
     takeProof();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
@@ -14,14 +15,16 @@ class Environment;
 
 // The selected proof's details card: its name, the four rows (status, comments, due date in the
 // user's time zone, format) with each value's colour, the "Upload new version" button's state and
-// action, and whether the rows show. Follows the selection's proof. Main thread only.
-class ProofDetailsCardViewModel : public QObject
+// action, and whether the rows show. Follows the selection's proof. QML makes one per card shown,
+// with its environment, and it wires itself when its creation completes. Main thread only.
+class ProofDetailsCardViewModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_MOC_INCLUDE("WorkflowExtension/Controllers/Environment.h")
-    // Set once, by the card.
-    Q_PROPERTY(Environment *environment READ environment WRITE setEnvironment NOTIFY environmentChanged FINAL)
+    // Written once, at creation.
+    Q_PROPERTY(Environment *environment READ environment WRITE setEnvironment NOTIFY environmentChanged REQUIRED FINAL)
     Q_PROPERTY(QString name READ name NOTIFY proofChanged FINAL)
     Q_PROPERTY(QStringList labels READ labels CONSTANT FINAL)
     Q_PROPERTY(QStringList values READ values NOTIFY proofChanged FINAL)
@@ -35,9 +38,15 @@ public:
     using ExportRequest = std::function<void(const std::optional<QString> &proofId)>;
 
     explicit ProofDetailsCardViewModel(QObject *parent = nullptr);
+    // The environment outlives the card.
+    explicit ProofDetailsCardViewModel(Environment &environment, QObject *parent = nullptr);
 
     Environment *environment() const { return m_environment; }
+    // Taken before completion only; a later write is refused with a warning.
     void setEnvironment(Environment *environment);
+
+    void classBegin() override {}
+    void componentComplete() override;
 
     QString name() const { return m_proof ? m_proof->name : QString(); }
     static QStringList labels();
@@ -63,10 +72,12 @@ signals:
     void showProofDetailsChanged();
 
 private:
+    void wire();
     void takeProof();
 
     QPointer<Environment> m_environment;
     std::optional<Halvane::Proof> m_proof;
     bool m_showProofDetails = true;
     ExportRequest m_exportRequest;
+    bool m_complete = false;
 };

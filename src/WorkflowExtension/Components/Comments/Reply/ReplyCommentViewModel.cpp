@@ -1,7 +1,7 @@
 #include "WorkflowExtension/Components/Comments/Reply/ReplyCommentViewModel.h"
 
 #include "WorkflowExtension/Components/Comments/Card/CommentViewModel.h"
-#include "WorkflowExtension/Components/Comments/GivenOnce.h"
+#include "WorkflowExtension/Components/GivenOnce.h"
 
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Controllers/ExtensionServices.h"

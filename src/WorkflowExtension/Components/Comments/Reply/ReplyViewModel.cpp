@@ -5,7 +5,7 @@
 
 #include "WorkflowExtension/Components/Comments/Card/CommentRules.h"
 #include "WorkflowExtension/Components/Comments/Card/CommentViewModel.h"
-#include "WorkflowExtension/Components/Comments/GivenOnce.h"
+#include "WorkflowExtension/Components/GivenOnce.h"
 
 #include "Halvane/Extensions/JSON.h"
 #include "Halvane/Models/TimeFormatting.h"

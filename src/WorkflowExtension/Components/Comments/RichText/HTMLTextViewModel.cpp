@@ -1,6 +1,6 @@
 #include "HTMLTextViewModel.h"
 
-#include "WorkflowExtension/Components/Comments/GivenOnce.h"
+#include "WorkflowExtension/Components/GivenOnce.h"
 
 #include "HtmlRestyling.h"
 #include "HtmlSanitizer.h"
