@@ -160,13 +160,14 @@ void StandinServer::handle(const RequestHead &head, QByteArray body, std::shared
         if (reply.delayMs <= 0)
             return answer->send(reply, headers);
         const int delayMs = std::exchange(reply.delayMs, 0);
-        QTimer::singleShot(delayMs, this, [answer, reply, headers] { answer->send(reply, headers); });
+        // Precise: a coarse timer may fire up to 5% early, before the delay the fixture names.
+        QTimer::singleShot(delayMs, Qt::PreciseTimer, this, [answer, reply, headers] { answer->send(reply, headers); });
         return;
     }
 
     switch (fault->kind) {
     case Fault::Kind::Delay:
-        QTimer::singleShot(fault->delayMs, this, [answer, handler = route->handler, call, headers] {
+        QTimer::singleShot(fault->delayMs, Qt::PreciseTimer, this, [answer, handler = route->handler, call, headers] {
             answer->send(handler(call), headers);
         });
         return;
