@@ -10,7 +10,8 @@
 // started (renderer, zygotes, GPU and utility processes). Figures print through BenchReport.h: a
 // transfer that failed or a peak that cannot be reset is a figure not measured. Also checks that a
 // download whose page dies while its result is taken ends once. Run by hand (offscreen; as root
-// with QTWEBENGINE_DISABLE_SANDBOX=1).
+// with QTWEBENGINE_DISABLE_SANDBOX=1); arguments "download", "upload-50", "upload-200" run only
+// those parts.
 
 #include "BenchReport.h"
 
