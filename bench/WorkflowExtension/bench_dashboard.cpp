@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -88,6 +89,17 @@ QQuickItem *findItem(QQuickItem *root, const QString &objectName)
         if (QQuickItem *found = findItem(child, objectName))
             return found;
     return nullptr;
+}
+
+// A key pressed and released as the platform delivers it. QTest's key clicks also run the event
+// loop before they return, which would time a frame (and whatever else is due) as the keystroke.
+void typeKey(QWindow *window, Qt::Key key, QChar text = {})
+{
+    const QString typed = text.isNull() ? QString() : QString(text);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed);
+    QCoreApplication::sendEvent(window, &press);
+    QCoreApplication::sendEvent(window, &release);
 }
 
 QString proofsText(int total)
@@ -229,12 +241,12 @@ void withGrid(Report &report, int total, int rounds, const Goals &goals)
     const QString term = QStringLiteral("spot cut");
     for (int round = 0; round < rounds; ++round) {
         for (const QChar c : term) {
-            if (!view.time([&] { QTest::keyClick(view.window(), c.toLatin1()); }, keyReturned, keyFrame))
+            if (!view.time([&] { typeKey(view.window(), Qt::Key(c.toUpper().unicode()), c); }, keyReturned, keyFrame))
                 return report.unmeasured(QStringLiteral("keystroke, %1").arg(proofs), QStringLiteral("no frame within 10 s"));
             view.settle();
         }
         for (qsizetype i = 0; i < term.size(); ++i) {
-            if (!view.time([&] { QTest::keyClick(view.window(), Qt::Key_Backspace); }, keyReturned, keyFrame))
+            if (!view.time([&] { typeKey(view.window(), Qt::Key_Backspace); }, keyReturned, keyFrame))
                 return report.unmeasured(QStringLiteral("keystroke, %1").arg(proofs), QStringLiteral("no frame within 10 s"));
             view.settle();
         }
