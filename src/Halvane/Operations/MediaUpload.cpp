@@ -22,11 +22,10 @@ void SDKClient::uploadMediaFile(const Upload &upload, const QUrl &fileURL, Progr
     };
     const QString invalidFile = QStringLiteral("Error: Invalid file");
     // Checked before anything waits on it: a named pipe or a device called clip.mov is no movie.
-    QString openError;
-    std::unique_ptr<QFile> movie = Platform::LocalFiles::openRegularFile(fileURL.toLocalFile(), &openError);
+    QString why;
+    std::unique_ptr<QFile> movie = Platform::LocalFiles::openRegularFile(fileURL.toLocalFile(), &why);
     if (!movie) {
-        Platform::printLine(failureLine(Error{QStringLiteral("QFileDevice"), QFileDevice::OpenError,
-                                              {{QStringLiteral("message"), openError}}}));
+        Platform::printLine(failureLine(openError(why)));
         return cancel(invalidFile);
     }
     const qint64 size = movie->size();

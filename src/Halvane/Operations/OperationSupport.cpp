@@ -63,6 +63,11 @@ std::optional<Error> writeWhole(const QString &path, const QByteArray &bytes)
     return file->commit();
 }
 
+Error openError(const QString &why)
+{
+    return {QStringLiteral("QFileDevice"), QFileDevice::OpenError, {{QStringLiteral("message"), why}}};
+}
+
 Error clientClosed() { return ScriptError::pageUnavailable(QStringLiteral("the client was closed")); }
 
 QString uploadProgressKey(const QString &uploadId) { return QStringLiteral("upload:") + uploadId; }
@@ -77,11 +82,7 @@ bool taken(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
-Error notLocal()
-{
-    return {QStringLiteral("QFileDevice"), QFileDevice::OpenError,
-            {{QStringLiteral("message"), QStringLiteral("Not a local folder")}}};
-}
+Error notLocal() { return openError(QStringLiteral("Not a local folder")); }
 
 Error renameError(const std::error_code &error)
 {

@@ -60,6 +60,8 @@ std::optional<QByteArray> decodeBase64(const QString &text);
 
 // A file-system error as the callbacks hand it on.
 Error fileError(const QFileDevice &file);
+// A file that could not be opened, with why.
+Error openError(const QString &why);
 
 // Writes `bytes` to the local file at `path` whole or not at all, replacing what is there as
 // replacingFile() does.

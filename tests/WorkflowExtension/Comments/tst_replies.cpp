@@ -668,7 +668,7 @@ private slots:
         view.toggleReply();
         QCOMPARE(view.foldSymbol(), QStringLiteral("chevron.up"));
         QCOMPARE(view.foldHelp(), QStringLiteral("Show reply"));
-        QCOMPARE(view.attachments().value<QList<QVFile>>().size(), 2);
+        QCOMPARE(view.attachmentFiles().size(), 2);
     }
 };
 

@@ -57,8 +57,8 @@ void CommentViewModel::wire()
     connect(groups, &QAbstractItemModel::dataChanged, this,
             [this, groups](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
                 for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
-                    if (groups->groupAt(row).mainComment.id == m_groupId) {
-                        refreshGroup();
+                    if (const CommentGroup &listed = groups->groupAt(row); listed.mainComment.id == m_groupId) {
+                        refreshGroup(listed);
                         return;
                     }
                 }
@@ -71,7 +71,8 @@ void CommentViewModel::wire()
     connect(&m_environment->services().sessionStore, &SessionStore::sessionChanged, this,
             &CommentViewModel::doneDisabledChanged);
 
-    refreshGroup();
+    if (const auto listed = groups->group(m_groupId))
+        refreshGroup(*listed);
     emit canReplyChanged();
     emit selectedChanged();
     emit doneDisabledChanged();
@@ -106,12 +107,11 @@ Environment *CommentViewModel::environment() const
     return m_panel ? m_panel->environment() : nullptr;
 }
 
-void CommentViewModel::refreshGroup()
+void CommentViewModel::refreshGroup(const CommentGroup &listed)
 {
-    const auto listed = m_panel ? m_panel->groups()->group(m_groupId) : std::nullopt;
-    if (!listed || *listed == m_group)
+    if (listed == m_group)
         return;
-    m_group = *listed;
+    m_group = listed;
     // The mark shown starts from the comment as first seen; later changes of the record made
     // elsewhere do not reach it while the card stays.
     if (!m_stateTaken) {

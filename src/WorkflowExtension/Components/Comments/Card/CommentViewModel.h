@@ -60,8 +60,6 @@ class CommentViewModel : public AttachmentsHost, public QQmlParserStatus
     Q_PROPERTY(bool doneDisabled READ doneDisabled NOTIFY doneDisabledChanged FINAL)
 
     Q_PROPERTY(int attachmentCount READ attachmentCount NOTIFY groupChanged FINAL)
-    // The files, for the attachments list.
-    Q_PROPERTY(QVariant attachments READ attachments NOTIFY groupChanged FINAL)
     Q_PROPERTY(QString attachmentsLabel READ attachmentsLabel NOTIFY groupChanged FINAL)
     Q_PROPERTY(int attachmentsLabelWidth READ attachmentsLabelWidth NOTIFY groupChanged FINAL)
     Q_PROPERTY(int attachmentsSheetWidth READ attachmentsSheetWidth NOTIFY groupChanged FINAL)
@@ -122,7 +120,6 @@ public:
     bool doneDisabled() const;
 
     int attachmentCount() const { return int(comment().attachments.size()); }
-    QVariant attachments() const { return QVariant::fromValue(comment().attachments); }
     QList<Halvane::QVFile> attachmentFiles() const override { return comment().attachments; }
     QString attachmentsLabel() const;
     int attachmentsLabelWidth() const;
@@ -165,7 +162,7 @@ private:
     // Connects once, as soon as the dependencies are in (while QML creates the model, so the card's
     // first layout already shows the comment); a model completed without them stays inert.
     void wire();
-    void refreshGroup();
+    void refreshGroup(const Halvane::CommentGroup &listed);
     void setCommentState(Halvane::CommentState state);
     void adoptReportedState(Halvane::CommentState reported);
     void setSelectedPinIndex(int index);

@@ -67,11 +67,6 @@ QString ReplyViewModel::ageText() const
     return timeAgo(m_reply.createdDate);
 }
 
-QVariant ReplyViewModel::attachments() const
-{
-    return QVariant::fromValue(m_reply.attachments);
-}
-
 QString ReplyViewModel::attachmentsLabel() const
 {
     return CommentRules::attachmentsLabel(attachmentCount());

@@ -60,7 +60,6 @@ class ReplyViewModel : public AttachmentsHost, public QQmlParserStatus
     Q_PROPERTY(QString htmlText READ htmlText NOTIFY replyChanged FINAL)
     Q_PROPERTY(QString text READ text NOTIFY replyChanged FINAL)
     Q_PROPERTY(int agreeCount READ agreeCount NOTIFY replyChanged FINAL)
-    Q_PROPERTY(QVariant attachments READ attachments NOTIFY replyChanged FINAL)
     Q_PROPERTY(int attachmentCount READ attachmentCount NOTIFY replyChanged FINAL)
     Q_PROPERTY(QString attachmentsLabel READ attachmentsLabel NOTIFY replyChanged FINAL)
     Q_PROPERTY(int attachmentsLabelWidth READ attachmentsLabelWidth NOTIFY replyChanged FINAL)
@@ -91,7 +90,6 @@ public:
     QString htmlText() const { return m_reply.htmlText; }
     QString text() const { return m_reply.text; }
     int agreeCount() const { return int(m_reply.agreeCount); }
-    QVariant attachments() const;
     QList<Halvane::QVFile> attachmentFiles() const override { return m_reply.attachments; }
     int attachmentCount() const { return int(m_reply.attachments.size()); }
     QString attachmentsLabel() const;
