@@ -188,13 +188,13 @@ private slots:
         QList<CommentGroup> grouped{group(comment("a")), group(comment("b")), group(comment("b"))};
         CommentGroup changed = group(with(comment("b"), [](auto &c) { c.state = CommentState::done; }),
                                      {comment("r", "b")});
-        QVERIFY(Comments::writeBackGroup(grouped, changed));
+        QVERIFY(Comments::writeBackGroup(grouped, changed) >= 0);
         QCOMPARE(grouped[1], changed);
         QCOMPARE(grouped[2], group(comment("b"))); // only the first with that id
         QCOMPARE(grouped[0], group(comment("a")));
 
         const auto before = grouped;
-        QVERIFY(!Comments::writeBackGroup(grouped, group(comment("gone"))));
+        QCOMPARE(Comments::writeBackGroup(grouped, group(comment("gone"))), -1);
         QCOMPARE(grouped, before);
     }
 };

@@ -181,14 +181,11 @@ void CommentsPanelViewModel::clearFilters()
 
 bool CommentsPanelViewModel::writeBackGroup(const CommentGroup &changed)
 {
-    if (!Comments::writeBackGroup(m_groupedComments, changed))
+    const qsizetype position = Comments::writeBackGroup(m_groupedComments, changed);
+    if (position < 0)
         return false;
     // Only the changed group's record is new: the list announces that one row alone.
-    for (CommentGroupsModel::Row &row : m_groupRows)
-        if (row->mainComment.id == changed.mainComment.id) {
-            row = std::make_shared<const CommentGroup>(changed);
-            break;
-        }
+    m_groupRows[position] = std::make_shared<const CommentGroup>(changed);
     filterAgain();
     return true;
 }

@@ -21,15 +21,15 @@ bool showsSpecialMessage(bool isShowing, bool isOfAudience, const std::optional<
     return isShowing && isOfAudience && message && !message->isEmpty();
 }
 
-bool writeBackGroup(QList<CommentGroup> &groupedComments, const CommentGroup &changed)
+qsizetype writeBackGroup(QList<CommentGroup> &groupedComments, const CommentGroup &changed)
 {
     const auto found = std::find_if(groupedComments.begin(), groupedComments.end(), [&](const CommentGroup &g) {
         return g.mainComment.id == changed.mainComment.id;
     });
     if (found == groupedComments.end())
-        return false;
+        return -1;
     *found = changed;
-    return true;
+    return found - groupedComments.begin();
 }
 
 } // namespace Comments
