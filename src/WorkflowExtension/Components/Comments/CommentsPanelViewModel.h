@@ -96,7 +96,7 @@ public:
 
     const QList<Halvane::CommentEnvelope> &comments() const { return m_comments; }
     const QList<Halvane::CommentGroup> &groupedComments() const { return m_groupedComments; }
-    const QList<Halvane::CommentGroup> &filteredComments() const { return m_groupsModel->groups(); }
+    QList<Halvane::CommentGroup> filteredComments() const { return m_groupsModel->groups(); }
     const Comments::CommentFilters &filters() const { return m_filters; }
 
     // A card's change of its group (a state, a reply) lands in the first group with its main

@@ -6,20 +6,17 @@ using namespace Halvane;
 
 void CommentGroupsModel::setRows(const QList<Row> &rows)
 {
-    m_groups.reset();
     updateRows(m_rows, rows, [](const Row &row) { return row->mainComment.id; },
                [](const Row &a, const Row &b) { return a == b || *a == *b; });
 }
 
-const QList<CommentGroup> &CommentGroupsModel::groups() const
+QList<CommentGroup> CommentGroupsModel::groups() const
 {
-    if (!m_groups) {
-        m_groups.emplace();
-        m_groups->reserve(m_rows.size());
-        for (const Row &row : m_rows)
-            m_groups->append(*row);
-    }
-    return *m_groups;
+    QList<CommentGroup> groups;
+    groups.reserve(m_rows.size());
+    for (const Row &row : m_rows)
+        groups.append(*row);
+    return groups;
 }
 
 std::optional<CommentGroup> CommentGroupsModel::group(const QString &groupId) const

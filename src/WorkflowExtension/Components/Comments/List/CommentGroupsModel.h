@@ -42,8 +42,8 @@ public:
     void setRows(const QList<Row> &rows);
     // The group a row shows; `row` must be a row of the model.
     const Halvane::CommentGroup &groupAt(int row) const { return *m_rows.at(row); }
-    // Every listed group, in order (a copy made on the first call after a change).
-    const QList<Halvane::CommentGroup> &groups() const;
+    // Every listed group, in order (a copy).
+    QList<Halvane::CommentGroup> groups() const;
     // The group with that main comment id, as listed.
     std::optional<Halvane::CommentGroup> group(const QString &groupId) const;
 
@@ -52,5 +52,4 @@ public:
 
 private:
     QList<Row> m_rows;
-    mutable std::optional<QList<Halvane::CommentGroup>> m_groups;
 };
