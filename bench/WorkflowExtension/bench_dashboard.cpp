@@ -12,6 +12,7 @@
 //     bench_dashboard [rounds] [grid | model] > /dev/null
 
 #include "BenchReport.h"
+#include "EventWait.h"
 
 #include "WorkflowExtension/Components/Dashboard/DashboardViewModel.h"
 #include "WorkflowExtension/Components/Dashboard/FilterOptions.h"
@@ -179,7 +180,7 @@ public:
         const qint64 start = m_clock.nsecsElapsed();
         action();
         const qint64 back = m_clock.nsecsElapsed();
-        if (!QTest::qWaitFor([&] { return m_frames > framesBefore && m_lastFrameNs >= back; }, frameWaitMs))
+        if (!Bench::waitUntil([&] { return m_frames > framesBefore && m_lastFrameNs >= back; }, frameWaitMs))
             return false;
         returned.add(double(back - start) / 1e6);
         frame.add(double(m_lastFrameNs - back) / 1e6);

@@ -5,6 +5,8 @@
 // standard output:
 //     bench_proofgrid > /dev/null
 
+#include "EventWait.h"
+
 #include "WorkflowExtension/Components/Dashboard/DashboardViewModel.h"
 #include "WorkflowExtension/Components/Dashboard/ProofsModel.h"
 #include "WorkflowExtension/Controllers/Environment.h"
@@ -128,7 +130,7 @@ int main(int argc, char **argv)
         if (firstFrameMs < 0 && clock.isValid() && !liveTiles(grid).isEmpty())
             firstFrameMs = double(clock.nsecsElapsed()) / 1e6;
     });
-    if (!QTest::qWaitFor([&] { return firstFrameMs >= 0; }, 10'000))
+    if (!Bench::waitUntil([&] { return firstFrameMs >= 0; }, 10'000))
         std::fprintf(stderr, "no frame with tiles within 10 s\n");
     QTest::qWait(300); // thumbnails decoded and faded in
     const qsizetype shown = liveTiles(grid).size();
