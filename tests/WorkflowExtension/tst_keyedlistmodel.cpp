@@ -54,7 +54,8 @@ class KeyedListModelTest : public QObject
     // Moves `model` from its rows to `next` and checks what every keyed update promises: the model
     // ends equal to `next`, it never resets, a kept row's persistent index follows it to its new
     // place (it was moved, not removed and inserted again), a gone row's index is invalid, and
-    // exactly the rows whose content changed are announced as changed.
+    // exactly the rows whose content changed are announced as changed (after a layout change the
+    // views read every row again).
     void checkUpdate(RowModel &model, const QList<Row> &next, int *moves = nullptr, int *layoutChanges = nullptr)
     {
         QHash<QString, QPersistentModelIndex> before;
@@ -92,7 +93,8 @@ class KeyedListModelTest : public QObject
                     changed.insert(row.key);
             }
         }
-        QCOMPARE(announcedChanged, changed);
+        if (layouts.isEmpty())
+            QCOMPARE(announcedChanged, changed);
         for (auto it = before.cbegin(); it != before.cend(); ++it)
             if (std::none_of(next.cbegin(), next.cend(), [&](const Row &r) { return r.key == it.key(); }))
                 QVERIFY2(!it->isValid(), qPrintable(it.key()));
@@ -158,10 +160,17 @@ private slots:
         QCOMPARE(model.current(), rows("c"));
     }
 
+    void randomUpdates_data()
+    {
+        QTest::addColumn<bool>("delegatesHoldRowState");
+        QTest::newRow("delegates hold row state") << true;
+        QTest::newRow("state in the model") << false;
+    }
     void randomUpdates()
     {
+        QFETCH(bool, delegatesHoldRowState);
         QRandomGenerator random(20261214);
-        RowModel model;
+        RowModel model(delegatesHoldRowState);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
         for (int round = 0; round < 300; ++round) {
@@ -229,6 +238,50 @@ private slots:
             if (QTest::currentTestFailed())
                 QFAIL(qPrintable(QStringLiteral("round %1").arg(round)));
         }
+    }
+
+    // Where the delegates hold no row state, rows come and go only at the end, around one layout
+    // change in which every row takes its place: a view rebinds the delegates it shows instead of
+    // building new ones, and persistent indexes still follow their keys (checkUpdate).
+    void rowsComeAndGoAtTheEnd_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("search narrows") << "a b c d e" << "b d";
+        QTest::newRow("search widens") << "b d" << "a b c d e";
+        QTest::newRow("kept row from the end to the top") << "a b c d e" << "e";
+        QTest::newRow("as many come as go") << "a b c d" << "e b f d";
+        QTest::newRow("everything at once") << "a b1 c d e f" << "g f b2 h d a";
+        QTest::newRow("all new") << "a b c" << "d e f g";
+    }
+    void rowsComeAndGoAtTheEnd()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        RowModel model(false);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        checkUpdate(model, rows(from));
+        const int before = model.rowCount();
+        const int after = int(rows(to).size());
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        // What a view reads when the layout change tells it to read the rows again.
+        QStringList readAtLayoutChange;
+        connect(&model, &QAbstractItemModel::layoutChanged, this, [&] {
+            for (int row = 0; row < after; ++row)
+                readAtLayoutChange.append(model.index(row).data().toString());
+        });
+        int moves = 0, layoutChanges = 0;
+        checkUpdate(model, rows(to), &moves, &layoutChanges);
+        QCOMPARE(layoutChanges, 1);
+        QCOMPARE(moves, 0);
+        QCOMPARE(readAtLayoutChange, to.split(u' '));
+        QCOMPARE(inserted.size(), after > before ? 1 : 0);
+        QCOMPARE(removed.size(), after < before ? 1 : 0);
+        if (!inserted.isEmpty())
+            QCOMPARE(inserted.first().mid(1), (QVariantList{before, after - 1}));
+        if (!removed.isEmpty())
+            QCOMPARE(removed.first().mid(1), (QVariantList{after, before - 1}));
     }
 
     // How a reorder is announced: as moves, rows that stand together moving as one block, unless

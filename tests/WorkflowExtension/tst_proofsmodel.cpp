@@ -357,6 +357,41 @@ private slots:
         QCOMPARE(cutTwo.data(nameRole).toString(), QStringLiteral("Cut two v2"));
     }
 
+    // A proof's row is found from a hash of the keys, which an update rewrites once its rows have
+    // settled: whoever asks while an update announces its steps must still get a row that holds
+    // the proof at that moment, never a row of the list before or after.
+    void rowOfAtEveryStep()
+    {
+        ProofListModel rows;
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QList<Proof> next;
+        int checks = 0;
+        const auto check = [&] {
+            for (int row = 0; row < std::min(rows.rowCount(), int(next.size())); ++row) {
+                const QString id = rows.proofAt(row).id;
+                const int found = rows.rowOf(id);
+                QVERIFY2(found >= 0 && found < rows.rowCount() && rows.proofAt(found).id == id, qPrintable(id));
+            }
+            ++checks;
+        };
+        connect(&rows, &QAbstractItemModel::rowsInserted, this, check);
+        connect(&rows, &QAbstractItemModel::rowsRemoved, this, check);
+        connect(&rows, &QAbstractItemModel::rowsMoved, this, check);
+        connect(&rows, &QAbstractItemModel::layoutChanged, this, check);
+        connect(&rows, &QAbstractItemModel::dataChanged, this, check);
+
+        for (const QString list : {"a|b|c|d|e", "b|a|c|d|e", "b|a|x|c|d|e|y", "e|y", "y:changed|e", ""}) {
+            next = proofs(list);
+            rows.setProofs(next);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(list));
+            for (int row = 0; row < next.size(); ++row)
+                QCOMPARE(rows.rowOf(next.at(row).id), row);
+        }
+        QCOMPARE(rows.rowOf(QStringLiteral("a")), -1);
+        QVERIFY(checks >= 6);
+    }
+
     void countString_data()
     {
         QTest::addColumn<qint64>("folder");

@@ -77,10 +77,24 @@ void KeyedListModel::applyKeyedUpdate(QList<QString> newKeys, const RowEdits &ed
     }
     const QList<QString> &oldKeys = m_keys;
 
-    // 1. Removes, from the end so earlier indexes stay valid; runs of gone rows go in one step.
     QList<int> targets(oldKeys.size()); // row in the new list of each current row, -1 when it goes
-    for (int i = 0; i < oldKeys.size(); ++i)
+    qsizetype staying = 0;
+    for (int i = 0; i < oldKeys.size(); ++i) {
         targets[i] = target.value(oldKeys.at(i)) - 1;
+        staying += targets.at(i) >= 0 ? 1 : 0;
+    }
+    const bool rowsComeOrGo = staying < oldKeys.size() || staying < newKeys.size();
+    if (!m_delegatesHoldRowState && rowsComeOrGo && !oldKeys.isEmpty() && !newKeys.isEmpty()) {
+        replaceInPlace(std::move(newKeys), std::move(target), edits);
+        if (m_count != countBefore)
+            emit countChanged();
+        emit rowsUpdated();
+        return;
+    }
+
+    m_keysSettled = false;
+
+    // 1. Removes, from the end so earlier indexes stay valid; runs of gone rows go in one step.
     for (int i = int(targets.size()) - 1; i >= 0;) {
         if (targets.at(i) >= 0) {
             --i;
@@ -133,8 +147,50 @@ void KeyedListModel::applyKeyedUpdate(QList<QString> newKeys, const RowEdits &ed
     }
 
     m_keys = std::move(newKeys);
+    m_rowOfKey = std::move(target);
+    m_keysSettled = true;
     if (m_count != countBefore)
         emit countChanged();
+    emit rowsUpdated();
+}
+
+// Rows to come are added at the end, then every row takes its place in the new list at once (a
+// layout change: persistent indexes follow their keys, those of gone keys become invalid), then
+// the rows left over at the end go.
+void KeyedListModel::replaceInPlace(QList<QString> newKeys, QHash<QString, int> rowOfKey, const RowEdits &edits)
+{
+    const int count = int(newKeys.size());
+    const int held = m_count;
+    if (count > held) {
+        m_keysSettled = false;
+        beginInsertRows({}, held, count - 1);
+        edits.insert(held, count - held);
+        m_count = count;
+        endInsertRows();
+    }
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &index : before) {
+        // A row added at the end above already stands where its key belongs.
+        const int row = index.row() < held ? rowOfKey.value(m_keys.at(index.row())) - 1 : index.row();
+        after.append(row >= 0 ? this->index(row) : QModelIndex());
+    }
+    changePersistentIndexList(before, after);
+    edits.assign(std::min(count, held));
+    m_keys = std::move(newKeys);
+    m_rowOfKey = std::move(rowOfKey);
+    m_keysSettled = true;
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+
+    if (count < held) {
+        beginRemoveRows({}, count, held - 1);
+        edits.remove(count, held - count);
+        m_count = count;
+        endRemoveRows();
+    }
 }
 
 void KeyedListModel::reorder(const QList<int> &targets, int count, const RowEdits &edits)

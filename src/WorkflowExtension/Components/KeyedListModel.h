@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -31,6 +32,8 @@ public:
 
 signals:
     void countChanged();
+    // An update is over: the rows are the new list's, every step announced.
+    void rowsUpdated();
 
 protected:
     // The storage edits that go with each announced step; indexes are the current rows'.
@@ -44,6 +47,7 @@ protected:
         std::function<void(const QList<int> &from)> reorder;
         std::function<void(int at, int count)> insert; // the next list's rows at..at+count-1
         std::function<bool(int row)> replaceIfChanged; // true when the row's content changed
+        std::function<void(int count)> assign; // rows 0..count-1 take the next list's rows
     };
 
     // Takes the rows to the ones keyed `newKeys`, announcing every step. A key that occurs again
@@ -56,8 +60,17 @@ protected:
     // views as moves (the rows of one longest run already in order stay, the others move, a block
     // at a time), which carry each delegate along with its row. A model that keeps such state
     // itself, by key, lets a large reorder go as one layout change, in which persistent indexes
-    // follow their rows and the views keep their delegates in place and read the rows again.
+    // follow their rows and the views keep their delegates in place and read the rows again. Its
+    // rows that come and go do so at the end of the list, around such a layout change: a view
+    // then rebinds the delegates it shows instead of building new ones for rows arriving in
+    // sight (a search that lets proofs back in), yet persistent indexes still follow their keys.
     void setDelegatesHoldRowState(bool hold) { m_delegatesHoldRowState = hold; }
+
+    // The row of `key`, or -1; in O(1), but only while keysSettled().
+    int rowOfKey(const QString &key) const { return m_rowOfKey.value(key) - 1; }
+    // False while an update announces the steps in which its rows come, go and move: the rows are
+    // then between two lists, and only they say where a key stands.
+    bool keysSettled() const { return m_keysSettled; }
 
     // `rows` becomes `next`, keyed by `keyOf(row)`; rows whose key stays are compared with `same`
     // to find changes. This is the only writer of `rows`: the model keeps the keys of the rows it
@@ -95,7 +108,8 @@ protected:
                                   return false;
                               rows[row] = next.at(row);
                               return true;
-                          }});
+                          },
+                          [&](int count) { std::copy(next.begin(), next.begin() + count, rows.begin()); }});
     }
 
 private:
@@ -104,8 +118,11 @@ private:
     void reorder(const QList<int> &targets, int count, const RowEdits &edits);
     void reorderByMoves(const QList<int> &rankAt, const std::vector<bool> &staysAt, const RowEdits &edits);
     void reorderByLayoutChange(const QList<int> &rankAt, const RowEdits &edits);
+    void replaceInPlace(QList<QString> newKeys, QHash<QString, int> rowOfKey, const RowEdits &edits);
 
     QList<QString> m_keys; // of the rows held, unique
+    QHash<QString, int> m_rowOfKey; // key -> row, plus one
+    bool m_keysSettled = true;
     int m_count = 0;
     bool m_delegatesHoldRowState = true;
 };

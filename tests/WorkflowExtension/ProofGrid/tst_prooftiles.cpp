@@ -171,6 +171,13 @@ private slots:
         f().dashboard.filterOptions()->setSearchText({});
         QCOMPARE(tiles().downloadProgress(teaser), std::nullopt);
         QCOMPARE(f().timers.active(), 0);
+
+        // The same when other proofs stay.
+        tiles().setDownloadProgress(teaser, 40);
+        f().dashboard.filterOptions()->setSearchText(QStringLiteral("campaign"));
+        QVERIFY(tiles().rowCount() > 0);
+        f().dashboard.filterOptions()->setSearchText({});
+        QCOMPARE(tiles().downloadProgress(teaser), std::nullopt);
     }
 
     void downloadShowsItsPercentagesAndRevealsTheFile()

@@ -150,6 +150,8 @@ void ProofListModel::setProofs(const QList<Proof> &proofs)
 
 int ProofListModel::rowOf(const QString &proofId) const
 {
+    if (keysSettled())
+        return rowOfKey(proofId);
     for (int i = 0; i < m_rows.size(); ++i)
         if (m_rows.at(i)->id == proofId)
             return i;

@@ -12,21 +12,15 @@ ProofTilesModel::ProofTilesModel(ProofListModel &proofs, QString cachesFolder, P
       m_timers(std::move(timers)), m_uploadEnabled(std::move(uploadEnabled))
 {
     setSourceModel(&proofs);
-    connect(&proofs, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex &, int first, int last) { forgetRows(first, last); });
-    connect(&proofs, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_states.clear(); });
+    connect(&proofs, &KeyedListModel::rowsUpdated, this, &ProofTilesModel::forgetGoneProofs);
 }
 
 ProofTilesModel::~ProofTilesModel() = default;
 
 std::optional<Proof> ProofTilesModel::proof(const QString &proofId) const
 {
-    if (!m_proofs)
-        return std::nullopt;
-    for (const Proof &proof : m_proofs->proofs())
-        if (proof.id == proofId)
-            return proof;
-    return std::nullopt;
+    const int row = rowOf(proofId);
+    return row >= 0 ? std::optional<Proof>(m_proofs->proofAt(row)) : std::nullopt;
 }
 
 int ProofTilesModel::rowOf(const QString &proofId) const
@@ -178,8 +172,7 @@ void ProofTilesModel::announce(const QString &proofId, const QList<int> &roles)
         emit dataChanged(index(row, 0), index(row, 0), roles);
 }
 
-void ProofTilesModel::forgetRows(int first, int last)
+void ProofTilesModel::forgetGoneProofs()
 {
-    for (int row = first; row <= last; ++row)
-        m_states.remove(m_proofs->data(m_proofs->index(row), ProofListModel::ProofIdRole).toString());
+    m_states.removeIf([this](decltype(m_states)::iterator state) { return rowOf(state.key()) < 0; });
 }

@@ -76,7 +76,7 @@ private:
     TileState &state(const QString &proofId);
     const TileState *findState(const QString &proofId) const;
     void announce(const QString &proofId, const QList<int> &roles);
-    void forgetRows(int first, int last);
+    void forgetGoneProofs();
 
     QPointer<ProofListModel> m_proofs;
     QString m_cachesFolder;
