@@ -18,7 +18,10 @@ Item {
     }
     readonly property string selectedProofId: root.environment.selectedProofModel.proofId
     readonly property bool loading: root.dashboard.isLoadingProofs
-    readonly property bool showsList: !loading && grid.count > 0
+    // From the model, not the grid: reading the grid's count makes it apply a change at once,
+    // within the keystroke, instead of when it lays out for the next frame.
+    readonly property int proofCount: root.dashboard.proofsModel.filtered.count
+    readonly property bool showsList: !loading && proofCount > 0
 
     Component.onCompleted: viewModel.appear()
 
@@ -48,7 +51,7 @@ Item {
         objectName: "emptyMessage"
         anchors.fill: parent
         anchors.margins: 16
-        visible: !root.loading && grid.count === 0
+        visible: !root.loading && root.proofCount === 0
         text: root.viewModel.failureMessage.length > 0 ? root.viewModel.failureMessage
                                                        : root.viewModel.emptyFilterMessage
         textFormat: Text.PlainText

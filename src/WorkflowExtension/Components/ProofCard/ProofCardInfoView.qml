@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Quorvella.Extension
 
 // The tile's info strip: the name (two lines at most, the whole name as tooltip), then the status,
@@ -15,79 +14,84 @@ Rectangle {
     required property int commentCount
     required property bool isHovering
 
-    implicitHeight: column.implicitHeight + 16
+    implicitHeight: 76
     color: isHovering ? Theme.backgroundLight : Theme.backgroundDark
 
-    ColumnLayout {
-        id: column
-        anchors.fill: parent
-        anchors.margins: 8
-        spacing: 0
+    // Anchors and a row rather than layouts: cheaper to measure again when a tile is rebound.
+    Label {
+        id: nameLabel
+        objectName: "proofName"
+        x: 8
+        y: 8
+        width: root.width - 16
+        // Set rather than taken from the text: a size from the text would lay each new name out a
+        // second time, unwrapped.
+        height: Math.max(30, bottomRow.y - 8 - y)
+        text: root.name
+        textFormat: Text.PlainText
+        font: Theme.font.body
+        color: Theme.primaryText
+        wrapMode: Text.Wrap
+        maximumLineCount: 2
+        elide: Text.ElideRight
+        verticalAlignment: Text.AlignTop
+        horizontalAlignment: Text.AlignHCenter
+
+        HoverHandler {
+            id: nameHover
+        }
+        // The whole name, however it is cut.
+        readonly property string toolTip: root.name
+        ToolTip.visible: nameHover.hovered
+        ToolTip.text: toolTip
+        ToolTip.delay: 600
+    }
+    Row {
+        id: bottomRow
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 8
+        spacing: 8
 
         Label {
-            objectName: "proofName"
-            Layout.fillWidth: true
-            Layout.minimumHeight: 30
-            text: root.name
+            objectName: "statusName"
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.statusName
             textFormat: Text.PlainText
             font: Theme.font.body
-            color: Theme.primaryText
-            wrapMode: Text.Wrap
-            maximumLineCount: 2
-            elide: Text.ElideRight
-            verticalAlignment: Text.AlignTop
-            horizontalAlignment: Text.AlignHCenter
-
-            HoverHandler {
-                id: nameHover
-            }
-            // The whole name, however it is cut.
-            readonly property string toolTip: root.name
-            ToolTip.visible: nameHover.hovered
-            ToolTip.text: toolTip
-            ToolTip.delay: 600
+            color: root.status === 10 || root.status === 30 ? Theme.quorvellaGreen : "gray"
         }
-        Item {
-            Layout.fillHeight: true
+        Image {
+            objectName: "commentDot"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.commentCount > 0
+            width: 4
+            height: 4
+            source: Theme.icon("circle.fill")
+            sourceSize.width: 8
+            sourceSize.height: 8
+            opacity: 0.5
         }
-        RowLayout {
-            Layout.alignment: Qt.AlignHCenter
-            spacing: 8
+        Row {
+            objectName: "commentCount"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.commentCount > 0
+            spacing: 4
 
             Label {
-                objectName: "statusName"
-                text: root.statusName
-                textFormat: Text.PlainText
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.commentCount
                 font: Theme.font.body
-                color: root.status === 10 || root.status === 30 ? Theme.quorvellaGreen : "gray"
+                color: "gray"
             }
             Image {
-                objectName: "commentDot"
-                visible: root.commentCount > 0
-                Layout.preferredWidth: 4
-                Layout.preferredHeight: 4
-                source: Theme.icon("circle.fill")
-                sourceSize.width: 8
-                sourceSize.height: 8
+                anchors.verticalCenter: parent.verticalCenter
+                width: 10
+                height: 10
+                source: Theme.icon("bubble.right.fill")
+                sourceSize.width: 20
+                sourceSize.height: 20
                 opacity: 0.5
-            }
-            RowLayout {
-                objectName: "commentCount"
-                visible: root.commentCount > 0
-                spacing: 4
-                Label {
-                    text: root.commentCount
-                    font: Theme.font.body
-                    color: "gray"
-                }
-                Image {
-                    Layout.preferredWidth: 10
-                    Layout.preferredHeight: 10
-                    source: Theme.icon("bubble.right.fill")
-                    sourceSize.width: 20
-                    sourceSize.height: 20
-                    opacity: 0.5
-                }
             }
         }
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import QtQuick.Window
 import Quorvella.Extension
 
@@ -38,7 +37,7 @@ Item {
     signal contextMenuRequested(point position)
 
     implicitWidth: 200
-    implicitHeight: Math.max(180, column.implicitHeight)
+    implicitHeight: Math.max(180, thumbnailArea.height + info.implicitHeight)
 
     Keys.onReturnPressed: root.tapped()
     Keys.onEnterPressed: root.tapped()
@@ -59,76 +58,76 @@ Item {
         onSingleTapped: (eventPoint) => root.contextMenuRequested(eventPoint.position)
     }
 
+    // Placed by anchors, not layouts: a grid rebinds and redraws a screen of tiles on every
+    // keystroke of a search, and layouts would measure every tile again each time.
     Rectangle {
         id: card
         objectName: "tileBackground"
         anchors.fill: parent
         radius: 2
-        clip: true
         color: root.isHovering ? Theme.backgroundDark : Theme.tileBackground
 
-        ColumnLayout {
-            id: column
-            anchors.fill: parent
-            spacing: 0
+        Item {
+            id: thumbnailArea
+            width: parent.width
+            height: 160
 
-            Item {
-                Layout.fillWidth: true
-                Layout.preferredHeight: 160
-
-                Image {
-                    id: thumbnail
-                    objectName: "thumbnail"
-                    anchors.centerIn: parent
-                    width: 200
-                    height: 160
-                    source: root.thumbnailUrl
-                    fillMode: Image.PreserveAspectFit
-                    // Decoded no larger than shown: a large thumbnail costs no more than a small one.
-                    sourceSize.width: 200 * Screen.devicePixelRatio
-                    sourceSize.height: 160 * Screen.devicePixelRatio
-                    asynchronous: true
-                    opacity: status === Image.Ready ? 1 : 0
-                    Behavior on opacity {
-                        NumberAnimation {
-                            duration: 250
-                        }
-                    }
-                }
-                // Only while the file downloads: the dimming and the ring.
-                Loader {
-                    anchors.centerIn: parent
-                    width: 200
-                    height: 160
-                    active: root.hasDownloadProgress
-                    sourceComponent: Item {
-                        objectName: "downloadOverlay"
-
-                        Rectangle {
-                            anchors.fill: parent
-                            color: Qt.rgba(0, 0, 0, 0.4)
-                        }
-                        CircularProgressView {
-                            objectName: "downloadRing"
-                            anchors.centerIn: parent
-                            width: 64
-                            height: 64
-                            rotation: 180
-                            progress: root.hasDownloadProgress ? root.downloadProgress / 100 : 0
-                            systemImage: "square.and.arrow.up"
-                        }
+            Image {
+                id: thumbnail
+                objectName: "thumbnail"
+                anchors.centerIn: parent
+                // Never wider than the tile, which has nothing to clip it.
+                width: Math.min(200, parent.width)
+                height: 160
+                source: root.thumbnailUrl
+                fillMode: Image.PreserveAspectFit
+                // Decoded no larger than shown: a large thumbnail costs no more than a small one.
+                sourceSize.width: 200 * Screen.devicePixelRatio
+                sourceSize.height: 160 * Screen.devicePixelRatio
+                asynchronous: true
+                opacity: status === Image.Ready ? 1 : 0
+                Behavior on opacity {
+                    NumberAnimation {
+                        duration: 250
                     }
                 }
             }
-            ProofCardInfoView {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                name: root.name
-                status: root.status
-                statusName: root.statusName
-                commentCount: root.commentCount
-                isHovering: root.isHovering
+            // Only while the file downloads: the dimming and the ring.
+            Loader {
+                anchors.centerIn: parent
+                width: thumbnail.width
+                height: 160
+                active: root.hasDownloadProgress
+                sourceComponent: Item {
+                    objectName: "downloadOverlay"
+
+                    Rectangle {
+                        anchors.fill: parent
+                        color: Qt.rgba(0, 0, 0, 0.4)
+                    }
+                    CircularProgressView {
+                        objectName: "downloadRing"
+                        anchors.centerIn: parent
+                        width: 64
+                        height: 64
+                        rotation: 180
+                        progress: root.hasDownloadProgress ? root.downloadProgress / 100 : 0
+                        systemImage: "square.and.arrow.up"
+                    }
+                }
             }
+        }
+        ProofCardInfoView {
+            id: info
+            anchors.top: thumbnailArea.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            name: root.name
+            status: root.status
+            statusName: root.statusName
+            commentCount: root.commentCount
+            isHovering: root.isHovering
         }
     }
 
