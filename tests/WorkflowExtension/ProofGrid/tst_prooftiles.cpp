@@ -117,6 +117,26 @@ private slots:
         QCOMPARE(watcher.ticks(), 20);
     }
 
+    // While the grid rebinds its tiles, the tile taking a proof can announce it before the tile
+    // giving it up lets go: the proof stays shown until the last of them goes.
+    void aProofShownByTwoTilesStaysShownUntilBothGo()
+    {
+        loaded();
+        tiles().tileAppeared(teaser);
+        tiles().tileAppeared(teaser);
+        tiles().setHovering(teaser, true);
+        tiles().tileDisappeared(teaser);
+        QVERIFY(tiles().isPolling(teaser));
+        QVERIFY(tiles().isHovering(teaser));
+        tiles().tileDisappeared(teaser);
+        QVERIFY(!tiles().isPolling(teaser));
+        QVERIFY(!tiles().isHovering(teaser));
+        // A surplus call counts for nothing: the next tile polls again.
+        tiles().tileDisappeared(teaser);
+        tiles().tileAppeared(teaser);
+        QVERIFY(tiles().isPolling(teaser));
+    }
+
     void noFileMeansNoPollAndTheDefaultName()
     {
         ManualTimers clock;

@@ -62,6 +62,8 @@ void ProofTilesModel::tileAppeared(const QString &proofId)
     if (!shown)
         return;
     TileState &tile = state(proofId);
+    if (tile.shownBy++ > 0)
+        return;
     if (!tile.watcher) {
         tile.watcher = std::make_unique<ThumbnailWatcher>(
             m_timers, [](const QString &path) { return QFileInfo::exists(path); },
@@ -81,7 +83,7 @@ void ProofTilesModel::tileAppeared(const QString &proofId)
 void ProofTilesModel::tileDisappeared(const QString &proofId)
 {
     const auto found = m_states.find(proofId);
-    if (found == m_states.end())
+    if (found == m_states.end() || (*found)->shownBy == 0 || --(*found)->shownBy > 0)
         return;
     if ((*found)->watcher)
         (*found)->watcher->disappear();

@@ -51,8 +51,9 @@ public:
     bool isHovering(const QString &proofId) const;
     Q_INVOKABLE void setHovering(const QString &proofId, bool hovering);
 
-    // The tile was built (it polls for a missing thumbnail) or went (the poll stops, the pointer is
-    // no longer over it).
+    // A tile shows the proof (it polls for a missing thumbnail) or no longer does (once no tile
+    // shows it, the poll stops and the pointer is no longer over it). While the grid rebinds its
+    // tiles, two of them can show one proof for a moment: the calls are counted.
     Q_INVOKABLE void tileAppeared(const QString &proofId);
     Q_INVOKABLE void tileDisappeared(const QString &proofId);
     bool isPolling(const QString &proofId) const;
@@ -69,6 +70,7 @@ private:
         std::optional<double> downloadProgress;
         bool hovering = false;
         int thumbnailRevision = 0;
+        int shownBy = 0; // tiles
         std::unique_ptr<ThumbnailWatcher> watcher;
     };
 
