@@ -5,6 +5,7 @@
 // standard output:
 //     bench_proofgrid > /dev/null
 
+#include "BenchReport.h"
 #include "EventWait.h"
 
 #include "WorkflowExtension/Components/Dashboard/DashboardViewModel.h"
@@ -130,13 +131,16 @@ int main(int argc, char **argv)
         if (firstFrameMs < 0 && clock.isValid() && !liveTiles(grid).isEmpty())
             firstFrameMs = double(clock.nsecsElapsed()) / 1e6;
     });
-    if (!Bench::waitUntil([&] { return firstFrameMs >= 0; }, 10'000))
-        std::fprintf(stderr, "no frame with tiles within 10 s\n");
+    Bench::Report report(stderr);
+    if (!Bench::waitUntil([&] { return firstFrameMs >= 0; }, 10'000)) {
+        report.unmeasured(QStringLiteral("first frame with tiles"), QStringLiteral("no frame with tiles within 10 s"));
+        return report.finish();
+    }
     QTest::qWait(300); // thumbnails decoded and faded in
     const qsizetype shown = liveTiles(grid).size();
     const long withFirstScreen = residentKiB();
-    std::fprintf(stderr, "first frame with tiles: %.1f ms after the lists arrived (%lld tiles built; goal <= 200 ms)\n",
-                 firstFrameMs, qint64(shown));
+    report.atMost(QStringLiteral("first frame with tiles, after the lists arrived"), firstFrameMs, 200, "ms",
+                  QStringLiteral("%1 tiles built").arg(shown));
 
     // Scrolling through the whole grid with the view's own cache buffer.
     const double cellHeight = grid->property("cellHeight").toDouble();
@@ -150,21 +154,24 @@ int main(int argc, char **argv)
         most = std::max(most, liveTiles(grid).size());
     }
     const int bound = int(std::ceil((grid->height() + 2 * cacheBuffer) / cellHeight) + 1) * columns;
-    std::fprintf(stderr, "scrolling %.0f points: at most %lld tiles at once; visible plus cache buffer (%d points "
-                 "each side) allows %d (%d columns)\n",
-                 contentHeight, qint64(most), cacheBuffer, bound, columns);
+    report.reference(QStringLiteral("tiles at once while scrolling %1 points").arg(contentHeight, 0, 'f', 0),
+                     QStringLiteral("at most %1; the visible rows plus the cache buffer (%2 points each side) hold "
+                                    "%3 (%4 columns)")
+                         .arg(most).arg(cacheBuffer).arg(bound).arg(columns));
 
     // Memory: a cache buffer that holds the whole folder builds every tile.
     grid->setProperty("contentY", 0);
     grid->setProperty("cacheBuffer", 1'000'000);
-    if (!QTest::qWaitFor([&] { return liveTiles(grid).size() >= 1000; }, 20'000))
-        std::fprintf(stderr, "fewer than 1000 tiles built within 20 s\n");
+    if (!QTest::qWaitFor([&] { return liveTiles(grid).size() >= 1000; }, 20'000)) {
+        report.unmeasured(QStringLiteral("memory per 1,000 tiles"), QStringLiteral("fewer than 1000 tiles built within 20 s"));
+        return report.finish();
+    }
     QTest::qWait(300);
     const qsizetype all = liveTiles(grid).size();
     const long withAll = residentKiB();
-    std::fprintf(stderr, "memory: %ld KiB before the grid, %ld KiB with the first screen; %lld tiles: %.0f KiB per "
-                 "1,000 tiles\n",
-                 before, withFirstScreen, qint64(all),
-                 all > shown ? double(withAll - withFirstScreen) * 1000.0 / double(all - shown) : 0.0);
-    return 0;
+    report.reference(QStringLiteral("memory"),
+                     QStringLiteral("%1 KiB before the grid, %2 KiB with the first screen; %3 tiles: %4 KiB per 1,000 tiles")
+                         .arg(before).arg(withFirstScreen).arg(all)
+                         .arg(all > shown ? double(withAll - withFirstScreen) * 1000.0 / double(all - shown) : 0.0, 0, 'f', 0));
+    return report.finish();
 }
