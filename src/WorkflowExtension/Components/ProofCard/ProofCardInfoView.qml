@@ -14,6 +14,7 @@ Rectangle {
     required property int commentCount
     required property bool isHovering
 
+    // What the grid's 236-point tiles leave below their 160-point thumbnails.
     implicitHeight: 76
     color: isHovering ? Theme.backgroundLight : Theme.backgroundDark
 
