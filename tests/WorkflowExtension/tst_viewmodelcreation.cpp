@@ -39,7 +39,8 @@ class tst_ViewModelCreation : public QObject
         auto made = std::make_unique<QQmlComponent>(&m_engine);
         made->setData(("import Quorvella.Extension\n" + body).toUtf8(), QUrl(QStringLiteral("memory:/Made.qml")));
         // The module's imports may load in the background the first time.
-        QTest::qWaitFor([&] { return !made->isLoading(); });
+        if (!QTest::qWaitFor([&] { return !made->isLoading(); }))
+            qWarning("the component is still loading after 5 s: the checks below will say what is missing");
         return made;
     }
 
