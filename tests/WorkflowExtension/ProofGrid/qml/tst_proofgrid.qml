@@ -146,6 +146,31 @@ TestCase {
         compare(topLeftIndex(), 0)
     }
 
+    // A search that narrows the grid and widens it again hands the tiles in sight other proofs
+    // instead of building new ones, and each tile shows the proof of its row.
+    function test_searchRebindsTheTilesInSight() {
+        GridProbe.addInboxProofs(Fakes.proofService, 120)
+        const g = makeGrid()
+        const options = g.view.viewModel.filterOptions
+        const inSight = () => [0, 1, 2, 3, 4, 5].map(index => g.list.itemAtIndex(index))
+        const before = inSight()
+        const firstIds = before.map(tile => tile.proofId)
+        const sameTiles = () => inSight().every((tile, i) => tile === before[i])
+
+        options.searchText = "Bulk 2"
+        tryVerify(() => g.list.itemAtIndex(0) && g.list.itemAtIndex(0).proofId === "bulk-2")
+        verify(sameTiles(), "tiles in sight were built anew")
+        const narrowed = inSight()
+        for (const tile of narrowed)
+            verify(tile.name.startsWith("Bulk 2"), tile.name)
+        compare(new Set(narrowed.map(tile => tile.proofId)).size, narrowed.length)
+
+        options.searchText = ""
+        tryVerify(() => g.list.itemAtIndex(0) && g.list.itemAtIndex(0).proofId === firstIds[0])
+        verify(sameTiles(), "tiles in sight were built anew")
+        compare(inSight().map(tile => tile.proofId), firstIds)
+    }
+
     function test_emptyFolderMessage() {
         const g = makeGrid()
         g.view.viewModel.filterOptions.searchText = "no proof is called this"
