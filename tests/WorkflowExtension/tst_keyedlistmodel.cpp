@@ -55,7 +55,7 @@ class KeyedListModelTest : public QObject
     // ends equal to `next`, it never resets, a kept row's persistent index follows it to its new
     // place (it was moved, not removed and inserted again), a gone row's index is invalid, and
     // exactly the rows whose content changed are announced as changed (after a layout change the
-    // views read every row again).
+    // views read every row again, so it may announce fewer, never an unchanged row).
     void checkUpdate(RowModel &model, const QList<Row> &next, int *moves = nullptr, int *layoutChanges = nullptr)
     {
         QHash<QString, QPersistentModelIndex> before;
@@ -95,6 +95,8 @@ class KeyedListModelTest : public QObject
         }
         if (layouts.isEmpty())
             QCOMPARE(announcedChanged, changed);
+        else
+            QVERIFY2(changed.contains(announcedChanged), qPrintable(QStringList(announcedChanged.values()).join(u' ')));
         for (auto it = before.cbegin(); it != before.cend(); ++it)
             if (std::none_of(next.cbegin(), next.cend(), [&](const Row &r) { return r.key == it.key(); }))
                 QVERIFY2(!it->isValid(), qPrintable(it.key()));

@@ -58,9 +58,10 @@ void ProofTilesModel::setHovering(const QString &proofId, bool hovering)
 
 void ProofTilesModel::tileAppeared(const QString &proofId)
 {
-    const std::optional<Proof> shown = proof(proofId);
-    if (!shown)
+    const int row = rowOf(proofId);
+    if (row < 0)
         return;
+    const std::optional<QString> fileId = m_proofs->proofAt(row).fileId;
     TileState &tile = state(proofId);
     if (tile.shownBy++ > 0)
         return;
@@ -77,7 +78,7 @@ void ProofTilesModel::tileAppeared(const QString &proofId)
                 }, Qt::QueuedConnection);
             });
     }
-    tile.watcher->appear(shown->fileId ? thumbnailPath(m_cachesFolder, shown->fileId) : QString());
+    tile.watcher->appear(fileId ? thumbnailPath(m_cachesFolder, fileId) : QString());
 }
 
 void ProofTilesModel::tileDisappeared(const QString &proofId)
@@ -98,8 +99,8 @@ bool ProofTilesModel::isPolling(const QString &proofId) const
 
 QUrl ProofTilesModel::thumbnailUrl(const QString &proofId) const
 {
-    const std::optional<Proof> shown = proof(proofId);
-    return thumbnailUrl(proofId, shown ? shown->fileId : std::nullopt);
+    const int row = rowOf(proofId);
+    return thumbnailUrl(proofId, row >= 0 ? m_proofs->proofAt(row).fileId : std::nullopt);
 }
 
 QUrl ProofTilesModel::thumbnailUrl(const QString &proofId, const std::optional<QString> &fileId) const
