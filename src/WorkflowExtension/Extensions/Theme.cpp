@@ -46,6 +46,8 @@ Theme::Theme(QObject *parent) : QObject(parent)
     m_fonts.footnote = makeFont(10);
     m_fonts.caption = makeFont(10);
     m_fonts.caption2 = makeFont(10);
+    m_fonts.bodyUnshaped = m_fonts.body;
+    m_fonts.bodyUnshaped.setStyleStrategy(QFont::PreferNoShaping);
 }
 
 QColor Theme::named(const QString &name)

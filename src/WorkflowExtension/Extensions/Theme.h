@@ -22,9 +22,13 @@ struct ThemeFonts
     Q_PROPERTY(QFont footnote MEMBER footnote CONSTANT)
     Q_PROPERTY(QFont caption MEMBER caption CONSTANT)
     Q_PROPERTY(QFont caption2 MEMBER caption2 CONSTANT)
+    // `body` for text laid out again and again (the grid's tiles): shaped only where its script
+    // needs it, so Latin text goes without kerning and ligatures.
+    Q_PROPERTY(QFont bodyUnshaped MEMBER bodyUnshaped CONSTANT)
 
 public:
     QFont largeTitle, title, title2, title3, headline, subheadline, body, callout, footnote, caption, caption2;
+    QFont bodyUnshaped;
 };
 
 // The extension's look in one place: the named colours, the font roles and our own icons and

@@ -26,8 +26,9 @@ public:
             model->setDownloadProgress(proofId, percent < 0 ? std::nullopt : std::optional(percent));
     }
 
-    // Puts `count` more video proofs ("Bulk 1".."Bulk <count>") into the fake service's Inbox.
-    Q_INVOKABLE void addInboxProofs(QObject *proofService, int count) const
+    // Puts `count` more video proofs ("Bulk 1".."Bulk <count>") into the fake service's Inbox, with
+    // files (and so thumbnails) when asked.
+    Q_INVOKABLE void addInboxProofs(QObject *proofService, int count, bool withFiles = false) const
     {
         auto *service = qobject_cast<FakeProofService *>(proofService);
         for (int i = 1; service && i <= count; ++i) {
@@ -35,6 +36,8 @@ public:
             proof.id = QStringLiteral("bulk-%1").arg(i);
             proof.name = QStringLiteral("Bulk %1").arg(i);
             proof.fileCategory = QStringLiteral("video");
+            if (withFiles)
+                proof.fileId = QStringLiteral("bulk-file-%1").arg(i);
             service->proofs.append(proof);
             service->folders[QStringLiteral("inbox")].append(proof.id);
         }

@@ -7,6 +7,7 @@
 #include "WorkflowExtension/Components/Dashboard/ProofsModel.h"
 #include "WorkflowExtension/Components/Dialogs/DownloadProgressDialogModel.h"
 #include "WorkflowExtension/Components/ProofCard/ProofTileActions.h"
+#include "WorkflowExtension/Components/ProofCard/ProofTileAppearance.h"
 #include "WorkflowExtension/Components/ProofCard/ProofTilesModel.h"
 #include "WorkflowExtension/Models/MainAppState.h"
 
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <limits>
@@ -135,6 +137,51 @@ private slots:
         tiles().tileDisappeared(teaser);
         tiles().tileAppeared(teaser);
         QVERIFY(tiles().isPolling(teaser));
+    }
+
+    // A grid tile's appearance: its proof counts as shown from the tile's completion, and stops
+    // when the tile is handed another proof, is pooled or goes. A tiles model that goes first is
+    // not called.
+    void tileAppearanceFollowsTheTile()
+    {
+        Proof a, b;
+        a.id = QStringLiteral("a");
+        a.fileId = QStringLiteral("file-a");
+        b.id = QStringLiteral("b");
+        b.fileId = QStringLiteral("file-b");
+        ProofListModel proofs;
+        proofs.setProofs({a, b});
+        ManualTimers clock;
+        QTemporaryDir caches; // empty: a shown proof polls for its thumbnail
+        auto tiles = std::make_unique<ProofTilesModel>(proofs, caches.path(), clock.factory(), nullptr);
+        {
+            ProofTileAppearance appearance;
+            appearance.classBegin();
+            appearance.setTiles(tiles.get());
+            appearance.setProofId(a.id);
+            QVERIFY(!tiles->isPolling(a.id));
+            appearance.componentComplete();
+            QVERIFY(tiles->isPolling(a.id));
+            appearance.setProofId(b.id);
+            QVERIFY(!tiles->isPolling(a.id));
+            QVERIFY(tiles->isPolling(b.id));
+            appearance.setInGrid(false);
+            QVERIFY(!tiles->isPolling(b.id));
+            appearance.setInGrid(true);
+            QVERIFY(tiles->isPolling(b.id));
+            appearance.setTiles(nullptr);
+            QVERIFY(!tiles->isPolling(b.id));
+            appearance.setTiles(tiles.get());
+            QVERIFY(tiles->isPolling(b.id));
+        }
+        QVERIFY(!tiles->isPolling(b.id));
+
+        ProofTileAppearance outlived;
+        outlived.setTiles(tiles.get());
+        outlived.setProofId(a.id);
+        outlived.componentComplete();
+        QVERIFY(tiles->isPolling(a.id));
+        tiles.reset();
     }
 
     void noFileMeansNoPollAndTheDefaultName()

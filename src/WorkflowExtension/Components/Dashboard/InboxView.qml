@@ -129,9 +129,6 @@ Item {
         delegate: ProofCardTileView {
             id: tile
             required property int index
-            // The proof this tile has told the tiles model it shows: a large reorder or the reuse
-            // of a tile hands it another proof.
-            property string shownProofId
             objectName: "proof " + tile.proofId
             width: grid.tileWidth
             height: 236
@@ -150,24 +147,14 @@ Item {
                 contextMenu.canDownload = tile.canDownload
                 contextMenu.popup(tile, position.x, position.y)
             }
-            onProofIdChanged: tile.show()
-            Component.onCompleted: tile.show()
-            Component.onDestruction: tile.hide()
-            GridView.onPooled: tile.hide()
-            GridView.onReused: tile.show()
+            GridView.onPooled: appearance.inGrid = false
+            GridView.onReused: appearance.inGrid = true
 
-            function hide() {
-                if (tile.shownProofId !== "")
-                    root.viewModel.tiles.tileDisappeared(tile.shownProofId)
-                tile.shownProofId = ""
-            }
-
-            function show() {
-                if (tile.shownProofId === tile.proofId)
-                    return
-                tile.hide()
-                tile.shownProofId = tile.proofId
-                root.viewModel.tiles.tileAppeared(tile.proofId)
+            // A search, a large reorder or the reuse of a tile hands it another proof.
+            ProofTileAppearance {
+                id: appearance
+                tiles: root.viewModel.tiles
+                proofId: tile.proofId
             }
         }
     }

@@ -111,7 +111,10 @@ QList<Proof> filteredAndOrdered(const ProofLists &lists, qint64 folderId, const 
     const QStringList *folded = names && folderId < names->size() && names->at(folderId).size() == list.size()
                                     ? &names->at(folderId)
                                     : nullptr;
-    QList<Proof> kept;
+    // The matches are found first so that the large records are copied once, into a list of
+    // their size.
+    QList<qsizetype> matches;
+    matches.reserve(list.size());
     for (qsizetype i = 0; i < list.size(); ++i) {
         const Proof &proof = list.at(i);
         if (!term.isEmpty()
@@ -119,8 +122,12 @@ QList<Proof> filteredAndOrdered(const ProofLists &lists, qint64 folderId, const 
             continue;
         if (status && proof.status != status->id)
             continue;
-        kept.append(proof);
+        matches.append(i);
     }
+    QList<Proof> kept;
+    kept.reserve(matches.size());
+    for (const qsizetype i : std::as_const(matches))
+        kept.append(list.at(i));
     ::order(kept, order, reverseOrder);
     return kept;
 }

@@ -9,6 +9,7 @@ qt_target_qml_sources(QuorvellaExtensionCore
 )
 target_sources(QuorvellaExtensionCore PRIVATE
         Components/ProofCard/ProofTileActions.cpp Components/ProofCard/ProofTileActions.h
+        Components/ProofCard/ProofTileAppearance.cpp Components/ProofCard/ProofTileAppearance.h
         Components/ProofCard/ProofTilesModel.cpp Components/ProofCard/ProofTilesModel.h
         Components/ProofCard/ThumbnailWatcher.cpp Components/ProofCard/ThumbnailWatcher.h
 )

@@ -18,8 +18,10 @@ Rectangle {
     implicitHeight: 76
     color: isHovering ? Theme.backgroundLight : Theme.backgroundDark
 
-    // Anchors and a row rather than layouts: cheaper to measure again when a tile is rebound.
-    Label {
+    // Anchors and a row rather than layouts, plain texts rather than controls, and text that is
+    // not shaped where its script does not need it: a search lays out a screen of these again on
+    // every keystroke.
+    Text {
         id: nameLabel
         objectName: "proofName"
         x: 8
@@ -30,7 +32,7 @@ Rectangle {
         height: Math.max(30, bottomRow.y - 8 - y)
         text: root.name
         textFormat: Text.PlainText
-        font: Theme.font.body
+        font: Theme.font.bodyUnshaped
         color: Theme.primaryText
         wrapMode: Text.Wrap
         maximumLineCount: 2
@@ -54,12 +56,12 @@ Rectangle {
         anchors.bottomMargin: 8
         spacing: 8
 
-        Label {
+        Text {
             objectName: "statusName"
             anchors.verticalCenter: parent.verticalCenter
             text: root.statusName
             textFormat: Text.PlainText
-            font: Theme.font.body
+            font: Theme.font.bodyUnshaped
             color: root.status === 10 || root.status === 30 ? Theme.quorvellaGreen : "gray"
         }
         Image {
@@ -79,10 +81,10 @@ Rectangle {
             visible: root.commentCount > 0
             spacing: 4
 
-            Label {
+            Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.commentCount
-                font: Theme.font.body
+                font: Theme.font.bodyUnshaped
                 color: "gray"
             }
             Image {

@@ -58,6 +58,13 @@ Item {
         onSingleTapped: (eventPoint) => root.contextMenuRequested(eventPoint.position)
     }
 
+    // A new thumbnail is asked for once the current event is handled: asking wakes the image
+    // decoder, which would otherwise take the processor from a keystroke that is rebinding a
+    // screen of tiles.
+    function applyThumbnail() { thumbnail.source = root.thumbnailUrl }
+    onThumbnailUrlChanged: Qt.callLater(root.applyThumbnail)
+    Component.onCompleted: applyThumbnail()
+
     // Placed by anchors, not layouts: a grid rebinds and redraws a screen of tiles on every
     // keystroke of a search, and layouts would measure every tile again each time.
     Rectangle {
@@ -79,7 +86,6 @@ Item {
                 // Never wider than the tile, which has nothing to clip it.
                 width: Math.min(200, parent.width)
                 height: 160
-                source: root.thumbnailUrl
                 fillMode: Image.PreserveAspectFit
                 // Decoded no larger than shown: a large thumbnail costs no more than a small one.
                 sourceSize.width: 200 * Screen.devicePixelRatio

@@ -171,6 +171,22 @@ TestCase {
         compare(inSight().map(tile => tile.proofId), firstIds)
     }
 
+    // A search hands the tiles in sight other proofs in one go: each shows its own proof's thumbnail.
+    function test_reboundTilesShowTheirOwnThumbnails() {
+        GridProbe.addInboxProofs(Fakes.proofService, 40, true)
+        const g = makeGrid()
+        const inSight = () => [0, 1, 2, 3, 4, 5].map(index => g.list.itemAtIndex(index))
+        const eachShowsItsOwn = () => inSight().every(
+            tile => findChild(tile, "thumbnail").source.toString() === tile.thumbnailUrl.toString())
+        tryVerify(eachShowsItsOwn, 5000, "the first screen's thumbnails")
+
+        g.view.viewModel.filterOptions.searchText = "Bulk 2"
+        tryVerify(() => g.list.itemAtIndex(0) && g.list.itemAtIndex(0).proofId === "bulk-2")
+        const fileOf = tile => tile.proofId.replace("bulk-", "bulk-file-") + ".png"
+        tryVerify(() => eachShowsItsOwn() && inSight().every(tile => tile.thumbnailUrl.toString().includes(fileOf(tile))),
+                  5000, "the thumbnails after a search")
+    }
+
     function test_emptyFolderMessage() {
         const g = makeGrid()
         g.view.viewModel.filterOptions.searchText = "no proof is called this"
