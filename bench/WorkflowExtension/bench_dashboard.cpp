@@ -13,6 +13,7 @@
 
 #include "BenchReport.h"
 #include "EventWait.h"
+#include "QuickSetup.h"
 
 #include "WorkflowExtension/Components/Dashboard/DashboardViewModel.h"
 #include "WorkflowExtension/Components/Dashboard/FilterOptions.h"
@@ -334,7 +335,7 @@ void modelOnly(Report &report, int total, int rounds, std::optional<double> goal
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    Bench::quickSetup();
     QGuiApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     const QByteArray part = argc > 2 ? QByteArray(argv[2]) : QByteArray();

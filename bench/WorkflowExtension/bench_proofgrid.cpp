@@ -7,6 +7,7 @@
 
 #include "BenchReport.h"
 #include "EventWait.h"
+#include "QuickSetup.h"
 
 #include "WorkflowExtension/Components/Dashboard/DashboardViewModel.h"
 #include "WorkflowExtension/Components/Dashboard/ProofsModel.h"
@@ -92,7 +93,7 @@ QQuickItem *findItem(QQuickItem *root, const QString &objectName)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    Bench::quickSetup();
     QGuiApplication app(argc, argv);
 
     FakeServices fakes;

@@ -6,6 +6,7 @@
 //     bench_richtext > /dev/null
 
 #include "BenchReport.h"
+#include "QuickSetup.h"
 
 #include "WorkflowExtension/Components/Comments/RichText/HtmlSanitizer.h"
 #include "WorkflowExtension/Controllers/Environment.h"
@@ -55,7 +56,7 @@ double medianMilliseconds(const std::function<void()> &work)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    Bench::quickSetup();
     QGuiApplication app(argc, argv);
 
     // As many copies of `unit` as fit under the length cap.
