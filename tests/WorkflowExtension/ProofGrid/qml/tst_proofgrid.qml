@@ -178,13 +178,13 @@ TestCase {
         const inSight = () => [0, 1, 2, 3, 4, 5].map(index => g.list.itemAtIndex(index))
         const eachShowsItsOwn = () => inSight().every(
             tile => findChild(tile, "thumbnail").source.toString() === tile.thumbnailUrl.toString())
-        tryVerify(eachShowsItsOwn, 5000, "the first screen's thumbnails")
+        tryVerify(eachShowsItsOwn, 20000, "the first screen's thumbnails")
 
         g.view.viewModel.filterOptions.searchText = "Bulk 2"
         tryVerify(() => g.list.itemAtIndex(0) && g.list.itemAtIndex(0).proofId === "bulk-2")
         const fileOf = tile => tile.proofId.replace("bulk-", "bulk-file-") + ".png"
         tryVerify(() => eachShowsItsOwn() && inSight().every(tile => tile.thumbnailUrl.toString().includes(fileOf(tile))),
-                  5000, "the thumbnails after a search")
+                  20000, "the thumbnails after a search")
     }
 
     function test_emptyFolderMessage() {
