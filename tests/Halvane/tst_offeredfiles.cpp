@@ -4,7 +4,9 @@
 #include "SDKClientTestSupport.h"
 
 #include "Halvane/Bridge/ScriptPage.h"
+#include "Halvane/WebEngineSetup.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -44,6 +46,18 @@ std::unique_ptr<QFile> opened(const QString &path)
     if (!file->open(QIODevice::ReadOnly))
         qFatal("cannot open a test file");
     return file;
+}
+
+// Whether the page's bridge can collect garbage: the engine offers the collector when the process
+// prepared it before the engine started.
+bool collectorInPage(Bridge::ScriptPage &page)
+{
+    std::optional<ScriptOutcome> outcome;
+    page.call(QStringLiteral("return typeof gc;"), {}, [&](const ScriptOutcome &settled) { outcome = settled; });
+    if (!spinUntil([&] { return outcome.has_value(); }))
+        return false;
+    const auto *type = std::get_if<QString>(&*outcome);
+    return type && *type == u"function";
 }
 
 bool loadPage(Bridge::ScriptPage &page)
@@ -112,6 +126,54 @@ private slots:
         const QUrl address =
             m_page->offerFile(opened(file(QStringLiteral("movie-%1.mov").arg(length), bytes)), offered, parts);
         QCOMPARE(readInPage(*m_page, address), QStringLiteral("text:") + QString::fromLatin1(bytes.first(offered).toBase64()));
+    }
+
+    // Enough parts, and text, that the page collects the pieces of some parts while others still
+    // arrive. The text is checked by its digest, made in the page.
+    void largeFileArrivesWholeWhilePartsAreCollected()
+    {
+        QVERIFY(collectorInPage(*m_page));
+        const QByteArray bytes = bytesOfLength(60 * 1024 * 1024 + 2);
+        const QUrl address = m_page->offerFile(opened(file(QStringLiteral("large.mov"), bytes)), bytes.size(), 6);
+        std::optional<ScriptOutcome> outcome;
+        m_page->call(QStringLiteral("const text = await __quorvellaBridge.textOfOffered(address);"
+                                    "const digest = await crypto.subtle.digest('SHA-256', new TextEncoder().encode(text));"
+                                    "return text.length + ':' + Array.from(new Uint8Array(digest),"
+                                    "    b => b.toString(16).padStart(2, '0')).join('');"),
+                     {{QStringLiteral("address"), address.toString()}},
+                     [&](const ScriptOutcome &settled) { outcome = settled; });
+        QVERIFY(spinUntil([&] { return outcome.has_value(); }));
+        const QByteArray text = bytes.toBase64();
+        const QString *answer = std::get_if<QString>(&*outcome);
+        QVERIFY(answer);
+        QCOMPARE(*answer, QStringLiteral("%1:%2").arg(text.size()).arg(QString::fromLatin1(
+                              QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex())));
+    }
+
+    void engineFlagsOfferTheCollectorUnlessScriptFlagsAreSet_data()
+    {
+        QTest::addColumn<QByteArray>("flags");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("prepared");
+        const QByteArray collector("--js-flags=--expose-gc");
+        QTest::newRow("none") << QByteArray() << QStringList{"app"} << collector;
+        QTest::newRow("blank") << QByteArray("  ") << QStringList{"app"} << collector;
+        QTest::newRow("other switches") << QByteArray("--no-sandbox --enable-logging") << QStringList{"app"}
+                                        << QByteArray("--no-sandbox --enable-logging ") + collector;
+        // A second switch would replace the process's own script-engine flags.
+        QTest::newRow("script flags set") << QByteArray("--no-sandbox --js-flags=--max-old-space-size=512")
+                                          << QStringList{"app"} << QByteArray("--no-sandbox --js-flags=--max-old-space-size=512");
+        QTest::newRow("script flags as an argument") << QByteArray("--no-sandbox")
+                                                     << QStringList{"app", "--js-flags=--jitless"} << QByteArray("--no-sandbox");
+        QTest::newRow("prepared already") << collector << QStringList{"app"} << collector;
+    }
+
+    void engineFlagsOfferTheCollectorUnlessScriptFlagsAreSet()
+    {
+        QFETCH(QByteArray, flags);
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, prepared);
+        QCOMPARE(engineFlagsWithCollector(flags, arguments), prepared);
     }
 
     void fileThatShrankIsNotReadShort_data()

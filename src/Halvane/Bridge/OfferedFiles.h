@@ -17,7 +17,7 @@ struct SharedFile;
 // this way without passing through the channel or being held in this process: the file is encoded
 // while the page reads it, a block at a time. The text is what the client script takes, so the page
 // makes no copy of the file's bytes.
-// The web engine takes new schemes only before it starts: Halvane::registerUrlSchemes() registers
+// The web engine takes new schemes only before it starts: Halvane::prepareWebEngine() registers
 // the scheme and must run before the process makes its first web-engine object; otherwise reading
 // an offer fails (Qt warns "Too late to register scheme").
 class OfferedFiles : public QWebEngineUrlSchemeHandler
@@ -26,7 +26,7 @@ class OfferedFiles : public QWebEngineUrlSchemeHandler
 
 public:
     static const QByteArray scheme;
-    // Registers the scheme with the web engine once; see Halvane::registerUrlSchemes().
+    // Registers the scheme with the web engine once; see Halvane::prepareWebEngine().
     static void registerScheme();
 
     using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;

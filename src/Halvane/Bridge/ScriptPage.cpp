@@ -1,7 +1,7 @@
 #include "Halvane/Bridge/ScriptPage.h"
 
 #include "Halvane/Bridge/OfferedFiles.h"
-#include "Halvane/UrlSchemes.h"
+#include "Halvane/WebEngineSetup.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -96,7 +96,7 @@ ScriptPage::ScriptPage(const QStringList &handlerNames, QObject *parent)
       m_handlerNames(handlerNames),
       // The schemes first: in a process where the client is the first web-engine object this is
       // still in time, whether or not the program registered them itself.
-      m_profile((registerUrlSchemes(), new QWebEngineProfile(this))), // no storage name: off the record
+      m_profile((prepareWebEngine(), new QWebEngineProfile(this))), // no storage name: off the record
       m_channel(new QWebChannel(this)),
       m_endpoint(new ChannelEndpoint(*this)),
       m_offeredFiles(new OfferedFiles(this)),

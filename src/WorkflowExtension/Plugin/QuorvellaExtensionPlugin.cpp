@@ -2,13 +2,13 @@
 
 #include "WorkflowExtension/Controllers/MainViewController.h"
 
-#include "Halvane/UrlSchemes.h"
+#include "Halvane/WebEngineSetup.h"
 
 
 QuorvellaExtensionPlugin::QuorvellaExtensionPlugin()
 {
     // As the plug-in loads: before the extension makes any web-engine object.
-    Halvane::registerUrlSchemes();
+    Halvane::prepareWebEngine();
 }
 
 QWidget *QuorvellaExtensionPlugin::createPrincipalViewController(const QString &className, QWidget *parent)
