@@ -357,6 +357,36 @@ private slots:
         QCOMPARE(cutTwo.data(nameRole).toString(), QStringLiteral("Cut two v2"));
     }
 
+    // The filtered rows are the lists' own records, shared: a reloaded list reaches them, a record
+    // that changed announces its row alone, and a search after it changes no row that stays.
+    void reloadedListReachesTheRows()
+    {
+        ProofsModel model;
+        ProofListModel &rows = *model.filtered();
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setProofsLists({proofs("a:Cut one|b:Grade|c:Cut two"), {}, {}});
+        FilterOptions options;
+        model.filterProofs(options);
+        QSignalSpy changes(&rows, &QAbstractItemModel::dataChanged);
+
+        model.setProofsLists({proofs("a:Cut one|b:Grade v2|c:Cut two"), {}, {}});
+        model.filterProofs(options);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first().first().value<QModelIndex>().row(), 1);
+        QCOMPARE(rows.data(rows.index(1), rows.roleNames().key("name")).toString(), QStringLiteral("Grade v2"));
+        QCOMPARE(model.filteredProofs(), model.proofsLists().at(0));
+
+        options.setSearchText(QStringLiteral("cut"));
+        model.filterProofs(options);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(ids(model.filteredProofs()), (QStringList{"a", "c"}));
+        QVERIFY(model.hasFilteredProofs());
+        options.setSearchText(QStringLiteral("nothing like it"));
+        model.filterProofs(options);
+        QVERIFY(!model.hasFilteredProofs());
+        QVERIFY(model.filteredProofs().isEmpty());
+    }
+
     // A proof's row is found from a hash of the keys, which an update rewrites once its rows have
     // settled: whoever asks while an update announces its steps must still get a row that holds
     // the proof at that moment, never a row of the list before or after.

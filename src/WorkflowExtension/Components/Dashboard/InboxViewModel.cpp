@@ -77,7 +77,7 @@ void InboxViewModel::setUp()
     connect(&options, &FilterOptions::searchTextChanged, this, &InboxViewModel::emptyFilterMessageChanged);
     // The dashboard re-filters on the same change and was connected first: the list is new here.
     connect(&options, &FilterOptions::triggerChanged, this, [this, &proofs] {
-        if (!proofs.filteredProofs().isEmpty())
+        if (proofs.hasFilteredProofs())
             emit scrollToTop();
     });
     connect(dashboard, &DashboardViewModel::proofsLoadFailedChanged, this, &InboxViewModel::failureMessageChanged);
@@ -237,7 +237,7 @@ void InboxViewModel::seeProofsReloaded()
     if (!m_tiles || !m_dashboard->proofsReloaded() || m_dashboard->isLoadingProofs())
         return;
     ProofsModel &proofs = *m_dashboard->proofsModel();
-    if (proofs.filteredProofs().isEmpty())
+    if (!proofs.hasFilteredProofs())
         return;
     m_dashboard->setProofsReloaded(false);
     const SelectedProofModel &selection = *m_dashboard->environment()->selectedProofModel();

@@ -12,29 +12,30 @@ using Halvane::ProofOrderingEnum;
 
 namespace {
 
-// Stable sort of `proofs` by a key computed once per proof. `before(a, b)` is the order of
-// reverseOrder false; `descending` flips it. Proofs without a key (nullopt) go last either way.
+// Stable sort of the proofs of `list` at `positions` by a key computed once per proof.
+// `before(a, b)` is the order of reverseOrder false; `descending` flips it. Proofs without a key
+// (nullopt) go last either way.
 template <class Key, class Less>
-void sortByKey(QList<Proof> &proofs, const std::function<std::optional<Key>(const Proof &)> &keyOf, Less before,
-               bool descending)
+void sortByKey(const QList<Proof> &list, QList<qsizetype> &positions,
+               const std::function<std::optional<Key>(const Proof &)> &keyOf, Less before, bool descending)
 {
     std::vector<std::optional<Key>> keys;
-    keys.reserve(size_t(proofs.size()));
-    for (const Proof &proof : std::as_const(proofs))
-        keys.push_back(keyOf(proof));
-    std::vector<qsizetype> positions(size_t(proofs.size()));
-    std::iota(positions.begin(), positions.end(), 0);
-    std::stable_sort(positions.begin(), positions.end(), [&](qsizetype a, qsizetype b) {
+    keys.reserve(size_t(positions.size()));
+    for (const qsizetype position : std::as_const(positions))
+        keys.push_back(keyOf(list.at(position)));
+    std::vector<qsizetype> ranks(size_t(positions.size()));
+    std::iota(ranks.begin(), ranks.end(), 0);
+    std::stable_sort(ranks.begin(), ranks.end(), [&](qsizetype a, qsizetype b) {
         const auto &ka = keys[size_t(a)], &kb = keys[size_t(b)];
         if (!ka || !kb)
             return ka && !kb;
         return descending ? before(*kb, *ka) : before(*ka, *kb);
     });
-    QList<Proof> sorted;
-    sorted.reserve(proofs.size());
-    for (const qsizetype position : positions)
-        sorted.append(std::move(proofs[position]));
-    proofs = std::move(sorted);
+    QList<qsizetype> sorted;
+    sorted.reserve(positions.size());
+    for (const qsizetype rank : ranks)
+        sorted.append(positions.at(rank));
+    positions = std::move(sorted);
 }
 
 bool textBefore(const QString &a, const QString &b)
@@ -42,7 +43,7 @@ bool textBefore(const QString &a, const QString &b)
     return TextOrder::compareCodePoints(a, b) < 0;
 }
 
-void order(QList<Proof> &proofs, ProofOrderingEnum order, bool reverse)
+void order(const QList<Proof> &list, QList<qsizetype> &positions, ProofOrderingEnum order, bool reverse)
 {
     using DateKey = std::function<std::optional<qint64>(const Proof &)>;
     using TextKey = std::function<std::optional<QString>(const Proof &)>;
@@ -55,30 +56,30 @@ void order(QList<Proof> &proofs, ProofOrderingEnum order, bool reverse)
     switch (order) {
     case ProofOrderingEnum::priority:
         if (reverse)
-            std::reverse(proofs.begin(), proofs.end());
+            std::reverse(positions.begin(), positions.end());
         return;
     case ProofOrderingEnum::creation:
-        sortByKey<qint64>(proofs, DateKey([&](const Proof &p) { return dateOf(p.createdDate); }), std::less<>(),
+        sortByKey<qint64>(list, positions, DateKey([&](const Proof &p) { return dateOf(p.createdDate); }), std::less<>(),
                           reverse);
         return;
     case ProofOrderingEnum::due:
-        sortByKey<qint64>(proofs, DateKey([&](const Proof &p) { return dateOf(p.dueDate); }), std::less<>(),
+        sortByKey<qint64>(list, positions, DateKey([&](const Proof &p) { return dateOf(p.dueDate); }), std::less<>(),
                           reverse);
         return;
     case ProofOrderingEnum::name:
-        sortByKey<QString>(proofs, TextKey([](const Proof &p) { return TextOrder::sortKey(p.name.toLower()); }),
+        sortByKey<QString>(list, positions, TextKey([](const Proof &p) { return TextOrder::sortKey(p.name.toLower()); }),
                            textBefore, reverse);
         return;
     case ProofOrderingEnum::nComments: // most first
-        sortByKey<qint64>(proofs, NumberKey([](const Proof &p) { return p.commentCount; }), std::less<>(),
+        sortByKey<qint64>(list, positions, NumberKey([](const Proof &p) { return p.commentCount; }), std::less<>(),
                           !reverse);
         return;
     case ProofOrderingEnum::nVersions: // descending text
-        sortByKey<QString>(proofs, TextKey([](const Proof &p) { return TextOrder::sortKey(p.version); }),
+        sortByKey<QString>(list, positions, TextKey([](const Proof &p) { return TextOrder::sortKey(p.version); }),
                            textBefore, !reverse);
         return;
     case ProofOrderingEnum::status:
-        sortByKey<qint64>(proofs, NumberKey([](const Proof &p) { return p.status; }), std::less<>(), reverse);
+        sortByKey<qint64>(list, positions, NumberKey([](const Proof &p) { return p.status; }), std::less<>(), reverse);
         return;
     }
 }
@@ -99,9 +100,13 @@ FoldedNames foldedNames(const ProofLists &lists)
     return names;
 }
 
-QList<Proof> filteredAndOrdered(const ProofLists &lists, qint64 folderId, const QString &searchTerm,
-                                const std::optional<Halvane::ProofStatus> &status, ProofOrderingEnum order,
-                                bool reverseOrder, const FoldedNames *names)
+namespace {
+
+// The positions in folder `folderId`'s list of the proofs that filteredAndOrdered() keeps, in its
+// order; the records themselves are not copied.
+QList<qsizetype> filteredPositions(const ProofLists &lists, qint64 folderId, const QString &searchTerm,
+                                   const std::optional<Halvane::ProofStatus> &status, ProofOrderingEnum order,
+                                   bool reverseOrder, const FoldedNames *names)
 {
     if (folderId < 0 || folderId >= lists.size())
         return {};
@@ -111,8 +116,6 @@ QList<Proof> filteredAndOrdered(const ProofLists &lists, qint64 folderId, const 
     const QStringList *folded = names && folderId < names->size() && names->at(folderId).size() == list.size()
                                     ? &names->at(folderId)
                                     : nullptr;
-    // The matches are found first so that the large records are copied once, into a list of
-    // their size.
     QList<qsizetype> matches;
     matches.reserve(list.size());
     for (qsizetype i = 0; i < list.size(); ++i) {
@@ -124,12 +127,32 @@ QList<Proof> filteredAndOrdered(const ProofLists &lists, qint64 folderId, const 
             continue;
         matches.append(i);
     }
+    ::order(list, matches, order, reverseOrder);
+    return matches;
+}
+
+} // namespace
+
+QList<Proof> filteredAndOrdered(const ProofLists &lists, qint64 folderId, const QString &searchTerm,
+                                const std::optional<Halvane::ProofStatus> &status, ProofOrderingEnum order,
+                                bool reverseOrder, const FoldedNames *names)
+{
+    const QList<qsizetype> positions =
+        filteredPositions(lists, folderId, searchTerm, status, order, reverseOrder, names);
     QList<Proof> kept;
-    kept.reserve(matches.size());
-    for (const qsizetype i : std::as_const(matches))
-        kept.append(list.at(i));
-    ::order(kept, order, reverseOrder);
+    kept.reserve(positions.size());
+    for (const qsizetype position : positions)
+        kept.append(lists.at(folderId).at(position));
     return kept;
+}
+
+ProofRows rowsOf(const QList<Proof> &proofs)
+{
+    ProofRows rows;
+    rows.reserve(proofs.size());
+    for (const Proof &proof : proofs)
+        rows.append(std::make_shared<const Proof>(proof));
+    return rows;
 }
 
 ProofListModel::ProofListModel(QObject *parent) : KeyedListModel(parent)
@@ -140,17 +163,48 @@ ProofListModel::ProofListModel(QObject *parent) : KeyedListModel(parent)
 void ProofListModel::setProofs(const QList<Proof> &proofs)
 {
     // Rows that stay share the record they already hold; only new and changed ones are copied.
-    QHash<QString, Row> held;
-    held.reserve(m_rows.size());
-    for (const Row &row : std::as_const(m_rows))
-        held.insert(row->id, row);
+    const QHash<QString, Row> held = rowsByKey();
     QList<Row> next;
     next.reserve(proofs.size());
     for (const Proof &proof : proofs) {
         const Row found = held.value(proof.id);
         next.append(found && *found == proof ? found : std::make_shared<const Proof>(proof));
     }
+    // The new list is what the model holds while the update announces its steps.
     m_proofs = proofs;
+    m_listed.clear();
+    update(next);
+}
+
+void ProofListModel::setRows(const ProofRows &rows)
+{
+    m_proofs.clear();
+    m_listed = rows;
+    update(rows);
+}
+
+const QList<Proof> &ProofListModel::proofs() const
+{
+    if (!m_listed.isEmpty()) {
+        m_proofs.reserve(m_listed.size());
+        for (const Row &row : std::as_const(m_listed))
+            m_proofs.append(*row);
+        m_listed.clear();
+    }
+    return m_proofs;
+}
+
+QHash<QString, ProofRow> ProofListModel::rowsByKey() const
+{
+    QHash<QString, Row> held;
+    held.reserve(m_rows.size());
+    for (const Row &row : m_rows)
+        held.insert(row->id, row);
+    return held;
+}
+
+void ProofListModel::update(const ProofRows &next)
+{
     updateRows(m_rows, next, [](const Row &row) { return row->id; },
                [](const Row &a, const Row &b) { return a == b || *a == *b; });
 }
@@ -203,7 +257,7 @@ QHash<int, QByteArray> ProofListModel::roleNames() const
 }
 
 ProofsModel::ProofsModel(QObject *parent)
-    : QObject(parent), m_proofsLists(3), m_foldedNames(3), m_filtered(new ProofListModel(this))
+    : QObject(parent), m_proofsLists(3), m_foldedNames(3), m_rowsLists(3), m_filtered(new ProofListModel(this))
 {
 }
 
@@ -213,6 +267,9 @@ void ProofsModel::setProofsLists(const ProofLists &lists)
         return;
     m_proofsLists = lists;
     m_foldedNames = foldedNames(m_proofsLists);
+    m_rowsLists.clear();
+    for (const QList<Proof> &list : std::as_const(m_proofsLists))
+        m_rowsLists.append(rowsOf(list));
     emit proofsListsChanged();
 }
 
@@ -222,6 +279,7 @@ void ProofsModel::setProofsList(qint64 folderId, const QList<Proof> &proofs)
         return;
     m_proofsLists[folderId] = proofs;
     m_foldedNames[folderId] = foldedNames({proofs}).constFirst();
+    m_rowsLists[folderId] = rowsOf(proofs);
     emit proofsListsChanged();
 }
 
@@ -235,8 +293,16 @@ void ProofsModel::filterProofs(const FolderOption &selectedFolder, const QString
                                const std::optional<Halvane::ProofStatus> &status, ProofOrderingEnum order,
                                bool reverseOrder)
 {
-    setFilteredProofs(
-        filteredAndOrdered(m_proofsLists, selectedFolder.id, searchTerm, status, order, reverseOrder, &m_foldedNames));
+    // The kept proofs' shared rows, not copies of their records: a row the grid holds already is
+    // then known by its pointer, and a keystroke copies no record.
+    const QList<qsizetype> positions =
+        filteredPositions(m_proofsLists, selectedFolder.id, searchTerm, status, order, reverseOrder, &m_foldedNames);
+    ProofRows rows;
+    rows.reserve(positions.size());
+    for (const qsizetype position : positions)
+        rows.append(m_rowsLists.at(selectedFolder.id).at(position));
+    m_filtered->setRows(rows);
+    emit filteredProofsChanged();
 }
 
 void ProofsModel::filterProofs(const FilterOptions &options)

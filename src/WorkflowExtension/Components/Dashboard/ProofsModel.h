@@ -31,6 +31,10 @@ QList<Halvane::Proof> filteredAndOrdered(const ProofLists &lists, qint64 folderI
 // A listed proof's record, shared; moved in a list by a plain copy of its bytes.
 using ProofRow = std::shared_ptr<const Halvane::Proof>;
 Q_DECLARE_TYPEINFO(ProofRow, Q_RELOCATABLE_TYPE);
+using ProofRows = QList<ProofRow>;
+
+// A row of its own for each proof.
+ProofRows rowsOf(const QList<Halvane::Proof> &proofs);
 
 // Proofs as list rows, one per proof, identified by the proof's id. Its tiles keep their state in
 // the grid's tiles model under the proof's id, so a large reorder reaches them as one layout change.
@@ -59,8 +63,11 @@ public:
 
     explicit ProofListModel(QObject *parent = nullptr);
 
-    const QList<Halvane::Proof> &proofs() const { return m_proofs; }
+    const QList<Halvane::Proof> &proofs() const;
     void setProofs(const QList<Halvane::Proof> &proofs);
+    // The same with rows: a row the model holds already, by pointer, is known unchanged without
+    // comparing its record.
+    void setRows(const ProofRows &rows);
     int rowOf(const QString &proofId) const;
     // The record a row shows; `row` must be a row of the model.
     const Halvane::Proof &proofAt(int row) const { return *m_rows.at(row); }
@@ -70,8 +77,12 @@ public:
 
 private:
     using Row = ProofRow;
+    QHash<QString, Row> rowsByKey() const;
+    void update(const ProofRows &next);
 
-    QList<Halvane::Proof> m_proofs;
+    // The records of the list last set; after setRows(), made from m_listed when first asked for.
+    mutable QList<Halvane::Proof> m_proofs;
+    mutable ProofRows m_listed;
     QList<Row> m_rows;
 };
 
@@ -95,6 +106,8 @@ public:
     void setProofsList(qint64 folderId, const QList<Halvane::Proof> &proofs);
 
     const QList<Halvane::Proof> &filteredProofs() const { return m_filtered->proofs(); }
+    // Whether the filtered list has a proof, without making its records.
+    bool hasFilteredProofs() const { return m_filtered->rowCount() > 0; }
     // Every assignment is announced, an unchanged list too.
     void setFilteredProofs(const QList<Halvane::Proof> &proofs);
 
@@ -113,6 +126,7 @@ signals:
 private:
     ProofLists m_proofsLists;
     FoldedNames m_foldedNames; // follows m_proofsLists
+    QList<ProofRows> m_rowsLists; // follows m_proofsLists
     ProofListModel *m_filtered;
 };
 
