@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 struct Row
@@ -44,6 +46,38 @@ public:
 private:
     QList<Row> m_rows;
 };
+
+// Rows as shared records, compared by content, as the panel's large lists hold them.
+class SharedRowModel : public KeyedListModel
+{
+public:
+    using Shared = std::shared_ptr<const Row>;
+
+    void set(const QList<Shared> &next)
+    {
+        updateRows(m_rows, next, [](const Shared &row) { return row->key; },
+                   [](const Shared &a, const Shared &b) { return a == b || *a == *b; });
+    }
+    const QList<Shared> &current() const { return m_rows; }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || role != Qt::DisplayRole)
+            return {};
+        return m_rows.at(index.row())->key + m_rows.at(index.row())->value;
+    }
+
+private:
+    QList<Shared> m_rows;
+};
+
+QList<SharedRowModel::Shared> shared(const QString &text)
+{
+    QList<SharedRowModel::Shared> result;
+    for (const Row &row : rows(text))
+        result.append(std::make_shared<const Row>(row));
+    return result;
+}
 
 } // namespace
 
@@ -316,6 +350,26 @@ private slots:
         checkUpdate(model, next, &announcedMoves, &announcedLayouts);
         QCOMPARE(announcedMoves, moves);
         QCOMPARE(announcedLayouts, layoutChanges);
+    }
+
+    // A reload brings equal records in new copies: no row is announced as changed but the one
+    // that differs, and the model holds the new copies, so the older ones go at once instead of
+    // staying alive beside them.
+    void equalRowsTakeTheNewCopies()
+    {
+        SharedRowModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.set(shared("a b c"));
+        const std::weak_ptr<const Row> olderB = model.current().at(1);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+
+        const QList<SharedRowModel::Shared> reloaded = shared("a b c2");
+        model.set(reloaded);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first().first().value<QModelIndex>().row(), 2);
+        QCOMPARE(model.current(), reloaded); // the very records, by pointer
+        QVERIFY(olderB.expired());
+        QCOMPARE(model.data(model.index(2), Qt::DisplayRole).toString(), QStringLiteral("c2"));
     }
 };
 

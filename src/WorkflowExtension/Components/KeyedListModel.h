@@ -73,7 +73,7 @@ protected:
     bool keysSettled() const { return m_keysSettled; }
 
     // `rows` becomes `next`, keyed by `keyOf(row)`; rows whose key stays are compared with `same`
-    // to find changes. This is the only writer of `rows`: the model keeps the keys of the rows it
+    // to find changes, and take the new value either way. This is the only writer of `rows`: the model keeps the keys of the rows it
     // holds. A move shifts the rows between its ends: keep rows cheap to move (a pointer, not a
     // large record) where long reorders are expected.
     template <class Row, class KeyOf, class Same = std::equal_to<Row>>
@@ -104,10 +104,11 @@ protected:
                               std::copy(next.begin() + at, next.begin() + at + count, rows.begin() + at);
                           },
                           [&](int row) {
-                              if (same(rows.at(row), next.at(row)))
-                                  return false;
+                              const bool changed = !same(rows.at(row), next.at(row));
+                              // The same too takes the new value: an older copy of a shared
+                              // record goes now, and later updates find the new one by pointer.
                               rows[row] = next.at(row);
-                              return true;
+                              return changed;
                           },
                           [&](int count) { std::copy(next.begin(), next.begin() + count, rows.begin()); }});
     }
