@@ -35,6 +35,7 @@ public:
         updateRows(m_rows, next, [](const Row &row) { return row.key; });
     }
     const QList<Row> &current() const { return m_rows; }
+    using KeyedListModel::rowOfKey;
 
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -132,8 +133,17 @@ class KeyedListModelTest : public QObject
         else
             QVERIFY2(changed.contains(announcedChanged), qPrintable(QStringList(announcedChanged.values()).join(u' ')));
         for (auto it = before.cbegin(); it != before.cend(); ++it)
-            if (std::none_of(next.cbegin(), next.cend(), [&](const Row &r) { return r.key == it.key(); }))
+            if (std::none_of(next.cbegin(), next.cend(), [&](const Row &r) { return r.key == it.key(); })) {
                 QVERIFY2(!it->isValid(), qPrintable(it.key()));
+                QCOMPARE(model.rowOfKey(it.key()), -1);
+            }
+        // Every row is found by its key, a repeated key by its occurrence number.
+        QHash<QString, int> occurrences;
+        for (int i = 0; i < next.size(); ++i) {
+            const int seen = occurrences[next.at(i).key]++;
+            const QString key = seen == 0 ? next.at(i).key : next.at(i).key + QChar(u'\0') + QString::number(seen);
+            QCOMPARE(model.rowOfKey(key), i);
+        }
         if (moves)
             *moves = int(moved.size());
         if (layoutChanges)

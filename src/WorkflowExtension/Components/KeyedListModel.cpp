@@ -59,33 +59,99 @@ int KeyedListModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : m_count;
 }
 
+QList<int> KeyedListModel::matchKeys(QList<QString> &newKeys, QHash<QString, int> &fresh) const
+{
+    QList<int> targets(m_keys.size(), -1);
+    QHash<QString, int> repeats;
+    // A list of another length is hashed whole (its table then serves as the next one): rows come
+    // or go, and a table of those alone would be rehashed as it grows.
+    if (newKeys.size() != m_keys.size()) {
+        fresh.reserve(newKeys.size());
+        for (int i = 0; i < newKeys.size(); ++i) {
+            int &row = fresh[newKeys.at(i)];
+            if (row == 0) {
+                row = i + 1;
+                continue;
+            }
+            QString &key = newKeys[i];
+            key += QChar(u'\0') + QString::number(++repeats[key]);
+            fresh.insert(key, i + 1);
+        }
+        for (int i = 0; i < m_keys.size(); ++i)
+            targets[i] = fresh.value(m_keys.at(i)) - 1;
+        return targets;
+    }
+    // A list of the same length is most likely the held rows in another order: the held keys'
+    // table answers where each next key stands now, and only keys that come or repeat are hashed
+    // into a table of their own.
+    for (int i = 0; i < newKeys.size(); ++i) {
+        QString &key = newKeys[i];
+        int held = m_rowOfKey.value(key) - 1;
+        bool repeated = false;
+        if (held >= 0) {
+            repeated = targets.at(held) >= 0;
+        } else {
+            if (fresh.isEmpty()) // at most the keys still to come; sized once, never rehashed
+                fresh.reserve(newKeys.size() - i);
+            int &row = fresh[key];
+            repeated = row != 0;
+            if (!repeated)
+                row = i + 1;
+        }
+        if (repeated) {
+            key += QChar(u'\0') + QString::number(++repeats[key]);
+            held = m_rowOfKey.value(key) - 1;
+            if (held >= 0 && targets.at(held) >= 0)
+                held = -1;
+            if (held < 0)
+                fresh.insert(key, i + 1);
+        }
+        if (held >= 0)
+            targets[held] = i;
+    }
+    return targets;
+}
+
+void KeyedListModel::rekey(QList<QString> newKeys, const QList<int> &targets, QHash<QString, int> fresh)
+{
+    if (fresh.size() == newKeys.size()) { // every key is in it
+        m_rowOfKey = std::move(fresh);
+    } else if (2 * targets.count(-1) >= targets.size()) {
+        // Most held keys go: the kept ones join the table of those that come.
+        fresh.reserve(newKeys.size());
+        for (const int target : targets)
+            if (target >= 0)
+                fresh.insert(newKeys.at(target), target + 1);
+        m_rowOfKey = std::move(fresh);
+    } else {
+        // Kept keys take their new rows in place and gone ones leave, without hashing kept ones.
+        for (auto it = m_rowOfKey.begin(); it != m_rowOfKey.end();) {
+            const int target = targets.at(it.value() - 1);
+            if (target < 0) {
+                it = m_rowOfKey.erase(it);
+            } else {
+                it.value() = target + 1;
+                ++it;
+            }
+        }
+        m_rowOfKey.reserve(newKeys.size());
+        for (auto it = fresh.cbegin(); it != fresh.cend(); ++it)
+            m_rowOfKey.insert(it.key(), it.value());
+    }
+    m_keys = std::move(newKeys);
+}
+
 void KeyedListModel::applyKeyedUpdate(QList<QString> newKeys, const RowEdits &edits)
 {
     const int countBefore = m_count;
-    QHash<QString, int> target; // key -> row in the new list, plus one
-    target.reserve(newKeys.size());
-    QHash<QString, int> repeats;
-    for (int i = 0; i < newKeys.size(); ++i) {
-        int &row = target[newKeys.at(i)];
-        if (row == 0) {
-            row = i + 1;
-            continue;
-        }
-        QString &key = newKeys[i];
-        key += QChar(u'\0') + QString::number(++repeats[key]);
-        target.insert(key, i + 1);
-    }
+    QHash<QString, int> fresh; // keys that come (or all): key -> row in the new list, plus one
+    QList<int> targets = matchKeys(newKeys, fresh); // row in the new list of each current row, -1 when it goes
+    const QList<int> newRowOf = targets;
+    const qsizetype staying = targets.size() - targets.count(-1);
     const QList<QString> &oldKeys = m_keys;
-
-    QList<int> targets(oldKeys.size()); // row in the new list of each current row, -1 when it goes
-    qsizetype staying = 0;
-    for (int i = 0; i < oldKeys.size(); ++i) {
-        targets[i] = target.value(oldKeys.at(i)) - 1;
-        staying += targets.at(i) >= 0 ? 1 : 0;
-    }
     const bool rowsComeOrGo = staying < oldKeys.size() || staying < newKeys.size();
     if (!m_delegatesHoldRowState && rowsComeOrGo && !oldKeys.isEmpty() && !newKeys.isEmpty()) {
-        replaceInPlace(std::move(newKeys), std::move(target), edits);
+        replaceInPlace(std::move(newKeys), newRowOf, std::move(fresh), edits);
         if (m_count != countBefore)
             emit countChanged();
         emit rowsUpdated();
@@ -146,8 +212,7 @@ void KeyedListModel::applyKeyedUpdate(QList<QString> newKeys, const RowEdits &ed
         i = end;
     }
 
-    m_keys = std::move(newKeys);
-    m_rowOfKey = std::move(target);
+    rekey(std::move(newKeys), newRowOf, std::move(fresh));
     m_keysSettled = true;
     if (m_count != countBefore)
         emit countChanged();
@@ -157,7 +222,8 @@ void KeyedListModel::applyKeyedUpdate(QList<QString> newKeys, const RowEdits &ed
 // Rows to come are added at the end, then every row takes its place in the new list at once (a
 // layout change: persistent indexes follow their keys, those of gone keys become invalid), then
 // the rows left over at the end go.
-void KeyedListModel::replaceInPlace(QList<QString> newKeys, QHash<QString, int> rowOfKey, const RowEdits &edits)
+void KeyedListModel::replaceInPlace(QList<QString> newKeys, const QList<int> &targets, QHash<QString, int> fresh,
+                                    const RowEdits &edits)
 {
     const int count = int(newKeys.size());
     const int held = m_count;
@@ -175,13 +241,12 @@ void KeyedListModel::replaceInPlace(QList<QString> newKeys, QHash<QString, int> 
     after.reserve(before.size());
     for (const QModelIndex &index : before) {
         // A row added at the end above already stands where its key belongs.
-        const int row = index.row() < held ? rowOfKey.value(m_keys.at(index.row())) - 1 : index.row();
+        const int row = index.row() < held ? targets.at(index.row()) : index.row();
         after.append(row >= 0 ? this->index(row) : QModelIndex());
     }
     changePersistentIndexList(before, after);
     edits.assign(std::min(count, held));
-    m_keys = std::move(newKeys);
-    m_rowOfKey = std::move(rowOfKey);
+    rekey(std::move(newKeys), targets, std::move(fresh));
     m_keysSettled = true;
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 

@@ -119,7 +119,13 @@ private:
     void reorder(const QList<int> &targets, int count, const RowEdits &edits);
     void reorderByMoves(const QList<int> &rankAt, const std::vector<bool> &staysAt, const RowEdits &edits);
     void reorderByLayoutChange(const QList<int> &rankAt, const RowEdits &edits);
-    void replaceInPlace(QList<QString> newKeys, QHash<QString, int> rowOfKey, const RowEdits &edits);
+    void replaceInPlace(QList<QString> newKeys, const QList<int> &targets, QHash<QString, int> fresh,
+                        const RowEdits &edits);
+    // The row in the next list of each held row, or -1 when it goes; `newKeys` made unique, and
+    // in `fresh`, with their rows plus one, the keys that come (or every next key).
+    QList<int> matchKeys(QList<QString> &newKeys, QHash<QString, int> &fresh) const;
+    // The keys become `newKeys`; `targets` and `fresh` as matchKeys() gave them.
+    void rekey(QList<QString> newKeys, const QList<int> &targets, QHash<QString, int> fresh);
 
     QList<QString> m_keys; // of the rows held, unique
     QHash<QString, int> m_rowOfKey; // key -> row, plus one
