@@ -3,7 +3,6 @@
 #include "Halvane/Bridge/OfferedFiles.h"
 
 #include <QCoreApplication>
-#include <QWebEngineUrlScheme>
 
 #include <algorithm>
 
@@ -13,7 +12,7 @@ namespace {
 
 constexpr char flagsVariable[] = "QTWEBENGINE_CHROMIUM_FLAGS";
 
-bool setsScriptFlags(QStringView word)
+bool setsScriptFlags(const QString &word)
 {
     return word.startsWith(u"--js-flags") || word.startsWith(u"-js-flags");
 }
@@ -30,18 +29,12 @@ void prepareWebEngine()
         qputenv(flagsVariable, prepared);
 }
 
-bool urlSchemesRegistered()
-{
-    return QWebEngineUrlScheme::schemeByName(Bridge::OfferedFiles::scheme).name() == Bridge::OfferedFiles::scheme;
-}
-
 QByteArray engineFlagsWithCollector(const QByteArray &flags, const QStringList &arguments)
 {
-    const QList<QByteArray> words = flags.split(' '); // as the engine splits them
-    const bool set = std::any_of(words.begin(), words.end(),
-                                 [](const QByteArray &word) { return setsScriptFlags(QString::fromLatin1(word)); })
-                     || std::any_of(arguments.begin(), arguments.end(), [](const QString &word) { return setsScriptFlags(word); });
-    if (set)
+    QStringList words = arguments;
+    for (const QByteArray &word : flags.split(' ')) // as the engine splits them
+        words.append(QString::fromLatin1(word));
+    if (std::any_of(words.cbegin(), words.cend(), setsScriptFlags))
         return flags;
     const QByteArray collector = QByteArrayLiteral("--js-flags=--expose-gc");
     return flags.trimmed().isEmpty() ? collector : flags + ' ' + collector;

@@ -12,9 +12,6 @@ namespace Halvane {
 // the schemes fail and the pages do without the collector.
 void prepareWebEngine();
 
-// Whether the schemes are registered in this process.
-bool urlSchemesRegistered();
-
 // The engine switches `flags` (QTWEBENGINE_CHROMIUM_FLAGS) with the script engine's collector
 // offered to pages: a bulk transfer then frees what it leaves behind at once instead of holding it
 // for seconds. Unchanged when the process already sets script-engine flags, in `flags` or in its

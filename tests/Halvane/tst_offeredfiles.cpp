@@ -14,12 +14,24 @@ using namespace Halvane;
 
 namespace {
 
+// The text the page's call of `body` with `arguments` settled with, "<failed>" when it settled
+// otherwise, or "<no answer>".
+QString answerOf(Bridge::ScriptPage &page, const QString &body, const QVariantMap &arguments = {})
+{
+    std::optional<ScriptOutcome> outcome;
+    page.call(body, arguments, [&](const ScriptOutcome &settled) { outcome = settled; });
+    if (!spinUntil([&] { return outcome.has_value(); }))
+        return QStringLiteral("<no answer>");
+    if (const auto *text = std::get_if<QString>(&*outcome))
+        return *text;
+    return QStringLiteral("<failed>");
+}
+
 // What the page got when it read `address` with `method`: "text:" and the text, or "refused". A
 // GET goes through the bridge's reader unless `raw`, which sends one request to the address as it is.
 QString readInPage(Bridge::ScriptPage &page, const QUrl &address, const QString &method = QStringLiteral("GET"),
                    bool raw = false)
 {
-    std::optional<ScriptOutcome> outcome;
     const QString body = method == u"GET" && !raw
                              ? QStringLiteral("return __quorvellaBridge.textOfOffered(address)"
                                               "    .then(text => 'text:' + text, () => 'refused');")
@@ -30,13 +42,7 @@ QString readInPage(Bridge::ScriptPage &page, const QUrl &address, const QString 
                                               "    request.onerror = () => resolve('refused');"
                                               "    request.send(method === 'GET' ? null : 'x');"
                                               "});");
-    page.call(body, {{QStringLiteral("address"), address.toString()}, {QStringLiteral("method"), method}},
-              [&](const ScriptOutcome &settled) { outcome = settled; });
-    if (!spinUntil([&] { return outcome.has_value(); }))
-        return QStringLiteral("<no answer>");
-    if (const auto *text = std::get_if<QString>(&*outcome))
-        return *text;
-    return QStringLiteral("<failed>");
+    return answerOf(page, body, {{QStringLiteral("address"), address.toString()}, {QStringLiteral("method"), method}});
 }
 
 // The file at `path`, open for reading, as the operations offer it.
@@ -52,12 +58,7 @@ std::unique_ptr<QFile> opened(const QString &path)
 // prepared it before the engine started.
 bool collectorInPage(Bridge::ScriptPage &page)
 {
-    std::optional<ScriptOutcome> outcome;
-    page.call(QStringLiteral("return typeof gc;"), {}, [&](const ScriptOutcome &settled) { outcome = settled; });
-    if (!spinUntil([&] { return outcome.has_value(); }))
-        return false;
-    const auto *type = std::get_if<QString>(&*outcome);
-    return type && *type == u"function";
+    return answerOf(page, QStringLiteral("return typeof gc;")) == u"function";
 }
 
 bool loadPage(Bridge::ScriptPage &page)
@@ -135,19 +136,16 @@ private slots:
         QVERIFY(collectorInPage(*m_page));
         const QByteArray bytes = bytesOfLength(60 * 1024 * 1024 + 2);
         const QUrl address = m_page->offerFile(opened(file(QStringLiteral("large.mov"), bytes)), bytes.size(), 6);
-        std::optional<ScriptOutcome> outcome;
-        m_page->call(QStringLiteral("const text = await __quorvellaBridge.textOfOffered(address);"
-                                    "const digest = await crypto.subtle.digest('SHA-256', new TextEncoder().encode(text));"
-                                    "return text.length + ':' + Array.from(new Uint8Array(digest),"
-                                    "    b => b.toString(16).padStart(2, '0')).join('');"),
-                     {{QStringLiteral("address"), address.toString()}},
-                     [&](const ScriptOutcome &settled) { outcome = settled; });
-        QVERIFY(spinUntil([&] { return outcome.has_value(); }));
+        const QString answer = answerOf(
+            *m_page,
+            QStringLiteral("const text = await __quorvellaBridge.textOfOffered(address);"
+                           "const digest = await crypto.subtle.digest('SHA-256', new TextEncoder().encode(text));"
+                           "return text.length + ':' + Array.from(new Uint8Array(digest),"
+                           "    b => b.toString(16).padStart(2, '0')).join('');"),
+            {{QStringLiteral("address"), address.toString()}});
         const QByteArray text = bytes.toBase64();
-        const QString *answer = std::get_if<QString>(&*outcome);
-        QVERIFY(answer);
-        QCOMPARE(*answer, QStringLiteral("%1:%2").arg(text.size()).arg(QString::fromLatin1(
-                              QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex())));
+        QCOMPARE(answer, QStringLiteral("%1:%2").arg(text.size()).arg(QString::fromLatin1(
+                             QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex())));
     }
 
     void engineFlagsOfferTheCollectorUnlessScriptFlagsAreSet_data()

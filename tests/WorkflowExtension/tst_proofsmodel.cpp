@@ -57,6 +57,22 @@ std::optional<ProofStatus> statusWithId(int id)
     return ProofStatus{id, QStringLiteral("other")};
 }
 
+// A model holding `list` as its first folder, filtered with the default options, its rows watched
+// by a model tester.
+struct FilteredRows
+{
+    explicit FilteredRows(const QString &list)
+    {
+        model.setProofsLists({proofs(list), {}, {}});
+        model.filterProofs(options);
+    }
+
+    ProofsModel model;
+    ProofListModel &rows = *model.filtered();
+    QAbstractItemModelTester tester{&rows, QAbstractItemModelTester::FailureReportingMode::QtTest};
+    FilterOptions options;
+};
+
 } // namespace
 
 class ProofsModelTest : public QObject
@@ -323,12 +339,8 @@ private slots:
     // keeps its identity.
     void filteredRows()
     {
-        ProofsModel model;
-        ProofListModel &rows = *model.filtered();
-        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setProofsLists({proofs("a:Cut one:50:3|b:Grade:10|c:Cut two:60"), {}, {}});
-        FilterOptions options;
-        model.filterProofs(options);
+        FilteredRows filtered("a:Cut one:50:3|b:Grade:10|c:Cut two:60");
+        auto &[model, rows, tester, options] = filtered;
         const QHash<int, QByteArray> roles = rows.roleNames();
         const int nameRole = roles.key("name"), idRole = roles.key("proofId"), statusNameRole = roles.key("statusName");
         QCOMPARE(rows.data(rows.index(0), nameRole).toString(), QStringLiteral("Cut one"));
@@ -361,12 +373,8 @@ private slots:
     // that changed announces its row alone, and a search after it changes no row that stays.
     void reloadedListReachesTheRows()
     {
-        ProofsModel model;
-        ProofListModel &rows = *model.filtered();
-        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setProofsLists({proofs("a:Cut one|b:Grade|c:Cut two"), {}, {}});
-        FilterOptions options;
-        model.filterProofs(options);
+        FilteredRows filtered("a:Cut one|b:Grade|c:Cut two");
+        auto &[model, rows, tester, options] = filtered;
         QSignalSpy changes(&rows, &QAbstractItemModel::dataChanged);
 
         model.setProofsLists({proofs("a:Cut one|b:Grade v2|c:Cut two"), {}, {}});

@@ -63,6 +63,8 @@ QList<int> KeyedListModel::matchKeys(QList<QString> &newKeys, QHash<QString, int
 {
     QList<int> targets(m_keys.size(), -1);
     QHash<QString, int> repeats;
+    // A key's later occurrences get their occurrence number appended.
+    const auto makeUnique = [&repeats](QString &key) { key += QChar(u'\0') + QString::number(++repeats[key]); };
     // A list of another length is hashed whole (its table then serves as the next one): rows come
     // or go, and a table of those alone would be rehashed as it grows.
     if (newKeys.size() != m_keys.size()) {
@@ -74,7 +76,7 @@ QList<int> KeyedListModel::matchKeys(QList<QString> &newKeys, QHash<QString, int
                 continue;
             }
             QString &key = newKeys[i];
-            key += QChar(u'\0') + QString::number(++repeats[key]);
+            makeUnique(key);
             fresh.insert(key, i + 1);
         }
         for (int i = 0; i < m_keys.size(); ++i)
@@ -99,7 +101,7 @@ QList<int> KeyedListModel::matchKeys(QList<QString> &newKeys, QHash<QString, int
                 row = i + 1;
         }
         if (repeated) {
-            key += QChar(u'\0') + QString::number(++repeats[key]);
+            makeUnique(key);
             held = m_rowOfKey.value(key) - 1;
             if (held >= 0 && targets.at(held) >= 0)
                 held = -1;

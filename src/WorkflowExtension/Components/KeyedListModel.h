@@ -73,9 +73,9 @@ protected:
     bool keysSettled() const { return m_keysSettled; }
 
     // `rows` becomes `next`, keyed by `keyOf(row)`; rows whose key stays are compared with `same`
-    // to find changes, and take the new value either way. This is the only writer of `rows`: the model keeps the keys of the rows it
-    // holds. A move shifts the rows between its ends: keep rows cheap to move (a pointer, not a
-    // large record) where long reorders are expected.
+    // to find changes, and take the new value either way. This is the only writer of `rows`: the
+    // model keeps the keys of the rows it holds. A move shifts the rows between its ends: keep rows
+    // cheap to move (a pointer, not a large record) where long reorders are expected.
     template <class Row, class KeyOf, class Same = std::equal_to<Row>>
     void updateRows(QList<Row> &rows, const QList<Row> &next, KeyOf keyOf, Same same = {})
     {

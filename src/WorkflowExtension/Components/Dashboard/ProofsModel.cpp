@@ -131,6 +131,16 @@ QList<qsizetype> filteredPositions(const ProofLists &lists, qint64 folderId, con
     return matches;
 }
 
+// A row of its own for each proof.
+ProofRows rowsOf(const QList<Proof> &proofs)
+{
+    ProofRows rows;
+    rows.reserve(proofs.size());
+    for (const Proof &proof : proofs)
+        rows.append(std::make_shared<const Proof>(proof));
+    return rows;
+}
+
 } // namespace
 
 QList<Proof> filteredAndOrdered(const ProofLists &lists, qint64 folderId, const QString &searchTerm,
@@ -146,15 +156,6 @@ QList<Proof> filteredAndOrdered(const ProofLists &lists, qint64 folderId, const 
     return kept;
 }
 
-ProofRows rowsOf(const QList<Proof> &proofs)
-{
-    ProofRows rows;
-    rows.reserve(proofs.size());
-    for (const Proof &proof : proofs)
-        rows.append(std::make_shared<const Proof>(proof));
-    return rows;
-}
-
 ProofListModel::ProofListModel(QObject *parent) : KeyedListModel(parent)
 {
     setDelegatesHoldRowState(false);
@@ -163,50 +164,32 @@ ProofListModel::ProofListModel(QObject *parent) : KeyedListModel(parent)
 void ProofListModel::setProofs(const QList<Proof> &proofs)
 {
     // Rows that stay share the record they already hold; only new and changed ones are copied.
-    const QHash<QString, Row> held = rowsByKey();
-    QList<Row> next;
+    QHash<QString, Row> held;
+    held.reserve(m_rows.size());
+    for (const Row &row : std::as_const(m_rows))
+        held.insert(row->id, row);
+    ProofRows next;
     next.reserve(proofs.size());
     for (const Proof &proof : proofs) {
         const Row found = held.value(proof.id);
         next.append(found && *found == proof ? found : std::make_shared<const Proof>(proof));
     }
-    // The new list is what the model holds while the update announces its steps.
-    m_proofs = proofs;
-    m_listed.clear();
-    update(next);
+    setRows(next);
 }
 
 void ProofListModel::setRows(const ProofRows &rows)
 {
-    m_proofs.clear();
-    m_listed = rows;
-    update(rows);
-}
-
-const QList<Proof> &ProofListModel::proofs() const
-{
-    if (!m_listed.isEmpty()) {
-        m_proofs.reserve(m_listed.size());
-        for (const Row &row : std::as_const(m_listed))
-            m_proofs.append(*row);
-        m_listed.clear();
-    }
-    return m_proofs;
-}
-
-QHash<QString, ProofRow> ProofListModel::rowsByKey() const
-{
-    QHash<QString, Row> held;
-    held.reserve(m_rows.size());
-    for (const Row &row : m_rows)
-        held.insert(row->id, row);
-    return held;
-}
-
-void ProofListModel::update(const ProofRows &next)
-{
-    updateRows(m_rows, next, [](const Row &row) { return row->id; },
+    updateRows(m_rows, rows, [](const Row &row) { return row->id; },
                [](const Row &a, const Row &b) { return a == b || *a == *b; });
+}
+
+QList<Proof> ProofListModel::proofs() const
+{
+    QList<Proof> records;
+    records.reserve(m_rows.size());
+    for (const Row &row : m_rows)
+        records.append(*row);
+    return records;
 }
 
 int ProofListModel::rowOf(const QString &proofId) const

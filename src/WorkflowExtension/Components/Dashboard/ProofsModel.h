@@ -33,9 +33,6 @@ using ProofRow = std::shared_ptr<const Halvane::Proof>;
 Q_DECLARE_TYPEINFO(ProofRow, Q_RELOCATABLE_TYPE);
 using ProofRows = QList<ProofRow>;
 
-// A row of its own for each proof.
-ProofRows rowsOf(const QList<Halvane::Proof> &proofs);
-
 // Proofs as list rows, one per proof, identified by the proof's id. Its tiles keep their state in
 // the grid's tiles model under the proof's id, so a large reorder reaches them as one layout change.
 class ProofListModel : public KeyedListModel
@@ -63,7 +60,8 @@ public:
 
     explicit ProofListModel(QObject *parent = nullptr);
 
-    const QList<Halvane::Proof> &proofs() const;
+    // The rows' records, copied.
+    QList<Halvane::Proof> proofs() const;
     void setProofs(const QList<Halvane::Proof> &proofs);
     // The same with rows: a row the model holds already, by pointer, is known unchanged without
     // comparing its record.
@@ -77,12 +75,7 @@ public:
 
 private:
     using Row = ProofRow;
-    QHash<QString, Row> rowsByKey() const;
-    void update(const ProofRows &next);
 
-    // The records of the list last set; after setRows(), made from m_listed when first asked for.
-    mutable QList<Halvane::Proof> m_proofs;
-    mutable ProofRows m_listed;
     QList<Row> m_rows;
 };
 
@@ -105,7 +98,7 @@ public:
     // Replaces the list of one folder; a folder id with no list writes nothing.
     void setProofsList(qint64 folderId, const QList<Halvane::Proof> &proofs);
 
-    const QList<Halvane::Proof> &filteredProofs() const { return m_filtered->proofs(); }
+    QList<Halvane::Proof> filteredProofs() const { return m_filtered->proofs(); }
     // Whether the filtered list has a proof, without making its records.
     bool hasFilteredProofs() const { return m_filtered->rowCount() > 0; }
     // Every assignment is announced, an unchanged list too.

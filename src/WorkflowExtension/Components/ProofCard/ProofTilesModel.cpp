@@ -19,8 +19,14 @@ ProofTilesModel::~ProofTilesModel() = default;
 
 std::optional<Proof> ProofTilesModel::proof(const QString &proofId) const
 {
+    const Proof *shown = listed(proofId);
+    return shown ? std::optional<Proof>(*shown) : std::nullopt;
+}
+
+const Proof *ProofTilesModel::listed(const QString &proofId) const
+{
     const int row = rowOf(proofId);
-    return row >= 0 ? std::optional<Proof>(m_proofs->proofAt(row)) : std::nullopt;
+    return row >= 0 ? &m_proofs->proofAt(row) : nullptr;
 }
 
 int ProofTilesModel::rowOf(const QString &proofId) const
@@ -58,10 +64,10 @@ void ProofTilesModel::setHovering(const QString &proofId, bool hovering)
 
 void ProofTilesModel::tileAppeared(const QString &proofId)
 {
-    const int row = rowOf(proofId);
-    if (row < 0)
+    const Proof *shown = listed(proofId);
+    if (!shown)
         return;
-    const std::optional<QString> fileId = m_proofs->proofAt(row).fileId;
+    const std::optional<QString> fileId = shown->fileId;
     TileState &tile = state(proofId);
     if (tile.shownBy++ > 0)
         return;
@@ -99,8 +105,8 @@ bool ProofTilesModel::isPolling(const QString &proofId) const
 
 QUrl ProofTilesModel::thumbnailUrl(const QString &proofId) const
 {
-    const int row = rowOf(proofId);
-    return thumbnailUrl(proofId, row >= 0 ? m_proofs->proofAt(row).fileId : std::nullopt);
+    const Proof *shown = listed(proofId);
+    return thumbnailUrl(proofId, shown ? shown->fileId : std::nullopt);
 }
 
 QUrl ProofTilesModel::thumbnailUrl(const QString &proofId, const std::optional<QString> &fileId) const

@@ -65,6 +65,9 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 private:
+    // The listed record of a proof, in place; null when the list has none.
+    const Halvane::Proof *listed(const QString &proofId) const;
+
     struct TileState
     {
         std::optional<double> downloadProgress;
