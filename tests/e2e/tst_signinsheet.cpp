@@ -296,8 +296,19 @@ private slots:
         QDir().mkpath(QStringLiteral(SCREENSHOTS_DIR "/signin-sheet"));
         QVERIFY(sheet->grabWindow().save(QStringLiteral(SCREENSHOTS_DIR "/signin-sheet/timed-out.png")));
 
+        // Tab reaches Cancel, which shows the focus ring.
         QQuickItem *cancel = page.sheetItem(QStringLiteral("authCancelButton"));
         QVERIFY(cancel);
+        QQuickItem *ring = findItem(cancel, QStringLiteral("focusRing"));
+        QVERIFY(ring);
+        QVERIFY(!ring->isVisible());
+        QTRY_VERIFY(sheet->isActive());
+        for (int press = 0; press < 4 && !cancel->hasActiveFocus(); ++press) {
+            QTest::keyClick(sheet, Qt::Key_Tab);
+            QTest::qWaitFor([&] { return cancel->hasActiveFocus(); }, 2000);
+        }
+        QVERIFY(cancel->hasActiveFocus());
+        QVERIFY(ring->isVisible());
         QTest::mouseClick(sheet, Qt::LeftButton, {},
                           cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2)).toPoint());
         QTRY_VERIFY(!page.sheet());

@@ -122,13 +122,38 @@ TestCase {
             keyClick(Qt.Key_Tab)
             verify(focused() === stop, "Tab reaches " + stop.objectName + ", not " + focused())
             const ring = ringOf(stop)
-            verify(ring === null || ring.visible, "the focus shows on " + stop.objectName)
+            verify(ring !== null && ring.visible, "the focus ring shows on " + stop.objectName)
         }
         verify(ringOf(stops[0]) !== null && !ringOf(stops[0]).visible)
         for (let i = stops.length - 2; i >= 0; --i) {
             keyClick(Qt.Key_Tab, Qt.ShiftModifier)
             verify(focused() === stops[i], "Shift+Tab reaches " + stops[i].objectName + ", not " + focused())
         }
+    }
+
+    SignalSpy {
+        id: enabledSpy
+        signalName: "enabledChanged"
+    }
+
+    // Reload pressed from the keys: the button is disabled while the proofs load, and then has the
+    // focus again with its ring, and the keys go on from it.
+    function test_reloadByKeysKeepsTheFocus() {
+        const view = makeView()
+        const reload = findChild(view, "reloadButton")
+        findChild(view, "filtersMenuButton").button.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Tab)
+        compare(focused(), reload)
+        verify(ringOf(reload).visible)
+        enabledSpy.target = reload
+        keyClick(Qt.Key_Space)
+        tryCompare(enabledSpy, "count", 2, 5000, "disabled while the proofs load, then enabled")
+        verify(reload.enabled)
+        tryCompare(reload, "activeFocus", true)
+        verify(ringOf(reload).visible, "the ring shows again")
+        keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+        compare(focused(), findChild(view, "filtersMenuButton").button)
+        verify(ringOf(focused()).visible)
     }
 
     // In the grid the arrows move the focus from tile to tile, keeping it in sight; Return and Space

@@ -97,6 +97,33 @@ TestCase {
         verify(button.activeFocus)
     }
 
+    // Opened with the pointer, the menu hands the focus to the button too: closed with Escape, the
+    // button shows its ring and the keys go on from it; a pick with the pointer leaves no ring.
+    function test_pointerOpened() {
+        const r = createTemporaryObject(row, test)
+        const button = r.button.button
+        test.forceActiveFocus()
+        mouseClick(button)
+        tryCompare(r.button.menu, "opened", true)
+        keyClick(Qt.Key_Escape)
+        tryCompare(r.button.menu, "visible", false)
+        verify(button.activeFocus)
+        verify(ringOf(button).visible)
+        keyClick(Qt.Key_Space)
+        tryCompare(r.button.menu, "opened", true)
+        keyClick(Qt.Key_Escape)
+        tryCompare(r.button.menu, "visible", false)
+
+        test.forceActiveFocus()
+        mouseClick(button)
+        tryCompare(r.button.menu, "opened", true)
+        mouseClick(r.button.menu.itemAt(1))
+        compare(r.picked, "second")
+        tryCompare(r.button.menu, "visible", false)
+        verify(button.activeFocus)
+        verify(!ringOf(button).visible)
+    }
+
     Component {
         id: repeated
         MenuIconButton {

@@ -29,9 +29,7 @@ ToolButton {
     Keys.onReturnPressed: button.clicked()
     Keys.onEnterPressed: button.clicked()
 
-    FocusRing {
-        shown: button.visualFocus
-    }
+    FocusRing {}
 
     ToolTip.visible: hovered && toolTip.length > 0
     ToolTip.text: toolTip

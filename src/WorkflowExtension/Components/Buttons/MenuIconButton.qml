@@ -5,7 +5,8 @@ import Quorvella.Extension
 
 // A 16-point symbol that opens a pull-down menu of the caller's entries. The symbol is drawn in
 // `tint` (the surroundings' foreground) and scaled to fit; the clickable area never grows past it.
-// Tab reaches it and Space or Return opens the menu; Escape closes the menu and gives the focus back.
+// Tab reaches it and Space or Return opens the menu; Escape closes the menu and gives the focus back,
+// however the menu was opened.
 Item {
     id: root
 
@@ -21,7 +22,7 @@ Item {
     readonly property bool menuOpen: menu.opened
 
     function openMenu() {
-        menu.returnFocus = button.activeFocus
+        menu.byKeys = button.activeFocus
         menu.popup(button, 0, button.height + 4)
     }
     function closeMenu() { menu.close() }
@@ -57,17 +58,37 @@ Item {
         Keys.onReturnPressed: button.clicked()
         Keys.onEnterPressed: button.clicked()
 
-        FocusRing {
-            shown: button.visualFocus
-        }
+        FocusRing {}
     }
 
     Menu {
         id: menu
-        // The menu takes the focus while open; opened from the keyboard, it hands it back.
-        property bool returnFocus: false
-        onClosed: if (returnFocus) button.forceActiveFocus(Qt.TabFocusReason)
+        // Whether the keys drove the menu: opened it, or pressed anything in it (Escape included).
+        property bool byKeys: false
+        // The menu takes the focus while open, and leaves it nowhere when it closes: the button takes
+        // it back unless the user put it elsewhere, showing its ring when the keys drove the menu.
+        onClosed: {
+            const holder = button.Window.activeFocusItem
+            if (holder && holder !== button.Window.contentItem)
+                return
+            button.forceActiveFocus(byKeys ? Qt.TabFocusReason : Qt.MouseFocusReason)
+        }
         padding: 4
+        // The style's list, holding the menu's focus so that it sees every key pressed in the menu.
+        contentItem: ListView {
+            focus: true
+            implicitHeight: contentHeight
+            model: menu.contentModel
+            interactive: Window.window ? contentHeight + menu.topPadding + menu.bottomPadding > Window.window.height
+                                       : false
+            clip: true
+            currentIndex: menu.currentIndex
+            ScrollIndicator.vertical: ScrollIndicator {}
+            Keys.onShortcutOverride: (event) => {
+                menu.byKeys = true
+                event.accepted = false // the key still does what it does in a menu
+            }
+        }
         // As wide as its widest entry: the default takes no account of the entries' own widths.
         width: {
             let widest = 200

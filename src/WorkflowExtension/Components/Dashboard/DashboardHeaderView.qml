@@ -38,9 +38,7 @@ Rectangle {
             TapHandler {
                 onTapped: root.viewModel.openWebApplication()
             }
-            FocusRing {
-                shown: logo.activeFocus
-            }
+            FocusRing {}
         }
 
         ComboBox {
@@ -60,6 +58,7 @@ Rectangle {
             // A new list of texts (a folder's count changed) puts the box back on its first row;
             // the picked folder's row comes back at once.
             onModelChanged: currentIndex = Qt.binding(() => root.viewModel.selectedFolderIndex)
+            FocusRing {}
         }
 
         SearchTextField {

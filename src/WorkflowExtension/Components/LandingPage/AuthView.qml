@@ -94,6 +94,9 @@ Window {
             anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
             text: "Cancel"
             onClicked: sheet.cancel()
+            Keys.onReturnPressed: cancelButton.clicked()
+            Keys.onEnterPressed: cancelButton.clicked()
+            FocusRing {}
         }
     }
 

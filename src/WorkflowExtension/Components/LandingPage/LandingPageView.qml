@@ -54,13 +54,11 @@ Item {
                 Keys.onEnterPressed: loginButton.clicked()
 
                 // The only stop on the page: Tab keeps the focus here, and shows the ring all the same.
-                property bool tabbed: false
-                onActiveFocusChanged: if (!activeFocus) tabbed = false
-                Keys.onTabPressed: (event) => { loginButton.tabbed = true; event.accepted = false }
-                Keys.onBacktabPressed: (event) => { loginButton.tabbed = true; event.accepted = false }
+                Keys.onTabPressed: (event) => { loginRing.showFromKeys(); event.accepted = false }
+                Keys.onBacktabPressed: (event) => { loginRing.showFromKeys(); event.accepted = false }
 
                 FocusRing {
-                    shown: loginButton.visualFocus || (loginButton.activeFocus && loginButton.tabbed)
+                    id: loginRing
                     radius: 0
                 }
             }

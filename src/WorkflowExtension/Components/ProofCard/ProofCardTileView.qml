@@ -169,7 +169,6 @@ Item {
 
     // Inside the edge: the grid clips what lies beyond it, and the selection border lies on it.
     FocusRing {
-        shown: root.activeFocus
         inset: 4
     }
 }

@@ -36,7 +36,7 @@ TextField {
         radius: 6
         color: Theme.backgroundLight
         border.width: 1
-        border.color: field.activeFocus ? Theme.quorvellaGreen : Theme.borderLight
+        border.color: Theme.borderLight
 
         Image {
             anchors.left: parent.left
@@ -49,6 +49,11 @@ TextField {
             sourceSize.height: 13
             opacity: 0.6
         }
+    }
+
+    FocusRing {
+        always: true
+        radius: 8
     }
 
     // Clears the text, keeps the field's focus, and reports the edit like a typed one.

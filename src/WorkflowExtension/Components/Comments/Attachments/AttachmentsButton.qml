@@ -26,7 +26,6 @@ AbstractButton {
     Keys.onEnterPressed: button.clicked()
 
     FocusRing {
-        shown: button.visualFocus
         inset: -2
     }
 

@@ -38,7 +38,6 @@ Item {
         Keys.onReturnPressed: button.clicked()
         Keys.onEnterPressed: button.clicked()
         FocusRing {
-            shown: button.visualFocus
             radius: 7
         }
     }

@@ -147,7 +147,6 @@ Item {
     }
     // Inside the selection border, which it must not hide.
     FocusRing {
-        shown: card.activeFocus
         inset: 4
         radius: 7
     }

@@ -53,7 +53,5 @@ AbstractButton {
     }
     background: null
 
-    FocusRing {
-        shown: box.visualFocus
-    }
+    FocusRing {}
 }

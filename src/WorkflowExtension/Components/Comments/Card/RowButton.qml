@@ -40,7 +40,6 @@ AbstractButton {
     Keys.onEnterPressed: button.clicked()
 
     FocusRing {
-        shown: button.visualFocus
         inset: -2
     }
 

@@ -69,9 +69,7 @@ Rectangle {
                 onClicked: details.uploadNewVersion()
                 Keys.onReturnPressed: uploadButton.clicked()
                 Keys.onEnterPressed: uploadButton.clicked()
-                FocusRing {
-                    shown: uploadButton.visualFocus
-                }
+                FocusRing {}
             }
             AbstractButton {
                 id: collapseButton
@@ -98,9 +96,7 @@ Rectangle {
                 onClicked: details.toggleProofDetails()
                 Keys.onReturnPressed: collapseButton.clicked()
                 Keys.onEnterPressed: collapseButton.clicked()
-                FocusRing {
-                    shown: collapseButton.visualFocus
-                }
+                FocusRing {}
             }
         }
 

@@ -32,6 +32,7 @@ Rectangle {
             palette.window: Theme.backgroundLight
             palette.windowText: Theme.primaryText
             palette.highlight: Theme.quorvellaGreen
+            FocusRing {}
         }
         SearchTextField {
             id: search

@@ -71,7 +71,6 @@ Rectangle {
                 onClicked: banner.closeClicked()
 
                 FocusRing {
-                    shown: closeButton.visualFocus
                     inset: -2
                 }
             }
