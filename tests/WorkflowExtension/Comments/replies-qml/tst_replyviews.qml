@@ -279,8 +279,10 @@ TestCase {
         verify(ringOf(replyButton).visible)
         keyClick(Qt.Key_Return)
         verify(findChild(composer, "composerBox").visible)
-        mouseClick(findChild(composer, "replyEditor"))
-        verify(findChild(composer, "replyEditor").activeFocus)
+        const editor = findChild(composer, "replyEditor")
+        mouseClick(editor)
+        verify(editor.activeFocus)
+        verify(ringOf(editor).visible, "the text where the keys type shows the ring, clicked or not")
     }
 
     // In the text Return is a new line and Ctrl+Return sends; Tab goes on to the buttons.
@@ -308,42 +310,60 @@ TestCase {
         tryVerify(() => scene.replyCount() === 2, 3000, "the sent reply joins the group")
         tryVerify(() => !findChild(composer, "composerBox").visible)
         compare(focused(), findChild(composer, "replyButton"))
-        // Nothing to send: Ctrl+Return does nothing.
+        // Sent: the composer opens empty; nothing to send, Ctrl+Return does nothing.
         openByKeys(composer)
+        compare(findChild(composer, "replyEditor").text, "")
         keyClick(Qt.Key_Return, Qt.ControlModifier)
         compare(scene.operations().filter(op => op === "sendReply").length, 1)
     }
 
-    // Escape closes the composer as "Close reply" does, from the text or a button, and leaves the
-    // focus on the reply button; while a send covers the composer it does nothing.
-    function test_escapeClosesTheComposer() {
+    // Escape puts the composer away, from the text or a button, with its text and picked files: the
+    // reply button brings them back and the focus goes on in the text. The focus waits on the reply
+    // button meanwhile; while a send covers the composer Escape does nothing.
+    function test_escapeKeepsTheDraft() {
         const card = makeCard(0)
         const composer = composerOf(card)
         const box = findChild(composer, "composerBox")
+        const editor = findChild(composer, "replyEditor")
         openByKeys(composer)
         keyClick(Qt.Key_X)
+        scene.pickFiles(["a.pdf"])
+        mouseClick(findChild(composer, "addAttachmentsButton"))
+        tryVerify(() => findChild(composer, "chip_0") !== null)
+        editor.forceActiveFocus()
         keyClick(Qt.Key_Escape)
         verify(!box.visible)
-        compare(composer.viewModel.replyText, "")
         compare(focused(), findChild(composer, "replyButton"))
         verify(ringOf(focused()).visible)
 
-        openByKeys(composer)
+        keyClick(Qt.Key_Return)
+        verify(box.visible)
+        compare(editor.text, "x")
+        compare(composer.viewModel.attachments.length, 1)
+        tryVerify(() => editor.activeFocus)
+        keyClick(Qt.Key_Y)
+        compare(composer.viewModel.replyText, "xy")
+
         keyClick(Qt.Key_Tab)
-        compare(focused(), findChild(composer, "addAttachmentsButton"))
+        compare(focused(), findChild(composer, "removeAttachment_0"))
         keyClick(Qt.Key_Escape)
         verify(!box.visible)
+        mouseClick(findChild(composer, "replyButton"))
+        compare(editor.text, "xy")
+        compare(composer.viewModel.attachments.length, 1)
 
-        openByKeys(composer)
         scene.holdReplies()
-        keyClick(Qt.Key_O)
+        editor.forceActiveFocus()
         keyClick(Qt.Key_Return, Qt.ControlModifier)
         verify(findChild(composer, "sendingLayer").visible)
         keyClick(Qt.Key_Escape)
         verify(box.visible)
-        compare(composer.viewModel.replyText, "o")
+        compare(composer.viewModel.replyText, "xy")
         scene.releaseReplies()
-        tryVerify(() => !findChild(composer, "sendingLayer").visible)
+        tryVerify(() => !box.visible, 3000, "the sent reply closes the composer")
+        mouseClick(findChild(composer, "replyButton"))
+        compare(editor.text, "")
+        compare(composer.viewModel.attachments.length, 0)
     }
 
     // The attachments sheet by keyboard: Return opens it, Tab and Space tick a file, Return presses
@@ -372,6 +392,17 @@ TestCase {
 
         keyClick(Qt.Key_Escape)
         tryVerify(() => loader.item === null)
+        // A desktop takes the keys from the panel's window while the sheet is up and hands them back
+        // when it goes, as the window does it (offscreen, no window manager does).
+        const root = test.Window.window.contentItem
+        root.focus = false
+        verify(!button.activeFocus)
+        root.forceActiveFocus(Qt.ActiveWindowFocusReason)
         verify(button.activeFocus)
+        verify(ringOf(button).visible, "the focus back on the button shows")
+        keyClick(Qt.Key_Return)
+        tryVerify(() => loader.item !== null, 3000, "the keys go on from the button")
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => loader.item === null)
     }
 }

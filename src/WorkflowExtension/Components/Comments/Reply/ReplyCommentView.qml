@@ -7,7 +7,8 @@ import Quorvella.Extension
 // a box reaching the card's sides and bottom with the user's address and the close button, the
 // text with its placeholder, the picked files as chips, and the attach, privacy and send buttons.
 // While a reply is sent a translucent layer with "Sending..." covers the box and takes its clicks.
-// Keys: Tab leaves the text for the buttons, Ctrl+Return sends, Escape closes as "Close reply" does.
+// Keys: Tab leaves the text for the buttons, Ctrl+Return sends, Escape puts the composer away with
+// its text and files, which the reply button brings back ("Close reply" empties it).
 Item {
     id: composer
 
@@ -68,7 +69,6 @@ Item {
         Keys.onReturnPressed: button.clicked()
         Keys.onEnterPressed: button.clicked()
         FocusRing {
-            shown: button.visualFocus
             inset: -2
         }
         background: Rectangle {
@@ -123,7 +123,7 @@ Item {
         Keys.onEscapePressed: {
             if (composerModel.isReplying)
                 return
-            composerModel.close()
+            composerModel.showReply = false
             replyButton.forceActiveFocus(Qt.TabFocusReason)
         }
 
@@ -187,6 +187,10 @@ Item {
                         radius: 8
                         border.width: 1
                         border.color: Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.5)
+                    }
+                    FocusRing {
+                        always: true
+                        radius: 10
                     }
                 }
                 Label {
