@@ -175,4 +175,27 @@ TestCase {
         findChild(bottom, "replyButton").forceActiveFocus(Qt.TabFocusReason)
         verify(inSight(findChild(bottom, "replyButton")))
     }
+
+    // Shift+Tab up onto a reply's fold button brings the reply's whole header row into sight, its
+    // author line above the button included.
+    function test_backTabShowsTheWholeRow() {
+        const cards = makeList(300)
+        const card = cards.first
+        const flickable = cards.list.flickable
+        const reply = findChild(card, "reply_r1")
+        const fold = findChild(reply, "foldButton")
+        const author = findChild(reply, "authorEmail")
+        const row = fold.parent
+        verify(author.mapToItem(row, 0, 0).y < fold.mapToItem(row, 0, 0).y, "the author line starts above the button")
+        findChild(card, "replyButton").forceActiveFocus(Qt.TabFocusReason)
+        // The reply's header just out of sight above.
+        flickable.contentY = row.mapToItem(flickable.contentItem, 0, 0).y + row.height
+        keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+        compare(focused(), fold)
+        verify(ringOf(fold).visible)
+        for (const item of [author, fold]) {
+            const y = item.mapToItem(flickable, 0, 0).y
+            verify(y >= 0 && y + item.height <= flickable.height, item.objectName + " lies at " + y)
+        }
+    }
 }

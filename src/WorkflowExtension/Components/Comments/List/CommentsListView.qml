@@ -8,7 +8,8 @@ import Quorvella.Extension
 // The proof's card, its messages to owners and editors, and one card per listed comment group in
 // a scrolling column. Every card is made at once (no lazy loading) and keyed by its group, so it
 // keeps its state while groups around it come, go or move. The up and down arrows move the focus
-// from card to card, and whatever in the column takes the focus is scrolled into sight.
+// from card to card, and whatever in the column takes the focus is scrolled into sight with the row
+// it stands in.
 ColumnLayout {
     id: listView
     required property CommentsPanelViewModel panel
@@ -98,6 +99,16 @@ ColumnLayout {
         scroll.contentY = Math.max(0, y)
     }
 
+    // The row of controls an item of a card stands in (a reply's header for its fold button), or the
+    // item itself outside any row.
+    function rowOf(item) {
+        for (let inside = item.parent; inside && inside !== cards; inside = inside.parent) {
+            if (inside instanceof RowLayout || inside instanceof Row)
+                return inside
+        }
+        return item
+    }
+
     function focusCard(index: int) {
         const card = cardRepeater.itemAt(index)
         if (card)
@@ -110,14 +121,14 @@ ColumnLayout {
             scroll.contentY = 0
         }
     }
-    // The keys' focus inside the column stays in sight.
+    // The keys' focus inside the column stays in sight, with its row.
     Connections {
         target: listView.Window.window
         function onActiveFocusItemChanged() {
             const item = listView.Window.activeFocusItem
             for (let inside = item; inside; inside = inside.parent) {
                 if (inside === cards) {
-                    listView.reveal(item)
+                    listView.reveal(listView.rowOf(item))
                     return
                 }
             }
