@@ -1,7 +1,10 @@
 #include "WorkflowExtension/Components/Comments/CommentsPanelViewModel.h"
+#include "WorkflowExtension/Controllers/AppVersionChecker.h"
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Models/SelectedProofModel.h"
 #include "WorkflowExtension/Models/UsersInComments.h"
+
+#include "CommentFixtures.h"
 
 #include "Support/FakeServices.h"
 #include "Support/StdoutCapture.h"
@@ -142,16 +145,47 @@ private slots:
                                                 "chen@northwind.example@c-103"}));
     }
 
-    // The service prints the failure (once); the panel adds nothing and prints nothing more.
-    void failedLookUpAddsNothingAndIsNotPrintedAgain()
+    // A failed look-up adds nothing. A script failure's line is printed once more, once per look-up
+    // (a user mentioned twice is looked up once); a user the client could not decode, or an answer
+    // that never came, keeps the service's line alone.
+    void failedLookUpIsPrintedOnce_data()
     {
+        QTest::addColumn<QString>("failure"); // the failure's text; none: the deadline ends the look-up
+        QTest::addColumn<QStringList>("printed");
+        const QString scriptFailure =
+            QStringLiteral("Error: Error Domain=WKErrorDomain Code=4 UserInfo={WKJavaScriptExceptionMessage=404}");
+        QTest::newRow("script failure") << scriptFailure << QStringList{scriptFailure};
+        QTest::newRow("undecodable user") << QStringLiteral("Error: Invalid user") << QStringList{};
+        QTest::newRow("no answer in time") << QString() << QStringList{"Error: The service did not answer in time"};
+    }
+
+    void failedLookUpIsPrintedOnce()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QStringList, printed);
+        const auto mentioning = [](const QString &id) {
+            return CommentFixtures::with(CommentFixtures::comment(id), [](CommentEnvelope &c) {
+                c.proofId = QStringLiteral("p-1001");
+                c.htmlText = QStringLiteral(R"(<p><span data-mention-user-id="u-gone">@Gone</span></p>)");
+            });
+        };
+        service().comments = {mentioning("c-1"), mentioning("c-2")};
+        service().setMode("getUser", FakeProofService::Mode::Hold);
+        service().setDeadlines({100, 300});
+        // The environment's first version check prints its own line: it goes before the capture.
+        QSignalSpy versionChecked(environment->appVersionChecker(), &AppVersionChecker::checked);
+        QVERIFY(versionChecked.wait());
+
         StdoutCapture output;
-        load("p-2001"); // mentions u-dana, and u-former whom the service does not know
-        QTRY_COMPARE(service().callCount("getUser"), 2);
-        QTRY_COMPARE(users().mentionedUsers().size(), 1);
-        QTest::qWait(10);
-        QCOMPARE(mentions(users()), QStringList{"dana@harbour.example@c-304"});
-        QVERIFY2(!output.lines().contains(QStringLiteral("Error: Invalid user")), qPrintable(output.lines().join('\n')));
+        load("p-1001");
+        QCOMPARE(service().heldCount("getUser"), 1);
+        if (failure.isEmpty())
+            QTRY_VERIFY(!output.linesSoFar().isEmpty());
+        else
+            QCOMPARE(service().failHeld("getUser", Error::sdkClient(failure)), 1);
+        QCOMPARE(output.lines(), printed);
+        QVERIFY(users().mentionedUsers().isEmpty());
+        QCOMPARE(users().commentsUsers().size(), 2);
     }
 
     void replyListedBeforeItsCommentIsKept()

@@ -10,10 +10,28 @@
 
 #include "Halvane/Error.h"
 #include "Halvane/ProofService.h"
+#include "Platform/Log.h"
 
 #include <QVariantMap>
 
 using namespace Halvane;
+
+namespace {
+
+// The client's line for a user it could not decode; it also ends the look-up with it.
+constexpr QStringView undecodableUserLine = u"Error: Invalid user";
+
+// A failed look-up adds nothing. A script failure comes with the line the client printed, and the
+// panel prints it again; a user that could not be decoded, or an answer that never came, keeps the
+// service's one line.
+void printLookUpFailure(const Error &error)
+{
+    const QString line = error.userInfo.value(QStringLiteral("message")).toString();
+    if (error == Error::sdkClient(line) && line != undecodableUserLine)
+        Platform::printLine(line);
+}
+
+} // namespace
 
 CommentsPanelViewModel::CommentsPanelViewModel(Environment &environment, QObject *parent)
     : QObject(parent), m_environment(environment), m_groupsModel(new CommentGroupsModel(this))
@@ -252,8 +270,7 @@ void CommentsPanelViewModel::getCommentUsers(const QList<CommentEnvelope> &newCo
                 m_mentionResults += Comments::mentionsOf(user, placeholders);
                 m_environment.usersInComments()->setMentionedUsers(m_mentionResults);
             },
-            // The service has printed why; nothing is added.
-            [](const Error &) {});
+            [](const Error &error) { printLookUpFailure(error); });
     users->setCommentsUsers(found.commenters);
 }
 
