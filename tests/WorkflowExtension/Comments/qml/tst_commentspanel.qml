@@ -190,21 +190,53 @@ TestCase {
         verify(!dot.visible)
     }
 
+    function menuTexts(menu) {
+        const texts = []
+        for (let i = 0; i < menu.count; ++i)
+            texts.push(menu.itemAt(i).text)
+        return texts
+    }
+
+    // The users' sub-menu opens from the footer's menu with the pointer and lists the commenters
+    // after its title; a pick filters, and the sub-menu then marks it. The panel goes (at the end)
+    // while the sub-menu is open, and touches nothing freed.
     function test_usersSubMenu() {
         const view = makePanel()
         view.viewModel.selectedStateOption = "All"
         fixture.select("p-1001")
         tryVerify(() => findChild(view, "commentCards") !== null)
+        const button = findChild(view, "filterButton")
         const menu = findChild(view, "commentsFooter").menu
         tryVerify(() => menu.itemAt(4).enabled) // Mentions, once a look-up has answered
-        const commentedBy = menu.itemAt(5).subMenu
-        verify(commentedBy !== null)
-        compare(commentedBy.itemAt(0).text, "USERS")
-        compare(commentedBy.count, 6) // the title and five authors
-        commentedBy.itemAt(1).triggered()
+        const authors = ["USERS", "bruno@northwind.example", "alice@northwind.example", "eli@northwind.example",
+                         "dana@harbour.example", "chen@northwind.example"]
+
+        // A menu's entries take their places once it is open and laid out.
+        function laidOut(popup) {
+            return popup.opened && !isPolishScheduled(popup.contentItem)
+        }
+        function openCommentedBy() {
+            mouseClick(button)
+            tryVerify(() => laidOut(menu))
+            const entry = menu.itemAt(5)
+            compare(entry.text, "Commented by")
+            mouseClick(entry)
+            tryVerify(() => laidOut(entry.subMenu))
+            return entry.subMenu
+        }
+
+        let users = openCommentedBy()
+        compare(menuTexts(users), authors)
+        mouseClick(users.itemAt(2))
         compare(view.viewModel.filterTrigger, "All--timecode-false-1")
+        tryVerify(() => !menu.visible && !users.visible)
         verify(menu.itemAt(5).marked)
         verify(findChild(view, "filterDot").visible)
+
+        users = openCommentedBy()
+        compare(menuTexts(users), authors)
+        verify(users.itemAt(2).marked)
+        verify(!users.itemAt(1).marked)
     }
 
     function test_scrollsBackToTheFirstCardOnAFilterChange() {

@@ -118,15 +118,22 @@ Rectangle {
             }
 
             MenuSectionTitle {
+                id: usersTitle
                 text: "USERS"
             }
-            Repeater {
-                model: users.entry.users
+            // By count, as the order entries: a pick changes only the marks, so the entry it was
+            // made on stays to close the menus. An entry past the end of a shorter list is on its
+            // way out.
+            MenuRepeater {
+                menu: users
+                after: usersTitle
+                model: users.entry.users.length
                 delegate: MenuEntry {
-                    required property var modelData
-                    text: modelData.email
-                    marked: modelData.marked
-                    onTriggered: footer.panel.pickFilterUser(users.entry.id, modelData.email)
+                    required property int index
+                    readonly property var user: users.entry.users[index] ?? null
+                    text: user?.email ?? ""
+                    marked: user?.marked ?? false
+                    onTriggered: if (user) footer.panel.pickFilterUser(users.entry.id, user.email)
                 }
             }
         }
