@@ -13,7 +13,7 @@
 // QuorvellaTest): Fakes.make("<factory>") makes an object on the current fakes, Fakes.reset()
 // starts over with fresh fakes, Fakes.proofService is the FakeProofService (setInitialized()),
 // Fakes.storeSession("u-alice") / storeSession("") sign in and out, Fakes.script("loadAllProofs",
-// "fail") scripts the fake service.
+// "fail") scripts the fake service and Fakes.callCount("loadAllProofs") counts its calls.
 //
 // A warning of the engine (TypeError, ReferenceError, binding loop, ...) from one of our own QML
 // files fails the test function it happens in, and the run: it is a fault, never noise.
@@ -53,6 +53,8 @@ public:
     Q_INVOKABLE void storeSession(const QString &userId);
     // Scripts the fake service's `operation` ("" all): "answer", "fail", "never" or "hold".
     Q_INVOKABLE void script(const QString &operation, const QString &mode);
+    // How often the fake service's `operation` was called.
+    Q_INVOKABLE int callCount(const QString &operation) const { return m_fakes->proofService.callCount(operation); }
 
 signals:
     void reset_();

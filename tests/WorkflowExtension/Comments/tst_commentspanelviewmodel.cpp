@@ -263,7 +263,7 @@ private slots:
         select("p-1002");
         QTRY_COMPARE(panel->content(), Content::LoadFailed);
         QVERIFY(panel->headerEnabled());
-        QCOMPARE(panel->message(), QStringLiteral("The comments could not be loaded."));
+        QCOMPARE(panel->message(), QStringLiteral("The comments could not be loaded. Choose the proof again to retry."));
         // Nothing of the proof left before stays on show.
         QVERIFY(panel->comments().isEmpty());
         QCOMPARE(panel->groups()->rowCount(), 0);

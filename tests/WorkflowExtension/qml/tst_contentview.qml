@@ -87,6 +87,32 @@ TestCase {
         compare(comments.x + comments.width, 1100)
     }
 
+    // A failed load of the comments is no dead end: clicking the selected proof's tile again, once
+    // the service answers, loads them.
+    function test_choosingTheProofAgainRetriesAFailedCommentsLoad() {
+        Fakes.script("loadProofComments", "fail")
+        const view = makeView(1200)
+        const panel = view.viewModel.commentsPanel
+        const pane = findChild(view, "commentsPane")
+        const list = findChild(view, "proofList")
+        tryVerify(() => list.count > 0)
+        const tile = list.itemAtIndex(0)
+        mouseMove(tile, 30, 30)
+        mouseMove(tile, 40, 40)
+        mouseClick(tile, 40, 40)
+        // The tap's store and the reloaded proof's store both fail.
+        tryVerify(() => Fakes.callCount("loadProofComments") === 2 && !panel.isLoading)
+        compare(panel.content, CommentsPanelViewModel.LoadFailed)
+        compare(findChild(pane, "emptyMessage").text,
+                "The comments could not be loaded. Choose the proof again to retry.")
+
+        Fakes.script("loadProofComments", "answer")
+        mouseMove(tile, 50, 50)
+        mouseClick(tile, 50, 50)
+        tryVerify(() => findChild(pane, "commentCards") !== null)
+        compare(panel.content, CommentsPanelViewModel.List)
+    }
+
     function test_notReadyAtFirst() {
         const view = makeView(1200)
         compare(view.viewModel.environment.mainAppState.isReady, false)

@@ -75,8 +75,9 @@ bool CommentsPanelViewModel::footerEnabled() const
 
 QString CommentsPanelViewModel::message() const
 {
+    // Every store of the proof loads its comments again: choosing it again is the way to retry.
     if (m_loadFailed)
-        return QStringLiteral("The comments could not be loaded.");
+        return QStringLiteral("The comments could not be loaded. Choose the proof again to retry.");
     return Comments::getEmptyFilterMessage(m_comments.isEmpty(), m_filters);
 }
 
