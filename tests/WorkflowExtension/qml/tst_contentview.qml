@@ -97,7 +97,7 @@ TestCase {
         const list = findChild(view, "proofList")
         tryVerify(() => list.count > 0)
         const tile = list.itemAtIndex(0)
-        mouseMove(tile, 30, 30)
+        // The pointer comes over the tile before it clicks, as a user's does.
         mouseMove(tile, 40, 40)
         mouseClick(tile, 40, 40)
         // The tap's store and the reloaded proof's store both fail.
@@ -107,6 +107,7 @@ TestCase {
                 "The comments could not be loaded. Choose the proof again to retry.")
 
         Fakes.script("loadProofComments", "answer")
+        verify(tile.isSelected)
         mouseMove(tile, 50, 50)
         mouseClick(tile, 50, 50)
         tryVerify(() => findChild(pane, "commentCards") !== null)
