@@ -7,6 +7,7 @@
 
 class AppVersionChecker;
 class MainAppState;
+class ReplyDrafts;
 class SelectedProofModel;
 class UsersInComments;
 
@@ -36,6 +37,7 @@ public:
     UsersInComments *usersInComments() const { return m_usersInComments; }
     MainAppState *mainAppState() const { return m_mainAppState; }
     AppVersionChecker *appVersionChecker() const { return m_appVersionChecker; }
+    ReplyDrafts *replyDrafts() const { return m_replyDrafts; }
 
 private:
     const ExtensionServices &m_services;
@@ -43,4 +45,5 @@ private:
     UsersInComments *m_usersInComments;
     MainAppState *m_mainAppState;
     AppVersionChecker *m_appVersionChecker;
+    ReplyDrafts *m_replyDrafts;
 };

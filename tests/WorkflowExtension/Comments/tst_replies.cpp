@@ -462,6 +462,60 @@ private slots:
         QCOMPARE(f.listedReplies().first().text, QStringLiteral("Hello"));
     }
 
+    // What a composer holds when it goes (its card made again) comes back in the card's next composer,
+    // closed, while the proof stays selected, a reloaded copy of it included; another proof, "Close
+    // reply", a sent reply and a reply the service created in a failed send leave nothing.
+    void draftOutlivesTheComposer_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("put away") << "put away" << true;
+        QTest::newRow("same proof stored again") << "same proof" << true;
+        QTest::newRow("another proof") << "other proof" << false;
+        QTest::newRow("closed") << "close" << false;
+        QTest::newRow("sent") << "send" << false;
+        QTest::newRow("created, files failed") << "upload fails" << false;
+    }
+    void draftOutlivesTheComposer()
+    {
+        QFETCH(QString, then);
+        QFETCH(bool, kept);
+        ReplyFixture f;
+        f.composer.open();
+        f.composer.setReplyText(QStringLiteral("draft"));
+        f.pick({QStringLiteral("a.pdf"), QStringLiteral("b.pdf")});
+        f.composer.removeFileFromUpload(QStringLiteral("0"));
+        f.composer.togglePrivate();
+        SelectedProofModel &selection = *f.environment.selectedProofModel();
+        Halvane::Proof proof = *selection.proof();
+        if (then == "put away") {
+            f.composer.setShowReply(false);
+        } else if (then == "same proof" || then == "other proof") {
+            proof.name = QStringLiteral("reloaded");
+            if (then == "other proof")
+                proof.id = QStringLiteral("p2");
+            selection.setProof(proof);
+        } else if (then == "close") {
+            f.composer.close();
+        } else {
+            if (then == "upload fails")
+                f.fakes.proofService.setMode(QStringLiteral("uploadAttachments"), Mode::Fail);
+            f.composer.send();
+            QTRY_VERIFY(!f.composer.isReplying());
+        }
+
+        ReplyCommentViewModel next(&f.card);
+        QVERIFY(!next.showReply());
+        QCOMPARE(next.replyText(), kept ? QStringLiteral("draft") : QString());
+        QCOMPARE(next.attachmentsToUpload().size(), kept ? 1 : 0);
+        QCOMPARE(next.replyIsPrivate(), kept);
+        if (kept) {
+            // The files' numbering goes on where it stood.
+            next.addFiles({QUrl::fromLocalFile(f.folder.filePath(QStringLiteral("c.pdf")))});
+            QCOMPARE(next.attachmentsToUpload().last().id, QStringLiteral("2"));
+        }
+    }
+
     void overallProgress_data()
     {
         QTest::addColumn<double>("percent");

@@ -290,6 +290,34 @@ TestCase {
         compare(findChild(last, "composerPlace").item.viewModel.replyText, "ok")
     }
 
+    // A draft put away with Escape is still there when the same proof is chosen again (its comments
+    // load again and the cards are made anew); another proof's comments start without it.
+    function test_draftStaysWithTheProof() {
+        const view = makePanel()
+        view.viewModel.selectedStateOption = "All"
+        fixture.select("p-1001")
+        tryVerify(() => findChild(view, "commentCard_c-101") !== null)
+        const composerOf = () => findChild(findChild(view, "commentCard_c-101"), "composerPlace").item
+        mouseClick(findChild(composerOf(), "replyButton"))
+        tryVerify(() => findChild(composerOf(), "replyEditor").activeFocus)
+        keyClick(Qt.Key_O)
+        keyClick(Qt.Key_K)
+        keyClick(Qt.Key_Escape)
+
+        const card = findChild(view, "commentCard_c-101")
+        fixture.select("p-1001")
+        tryVerify(() => findChild(view, "commentCard_c-101") !== null && findChild(view, "commentCard_c-101") !== card)
+        mouseClick(findChild(composerOf(), "replyButton"))
+        compare(findChild(composerOf(), "replyEditor").text, "ok")
+
+        fixture.select("p-1002")
+        tryVerify(() => findChild(view, "commentCard_c-101") === null)
+        fixture.select("p-1001")
+        tryVerify(() => findChild(view, "commentCard_c-101") !== null)
+        mouseClick(findChild(composerOf(), "replyButton"))
+        compare(findChild(composerOf(), "replyEditor").text, "")
+    }
+
     // At every width of the pane, a comment's text and its replies' texts end above the rows
     // below them, also where the text wraps to more lines than at the width the card began with.
     function test_textsKeepClearOfTheRowsBelow_data() {

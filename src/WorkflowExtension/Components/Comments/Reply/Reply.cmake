@@ -1,6 +1,7 @@
 # Replies and the reply composer.
 target_sources(QuorvellaExtensionCore PRIVATE
     Components/Comments/Reply/ReplyCommentViewModel.cpp Components/Comments/Reply/ReplyCommentViewModel.h
+    Components/Comments/Reply/ReplyDrafts.cpp Components/Comments/Reply/ReplyDrafts.h
     Components/Comments/Reply/ReplyViewModel.cpp Components/Comments/Reply/ReplyViewModel.h
 )
 qt_target_qml_sources(QuorvellaExtensionCore QML_FILES

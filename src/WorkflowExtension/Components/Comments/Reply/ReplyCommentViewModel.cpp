@@ -1,6 +1,7 @@
 #include "WorkflowExtension/Components/Comments/Reply/ReplyCommentViewModel.h"
 
 #include "WorkflowExtension/Components/Comments/Card/CommentViewModel.h"
+#include "WorkflowExtension/Components/Comments/Reply/ReplyDrafts.h"
 #include "WorkflowExtension/Components/GivenOnce.h"
 
 #include "WorkflowExtension/Controllers/Environment.h"
@@ -66,7 +67,30 @@ void ReplyCommentViewModel::wire()
             &ReplyCommentViewModel::contextChanged);
     connect(&m_environment->services().sessionStore, &SessionStore::sessionChanged, this,
             &ReplyCommentViewModel::contextChanged);
+    takeDraft();
+    connect(this, &ReplyCommentViewModel::stateChanged, this, &ReplyCommentViewModel::keepDraft);
     emit contextChanged();
+}
+
+void ReplyCommentViewModel::takeDraft()
+{
+    const std::optional<ReplyDrafts::Draft> draft = m_environment->replyDrafts()->draft(mainComment().id);
+    if (!draft)
+        return;
+    m_replyText = draft->replyText;
+    m_attachmentsToUpload = draft->attachmentsToUpload;
+    m_attachmentsIndex = draft->attachmentsIndex;
+    m_replyIsPrivate = draft->replyIsPrivate;
+    emit stateChanged();
+}
+
+void ReplyCommentViewModel::keepDraft()
+{
+    // Once the service holds the reply, a reloaded card lists it: its text is no draft any more.
+    ReplyDrafts::Draft draft;
+    if (!m_created)
+        draft = {m_replyText, m_attachmentsToUpload, m_attachmentsIndex, m_replyIsPrivate};
+    m_environment->replyDrafts()->keep(mainComment().id, draft);
 }
 
 void ReplyCommentViewModel::setCard(CommentViewModel *card)

@@ -35,8 +35,9 @@ bool canTogglePrivate(const std::optional<Halvane::Session> &session, const std:
 // proof's comments again and appends the reply as loaded (with its files) to the card's group. A
 // send that fails at any step ends with an alert and leaves the text, the files and the privacy
 // choice as they were; a reply the service already holds is not created twice when the user sends
-// again. The card's comment view-model is given at creation (QML: a required property) and stays.
-// Main thread only.
+// again. The text, the files and the privacy choice outlive the composer while its proof stays
+// selected: the card's next composer starts with them (ReplyDrafts). The card's comment view-model
+// is given at creation (QML: a required property) and stays. Main thread only.
 class ReplyCommentViewModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -95,7 +96,7 @@ public:
     QString privateSymbol() const;
     QString privateHelp() const;
 
-    // The reply button.
+    // The reply button: the composer opens with the text and files it was put away with.
     Q_INVOKABLE void open() { setShowReply(true); }
     // "Close reply": empties the text and the picked files and closes; the privacy choice stays.
     Q_INVOKABLE void close();
@@ -122,6 +123,9 @@ private:
     // Connects once, as soon as the card is in (while QML creates the composer, so its first layout
     // already has the user's address); a composer completed without it stays inert.
     void wire();
+    // The draft of this card's composer, from and for the next one.
+    void takeDraft();
+    void keepDraft();
     const Halvane::CommentEnvelope &mainComment() const;
     void uploadAttachments();
     void reloadComments();
