@@ -4,9 +4,11 @@
 #include "PanelArea.h"
 #include "PanelProbe.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQuickWidget>
 #include <QWebEngineUrlScheme>
 #include <QWindow>
 
@@ -56,6 +58,17 @@ QString HostControl::WindowPlacement(const QString &objectName)
                                 {QStringLiteral("dialog"), window->type() == Qt::Dialog},
                                 {QStringLiteral("transientForEditor"), window->transientParent() == editor}};
     return QString::fromUtf8(QJsonDocument(placement).toJson(QJsonDocument::Compact));
+}
+
+QStringList HostControl::QuickWidgets()
+{
+    QStringList widgets;
+    for (QWidget *widget : QApplication::allWidgets())
+        if (qobject_cast<QQuickWidget *>(widget))
+            widgets.append(QStringLiteral("0x%1 %2")
+                               .arg(quintptr(widget), 0, 16)
+                               .arg(widget->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden")));
+    return widgets;
 }
 
 bool HostControl::IsUrlSchemeRegistered(const QString &scheme)

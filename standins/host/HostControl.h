@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class HostWindow;
 
@@ -38,6 +39,9 @@ public slots:
     // "editor" ([x, y, width, height]), whether it is a "dialog", and whether it is
     // "transientForEditor". Empty when there is no such window.
     QString WindowPlacement(const QString &objectName);
+    // Every Qt Quick widget alive in the editor, shown or not, as "<address> shown" or "<address>
+    // hidden": what the panels made and what outlives them.
+    QStringList QuickWidgets();
     bool IsUrlSchemeRegistered(const QString &scheme);
     QString HostInfoString();
 

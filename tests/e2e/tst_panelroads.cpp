@@ -3,6 +3,7 @@
 // editor walks landing page -> sign-in sheet -> split view and saves a picture at each stop.
 #include "Support/BusProgram.h"
 #include "Support/HostControlCalls.h"
+#include "Support/SuiteKeychain.h"
 #include "Support/SuiteOnService.h"
 #include "standins/ServiceProcess.h"
 
@@ -134,6 +135,33 @@ private slots:
         QVERIFY(call<bool>("HasItem", QStringLiteral("landingPage")));
         call("ClosePanel");
         QTRY_VERIFY_WITH_TIMEOUT(!BusProgram::isOwned(Platform::Deployment::suiteIdentifier()), 10000);
+    }
+
+    // Every opening shows on the same Qt Quick widget, which waits hidden between openings: Qt's
+    // software scene graph keeps a closed widget's pictures for good. Signed in twice (the
+    // dashboard with its thumbnails), then signed out; each opening whole, without a QML warning.
+    void everyOpeningShowsOnOneQuickWidget()
+    {
+        BusProgram host(QStringLiteral(STANDIN_HOST_PATH), Platform::HostAutomationBus::serviceName());
+        host.process().setArguments({"--extensions", QStringLiteral(EXTENSIONS_DIR)});
+        QVERIFY2(host.start(), qPrintable(host.output()));
+
+        QString widget;
+        for (const char *whole : {"proof p-1001", "proof p-1001", "loginButton"}) {
+            storeSuiteSession(whole == QLatin1StringView("loginButton") ? QByteArray() : m_service.sessionJson());
+            QVERIFY(call<bool>("OpenPanel"));
+            QTRY_VERIFY2_WITH_TIMEOUT(call<bool>("HasItem", QLatin1StringView(whole)), qPrintable(host.output()), 60000);
+            const QStringList shown = call<QStringList>("QuickWidgets");
+            QCOMPARE(shown.size(), 1);
+            if (widget.isEmpty())
+                widget = shown.first().section(u' ', 0, 0);
+            QCOMPARE(shown, QStringList{widget + " shown"});
+
+            call("ClosePanel");
+            QCOMPARE(call<QStringList>("QuickWidgets"), QStringList{widget + " hidden"});
+            QVERIFY(!call<bool>("HasItem", QLatin1StringView(whole)));
+        }
+        QVERIFY2(!host.output().contains(".qml:"), qPrintable(host.output()));
     }
 
 private:

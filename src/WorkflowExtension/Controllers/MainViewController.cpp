@@ -22,12 +22,15 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWidget>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <utility>
 
 // The process's real services, in the order they depend on each other.
 struct MainViewController::Services
@@ -70,6 +73,48 @@ LocalOnlyNetworkAccessManagerFactory &localOnlyNetwork()
     return factory;
 }
 
+// Qt 6.4's software scene graph (offscreen, or without OpenGL) never frees the textures of a Qt
+// Quick widget's render context, not even when the widget goes: every opening of the panel kept
+// each picture it had shown, about 1 MB with the dashboard's. So the widget, with its engine and
+// render context, outlives the controller: at the release it drops the root view and waits hidden
+// beside the panel, and the next controller made there takes it. Only there: in another window the
+// widget would make a new render context.
+QPointer<QQuickWidget> &waitingQuickWidget()
+{
+    static QPointer<QQuickWidget> widget;
+    return widget;
+}
+
+QQuickWidget *takeQuickWidget(QWidget *controller)
+{
+    QQuickWidget *quick = std::exchange(waitingQuickWidget(), nullptr);
+    if (quick && controller->parentWidget() && quick->parentWidget() == controller->parentWidget()) {
+        quick->setParent(controller);
+        quick->show();
+        return quick;
+    }
+    delete quick;
+    quick = new QQuickWidget(controller);
+    quick->setResizeMode(QQuickWidget::SizeRootObjectToView); // the root view fills the panel
+    quick->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    quick->engine()->setNetworkAccessManagerFactory(&localOnlyNetwork());
+    return quick;
+}
+
+// The root view and its component go at once; the widget waits for the next controller.
+void returnQuickWidget(QQuickWidget *quick, QWidget *controller)
+{
+    quick->setSource(QUrl());
+    QWidget *beside = controller->parentWidget();
+    if (!beside || waitingQuickWidget()) {
+        delete quick;
+        return;
+    }
+    quick->hide();
+    quick->setParent(beside);
+    waitingQuickWidget() = quick;
+}
+
 } // namespace
 
 MainViewController::MainViewController(const QString &shortVersion, QWidget *parent)
@@ -80,10 +125,7 @@ MainViewController::MainViewController(const QString &shortVersion, QWidget *par
     m_root = new RootViewModel(m_services->services, this);
     m_root->setObjectName(QStringLiteral("rootViewModel"));
 
-    m_quick = new QQuickWidget(this);
-    m_quick->setResizeMode(QQuickWidget::SizeRootObjectToView); // the root view fills the panel
-    m_quick->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    m_quick->engine()->setNetworkAccessManagerFactory(&localOnlyNetwork());
+    m_quick = takeQuickWidget(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins({});
     layout->addWidget(m_quick);
@@ -103,8 +145,7 @@ MainViewController::MainViewController(const QString &shortVersion, QWidget *par
 MainViewController::~MainViewController()
 {
     // The views go before the view-models they bind to.
-    delete m_quick;
-    m_quick = nullptr;
+    returnQuickWidget(std::exchange(m_quick, nullptr), this);
     delete m_root;
     m_root = nullptr;
     m_lifecycle->release();
