@@ -49,7 +49,10 @@ AppDelegate::AppDelegate(const ExportServices &services, QObject *parent) : QObj
 {
 }
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    endUploads();
+}
 
 void AppDelegate::applicationDidFinishLaunching()
 {
@@ -70,6 +73,15 @@ void AppDelegate::applicationDidFinishLaunching()
 void AppDelegate::applicationWillTerminate()
 {
     m_services.notifications.removeObserver(this, quitNotifications[0]);
+    endUploads();
+}
+
+void AppDelegate::endUploads()
+{
+    m_terminating = true;
+    // The client fails the uploads still running as it goes, and their callbacks reach the window
+    // and the upload list: it goes first, while both are whole, and the list drops their entries.
+    ExportClients ending = std::exchange(m_clients, {});
 }
 
 void AppDelegate::handleExtensionWillClose(const DistributedNotification &)
@@ -116,11 +128,8 @@ void AppDelegate::receive(const QList<QUrl> &urls)
                             + (previousProofId.typeId() == QMetaType::QString ? previousProofId.toString()
                                                                               : QStringLiteral("nil")));
 
-        const QString extension = QFileInfo(url.path()).suffix();
-        if (extension.compare(QLatin1String("mov"), Qt::CaseInsensitive) != 0) {
-            Platform::printLine(QStringLiteral("Skipped: ") + url.path() + QStringLiteral(" is not a movie."));
+        if (QFileInfo(url.path()).suffix() != QLatin1String("mov"))
             continue;
-        }
 
         if (!m_clients.sessionStore || !m_clients.sessionStore->session()) {
             showError(notSignedIn);
@@ -224,5 +233,7 @@ void AppDelegate::uploadFailed(const QString &id, const Halvane::Error &error)
     removeUploadFromProgressWindow(id);
     if (m_uploadManager)
         m_uploadManager->removeUpload(id);
-    showError(failureText(error));
+    // An upload the ending program stops is no failure to tell the user about.
+    if (!m_terminating)
+        showError(failureText(error));
 }

@@ -35,10 +35,11 @@ public:
     // Makes the client, the session store and the upload list, starts error reporting and observes
     // the two notifications that end the program.
     void applicationDidFinishLaunching();
+    // Stops the uploads still running, without an alert, and drops them from the upload list.
     void applicationWillTerminate();
     void handleExtensionWillClose(const Platform::DistributedNotification &notification);
 
-    // The files handed over, in order: each is logged, and each movie ("mov", in any case) is
+    // The files handed over, in order: each is logged, and each movie (extension "mov", exactly) is
     // uploaded. Without a session the first movie brings the not-signed-in alert and the program ends;
     // the files after it are left alone. Files that arrive before the client is ready wait for it, at
     // most ExportServices::clientReadyLimitMs, in the order they came.
@@ -58,6 +59,7 @@ public:
     const QStringList &filesUploading() const { return m_filesUploading; }
 
 private:
+    void endUploads();
     void receive(const QList<QUrl> &urls);
     void receiveWaitingFiles();
     void postProgress(bool isNew, const QString &id, const QString &fileName, const QVariant &progress);

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <optional>
 
 // Records each upload it is asked for; the test plays the client's reports.
@@ -35,11 +36,20 @@ public:
         ProgressHandler progress;
         TextHandler completion;
         Failure cancellation;
+        std::shared_ptr<bool> settled; // completion or cancellation has run
     };
 
     QList<Call> calls;
     std::optional<Halvane::Error> failingAtOnce; // the call fails with it before it returns
     bool ready = true;
+
+    // As the real client, whose page closes as it goes: every upload still running fails.
+    ~ScriptedUploader() override
+    {
+        for (const Call &call : std::exchange(calls, {}))
+            if (!*call.settled)
+                call.cancellation(Halvane::Error::sdkClient(QStringLiteral("the page was closed")));
+    }
 
     bool isReady() const override { return ready; }
     void onReady(QObject *context, std::function<void()> callback) override
@@ -62,7 +72,17 @@ public:
     {
         if (failingAtOnce)
             return cancellation(*failingAtOnce);
-        calls.append({upload, fileURL, std::move(handleProgress), std::move(completion), std::move(cancellation)});
+        auto settled = std::make_shared<bool>(false);
+        calls.append({upload, fileURL, std::move(handleProgress),
+                      [settled, completion = std::move(completion)](const QString &fileId) {
+                          *settled = true;
+                          completion(fileId);
+                      },
+                      [settled, cancellation = std::move(cancellation)](const Halvane::Error &error) {
+                          *settled = true;
+                          cancellation(error);
+                      },
+                      settled});
     }
 };
 

@@ -102,6 +102,8 @@ private slots:
     void uploadThatCannotStart();
     void quitNotificationsEndTheProgram_data();
     void quitNotificationsEndTheProgram();
+    void endingStopsRunningUploadsQuietly_data();
+    void endingStopsRunningUploadsQuietly();
 };
 
 void ExportAppDelegateTest::startsUpInOrder()
@@ -132,16 +134,17 @@ void ExportAppDelegateTest::receivesFiles_data()
     QTest::newRow("movie and its description") << true << QStringList{"clip.mov", "clip.fcpxml"}
                                                << QStringList{"clip.mov", "clip.fcpxml"} << QStringList{"clip.mov"}
                                                << false;
-    QTest::newRow("upper-case extension is a movie too")
-        << true << QStringList{"CLIP.MOV", "clip.mp4"} << QStringList{"CLIP.MOV", "clip.mp4"} << QStringList{"CLIP.MOV"}
-        << false;
+    // The extension is compared exactly: only "mov" is a movie here.
+    const QStringList others{"clip.MOV", "clip.Mov", "clip.mp4", "clip.mov.txt", "clip", "mov"};
+    QTest::newRow("other extensions are left alone") << true << others + QStringList{"clip.tar.mov"} << others + QStringList{"clip.tar.mov"}
+                                                     << QStringList{"clip.tar.mov"} << false;
     QTest::newRow("two movies, in order") << true << QStringList{"b.mov", "a.mov"} << QStringList{"b.mov", "a.mov"}
                                           << QStringList{"b.mov", "a.mov"} << false;
     QTest::newRow("no session: the first movie ends it")
         << false << QStringList{"a.fcpxml", "b.mov", "c.mov"} << QStringList{"a.fcpxml", "b.mov"} << QStringList{}
         << true;
-    QTest::newRow("no session, no movie: nothing to say") << false << QStringList{"a.fcpxml"} << QStringList{"a.fcpxml"}
-                                                          << QStringList{} << false;
+    QTest::newRow("no session, no movie: nothing to say")
+        << false << QStringList{"a.fcpxml", "b.MOV"} << QStringList{"a.fcpxml", "b.MOV"} << QStringList{} << false;
 }
 
 void ExportAppDelegateTest::receivesFiles()
@@ -156,17 +159,17 @@ void ExportAppDelegateTest::receivesFiles()
     AppDelegate &delegate = fixture.launch();
     StdoutCapture output;
     delegate.application(files(handed));
-    const QStringList lines = output.lines();
 
     QStringList expectedLog;
     for (const QString &name : logged)
         expectedLog.append(QStringLiteral("File Received: /exports/") + name);
     QCOMPARE(fixture.systemLog, expectedLog);
-    QCOMPARE(lines.filter(QStringLiteral("Previous Proof ID: ")).size(), logged.size());
-    // Each file that is not a movie says why it was left alone.
+    // A line for each file, and none more about a file that is no movie: it is left alone without a word.
+    const QStringList lines = output.lines();
+    QCOMPARE(lines.filter(QStringLiteral("Previous Proof ID: ")), QStringList(logged.size(), QStringLiteral("Previous Proof ID: nil")));
     for (const QString &name : logged)
-        if (!name.endsWith(QLatin1String(".mov"), Qt::CaseInsensitive))
-            QVERIFY2(lines.contains(QStringLiteral("Skipped: /exports/%1 is not a movie.").arg(name)), qPrintable(name));
+        if (!uploaded.contains(name))
+            QVERIFY2(lines.filter(name).isEmpty(), qPrintable(lines.filter(name).join(u'\n')));
     QCOMPARE(uploadedNames(*fixture.uploader), uploaded);
     QCOMPARE(alertTexts(fixture.alerts), alertAndEnd ? QStringList{notSignedIn} : QStringList{});
     QCOMPARE(fixture.terminations, alertAndEnd ? 1 : 0);
@@ -371,6 +374,36 @@ void ExportAppDelegateTest::quitNotificationsEndTheProgram()
     // Files that arrive while it ends are left alone.
     delegate.application(files({"late.mov"}));
     QCOMPARE(fixture.uploader->calls.size(), 1);
+}
+
+void ExportAppDelegateTest::endingStopsRunningUploadsQuietly_data()
+{
+    QTest::addColumn<bool>("quitFirst"); // the program's loop ends before the delegate goes
+    QTest::newRow("program quits") << true;
+    QTest::newRow("delegate goes") << false;
+}
+
+// The client fails the uploads still running as it goes; nothing those failures reach may be gone,
+// no alert comes up while the program ends, and "uploads" keeps no entry of them.
+void ExportAppDelegateTest::endingStopsRunningUploadsQuietly()
+{
+    QFETCH(bool, quitFirst);
+    ExportFixture fixture;
+    AppDelegate &delegate = fixture.launch();
+    auto [one, two] = startTwoUploads(fixture);
+    one.progress(5.5);
+    two.completion(QStringLiteral("f1"));
+    Platform::DistributedNotificationCenter::defaultCenter().post(QStringLiteral("extensionWillClose"));
+    QTRY_COMPARE(fixture.terminations, 1);
+
+    if (quitFirst) {
+        delegate.applicationWillTerminate();
+        QVERIFY(!delegate.progressWindow());
+        QVERIFY(delegate.filesUploading().isEmpty());
+    }
+    fixture.delegate.reset();
+    QVERIFY2(fixture.alerts.alerts().isEmpty(), qPrintable(alertTexts(fixture.alerts).join(u'|')));
+    QCOMPARE(storedIds(fixture.uploadsDomain).last(), QStringLiteral("[]"));
 }
 
 QTEST_MAIN(ExportAppDelegateTest)

@@ -57,8 +57,11 @@ private slots:
     void aSecondCopyLeavesTheFirstAlone();
     void ofTwoCopiesStartedTogetherTheLoserStartsNothing();
     void aNamedPipeCalledLikeAMovieIsRefused();
+    void endingMidUploadLeavesNoTrace_data();
+    void endingMidUploadLeavesNoTrace();
 
 private:
+    void signIn();
     QProcessEnvironment environment() const;
     BusProgram *startExport(const QString &alertAnswers = QString());
     bool handOver(const QStringList &paths);
@@ -113,6 +116,13 @@ void ExportRoadsTest::cleanup()
     m_export.reset();
 }
 
+void ExportRoadsTest::signIn()
+{
+    Platform::SecretServiceKeychain(Platform::Deployment::keychainAccessGroup())
+        .writeData(m_service.sessionJson(), Platform::Deployment::keychainKey());
+    Platform::SecretServiceKeychain::waitForPendingJobs();
+}
+
 QProcessEnvironment ExportRoadsTest::environment() const
 {
     return QProcessEnvironment::systemEnvironment();
@@ -161,9 +171,7 @@ QStringList ExportRoadsTest::browserAddresses() const
 
 void ExportRoadsTest::uploadsAMovieTheEditorHandsOver()
 {
-    Platform::SecretServiceKeychain(Platform::Deployment::keychainAccessGroup())
-        .writeData(m_service.sessionJson(), Platform::Deployment::keychainKey());
-    Platform::SecretServiceKeychain::waitForPendingJobs();
+    signIn();
     Platform::appGroupSettings().setValue(previousProofIdKey, QStringLiteral("p 1"));
 
     // Every value "uploads" takes, as the extension's dashboard sees them.
@@ -213,7 +221,7 @@ void ExportRoadsTest::uploadsAMovieTheEditorHandsOver()
     const QString output = program->output();
     QVERIFY(!output.contains(QStringLiteral("File Received"))); // that line goes to the system log
     QVERIFY2(output.contains(QStringLiteral("Previous Proof ID: p 1")), qPrintable(output));
-    QVERIFY2(output.contains(QStringLiteral("Skipped: ") + fixture), qPrintable(output));
+    QVERIFY2(!output.contains(fixture), qPrintable(output)); // the description is left alone without a word
 
     // It waits for the next share, and ends when the user signs out.
     QTest::qWait(300);
@@ -239,9 +247,7 @@ void ExportRoadsTest::editorStartsTheProgramWhenItIsNotRunning()
 {
     // As after an export: the movie is handed over the moment the program owns its name, before its
     // client's page has loaded.
-    Platform::SecretServiceKeychain(Platform::Deployment::keychainAccessGroup())
-        .writeData(m_service.sessionJson(), Platform::Deployment::keychainKey());
-    Platform::SecretServiceKeychain::waitForPendingJobs();
+    signIn();
     QVERIFY(!BusProgram::isOwned(exportName()));
     QVERIFY(handOver({m_movie}));
     QVERIFY(BusProgram::isOwned(exportName()));
@@ -294,9 +300,7 @@ void ExportRoadsTest::ofTwoCopiesStartedTogetherTheLoserStartsNothing()
 
 void ExportRoadsTest::aNamedPipeCalledLikeAMovieIsRefused()
 {
-    Platform::SecretServiceKeychain(Platform::Deployment::keychainAccessGroup())
-        .writeData(m_service.sessionJson(), Platform::Deployment::keychainKey());
-    Platform::SecretServiceKeychain::waitForPendingJobs();
+    signIn();
     const QString pipe = m_folder.filePath(QStringLiteral("x.mov"));
     QFile::remove(pipe);
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
@@ -309,6 +313,50 @@ void ExportRoadsTest::aNamedPipeCalledLikeAMovieIsRefused()
         program->output().contains(QStringLiteral(R"("messageText":"Error")"))
             && program->output().contains(QStringLiteral(R"("informativeText":"Error: Invalid file")")),
         qPrintable(program->output()), 30000);
+}
+
+void ExportRoadsTest::endingMidUploadLeavesNoTrace_data()
+{
+    QTest::addColumn<QString>("notification");
+    QTest::newRow("panel closed") << "extensionWillClose";
+    QTest::newRow("signed out") << "userLogout";
+}
+
+// The client fails the running upload as the program ends: that must reach a whole program, bring
+// up no alert and take the entry out of "uploads", where the dashboard would show it for good.
+void ExportRoadsTest::endingMidUploadLeavesNoTrace()
+{
+    QFETCH(QString, notification);
+    signIn();
+    // Sent in 3 MB pieces, a progress report after each: the upload is far from done at the first.
+    const QString movie = m_folder.filePath(QStringLiteral("long.mov"));
+    QFile file(movie);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(96 * 1024 * 1024)); // sparse: nothing is written
+    file.close();
+
+    Platform::SettingsStore &appGroup = Platform::appGroupSettings();
+    bool uploading = false;
+    QObject watch; // ends the watching when the test ends
+    connect(&appGroup, &Platform::SettingsStore::valueChanged, &watch, [&](const QString &key) {
+        if (key != uploadsKey)
+            return;
+        for (const QJsonValue &entry : QJsonDocument::fromJson(appGroup.value(uploadsKey).toByteArray()).array())
+            uploading = uploading || entry[u"progress"].toDouble() > 0;
+    });
+
+    BusProgram *program = startExport(QStringLiteral(""));
+    QVERIFY(program);
+    QVERIFY(handOver({movie}));
+    QTRY_VERIFY_WITH_TIMEOUT(uploading, 60000);
+    Platform::DistributedNotificationCenter::defaultCenter().post(notification);
+
+    QVERIFY(program->waitForExit(30000));
+    const QString output = program->output();
+    QCOMPARE(program->process().exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program->process().exitCode() == 0, qPrintable(output));
+    QVERIFY2(!output.contains(QStringLiteral("Alert: ")), qPrintable(output));
+    QVERIFY2(browserAddresses().isEmpty(), "the upload ended before the notification came");
+    QTRY_COMPARE(describeUploads(appGroup.value(uploadsKey)), QStringLiteral("[]"));
 }
 
 QTEST_MAIN(ExportRoadsTest)
