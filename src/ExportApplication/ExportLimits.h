@@ -21,9 +21,37 @@ inline constexpr qsizetype descriptorBytes = 1024 * 1024;
 // address holds at most a 4,096-byte path.
 inline constexpr qsizetype valueBytes = 64 * 1024;
 
-// Bytes of an "Asset Collection" file: one line per asset, one file address each. 8 MiB hold tens
-// of thousands of assets; a collection of a few megabytes stays well inside.
-inline constexpr qint64 collectionFileBytes = 8 * 1024 * 1024;
+// Bytes of an "Asset Collection" file: one line per asset, one file address each. 1 MiB holds the
+// most assets a document takes (collectionAssets) at a kilobyte an address, ten times the longest
+// address the editor writes. Reading costs about a millisecond for each 6 KiB of addresses.
+inline constexpr qint64 collectionFileBytes = 1024 * 1024;
+
+// Assets of one document, read from a collection file or made by scripting. The editor makes one
+// asset for each project it shares while the program runs; a thousand are no user's day. Each
+// asset read costs its log lines and up to a third of a millisecond on a busy machine, so a
+// collection at this limit is read well within a second.
+inline constexpr qsizetype collectionAssets = 1000;
+
+// Documents open at once. The editor works in one; each holds up to collectionAssets assets.
+inline constexpr qsizetype openDocuments = 64;
+
+// Bytes of a description file ("fcpxml", the description that goes with an exported movie). Its
+// tree takes about half a second for each MiB to build, on the thread that answers the bus;
+// 512 KiB describe a project of a thousand clips, many times what a share describes.
+inline constexpr qint64 descriptionBytes = 512 * 1024;
+
+// Nodes of a description's tree: elements, attributes, and texts other than white space. Each
+// takes 4 to 12 microseconds to build; 512 KiB of the editor's elements hold fewer than 50,000,
+// while a file of empty elements would fit 130,000 into them.
+inline constexpr qsizetype descriptionNodes = 50000;
+
+// Depth of a description's elements. The editor's descriptions nest a few dozen deep; building a
+// tree takes time growing with the square of its depth.
+inline constexpr int descriptionDepth = 256;
+
+// Attributes of one element of a description. The editor's elements carry at most a few dozen;
+// the XML reader compares each attribute with all others of its element (30,000 take 18 s).
+inline constexpr qsizetype descriptionAttributes = 128;
 
 // Characters of one value in a log line; a longer value shows its start and its length.
 inline constexpr qsizetype loggedValueCharacters = 200;

@@ -1,6 +1,7 @@
 // The make command and the document controller: making assets in the working folder, finding and
 // opening documents, and opening media and description files into the current document.
 #include "ExportApplication/DocumentController/DocumentController.h"
+#include "ExportApplication/ExportLimits.h"
 #include "ExportApplication/Scripting/MakeCommand.h"
 #include "ExportApplication/Scripting/ScriptingDictionary.h"
 
@@ -145,6 +146,31 @@ private slots:
         QVERIFY(specifier);
         QCOMPARE(m_controller->documents().size(), 1);
         QCOMPARE(*specifier, m_controller->documents().first()->objectSpecifier());
+    }
+
+    // Documents are made by scripting and by every collection file opened: both stop at the limit,
+    // naming it, and leave the open ones as they were.
+    void documentsStopAtTheLimit()
+    {
+        for (qsizetype i = 0; i < ExportLimits::openDocuments; ++i)
+            QVERIFY(MakeCommand(*m_controller, m_folder->path(), {}, makeArguments({}, Dictionary::documentClass))
+                        .performDefaultImplementation());
+        const QString limit = QStringLiteral("Quorvella Export keeps at most %1 documents open.").arg(ExportLimits::openDocuments);
+
+        MakeCommand command(*m_controller, m_folder->path(), {}, makeArguments({}, Dictionary::documentClass));
+        QVERIFY(!command.performDefaultImplementation());
+        QCOMPARE(command.scriptErrorString(), limit);
+
+        const QString path = m_folder->filePath("more.assetcollection");
+        QFile collection(path);
+        QVERIFY(collection.open(QIODevice::WriteOnly) && collection.write("file:///a/b.mov") > 0);
+        collection.close();
+        DocumentController::OpenResult result;
+        m_controller->openDocumentWithContentsOfURL(QUrl::fromLocalFile(path), true,
+                                                    [&](const DocumentController::OpenResult &r) { result = r; });
+        QVERIFY(!result.document);
+        QCOMPARE(result.error ? result.error->localizedDescription() : QString(), limit);
+        QCOMPARE(m_controller->documents().size(), ExportLimits::openDocuments);
     }
 
     void theWorkingFolderIsMadeAndMustBeWritable()

@@ -61,6 +61,29 @@ ScriptReply callWith(const QString &method, const QList<Bus::Nodes> &arguments)
     return Bus::replyFromError(answer.errorMessage());
 }
 
+// A description whose elements nest `depth` deep, whose root has `attributes` attributes, with
+// `nodes` elements, attributes and texts in all, padded with white space to `bytes` when it is shorter.
+QByteArray description(int depth, int attributes, qsizetype nodes, qsizetype bytes = 0)
+{
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE fcpxml>\n<fcpxml";
+    for (int i = 0; i < attributes; ++i)
+        text += " a" + QByteArray::number(i) + "=\"v\"";
+    text += ">" + QByteArray("<n>").repeated(depth - 2);
+    for (qsizetype counted = 1 + attributes + depth - 2; counted < nodes; ++counted)
+        text += "<e/>"; // at the deepest level
+    text += QByteArray("</n>").repeated(depth - 2) + "</fcpxml>";
+    return text + QByteArray(qMax<qsizetype>(0, bytes - text.size()), '\n');
+}
+
+// An asset collection of `count` lines.
+QByteArray collection(const QString &folder, qsizetype count)
+{
+    QByteArrayList lines;
+    for (qsizetype i = 0; i < count; ++i)
+        lines.append(QUrl::fromLocalFile(QStringLiteral("%1/clip %2.mov").arg(folder).arg(i)).toEncoded());
+    return lines.join('\n');
+}
+
 } // namespace
 
 class TestScriptingService : public QObject
@@ -222,7 +245,7 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("one byte over the limit") << "large" << "more than 8388608 bytes (8 MiB)";
+        QTest::newRow("one byte over the limit") << "large" << "more than 1048576 bytes (1 MiB)";
         QTest::newRow("a named pipe") << "pipe" << "couldn\u2019t be opened";
         QTest::newRow("a device behind a link") << "device" << "couldn\u2019t be opened";
     }
@@ -249,6 +272,80 @@ private slots:
         QVERIFY2(reply.errorString.contains(reason), qPrintable(reply.errorString));
         QVERIFY2(reply.errorString.contains(kind + ".assetcollection"), qPrintable(reply.errorString));
         QVERIFY(!m_client->make(makeParameters("after " + kind)).failed());
+    }
+
+    void filesAtAndOverTheLimits_data()
+    {
+        using namespace ExportLimits;
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QString>("refusal"); // empty: opened, and loaded when it is XML
+
+        const int depth = descriptionDepth;
+        const int attributes = int(descriptionAttributes);
+        const qsizetype nodes = descriptionNodes;
+        const qint64 bytes = descriptionBytes;
+        QTest::newRow("description at every limit") << "full.fcpxml" << description(depth, attributes, nodes, bytes) << "";
+        QTest::newRow("description one byte over")
+            << "bytes.fcpxml" << description(depth, attributes, nodes, bytes + 1) << "more than 524288 bytes (512 KiB)";
+        QTest::newRow("description one level deeper")
+            << "deep.fcpxml" << description(depth + 1, attributes, nodes) << "nest more than 256 deep";
+        QTest::newRow("description of sixty thousand levels")
+            << "deeper.fcpxml" << description(60000, 0, 60000) << "nest more than 256 deep";
+        QTest::newRow("description one node more")
+            << "nodes.fcpxml" << description(depth, attributes, nodes + 1) << "more than 50000 elements, attributes and texts";
+        QTest::newRow("element of one attribute more")
+            << "attributes.fcpxml" << description(2, attributes + 1, 200) << "more than 128 attributes";
+        // 18 s for the reader alone at 30,000, growing with their square.
+        QTest::newRow("element of 40,000 attributes")
+            << "many.fcpxml" << description(2, 40000, 40000) << "more than 128 attributes";
+        QTest::newRow("description that declares entities")
+            << "entities.fcpxml"
+            << QByteArray("<!DOCTYPE fcpxml [<!ENTITY e \"") + QByteArray(4000, 'e') + "\">]><fcpxml>" + QByteArray("&e;").repeated(100000) + "</fcpxml>"
+            << "declares entities or attributes";
+        QTest::newRow("description that is no XML") << "broken.fcpxml" << QByteArray("<fcpxml><") << "";
+        QTest::newRow("collection of one asset more")
+            << "over.assetcollection" << collection(m_folder.path(), collectionAssets + 1) << QStringLiteral("lists more than %1 assets").arg(collectionAssets);
+        QTest::newRow("collection at the limit") << "full.assetcollection" << collection(m_folder.path(), collectionAssets) << "";
+    }
+
+    // Over a limit: refused with a script error that names it, before any tree or asset is made of
+    // it, and the service answers the next call as usual. At the limits: opened.
+    void filesAtAndOverTheLimits()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, refusal);
+        const QString path = m_folder.filePath(name);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size());
+        file.close();
+
+        const ScriptReply reply = m_client->open(descriptorWithURL(QUrl::fromLocalFile(path)));
+        if (!refusal.isEmpty()) {
+            QCOMPARE(reply.errorNumber, ScriptError::eventFailed);
+            QVERIFY2(reply.errorString.contains(refusal) && reply.errorString.contains(name), qPrintable(reply.errorString));
+            QVERIFY(!m_client->make(makeParameters("after " + name)).failed());
+            return;
+        }
+        QVERIFY2(!reply.failed(), qPrintable(reply.errorString));
+        if (name.endsWith(QLatin1String(".fcpxml"))) {
+            const bool xml = contents.startsWith("<?xml");
+            QCOMPARE(m_client->get(propertyOf(reply.result, "descriptionLoaded")).result, Descriptor::boolean(xml));
+        } else {
+            const auto document = specifierFromDescriptor(reply.result);
+            QVERIFY(document);
+            const ObjectSpecifier last{QStringLiteral("Document"), std::make_shared<ObjectSpecifier>(*document),
+                                       QStringLiteral("assets"), ObjectSpecifier::Form::Index,
+                                       qlonglong(ExportLimits::collectionAssets - 1)};
+            const ScriptReply lastName = m_client->get(specifierDescriptor(propertySpecifier(last, QStringLiteral("name"))));
+            QCOMPARE(lastName.result, Descriptor::text(QStringLiteral("clip %1").arg(ExportLimits::collectionAssets - 1)));
+            // The opened document is the current one now, and has no room for one more.
+            const ScriptReply made = m_client->make(makeParameters(QStringLiteral("one more")));
+            QCOMPARE(made.errorNumber, ScriptError::eventFailed);
+            QVERIFY2(made.errorString.contains(QStringLiteral("holds %1 assets, the most a document holds.").arg(ExportLimits::collectionAssets)),
+                     qPrintable(made.errorString));
+        }
     }
 
     void aMissingProgramIsAnError()

@@ -1,5 +1,6 @@
 #include "ExportApplication/DocumentController/DocumentController.h"
 
+#include "ExportApplication/ExportLimits.h"
 #include "ExportApplication/Scripting/FileURL.h"
 #include "ExportApplication/Scripting/SystemLog.h"
 
@@ -23,9 +24,19 @@ Document *DocumentController::adopt(Document *document, bool display)
     return document;
 }
 
+std::optional<DocumentError> DocumentController::refuseAnotherDocument() const
+{
+    if (m_documents.size() < ExportLimits::openDocuments)
+        return std::nullopt;
+    return DocumentError{QStringLiteral("Quorvella"), 262,
+                         QStringLiteral("Quorvella Export keeps at most %1 documents open.").arg(ExportLimits::openDocuments)};
+}
+
 Document *DocumentController::openUntitledDocumentAndDisplay(bool display, std::optional<DocumentError> &error)
 {
-    error.reset();
+    error = refuseAnotherDocument();
+    if (error)
+        return nullptr;
     ++m_untitledCount;
     const QString name = m_untitledCount == 1 ? QStringLiteral("Untitled")
                                               : QStringLiteral("Untitled %1").arg(m_untitledCount);
@@ -74,8 +85,8 @@ void DocumentController::openDocumentWithContentsOfURL(const QUrl &url, bool dis
                 return;
             }
         }
-        std::optional<DocumentError> readError;
-        auto *document = new Document(url, *type, readError);
+        std::optional<DocumentError> readError = refuseAnotherDocument();
+        auto *document = readError ? nullptr : new Document(url, *type, readError);
         if (readError) {
             delete document;
             completion(OpenResult{nullptr, nullptr, false, readError});
@@ -95,7 +106,7 @@ void DocumentController::openDocumentWithContentsOfURL(const QUrl &url, bool dis
         completion(OpenResult{nullptr, nullptr, false, error});
         return;
     }
-    const Document::Position position = document->addURL(url, true, {}, {});
+    const Document::Position position = document->addURL(url, true, {}, {}, &error);
     const auto assets = document->collection();
     std::shared_ptr<Asset> asset = position < Document::Position(assets.size()) ? assets.at(qsizetype(position)) : nullptr;
     completion(OpenResult{nullptr, asset, false, error});

@@ -25,7 +25,8 @@ public:
     QList<Document *> documents() const { return m_documents; }
     // The document displayed last, while it is open.
     Document *currentDocument() const { return m_current; }
-    // A new untitled document ("Untitled", "Untitled 2", ...); display makes it the current one.
+    // A new untitled document ("Untitled", "Untitled 2", ...); display makes it the current one. None,
+    // with the error, while ExportLimits::openDocuments are open.
     Document *openUntitledDocumentAndDisplay(bool display, std::optional<DocumentError> &error);
 
     // The document type of the file at `url`, by its extension; none with an error when the file is
@@ -50,6 +51,7 @@ public:
 
 private:
     Document *adopt(Document *document, bool display);
+    std::optional<DocumentError> refuseAnotherDocument() const;
 
     QList<Document *> m_documents;
     QPointer<Document> m_current;

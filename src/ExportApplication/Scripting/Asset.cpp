@@ -1,10 +1,12 @@
 #include "ExportApplication/Scripting/Asset.h"
 
+#include "ExportApplication/ExportLimits.h"
 #include "ExportApplication/Scripting/FileURL.h"
+#include "ExportApplication/Scripting/LimitedFile.h"
 #include "ExportApplication/Scripting/SystemLog.h"
 
-#include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 
 
 namespace Scripting {
@@ -16,6 +18,105 @@ namespace {
 QString optionalText(const std::optional<QString> &text)
 {
     return text ? SystemLog::logged(*text) : QStringLiteral("(null)");
+}
+
+struct DescriptionCheck
+{
+    std::optional<QString> refusal; // the limit it is over
+    bool wellFormed = true;
+};
+
+bool isXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The attributes that `data` from `from` to `to` may hold: each '=' before a quoted value.
+qsizetype attributeMarks(const QByteArray &data, qsizetype from, qsizetype to)
+{
+    qsizetype marks = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        if (data.at(i) != '=')
+            continue;
+        qsizetype next = i + 1;
+        while (next < data.size() && isXmlSpace(data.at(next)))
+            ++next;
+        if (next < data.size() && (data.at(next) == '"' || data.at(next) == '\''))
+            ++marks;
+    }
+    return marks;
+}
+
+// Measures a description against the limits in one pass of the reader, before any tree is made:
+// the tree's time grows with its nodes and with the square of its depth.
+DescriptionCheck checkDescription(const QByteArray &data)
+{
+    const auto over = [](const QString &limit) { return DescriptionCheck{limit, false}; };
+    // Fed in slices, so that a start tag's attributes are counted before the reader takes the tag
+    // whole: it compares each attribute of a tag with all the others. A tag starts at its '<', and
+    // no attribute value holds one.
+    constexpr qsizetype slice = 256;
+    QXmlStreamReader reader;
+    reader.setNamespaceProcessing(false); // as the tree reads it
+    qsizetype fed = 0;
+    qsizetype tagAttributes = 0; // since the last '<' fed
+    qsizetype nodes = 0;
+    int depth = 0;
+    while (true) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+            if (fed >= data.size())
+                return DescriptionCheck{std::nullopt, false};
+            const qsizetype end = qMin(fed + slice, data.size());
+            // The tag under way ends before the slice's first '<', and its last '<' starts the next
+            // one; a tag between them fits in the slice, far below the limit.
+            const QByteArrayView next = QByteArrayView(data).sliced(fed, end - fed);
+            const qsizetype firstTag = next.indexOf('<');
+            const qsizetype lastTag = next.lastIndexOf('<');
+            tagAttributes += attributeMarks(data, fed, firstTag >= 0 ? fed + firstTag : end);
+            if (lastTag >= 0 && tagAttributes <= ExportLimits::descriptionAttributes)
+                tagAttributes = attributeMarks(data, fed + lastTag, end);
+            if (tagAttributes > ExportLimits::descriptionAttributes)
+                return over(QStringLiteral("an element has more than %1 attributes, the most one element of a description may have.")
+                                .arg(ExportLimits::descriptionAttributes));
+            reader.addData(data.mid(fed, end - fed));
+            fed = end;
+            continue;
+        }
+        if (reader.hasError())
+            return DescriptionCheck{std::nullopt, false};
+        switch (token) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > ExportLimits::descriptionDepth)
+                return over(QStringLiteral("its elements nest more than %1 deep, the most a description may.")
+                                .arg(ExportLimits::descriptionDepth));
+            nodes += 1 + reader.attributes().size();
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            nodes += reader.isWhitespace() ? 0 : 1;
+            break;
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+        case QXmlStreamReader::EntityReference:
+            ++nodes;
+            break;
+        case QXmlStreamReader::DTD:
+            // Declared entities and default attributes would grow the tree far beyond the file.
+            if (reader.text().contains(u'['))
+                return over(QStringLiteral("its document type declares entities or attributes, which a description may not."));
+            break;
+        case QXmlStreamReader::EndDocument:
+            return {};
+        default:
+            break;
+        }
+        if (nodes > ExportLimits::descriptionNodes)
+            return over(QStringLiteral("it has more than %1 elements, attributes and texts, the most a description may have.")
+                            .arg(ExportLimits::descriptionNodes));
+    }
 }
 
 } // namespace
@@ -192,17 +293,25 @@ void Asset::loadMedia()
         m_internalAsset = MediaAsset::load(file->toLocalFile());
 }
 
-void Asset::loadDescription()
+std::optional<QString> Asset::loadDescription()
 {
     const auto file = descFile();
     if (!isReachable(file))
-        return;
-    QFile description(file->toLocalFile());
+        return std::nullopt;
+    m_internalDescription.reset();
+    const LimitedFile description = readLimitedFile(*file, ExportLimits::descriptionBytes);
+    if (description.overLimit)
+        return QStringLiteral("it holds more than %1 bytes (512 KiB), the most a description may hold.")
+            .arg(ExportLimits::descriptionBytes);
+    if (!description.read())
+        return std::nullopt; // unreadable: as if it were no XML
+    const DescriptionCheck check = checkDescription(description.bytes);
+    if (check.refusal)
+        return check.refusal;
     QDomDocument document;
-    if (description.open(QIODevice::ReadOnly) && document.setContent(&description))
+    if (check.wellFormed && document.setContent(description.bytes))
         m_internalDescription = document;
-    else
-        m_internalDescription.reset();
+    return std::nullopt;
 }
 
 QString Asset::duration() const

@@ -72,7 +72,9 @@ public:
 
     // Loads the media (description) file when it is reachable; otherwise nothing changes.
     void loadMedia();
-    void loadDescription();
+    // A description over one of the limits of ExportLimits is measured, without making a tree of it,
+    // and left unloaded: the result says which limit. None otherwise, also for one that is no XML.
+    std::optional<QString> loadDescription();
     bool mediaLoaded() const { return m_internalAsset.has_value(); }
     bool descriptionLoaded() const { return m_internalDescription.has_value(); }
     bool hasRoles() const { return false; }

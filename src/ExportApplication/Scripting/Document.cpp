@@ -4,9 +4,8 @@
 #include "ExportApplication/Scripting/FileURL.h"
 #include "ExportApplication/Scripting/SystemLog.h"
 
-#include "Platform/LocalFiles.h"
+#include "ExportApplication/Scripting/LimitedFile.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 namespace Scripting {
@@ -16,6 +15,13 @@ QString DocumentError::localizedDescription() const
     if (!message.isEmpty())
         return message;
     return QStringLiteral("The operation couldn\u2019t be completed. (%1 error %2.)").arg(domain).arg(code);
+}
+
+DocumentError DocumentError::unreadableFile(const QUrl &file, const QString &reason)
+{
+    return DocumentError{QStringLiteral("Quorvella"), 260,
+                         QStringLiteral("The file \u201c%1\u201d couldn\u2019t be opened: %2")
+                             .arg(SystemLog::logged(FileURL::lastPathComponent(file)), reason)};
 }
 
 Document::Document(const QString &displayName)
@@ -35,29 +41,15 @@ Document::Document(const QUrl &fileURL, const QString &type, std::optional<Docum
     setUp();
     m_collectionName = FileURL::lastPathComponent(FileURL::deletingPathExtension(fileURL));
     m_uniqueID = ScriptingObject::calculateNewUniqueID();
-    const auto unreadable = [&](const QString &reason) {
-        error = DocumentError{QStringLiteral("Quorvella"), 260,
-                              QStringLiteral("The file \u201c%1\u201d couldn\u2019t be opened: %2")
-                                  .arg(SystemLog::logged(fileURL.fileName()), reason)};
-    };
-    QString openError;
-    const std::unique_ptr<QFile> file = Platform::LocalFiles::openRegularFile(fileURL.toLocalFile(), &openError);
-    if (!file) {
-        unreadable(openError);
+    const LimitedFile file = readLimitedFile(fileURL, ExportLimits::collectionFileBytes);
+    if (!file.read()) {
+        error = DocumentError::unreadableFile(
+            fileURL, file.overLimit ? QStringLiteral("it holds more than %1 bytes (1 MiB), the most an asset collection file may hold.")
+                                          .arg(ExportLimits::collectionFileBytes)
+                                    : file.error);
         return;
     }
-    // One byte more than the limit tells a file over it, also one that grows while it is read.
-    const qint64 limit = ExportLimits::collectionFileBytes;
-    const QByteArray data = file->size() > limit ? QByteArray() : file->read(limit + 1);
-    if (file->size() > limit || data.size() > limit) {
-        unreadable(QStringLiteral("it holds more than %1 bytes (8 MiB), the most an asset collection file may hold.")
-                       .arg(limit));
-        return;
-    }
-    if (file->error() != QFileDevice::NoError) {
-        unreadable(file->errorString());
-        return;
-    }
+    const QByteArray &data = file.bytes;
     readFromData(data, type, &error);
 }
 
@@ -180,7 +172,7 @@ Document::indicesOfObjectsByEvaluatingObjectSpecifier(const ObjectSpecifier &spe
 }
 
 Document::Position Document::addAssetAtLocation(const QVariantMap &location, bool content, const QVariantMap &metadata,
-                                                const QVariantMap &dataOptions)
+                                                const QVariantMap &dataOptions, std::optional<DocumentError> *error)
 {
     SystemLog::info(QStringLiteral("addAssetAtLocation triggered!"));
     SystemLog::info(QStringLiteral("locationInfo: ") + SystemLog::logged(location));
@@ -215,6 +207,14 @@ Document::Position Document::addAssetAtLocation(const QVariantMap &location, boo
             asset->addMetadata(it.value(), it.key());
         for (auto it = dataOptions.cbegin(); it != dataOptions.cend(); ++it)
             asset->setDataOption(it.value(), it.key());
+    } else if (m_collection.size() >= ExportLimits::collectionAssets) {
+        SystemLog::info(QStringLiteral("no exciting assets, and no room for one"));
+        if (error)
+            *error = DocumentError{QStringLiteral("Quorvella"), 261,
+                                   QStringLiteral("The document \u201c%1\u201d holds %2 assets, the most a document holds.")
+                                       .arg(SystemLog::logged(m_collectionName))
+                                       .arg(ExportLimits::collectionAssets)};
+        return notFound;
     } else {
         SystemLog::info(QStringLiteral("no exciting assets"));
         position = Position(m_collection.size());
@@ -232,14 +232,17 @@ Document::Position Document::addAssetAtLocation(const QVariantMap &location, boo
     if (content) {
         if (media)
             asset->loadMedia();
-        if (description)
-            asset->loadDescription();
+        if (description) {
+            const std::optional<QString> refusal = asset->loadDescription();
+            if (refusal && error)
+                *error = DocumentError::unreadableFile(*asset->descFile(), *refusal);
+        }
     }
     return position;
 }
 
 Document::Position Document::addAssetAtURL(const QUrl &url, bool content, const QVariantMap &metadata,
-                                           const QVariantMap &dataOptions)
+                                           const QVariantMap &dataOptions, std::optional<DocumentError> *error)
 {
     SystemLog::info(QStringLiteral("addAssetAtURL triggered!"));
     const QUrl principal = FileURL::deletingPathExtension(url);
@@ -252,14 +255,14 @@ Document::Position Document::addAssetAtURL(const QUrl &url, bool content, const 
         location.insert(kMediaAssetLocationHasMediaKey, true);
     else if (Asset::isDescExtension(extension))
         location.insert(kMediaAssetLocationHasDescriptionKey, true);
-    return addAssetAtLocation(location, content, metadata, dataOptions);
+    return addAssetAtLocation(location, content, metadata, dataOptions, error);
 }
 
 Document::Position Document::addURL(const QUrl &url, bool content, const QVariantMap &metadata,
-                                    const QVariantMap &dataOptions)
+                                    const QVariantMap &dataOptions, std::optional<DocumentError> *error)
 {
     SystemLog::info(QStringLiteral("addURL: ") + SystemLog::logged(url));
-    return addAssetAtURL(url, content, metadata, dataOptions);
+    return addAssetAtURL(url, content, metadata, dataOptions, error);
 }
 
 Document::Position Document::assetIndexForURL(const QUrl &url) const
@@ -340,6 +343,14 @@ bool Document::readFromData(const QByteArray &data, const QString &type, std::op
     if (decoder.hasError()) {
         if (error)
             *error = DocumentError{QStringLiteral("Quorvella"), 259, QStringLiteral("The collection file is not UTF-8 text.")};
+        return false;
+    }
+    // Counted before anything is made: each line costs an asset, and every asset its log lines.
+    if (data.count('\n') >= ExportLimits::collectionAssets) {
+        const QString reason = QStringLiteral("it lists more than %1 assets, the most a document holds.").arg(ExportLimits::collectionAssets);
+        if (error)
+            *error = m_fileURL.isEmpty() ? DocumentError{QStringLiteral("Quorvella"), 259, QStringLiteral("The collection ") + reason}
+                                         : DocumentError::unreadableFile(m_fileURL, reason);
         return false;
     }
     m_collection.clear();

@@ -28,6 +28,9 @@ struct DocumentError
 
     // The message, or the platform's generic text naming the domain and code.
     QString localizedDescription() const;
+
+    // A file that could not be opened, and why ("it holds more than ...").
+    static DocumentError unreadableFile(const QUrl &file, const QString &reason);
 };
 
 // The document of type "Asset Collection": the assets in scripting order (the element "assets"),
@@ -77,10 +80,14 @@ public:
     std::optional<QList<Position>> indicesOfObjectsByEvaluatingObjectSpecifier(const ObjectSpecifier &specifier) const;
 
     // Finds the asset at the location or makes it; merges metadata and data options into a found one.
+    // A full document makes none (not found); a description over the limits is not loaded. Either
+    // way `error`, when given, says why.
     Position addAssetAtLocation(const QVariantMap &location, bool content, const QVariantMap &metadata,
-                                const QVariantMap &dataOptions);
-    Position addAssetAtURL(const QUrl &url, bool content, const QVariantMap &metadata, const QVariantMap &dataOptions);
-    Position addURL(const QUrl &url, bool content, const QVariantMap &metadata, const QVariantMap &dataOptions);
+                                const QVariantMap &dataOptions, std::optional<DocumentError> *error = nullptr);
+    Position addAssetAtURL(const QUrl &url, bool content, const QVariantMap &metadata, const QVariantMap &dataOptions,
+                           std::optional<DocumentError> *error = nullptr);
+    Position addURL(const QUrl &url, bool content, const QVariantMap &metadata, const QVariantMap &dataOptions,
+                    std::optional<DocumentError> *error = nullptr);
 
     Position assetIndexForURL(const QUrl &url) const;
     Position assetIndexForUniqueID(const QString &uniqueID) const;
@@ -93,7 +100,8 @@ public:
     // The collection file's bytes; for another type, none and the error "Quorvella" 304.
     std::optional<QByteArray> dataOfType(const QString &type, std::optional<DocumentError> *error) const;
     // Replaces the collection with the file's; for another type, false and "Quorvella" 204. Bytes that
-    // are not UTF-8 are an error too, and the collection stays as it was.
+    // are not UTF-8, or more lines than a document holds assets, are an error too, and the collection
+    // stays as it was.
     bool readFromData(const QByteArray &data, const QString &type, std::optional<DocumentError> *error);
 
     static bool autosavesInPlace() { return true; }

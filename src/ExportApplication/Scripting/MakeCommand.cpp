@@ -104,10 +104,11 @@ std::optional<ObjectSpecifier> MakeCommand::performDefaultImplementation()
         {QStringLiteral("hasMedia"), true},
         {QStringLiteral("hasDescription"), true},
     };
-    const Document::Position position = document->addAssetAtLocation(location, false, metadata, dataOptions);
+    std::optional<DocumentError> error;
+    const Document::Position position = document->addAssetAtLocation(location, false, metadata, dataOptions, &error);
     const QList<std::shared_ptr<Asset>> assets = document->assets();
     if (position >= Document::Position(assets.size()))
-        return fail(ScriptError::eventFailed, QStringLiteral("The asset could not be made."));
+        return fail(ScriptError::eventFailed, error ? error->localizedDescription() : QStringLiteral("The asset could not be made."));
     return assets.at(qsizetype(position))->objectSpecifier();
 }
 

@@ -173,12 +173,13 @@ ScriptReply ScriptingModel::open(const Descriptor &file)
         return failure(ScriptError::parameterMissing, QStringLiteral("No file to open."));
     ScriptReply reply = failure(ScriptError::eventFailed, QStringLiteral("The file could not be opened."));
     m_controller.openDocumentWithContentsOfURL(*url, true, [&](const DocumentController::OpenResult &result) {
-        if (result.asset)
+        // An asset whose description was refused comes with the refusal.
+        if (result.error)
+            reply = failure(ScriptError::eventFailed, result.error->localizedDescription());
+        else if (result.asset)
             reply = value(specifierDescriptor(result.asset->objectSpecifier()));
         else if (result.document)
             reply = value(specifierDescriptor(result.document->objectSpecifier()));
-        else if (result.error)
-            reply = failure(ScriptError::eventFailed, result.error->localizedDescription());
     });
     return reply;
 }

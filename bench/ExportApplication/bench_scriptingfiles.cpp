@@ -1,0 +1,180 @@
+// How long a call to the export program's scripting service waits while the service opens a file
+// at the limits of ExportLimits: the service answers on one thread, so a ping sent right behind an
+// Open is answered only once the file is read. Goal: every ping within 1 s. Files over a limit are
+// refused, and the ping behind them is answered as quickly. Run by hand on a session bus:
+// dbus-run-session -- bench_scriptingfiles [rounds]
+
+#include "BenchReport.h"
+
+#include "ExportApplication/DocumentController/DocumentController.h"
+#include "ExportApplication/ExportLimits.h"
+#include "ExportApplication/Scripting/DescriptorConversions.h"
+#include "ExportApplication/Scripting/ScriptingModel.h"
+#include "ExportApplication/Scripting/ScriptingService.h"
+#include "Platform/Deployment.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+using namespace Scripting;
+
+namespace {
+
+// A description of `depth` levels whose root has `attributes` attributes, with `nodes` elements,
+// attributes and texts in all (each leaf element `leaf` adds `leafNodes`), padded to `bytes`.
+QByteArray description(int depth, int attributes, qsizetype nodes, qsizetype bytes, const QByteArray &leaf = "<e/>",
+                       int leafNodes = 1)
+{
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE fcpxml>\n<fcpxml";
+    for (int i = 0; i < attributes; ++i)
+        text += " a" + QByteArray::number(i) + "=\"v\"";
+    text += ">" + QByteArray("<n>").repeated(depth - 2);
+    for (qsizetype counted = 1 + attributes + depth - 2; counted + leafNodes <= nodes; counted += leafNodes)
+        text += leaf;
+    text += QByteArray("</n>").repeated(depth - 2) + "</fcpxml>";
+    return text + QByteArray(qMax<qsizetype>(0, bytes - text.size()), '\n');
+}
+
+// An asset collection of `count` lines that fill `bytes` together.
+QByteArray collection(qsizetype count, qsizetype bytes)
+{
+    const qsizetype lineBytes = bytes / count - 1;
+    QByteArrayList lines;
+    for (qsizetype i = 0; i < count; ++i) {
+        QByteArray line = "file:///exports/" + QByteArray::number(i) + '/';
+        line += QByteArray(qMax<qsizetype>(0, lineBytes - line.size() - 4), 'p') + ".mov";
+        lines.append(line);
+    }
+    return lines.join('\n');
+}
+
+// The model served from a thread of its own, as the program serves it from its main thread.
+class Served
+{
+public:
+    explicit Served(const QString &folder)
+    {
+        m_thread.start();
+        m_anchor.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(&m_anchor, [this, folder] {
+            m_controller = std::make_unique<DocumentController>();
+            m_model = std::make_unique<ScriptingModel>(*m_controller, folder);
+            m_service = std::make_unique<ScriptingService>(*m_model);
+            QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("service"));
+            QString error;
+            m_registered = m_service->registerOn(bus, error) && bus.registerService(Platform::Deployment::exportIdentifier());
+        }, Qt::BlockingQueuedConnection);
+    }
+    ~Served()
+    {
+        QMetaObject::invokeMethod(&m_anchor, [this] {
+            m_service.reset();
+            m_model.reset();
+            m_controller.reset();
+        }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    bool registered() const { return m_registered; }
+
+private:
+    QThread m_thread;
+    QObject m_anchor;
+    std::unique_ptr<DocumentController> m_controller;
+    std::unique_ptr<ScriptingModel> m_model;
+    std::unique_ptr<ScriptingService> m_service;
+    bool m_registered = false;
+};
+
+QDBusMessage callOf(const QString &method, const Descriptor &argument)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(Platform::Deployment::exportIdentifier(), Bus::objectPath(),
+                                                       Bus::interfaceName(), method);
+    call << QVariant::fromValue(Bus::flatten(argument));
+    return call;
+}
+
+// Sends an Open of `path` and a ping right behind it; the ping's wait in ms, or a negative value
+// when an answer did not come within a minute.
+double pingBehindOpen(const QString &path)
+{
+    QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("editor"));
+    const QDBusPendingCall open = client.asyncCall(callOf(QStringLiteral("Open"), descriptorWithURL(QUrl::fromLocalFile(path))), 60000);
+    QElapsedTimer timer;
+    timer.start();
+    // Any call of the model waits for the one before it; this one asks for nothing there is.
+    QDBusPendingCall ping = client.asyncCall(callOf(QStringLiteral("Get"), Descriptor::text(QStringLiteral("ping"))), 60000);
+    ping.waitForFinished();
+    const double waitedMs = double(timer.nsecsElapsed()) / 1e6;
+    QDBusPendingCall(open).waitForFinished();
+    const bool answered = ping.reply().type() == QDBusMessage::ErrorMessage && ping.reply().errorName() == Bus::errorName();
+    return answered ? waitedMs : -1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    Bench::Report report;
+    if (!QDBusConnection::sessionBus().isConnected()) {
+        report.unmeasured(QStringLiteral("ping behind an open"), QStringLiteral("no session bus: run under dbus-run-session"));
+        return report.finish();
+    }
+    QTemporaryDir folder;
+    Served served(folder.path());
+    if (!served.registered()) {
+        report.unmeasured(QStringLiteral("ping behind an open"), QStringLiteral("the service could not take its name"));
+        return report.finish();
+    }
+
+    using namespace ExportLimits;
+    const int depth = descriptionDepth;
+    const int attributes = int(descriptionAttributes);
+    struct File
+    {
+        QString what;
+        QString extension;
+        QByteArray contents;
+    };
+    const QList<File> files{
+        {QStringLiteral("description at every limit at once"), QStringLiteral("fcpxml"),
+         description(depth, attributes, descriptionNodes, descriptionBytes)},
+        {QStringLiteral("description of empty elements at the node limit"), QStringLiteral("fcpxml"),
+         description(2, 0, descriptionNodes, descriptionBytes)},
+        {QStringLiteral("description of keyframes at the node limit"), QStringLiteral("fcpxml"),
+         description(2, 0, descriptionNodes, descriptionBytes, "<k t=\"1/24s\" v=\"0.5\"/>\n", 3)},
+        {QStringLiteral("description of an element with 40,000 attributes (refused)"), QStringLiteral("fcpxml"),
+         description(2, 40000, 40000, 0)},
+        {QStringLiteral("collection at the asset and byte limits"), QStringLiteral("assetcollection"),
+         collection(collectionAssets, collectionFileBytes)},
+    };
+    for (const File &file : files) {
+        Bench::Samples samples;
+        for (int round = 0; round < rounds; ++round) {
+            const QString path = folder.filePath(QStringLiteral("file %1-%2.%3").arg(&file - files.data()).arg(round).arg(file.extension));
+            QFile out(path);
+            if (!out.open(QIODevice::WriteOnly) || out.write(file.contents) != file.contents.size())
+                return report.unmeasured(file.what, QStringLiteral("cannot write ") + path), report.finish();
+            out.close();
+            const double ms = pingBehindOpen(path);
+            if (ms < 0)
+                return report.unmeasured(file.what, QStringLiteral("no answer to the ping")), report.finish();
+            samples.add(ms);
+        }
+        report.samplesAtMost(QStringLiteral("ping behind an open of a %1 (%2 bytes)").arg(file.what).arg(file.contents.size()),
+                             samples, Bench::Report::Statistic::Max, 1000);
+    }
+    return report.finish();
+}
