@@ -145,6 +145,7 @@ Item {
             onContextMenuRequested: (position) => {
                 contextMenu.proofId = tile.proofId
                 contextMenu.canDownload = tile.canDownload
+                contextMenu.focusBefore = root.Window.activeFocusItem
                 contextMenu.popup(tile, position.x, position.y)
             }
             GridView.onPooled: appearance.inGrid = false

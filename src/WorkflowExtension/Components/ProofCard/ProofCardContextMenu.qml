@@ -11,6 +11,19 @@ Menu {
     property bool canDownload: false
     signal download
     signal openProofPage
+    // What had the keys' focus when the menu opened. The menu takes the focus while open and
+    // leaves it nowhere when it closes, so it is handed back unless the user put it elsewhere.
+    property Item focusBefore: null
+
+    onClosed: {
+        const before = focusBefore
+        focusBefore = null
+        if (!before || !before.Window.window)
+            return
+        const holder = before.Window.activeFocusItem
+        if (!holder || holder === before.Window.contentItem)
+            before.forceActiveFocus(Qt.PopupFocusReason)
+    }
 
     padding: 4
     background: Rectangle {

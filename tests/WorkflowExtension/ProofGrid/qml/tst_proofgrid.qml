@@ -66,6 +66,23 @@ TestCase {
         verify(!tile(g.list, 0).isSelected)
     }
 
+    // A tile's context menu opened with the pointer and closed with Escape gives the keys' focus
+    // back to where it was, so Tab goes on from there instead of starting over.
+    function test_contextMenuGivesTheFocusBack() {
+        const g = makeGrid()
+        const second = tile(g.list, 1)
+        const search = findChild(g.view, "searchField")
+        search.forceActiveFocus(Qt.TabFocusReason)
+        mouseClick(second, 40, 40, Qt.RightButton)
+        const menu = findChild(g.view, "proofContextMenu")
+        tryCompare(menu, "opened", true)
+        keyClick(Qt.Key_Escape)
+        tryCompare(menu, "visible", false)
+        tryCompare(search, "activeFocus", true)
+        keyClick(Qt.Key_Tab)
+        compare(test.Window.activeFocusItem, g.list.itemAtIndex(g.list.currentIndex))
+    }
+
     function test_hoverMarksTheTileUnderThePointer() {
         const g = makeGrid()
         const first = tile(g.list, 0)
