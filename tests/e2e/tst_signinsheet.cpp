@@ -305,7 +305,8 @@ private slots:
         QTRY_VERIFY(sheet->isActive());
         for (int press = 0; press < 4 && !cancel->hasActiveFocus(); ++press) {
             QTest::keyClick(sheet, Qt::Key_Tab);
-            QTest::qWaitFor([&] { return cancel->hasActiveFocus(); }, 2000);
+            if (QTest::qWaitFor([&] { return cancel->hasActiveFocus(); }, 2000))
+                break;
         }
         QVERIFY(cancel->hasActiveFocus());
         QVERIFY(ring->isVisible());
