@@ -106,6 +106,8 @@ QString FaultTable::apply(const QJsonObject &request)
         fault.value = request.contains(u"value") ? request.value(u"value") : QJsonValue(42);
         if (fault.value.isString())
             return QStringLiteral("\"value\" must not be a string");
+    } else if (kind == u"cut") {
+        fault.kind = Fault::Kind::Cut;
     } else if (kind == u"sentinel") {
         fault.kind = Fault::Kind::Text;
         fault.text = sentinel;
@@ -115,7 +117,7 @@ QString FaultTable::apply(const QJsonObject &request)
         fault.kind = Fault::Kind::Text;
         fault.text = request.value(u"text").toString();
     } else {
-        return QStringLiteral("\"fault\" must be one of delay, hang, status, malformed, nonString, sentinel, text, none");
+        return QStringLiteral("\"fault\" must be one of delay, hang, status, malformed, nonString, sentinel, text, cut, none");
     }
     m_faults.insert(function, fault);
     return {};

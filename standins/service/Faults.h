@@ -20,6 +20,8 @@
 //        (any kind but a string; 42 when left out) instead of a string
 //   {"function": "loadProof", "fault": "sentinel"}            the script returns "null [comments.state.update]"
 //   {"function": "loadProof", "fault": "text", "text": "..."} the script returns exactly that text
+//   {"function": "loadProof", "fault": "cut"}                 the answer's body ends at half its
+//        length, with no length stated and the connection closed, as a proxy that cut it sends it
 //   {"function": "loadProof", "fault": "none"}                clears the function's fault
 //
 // A fault stays until it is replaced, cleared or reset. It applies to every call of the function;
@@ -38,7 +40,7 @@ std::optional<ResultForm> resultForm(const QString &function);
 
 struct Fault
 {
-    enum class Kind { Delay, Hang, Status, Malformed, NonString, Text };
+    enum class Kind { Delay, Hang, Status, Malformed, NonString, Text, Cut };
     Kind kind = Kind::Delay;
     int delayMs = 0;
     int status = 0;

@@ -7,6 +7,7 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <optional>
 
 // One request as the stand-in's handlers see it, and the answer they give.
 
@@ -26,6 +27,9 @@ struct Reply
     QByteArray body;
     int delayMs = 0; // the server sends it this much later (a fixture's slow answer)
     int paceMs = 0;  // the server spreads the body over this long (a fixture's slow transfer)
+    // When set, only this many bytes of the body are sent, with no length stated, and the
+    // connection closes: an answer that a proxy cut short.
+    std::optional<qsizetype> cutAt;
 
     static Reply json(const QJsonValue &value, int status = 200);
     static Reply text(const QString &text, int status = 200);

@@ -233,22 +233,26 @@ bool HttpConnection::readBody()
 
 void HttpConnection::answer(const Reply &reply, const HttpHeaders &headers, bool keepAlive, qint64 dropBeforeClosing)
 {
+    // A cut answer's end is the connection's.
+    const QByteArray body = reply.cutAt ? reply.body.left(*reply.cutAt) : reply.body;
+    keepAlive = keepAlive && !reply.cutAt;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     head += "Cache-Control: no-store\r\n";
     for (const auto &[name, value] : headers)
         head += name + ": " + value + "\r\n";
     if (!reply.contentType.isEmpty())
         head += "Content-Type: " + reply.contentType + "\r\n";
-    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    if (!reply.cutAt)
+        head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     m_socket->write(head);
-    if (reply.paceMs > 0 && reply.body.size() > 1) {
+    if (reply.paceMs > 0 && body.size() > 1) {
         // The body in pieces spread over paceMs, so a client sees its transfer progress.
         constexpr int pieces = 20;
-        const qsizetype pieceBytes = (reply.body.size() + pieces - 1) / pieces;
+        const qsizetype pieceBytes = (body.size() + pieces - 1) / pieces;
         m_state = State::Answering;
         for (int i = 0; i < pieces; ++i)
-            QTimer::singleShot(reply.paceMs * i / pieces, this, [this, piece = reply.body.mid(i * pieceBytes, pieceBytes)] {
+            QTimer::singleShot(reply.paceMs * i / pieces, this, [this, piece = body.mid(i * pieceBytes, pieceBytes)] {
                 m_socket->write(piece);
             });
         QTimer::singleShot(reply.paceMs, this, [this, keepAlive, dropBeforeClosing] {
@@ -256,7 +260,7 @@ void HttpConnection::answer(const Reply &reply, const HttpHeaders &headers, bool
         });
         return;
     }
-    m_socket->write(reply.body);
+    m_socket->write(body);
     finishAnswer(keepAlive, dropBeforeClosing);
 }
 

@@ -184,6 +184,12 @@ void StandinServer::handle(const RequestHead &head, QByteArray body, std::shared
     case Fault::Kind::NonString:
     case Fault::Kind::Text:
         return answer->send(replacedResult(*fault), headers);
+    case Fault::Kind::Cut: {
+        Reply cut = route->handler(call);
+        if (isSuccess(cut))
+            cut.cutAt = cut.body.size() / 2;
+        return answer->send(cut, headers);
+    }
     }
 }
 

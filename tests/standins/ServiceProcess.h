@@ -34,7 +34,7 @@ struct HttpReply
 // Fault objects are those of POST /_control/faults without "function" (standins/service/Faults.h):
 // {"fault": "delay", "ms": N}, {"fault": "hang"}, {"fault": "status", "status": 400..599},
 // {"fault": "malformed"}, {"fault": "nonString", "value": <JSON>}, {"fault": "sentinel"},
-// {"fault": "text", "text": "..."}, {"fault": "none"}. Routes and fixtures: standins/service/Routes.h
+// {"fault": "text", "text": "..."}, {"fault": "cut"}, {"fault": "none"}. Routes and fixtures: standins/service/Routes.h
 // and standins/service/fixtures/.
 class ServiceProcess
 {

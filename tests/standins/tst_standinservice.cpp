@@ -604,6 +604,24 @@ private slots:
         QCOMPARE(lenient.decoded.size(), 65536);
     }
 
+    // As a proxy that cut the answer sends it: half the body, no length, then the connection ends.
+    void cutAnswerEndsEarlyWithoutALength()
+    {
+        const QByteArray whole = get(QStringLiteral("/api/files/f-1001/content")).body;
+        QCOMPARE(whole.size(), 65536);
+        QVERIFY(m_service.setFault(QStringLiteral("downloadFile"), {{"fault", "cut"}}));
+        RawConnection connection(m_service.url());
+        QVERIFY(connection.send(requestHead("GET /api/files/f-1001/content HTTP/1.1",
+                                            "127.0.0.1:" + QByteArray::number(m_service.url().port()),
+                                            {"Authorization: Bearer " + m_token})));
+        const QByteArray answer = connection.readUntilClosed();
+        QVERIFY(connection.closed());
+        const qsizetype headEnd = answer.indexOf("\r\n\r\n");
+        QVERIFY2(answer.startsWith("HTTP/1.1 200 ") && headEnd > 0, answer.left(200).constData());
+        QVERIFY(!answer.left(headEnd).toLower().contains("\r\ncontent-length:"));
+        QCOMPARE(answer.mid(headEnd + 4), whole.left(whole.size() / 2));
+    }
+
     void delayAnswersNormallyLater()
     {
         QVERIFY(m_service.setFault(QStringLiteral("loadWorkflow"), {{"fault", "delay"}, {"ms", 300}}));
