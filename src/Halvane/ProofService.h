@@ -3,6 +3,7 @@
 #include "Halvane/Error.h"
 #include "Halvane/Models/SessionStore.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -40,6 +41,8 @@ public:
     using Callback = std::function<void(Values...)>;
     using Failure = std::function<void(const Error &error)>;
     using ProgressHandler = std::function<void(double percent)>;
+    // Sizes of files as their records give them, by file id.
+    using FileSizes = QHash<QString, qint64>;
 
     // How long a call may go without an answer (a transfer: without progress) before it fails.
     struct Deadlines
@@ -82,10 +85,11 @@ public:
     virtual void getFileDetails(QObject *context, const QString &fileId, Callback<const FileDetails &> completion,
                                 Failure failure) = 0;
     // Asks for a folder, then downloads every file into it: `start` once it is chosen, `progress`
-    // for any file, `success` or `failure` once per file; `canceled` when no folder was chosen.
+    // for any file, `success` or `failure` once per file; `canceled` when no folder was chosen. A
+    // file whose size `sizes` gives fails unless exactly that many bytes arrive.
     virtual void prepareDownload(QObject *context, const QStringList &fileIds, Callback<> start,
                                  ProgressHandler progress, Callback<const QUrl &> success, Failure failure,
-                                 Callback<> canceled) = 0;
+                                 Callback<> canceled, const FileSizes &sizes) = 0;
 
     // Comments, states, replies, attachments and users.
     virtual void loadProofComments(QObject *context, const QString &proofId,

@@ -48,6 +48,8 @@ class SDKClient : public QObject, public SessionClient
 public:
     using ProgressHandler = std::function<void(double progress)>;
     using ProgressHandlers = QHash<QString, ProgressHandler>;
+    // Sizes of files as their records give them, by file id.
+    using FileSizes = QHash<QString, qint64>;
     using OutcomeHandler = std::function<void(const ScriptOutcome &outcome)>;
     // Ends an operation that did not succeed: the web engine's or the file system's error as it
     // came, or an "SDKClient" error (code 1) whose "message" names what was invalid.
@@ -85,8 +87,9 @@ public:
 
     QWebEnginePage *webView() const;
 
-    // Progress callbacks of running uploads, by upload id, and of downloads, by file id. Entries
-    // stay until replaced; a message for an id without an entry is dropped.
+    // Progress callbacks of running uploads, by upload id, and of downloads, by file id. A transfer's
+    // entry goes when the transfer ends (after the reports already on their way), unless a later
+    // transfer under the same id has replaced it; a message for an id without an entry is dropped.
     ProgressHandlers &uploadProgressHandlers() { return m_uploadProgressHandlers; }
     const ProgressHandlers &uploadProgressHandlers() const { return m_uploadProgressHandlers; }
     ProgressHandlers &downloadProgressHandlers() { return m_downloadProgressHandlers; }
@@ -169,8 +172,8 @@ public:
 
     // Sends the movie at `fileURL` to the service; `completion` gets the new file's id and
     // `cancellation` the reason of a failure, as "Error: " and its cause. A movie larger than
-    // maximumMovieSize is refused before anything is sent. `handleProgress` stays registered under
-    // the upload's id.
+    // maximumMovieSize is refused before anything is sent. `handleProgress` is registered under the
+    // upload's id while the script sends the movie.
     void uploadMediaFile(const Upload &upload, const QUrl &fileURL, ProgressHandler handleProgress,
                          Callback<const QString &> completion, Callback<const QString &> cancellation);
 
@@ -194,9 +197,12 @@ public:
     void getFileDetails(const QString &fileId, Callback<const FileDetails &> completion, Failure failure = {});
     // Asks for a folder, then downloads every file into it under its own name made safe and unique
     // there: `start` once the folder is chosen, `progress` for any file, `success` (with the folder)
-    // or `failure` once per file; `canceled` when no folder was chosen.
+    // or `failure` once per file; `canceled` when no folder was chosen. A file whose size `sizes`
+    // gives fails unless exactly that many bytes arrive (a body cut short without a length looks
+    // whole to the page), and nothing of it is left.
     void prepareDownload(const QStringList &fileIds, Callback<> start, ProgressHandler progress,
-                         Callback<const QUrl &> success, Failure failure, Callback<> canceled);
+                         Callback<const QUrl &> success, Failure failure, Callback<> canceled,
+                         const FileSizes &sizes = {});
 
     void sendReply(const QString &text, const QString &proofId, const QString &parentCommentId, int pageNumber,
                    bool isPrivate, Callback<const CommentEnvelope &> completion, Failure failure = {});
@@ -213,10 +219,11 @@ signals:
     void initializedChanged(bool initialized);
 
 private:
-    void downloadMultipleFiles(QStringList fileIds, const QUrl &pickedFolder, const ProgressHandler &progress,
-                               const Callback<const QUrl &> &success, const Failure &failure);
-    void fetchData(const QString &fileId, const QUrl &pickedFolder, const ProgressHandler &progress,
-                   const Callback<const QUrl &> &success, const Failure &failure);
+    void downloadMultipleFiles(QStringList fileIds, const QUrl &pickedFolder, const FileSizes &sizes,
+                               const ProgressHandler &progress, const Callback<const QUrl &> &success,
+                               const Failure &failure);
+    void fetchData(const QString &fileId, const QUrl &pickedFolder, std::optional<qint64> size,
+                   const ProgressHandler &progress, const Callback<const QUrl &> &success, const Failure &failure);
     void didFinishNavigation();
     void becameReady();
     void handOver(const QString &expression);

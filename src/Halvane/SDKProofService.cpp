@@ -103,7 +103,7 @@ void SDKProofService::getFileDetails(QObject *context, const QString &fileId, Ca
 
 void SDKProofService::prepareDownload(QObject *context, const QStringList &fileIds, Callback<> start,
                                       ProgressHandler progress, Callback<const QUrl &> success, Failure failure,
-                                      Callback<> canceled)
+                                      Callback<> canceled, const FileSizes &sizes)
 {
     // One answer per file: the call stays open for progress and answers until the last file has
     // one, so each answer is let through while the context lives, and the deadline watches silence.
@@ -124,7 +124,7 @@ void SDKProofService::prepareDownload(QObject *context, const QStringList &fileI
             start();
     };
     m_client.prepareDownload(fileIds, std::move(started), progressing(call, std::move(progress)),
-                             perFile(std::move(success)), perFile(failure), ending(call, std::move(canceled)));
+                             perFile(std::move(success)), perFile(failure), ending(call, std::move(canceled)), sizes);
 }
 
 void SDKProofService::loadProofComments(QObject *context, const QString &proofId,

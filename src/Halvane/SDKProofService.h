@@ -34,7 +34,8 @@ public:
     void getFileDetails(QObject *context, const QString &fileId, Callback<const FileDetails &> completion,
                         Failure failure) override;
     void prepareDownload(QObject *context, const QStringList &fileIds, Callback<> start, ProgressHandler progress,
-                         Callback<const QUrl &> success, Failure failure, Callback<> canceled) override;
+                         Callback<const QUrl &> success, Failure failure, Callback<> canceled,
+                         const FileSizes &sizes) override;
     void loadProofComments(QObject *context, const QString &proofId,
                            Callback<const QList<CommentEnvelope> &> completion, Failure failure) override;
     void markCommentAs(QObject *context, const QString &commentId, CommentState state,

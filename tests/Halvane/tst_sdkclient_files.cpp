@@ -14,6 +14,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/mount.h>
+
 using namespace Halvane;
 using namespace OperationTesting;
 using Platform::ScriptedFilePanels;
@@ -39,6 +45,44 @@ QByteArray contents(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
+
+// A small file system of its own on a fresh folder, for one test: a full disk or a read-only one
+// as the system reports them. Only where mounting is allowed (as root); gone with this object.
+class SmallFileSystem
+{
+public:
+    explicit SmallFileSystem(unsigned long flags)
+    {
+        if (!m_folder.isValid())
+            m_why = m_folder.errorString();
+        else if (::mount("tmpfs", QFile::encodeName(m_folder.path()).constData(), "tmpfs", flags, "size=64k") != 0)
+            m_why = QString::fromLocal8Bit(std::strerror(errno));
+        else
+            m_mounted = true;
+    }
+    ~SmallFileSystem()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_folder.path()).constData(), MNT_DETACH);
+    }
+
+    // Why it could not be mounted, when it was not.
+    QString whyNotMounted() const { return m_mounted ? QString() : m_why; }
+    QString path() const { return m_folder.path(); }
+
+private:
+    QTemporaryDir m_folder;
+    bool m_mounted = false;
+    QString m_why;
+};
+
+// A download's callbacks as lines, kept with the callbacks so that one that comes after the test
+// has given up writes into live memory.
+struct Outcome
+{
+    QStringList lines;
+    std::optional<Error> error;
+};
 
 } // namespace
 
@@ -110,6 +154,31 @@ private:
             c.prepareDownload(fileIds, r.record<>("start"), {}, r.record<const QUrl &>("success"),
                               r.record<const Error &>("failure"), r.record<>("canceled"));
         };
+    }
+
+    // Downloads the file as the proof's file to `place`, or into the folder `place` with the size
+    // `sizes` gives; the callbacks, and `progress` when given, are told as the download goes.
+    std::shared_ptr<Outcome> startDownload(bool intoFolder, const QString &fileId, const QString &place,
+                                           const SDKClient::FileSizes &sizes = {},
+                                           const SDKClient::ProgressHandler &progress = {})
+    {
+        auto outcome = std::make_shared<Outcome>();
+        const auto note = [outcome](const QString &line) { return [outcome, line] { outcome->lines.append(line); }; };
+        const auto success = [outcome](const QUrl &location) { outcome->lines.append("success " + show(location)); };
+        const auto failure = [outcome](const Error &error) {
+            outcome->lines.append("failure " + show(error));
+            outcome->error = error;
+        };
+        m_panels.addAnswer(place.isEmpty() ? std::nullopt : std::optional(QUrl::fromLocalFile(place)));
+        if (intoFolder) {
+            m_service.client().prepareDownload({fileId}, note("start"), progress, success, failure, note("canceled"),
+                                               sizes);
+        } else {
+            Proof proof;
+            proof.fileId = fileId;
+            m_service.client().downloadFile(proof, note("start"), progress, success, failure, note("canceled"));
+        }
+        return outcome;
     }
 
 private slots:
@@ -328,8 +397,8 @@ private slots:
         QCOMPARE(filesIn(m_folder->path()), saved ? QStringList{location} : QStringList{});
         if (saved)
             QCOMPARE(contents(path(location)), serviceBytes("/api/files/f-1001/content"));
-        // The progress entry is made once the details are in, whatever follows.
-        QCOMPARE(m_service.client().downloadProgressHandlers().contains("f-1001"), !panels.isEmpty());
+        // The progress entry goes with the download, whatever ended it.
+        QVERIFY(m_service.client().downloadProgressHandlers().isEmpty());
     }
 
     void downloadFileReportsProgressThenSuccess()
@@ -757,7 +826,162 @@ private slots:
         QVERIFY(finishedAtFirstSuccess >= 1); // a file's 100 comes before its success
         QCOMPARE(contents(path("first.bin")), first);
         QCOMPARE(contents(path("second.bin")), second);
-        QCOMPARE(m_service.client().downloadProgressHandlers().keys().size(), 2);
+        QVERIFY(m_service.client().downloadProgressHandlers().isEmpty());
+    }
+
+    // --- what the system says of a place that cannot take the file -----------------------------------
+
+    void fullDiskIsToldWithItsReason_data()
+    {
+        QTest::addColumn<bool>("intoFolder");
+
+        QTest::newRow("the proof's file") << false;
+        QTest::newRow("into a folder") << true;
+    }
+
+    void fullDiskIsToldWithItsReason()
+    {
+        QFETCH(bool, intoFolder);
+
+        SmallFileSystem disk(0);
+        if (!disk.whyNotMounted().isEmpty())
+            QSKIP(qPrintable("a small file system cannot be mounted here: " + disk.whyNotMounted()));
+        QVERIFY(m_service.prepare());
+        const QString id = store({{"big.bin", QByteArray(256 * 1024, 'b')}}).at(0); // four times the disk
+        PrintedLines lines;
+        const auto outcome = startDownload(intoFolder, id, intoFolder ? disk.path() : disk.path() + "/big.bin");
+        QVERIFY(spinUntil([&] { return outcome->lines.size() >= 2; }));
+        QCOMPARE(outcome->lines, (QStringList{"start", "failure QFileDevice"}));
+        QCOMPARE(outcome->error->userInfo.value("message").toString(), QStringLiteral("No space left on device"));
+        QCOMPARE(lines.linesStartingWith("Error"), QStringList{"Error: " + outcome->error->description()});
+        QCOMPARE(filesIn(disk.path()), QStringList{});
+    }
+
+    // The file is not asked for before its place has taken the part file: the service would hold
+    // the request for it, and none comes.
+    void unwritablePlaceFailsBeforeTheFileIsFetched_data()
+    {
+        QTest::addColumn<bool>("intoFolder");
+        QTest::addColumn<bool>("readOnly"); // a read-only file system; else a folder that is a file
+        QTest::addColumn<QString>("reason");
+
+        QTest::newRow("the proof's file, read-only file system") << false << true << "Read-only file system";
+        QTest::newRow("into a read-only file system") << true << true << "Read-only file system";
+        QTest::newRow("the proof's file, under a file") << false << false << "Not a directory";
+        QTest::newRow("into a file") << true << false << "Not a directory";
+    }
+
+    void unwritablePlaceFailsBeforeTheFileIsFetched()
+    {
+        QFETCH(bool, intoFolder);
+        QFETCH(bool, readOnly);
+        QFETCH(QString, reason);
+
+        std::optional<SmallFileSystem> readOnlyDisk;
+        QString folder = path("plain");
+        if (readOnly) {
+            readOnlyDisk.emplace(MS_RDONLY);
+            if (!readOnlyDisk->whyNotMounted().isEmpty())
+                QSKIP(qPrintable("a read-only file system cannot be mounted here: " + readOnlyDisk->whyNotMounted()));
+            folder = readOnlyDisk->path();
+        } else {
+            QFile plain(folder);
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(m_service.prepare({"downloadFile", {{"fault", "hang"}}}));
+        const auto outcome = startDownload(intoFolder, "f-1001", intoFolder ? folder : folder + "/saved.mov");
+        const bool ended = spinUntil([&] { return outcome->lines.size() >= 2; });
+        const int held = m_service.service().heldRequests();
+        QVERIFY(m_service.prepare()); // a held request ends
+        QVERIFY2(ended, qPrintable("still waiting for the file; requests held: " + QString::number(held)));
+        QCOMPARE(outcome->lines, (QStringList{"start", "failure QFileDevice"}));
+        QCOMPARE(outcome->error->userInfo.value("message").toString(), reason);
+        QCOMPARE(held, 0);
+    }
+
+    // A file whose record gives its size must arrive with exactly that many bytes; a body cut short
+    // without a length looks whole to the page. Nothing of a file that does not is left.
+    void fileOfAKnownSizeMustArriveWhole_data()
+    {
+        QTest::addColumn<QJsonObject>("fault"); // of downloadFile
+        QTest::addColumn<qint64>("recordSays"); // bytes more than the file has
+        QTest::addColumn<QString>("failure");   // none: saved
+
+        QTest::newRow("whole") << QJsonObject{} << qint64(0) << QString();
+        QTest::newRow("cut short without a length") << QJsonObject{{"fault", "cut"}} << qint64(0)
+                                                    << "The file ended after 131072 of its 262144 bytes";
+        QTest::newRow("fewer bytes than its record says") << QJsonObject{} << qint64(1)
+                                                          << "The file ended after 262144 of its 262145 bytes";
+        QTest::newRow("more bytes than its record says") << QJsonObject{} << qint64(-1)
+                                                         << "The file is larger than its 262143 bytes";
+    }
+
+    void fileOfAKnownSizeMustArriveWhole()
+    {
+        QFETCH(QJsonObject, fault);
+        QFETCH(qint64, recordSays);
+        QFETCH(QString, failure);
+
+        QVERIFY(m_service.prepare());
+        QByteArray bytes(256 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 2654435761u >> 13);
+        const QString id = store({{"clip.mov", bytes}}).at(0);
+        QVERIFY(fault.isEmpty() || m_service.service().setFault("downloadFile", fault));
+        PrintedLines lines;
+        const auto outcome = startDownload(true, id, m_folder->path(), {{id, bytes.size() + recordSays}});
+        QVERIFY(spinUntil([&] { return outcome->lines.size() >= 2; }));
+        if (failure.isEmpty()) {
+            QCOMPARE(outcome->lines, (QStringList{"start", "success " + m_folder->path()}));
+            QCOMPARE(contents(path("clip.mov")), bytes);
+        } else {
+            QCOMPARE(outcome->lines, (QStringList{"start", "failure " + failure}));
+            QCOMPARE(lines.linesStartingWith("Error"), QStringList{"Error: " + failure});
+            QCOMPARE(filesIn(m_folder->path()), QStringList{});
+        }
+    }
+
+    // --- the client keeps nothing of a download that ended ---------------------------------------------
+
+    // Each download's progress entry, and with it the caller's handler and what that holds, goes
+    // when the download ends, however it ends; a file downloaded twice at once keeps the later
+    // entry until the later download ends too.
+    void progressHandlersGoWhenDownloadsEnd()
+    {
+        QVERIFY(m_service.prepare());
+        const QString id = store({{"a.bin", QByteArray(300 * 1000, 'a')}}).at(0);
+        auto held = std::make_shared<int>(0); // what the caller's handler holds
+        const std::weak_ptr<int> watched = held;
+        QList<std::shared_ptr<Outcome>> outcomes;
+        const auto allEnded = [&] {
+            return spinUntil([&] {
+                return std::all_of(outcomes.cbegin(), outcomes.cend(), [](const std::shared_ptr<Outcome> &outcome) {
+                    return !outcome->lines.isEmpty() && outcome->lines.constLast() != u"start";
+                });
+            });
+        };
+        {
+            const SDKClient::ProgressHandler progress = [held](double) { ++*held; };
+            // The folder panels are answered inside the calls, the save panels later: one at a time.
+            outcomes.append(startDownload(true, id, m_folder->path(), {}, progress));
+            outcomes.append(startDownload(true, id, m_folder->path(), {}, progress));
+            outcomes.append(startDownload(false, id, path("single.bin"), {}, progress));
+            QVERIFY(allEnded());
+            QVERIFY(*held > 0);
+            outcomes.append(startDownload(false, id, QString(), {}, progress)); // the panel is cancelled
+            QVERIFY(allEnded());
+            QVERIFY(m_service.service().setFault("downloadFile", {{"fault", "status"}, {"status", 500}}));
+            outcomes.append(startDownload(true, id, m_folder->path(), {}, progress));
+            outcomes.append(startDownload(false, id, path("single.bin"), {}, progress));
+            QVERIFY(allEnded());
+        }
+        QStringList ends;
+        for (const std::shared_ptr<Outcome> &outcome : std::as_const(outcomes))
+            ends.append(outcome->lines.constLast().section(u' ', 0, 0));
+        QCOMPARE(ends, (QStringList{"success", "success", "success", "canceled", "failure", "failure"}));
+        QVERIFY(m_service.client().downloadProgressHandlers().isEmpty());
+        held.reset();
+        QVERIFY(watched.expired());
     }
 };
 

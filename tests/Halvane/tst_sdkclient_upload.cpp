@@ -118,8 +118,36 @@ private slots:
                                   + printed);
         if (printed.value(0) == scriptError)
             QCOMPARE(recorder.lines().at(0).mid(13), trace.at(1)); // the reason is the line printed
-        // The progress entry stays, whatever the outcome.
-        QVERIFY(m_service.client().uploadProgressHandlers().contains(uploadId));
+        // No progress entry is left, whatever the outcome.
+        QVERIFY(m_service.client().uploadProgressHandlers().isEmpty());
+    }
+
+    // Each upload's progress entry, and with it the caller's handler and what that holds, goes when
+    // the upload ends, however it ends.
+    void progressHandlerGoesWhenUploadsEnd()
+    {
+        QVERIFY(m_service.prepare());
+        const QString small = file("small.mov", QByteArray(100 * 1000, 's'));
+        auto held = std::make_shared<int>(0); // what the caller's handler holds
+        const std::weak_ptr<int> watched = held;
+        auto ends = std::make_shared<QStringList>();
+        const auto send = [&](const QString &path) {
+            const qsizetype before = ends->size();
+            m_service.client().uploadMediaFile(
+                upload(), QUrl::fromLocalFile(path), [held](double) { ++*held; },
+                [ends](const QString &) { ends->append("completion"); },
+                [ends](const QString &) { ends->append("cancellation"); });
+            return spinUntil([&] { return ends->size() > before; });
+        };
+        QVERIFY(send(small));
+        QVERIFY(*held > 0);
+        QVERIFY(send(m_folder.filePath("missing.mov")));
+        QVERIFY(m_service.service().setFault("uploadMediaFile", {{"fault", "status"}, {"status", 500}}));
+        QVERIFY(send(small));
+        QCOMPARE(*ends, (QStringList{"completion", "cancellation", "cancellation"}));
+        QVERIFY(m_service.client().uploadProgressHandlers().isEmpty());
+        held.reset();
+        QVERIFY(watched.expired());
     }
 
     void movieArrivesWithProgressInOrder()

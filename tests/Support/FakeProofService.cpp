@@ -321,12 +321,12 @@ void FakeProofService::getFileDetails(QObject *context, const QString &fileId,
 
 void FakeProofService::prepareDownload(QObject *context, const QStringList &fileIds, Callback<> start,
                                        ProgressHandler progress, Callback<const QUrl &> success, Failure failure,
-                                       Callback<> canceled)
+                                       Callback<> canceled, const FileSizes &sizes)
 {
     const auto call = PendingCall::start(context, deadlines().transferIdleMs, failure);
     auto onProgress = progressing(call, std::move(progress));
     dispatch(QStringLiteral("prepareDownload"), fileIds,
-             [this, call, fileIds, start, onProgress, success, failure, canceled] {
+             [this, call, fileIds, start, onProgress, success, failure, canceled, sizes] {
                  const std::optional<QUrl> folderUrl = m_panels ? m_panels->runFolderPanel()
                                                                 : QUrl::fromLocalFile(m_downloads.path());
                  if (!folderUrl) {
@@ -340,7 +340,7 @@ void FakeProofService::prepareDownload(QObject *context, const QStringList &file
                                       onProgress,
                                       [live, success](const QUrl &u) { if (live() && success) success(u); },
                                       [live, failure](const Error &e) { if (live() && failure) failure(e); },
-                                      [call, canceled] { if (call->end() && canceled) canceled(); }});
+                                      [call, canceled] { if (call->end() && canceled) canceled(); }, sizes});
                      return;
                  }
                  if (!call->progress())

@@ -70,9 +70,9 @@ public:
     // When set, every attachment upload fails with it, as the client fails one whose files it
     // cannot read.
     std::optional<Halvane::Error> uploadFailure;
-    // When set, a confirmed folder download hands its callbacks here instead of writing files; the
-    // test reports for the files. The call stays open (its deadline restarted by each report)
-    // until `canceled` or the deadline.
+    // When set, a confirmed folder download hands its callbacks, and the file sizes it was given,
+    // here instead of writing files; the test reports for the files. The call stays open (its
+    // deadline restarted by each report) until `canceled` or the deadline.
     struct DownloadCallbacks
     {
         Callback<> start;
@@ -80,6 +80,7 @@ public:
         Callback<const QUrl &> success;
         Failure failure;
         Callback<> canceled;
+        FileSizes sizes;
     };
     std::function<void(const DownloadCallbacks &callbacks)> downloadHandler;
     // Session hand-overs seen through SessionClient: "set <userId>" and "logout".
@@ -104,7 +105,8 @@ public:
     void getFileDetails(QObject *context, const QString &fileId, Callback<const Halvane::FileDetails &> completion,
                         Failure failure) override;
     void prepareDownload(QObject *context, const QStringList &fileIds, Callback<> start, ProgressHandler progress,
-                         Callback<const QUrl &> success, Failure failure, Callback<> canceled) override;
+                         Callback<const QUrl &> success, Failure failure, Callback<> canceled,
+                         const FileSizes &sizes) override;
     void loadProofComments(QObject *context, const QString &proofId,
                            Callback<const QList<Halvane::CommentEnvelope> &> completion, Failure failure) override;
     void markCommentAs(QObject *context, const QString &commentId, Halvane::CommentState state,

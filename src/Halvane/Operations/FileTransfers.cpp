@@ -19,36 +19,55 @@ QString describe(const FileDetails &details)
     return QStringLiteral("FileDetails(id: \"%1\", name: \"%2\")").arg(details.id, details.name);
 }
 
+// A file that did not arrive with the size its record gives.
+Error sizeMismatch(qint64 received, qint64 expected)
+{
+    return Error::sdkClient(received < expected
+                                ? QStringLiteral("The file ended after %1 of its %2 bytes").arg(received).arg(expected)
+                                : QStringLiteral("The file is larger than its %1 bytes").arg(expected));
+}
+
 // Downloads the file through the script into `target`, its Base64 text decoded and written slice by
-// slice as it is pulled from the page, so the file is never held whole here. A failed download
-// (printed when the script failed) or a failed write (printed) goes to `failure`, and the target is
-// discarded; a whole file is committed and ends with `success` and the target's location.
-void fetchFile(SDKClient &client, const QString &fileId, std::shared_ptr<DownloadTarget> target,
+// slice as it is pulled from the page, so the file is never held whole here. The target is opened
+// first: a place that cannot be written fails (printed) before anything is fetched. A failed
+// download (printed when the script failed), a failed write (printed) or a file whose size differs
+// from `expectedSize` (printed; a body cut short without a length looks whole to the page) goes to
+// `failure`, and the target is discarded; a whole file is committed and ends with `success` and
+// the target's location. `progress` gets the file's reports while the download runs.
+void fetchFile(SDKClient &client, const QString &fileId, std::optional<qint64> expectedSize,
+               std::shared_ptr<DownloadTarget> target, const SDKClient::ProgressHandler &progress,
                const SDKClient::Callback<const QUrl &> &success, const SDKClient::Failure &failure)
 {
+    if (const std::optional<Error> error = target->open()) {
+        Platform::printLine(failureLine(*error));
+        return later(client, failure, *error);
+    }
     struct Transfer
     {
         Base64::StreamDecoder decoder;
         QByteArray bytes;
-        std::optional<Error> writeError;
-        bool opened = false;
+        qint64 received = 0;
+        std::optional<Error> error; // of a write, or of a file larger than expected
     };
     auto transfer = std::make_shared<Transfer>();
-    const auto receive = [transfer, target](QByteArrayView text) {
-        if (!transfer->opened) {
-            transfer->opened = true;
-            if ((transfer->writeError = target->open()))
-                return false;
-        }
+    const auto receive = [transfer, target, expectedSize](QByteArrayView text) {
         transfer->bytes.clear();
         if (!transfer->decoder.feed(text, transfer->bytes))
             return false;
-        transfer->writeError = target->write(transfer->bytes);
-        return !transfer->writeError;
+        transfer->received += transfer->bytes.size();
+        if (expectedSize && transfer->received > *expectedSize)
+            transfer->error = sizeMismatch(transfer->received, *expectedSize);
+        else
+            transfer->error = target->write(transfer->bytes);
+        return !transfer->error;
     };
+    const auto releaseProgress = holdProgress(client.downloadProgressHandlers(), fileId, progress);
     client.callAsyncJavaScript(
         QStringLiteral("return downloadFile(fileId);"), {{QStringLiteral("fileId"), fileId}},
-        [&client, transfer, target, success, failure](const ScriptOutcome &outcome) {
+        [&client, transfer, target, expectedSize, releaseProgress, success, failure](const ScriptOutcome &outcome) {
+            // In turn after the file's reports that are on their way, so the last of them still
+            // reaches the caller.
+            later(client, releaseProgress);
             const auto fail = [&](const Error &error, bool print) {
                 target->discard();
                 if (print)
@@ -57,11 +76,13 @@ void fetchFile(SDKClient &client, const QString &fileId, std::shared_ptr<Downloa
             };
             if (const auto *error = std::get_if<Error>(&outcome))
                 return fail(*error, true);
-            if (transfer->writeError)
-                return fail(*transfer->writeError, true);
+            if (transfer->error)
+                return fail(*transfer->error, true);
             const auto *taken = std::get_if<TakenText>(&outcome);
             if (!taken || !taken->complete || !transfer->decoder.finish())
                 return fail(Error::sdkClient(QStringLiteral("Invalid file")), false);
+            if (expectedSize && transfer->received != *expectedSize)
+                return fail(sizeMismatch(transfer->received, *expectedSize), true);
             if (const std::optional<Error> error = target->commit())
                 return fail(*error, true);
             later(client, success, target->location());
@@ -111,20 +132,21 @@ void SDKClient::downloadFile(const Proof &proof, Callback<> start, ProgressHandl
             if (m_closing)
                 return later(*this, failure, clientClosed());
             Platform::printLine(QStringLiteral("File details: ") + describe(details));
-            m_downloadProgressHandlers.insert(fileId, progress);
             const std::optional<QUrl> location =
                 Platform::FilePanels::processPanels().runSavePanel(safeFileName(details.name));
             if (!location)
                 return later(*this, canceled);
             later(*this, start);
             // The user chose this place in the panel, which asked before replacing a file there.
-            fetchFile(*this, fileId, replacingFile(location->toLocalFile()), success, failure);
+            // No record gives the proof file's size.
+            fetchFile(*this, fileId, std::nullopt, replacingFile(location->toLocalFile()), progress, success, failure);
         },
         failure);
 }
 
 void SDKClient::prepareDownload(const QStringList &fileIds, Callback<> start, ProgressHandler progress,
-                                Callback<const QUrl &> success, Failure failure, Callback<> canceled)
+                                Callback<const QUrl &> success, Failure failure, Callback<> canceled,
+                                const FileSizes &sizes)
 {
     if (fileIds.isEmpty())
         return later(*this, failure, Error::sdkClient(QStringLiteral("Invalid file")));
@@ -132,30 +154,35 @@ void SDKClient::prepareDownload(const QStringList &fileIds, Callback<> start, Pr
     if (!folder)
         return later(*this, canceled);
     later(*this, start);
-    downloadMultipleFiles(fileIds, *folder, progress, success, failure);
+    downloadMultipleFiles(fileIds, *folder, sizes, progress, success, failure);
 }
 
-void SDKClient::downloadMultipleFiles(QStringList fileIds, const QUrl &pickedFolder, const ProgressHandler &progress,
-                                      const Callback<const QUrl &> &success, const Failure &failure)
+void SDKClient::downloadMultipleFiles(QStringList fileIds, const QUrl &pickedFolder, const FileSizes &sizes,
+                                      const ProgressHandler &progress, const Callback<const QUrl &> &success,
+                                      const Failure &failure)
 {
     // The queue only starts each download, in order; the downloads themselves overlap.
     m_downloadQueue->start([=, this]() mutable {
-        fetchData(fileIds.takeFirst(), pickedFolder, progress, success, failure);
+        const QString fileId = fileIds.takeFirst();
+        const auto size = sizes.constFind(fileId);
+        fetchData(fileId, pickedFolder, size == sizes.cend() ? std::nullopt : std::optional(*size), progress,
+                  success, failure);
         if (!fileIds.isEmpty())
-            downloadMultipleFiles(fileIds, pickedFolder, progress, success, failure);
+            downloadMultipleFiles(fileIds, pickedFolder, sizes, progress, success, failure);
     });
 }
 
-void SDKClient::fetchData(const QString &fileId, const QUrl &pickedFolder, const ProgressHandler &progress,
-                          const Callback<const QUrl &> &success, const Failure &failure)
+void SDKClient::fetchData(const QString &fileId, const QUrl &pickedFolder, std::optional<qint64> size,
+                          const ProgressHandler &progress, const Callback<const QUrl &> &success,
+                          const Failure &failure)
 {
     getFileDetails(
         fileId,
         [=, this](const FileDetails &details) {
             if (m_closing)
                 return later(*this, failure, clientClosed());
-            m_downloadProgressHandlers.insert(fileId, progress);
-            fetchFile(*this, fileId, newFileInFolder(pickedFolder, safeFileName(details.name)), success, failure);
+            fetchFile(*this, fileId, size, newFileInFolder(pickedFolder, safeFileName(details.name)), progress,
+                      success, failure);
         },
         failure);
 }

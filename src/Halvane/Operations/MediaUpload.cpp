@@ -14,7 +14,6 @@ using namespace operations;
 void SDKClient::uploadMediaFile(const Upload &upload, const QUrl &fileURL, ProgressHandler handleProgress,
                                 Callback<const QString &> completion, Callback<const QString &> cancellation)
 {
-    m_uploadProgressHandlers.insert(upload.id, std::move(handleProgress));
     Platform::printLine(QStringLiteral("Uploading file: ") + fileURL.toString());
 
     const auto cancel = [this, cancellation](const QString &reason) {
@@ -52,6 +51,7 @@ void SDKClient::uploadMediaFile(const Upload &upload, const QUrl &fileURL, Progr
     // text is made here while the page reads it, so the movie is never held here, nor sent through
     // the channel, and the page holds its text only.
     const QUrl offer = m_scriptPage->offerFile(std::move(movie), size);
+    const auto releaseProgress = holdProgress(m_uploadProgressHandlers, upload.id, std::move(handleProgress));
     callAsyncJavaScript(
         QStringLiteral("const movie = await __quorvellaBridge.textOfOffered(movieAddress);\n"
                        "try {\n"
@@ -61,7 +61,9 @@ void SDKClient::uploadMediaFile(const Upload &upload, const QUrl &fileURL, Progr
                        "}"),
         {{QStringLiteral("movieAddress"), offer.toString()},
          {QStringLiteral("upload"), QString::fromLatin1(record->toBase64())}},
-        [this, offer, completion = std::move(completion), cancel](const ScriptOutcome &outcome) {
+        [this, offer, releaseProgress, completion = std::move(completion), cancel](const ScriptOutcome &outcome) {
+            // In turn after the reports that are on their way, so the last of them still arrives.
+            later(*this, releaseProgress);
             if (m_scriptPage)
                 m_scriptPage->withdrawFile(offer);
             const TextAnswer answer = readTextAnswer(outcome);

@@ -70,6 +70,37 @@ Error openError(const QString &why)
 
 Error clientClosed() { return ScriptError::pageUnavailable(QStringLiteral("the client was closed")); }
 
+namespace {
+
+// A progress entry that knows which transfer put it there.
+struct HeldProgress
+{
+    std::shared_ptr<const bool> transfer;
+    SDKClient::ProgressHandler handler;
+
+    void operator()(double progress) const
+    {
+        if (handler)
+            handler(progress);
+    }
+};
+
+} // namespace
+
+std::function<void()> holdProgress(SDKClient::ProgressHandlers &table, const QString &key,
+                                   SDKClient::ProgressHandler handler)
+{
+    auto transfer = std::make_shared<const bool>();
+    table.insert(key, HeldProgress{transfer, std::move(handler)});
+    return [&table, key, transfer] {
+        const auto entry = table.constFind(key);
+        if (entry == table.cend())
+            return;
+        if (const auto *held = entry->target<HeldProgress>(); held && held->transfer == transfer)
+            table.remove(key);
+    };
+}
+
 QString uploadProgressKey(const QString &uploadId) { return QStringLiteral("upload:") + uploadId; }
 
 QString downloadProgressKey(const QString &fileId) { return QStringLiteral("download:") + fileId; }
@@ -108,7 +139,8 @@ public:
         for (int attempt = 0;; ++attempt) {
             m_part.setFileName(QDir(m_folder).filePath(
                 stem + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".part")));
-            if (m_part.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            // Unbuffered: the slices are large, and a write that fails is then told at once.
+            if (m_part.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
                 return std::nullopt;
             if (!taken(m_part.fileName()) || attempt == 10)
                 return fileError(m_part);
@@ -116,15 +148,18 @@ public:
     }
     std::optional<Error> write(QByteArrayView bytes) override
     {
-        if (m_part.write(bytes.data(), bytes.size()) == bytes.size())
-            return std::nullopt;
-        return fileError(m_part);
+        // A short write (a full disk) sets no error: the rest is written again, and that write
+        // fails with the system's reason.
+        while (!bytes.isEmpty()) {
+            const qint64 written = m_part.write(bytes.data(), bytes.size());
+            if (written <= 0)
+                return fileError(m_part);
+            bytes = bytes.sliced(written);
+        }
+        return std::nullopt;
     }
     std::optional<Error> commit() override
     {
-        if (!m_part.isOpen())
-            if (const auto error = open()) // an empty file
-                return error;
         if (!m_part.flush()) {
             const Error error = fileError(m_part);
             discard();

@@ -37,6 +37,12 @@ Error clientClosed();
 QString uploadProgressKey(const QString &uploadId);
 QString downloadProgressKey(const QString &fileId);
 
+// Puts `handler` under `key` in one of the client's progress tables for one transfer, replacing
+// what is there, and gives back what takes it out when the transfer ends: only this entry, never
+// one that a later transfer under the same key put in its place.
+std::function<void()> holdProgress(SDKClient::ProgressHandlers &table, const QString &key,
+                                   SDKClient::ProgressHandler handler);
+
 // The line the client prints for an error: "Error: " and the message of its own errors, or the
 // description of any other.
 QString failureLine(const Error &error);
@@ -67,8 +73,9 @@ Error openError(const QString &why);
 // replacingFile() does.
 std::optional<Error> writeWhole(const QString &path, const QByteArray &bytes);
 
-// Where a download's bytes go while they arrive. Nothing appears under the final name before
-// commit(), and discard() leaves nothing behind.
+// Where a download's bytes go while they arrive, opened before they are asked for, so that a
+// place that cannot be written fails before anything is fetched. Nothing appears under the final
+// name before commit(), and discard() leaves nothing behind.
 class DownloadTarget
 {
 public:

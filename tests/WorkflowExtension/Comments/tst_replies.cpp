@@ -21,11 +21,12 @@ using Mode = FakeProofService::Mode;
 
 namespace {
 
-QVFile file(const QString &id, const QString &name)
+QVFile file(const QString &id, const QString &name, std::optional<qint64> size = std::nullopt)
 {
     QVFile f;
     f.id = id;
     f.name = name;
+    f.size = size;
     return f;
 }
 
@@ -602,6 +603,22 @@ private slots:
         QVERIFY(!f.progress().isValid());
         QCOMPARE(f.fakes.workspace.calls, QStringList({"open file:///tmp/out"}));
         QVERIFY(f.fakes.alerts.alerts().isEmpty());
+    }
+
+    // The client checks each checked file against the size its record gives; a record without a
+    // size, or with one below zero, gives none.
+    void downloadHandsOnTheCheckedFilesSizes()
+    {
+        SheetFixture f({file("f1", "a.pdf", 10), file("f2", "b.pdf"), file("f3", "c.pdf", 0),
+                        file("f4", "d.pdf", -1), file("f5", "e.pdf", 50)});
+        f.sheet.toggle(0);
+        f.sheet.toggle(1);
+        f.sheet.toggle(2);
+        f.sheet.toggle(3);
+        f.sheet.download();
+        QTRY_COMPARE(f.presses.size(), 1);
+        QCOMPARE(f.fakes.proofService.calls().last().arguments, QStringList({"f1", "f2", "f3", "f4"}));
+        QCOMPARE(f.presses.last().sizes, (Halvane::ProofService::FileSizes{{"f1", 10}, {"f3", 0}}));
     }
 
     // A failure ends the press; its late reports, and those of an earlier press, never move the

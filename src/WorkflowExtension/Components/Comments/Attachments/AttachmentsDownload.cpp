@@ -52,7 +52,8 @@ void AttachmentsDownload::end(Press &press)
     m_host.setDownloadingAttachments(false);
 }
 
-void AttachmentsDownload::start(const ExtensionServices &services, const QStringList &fileIds)
+void AttachmentsDownload::start(const ExtensionServices &services, const QStringList &fileIds,
+                                const QHash<QString, qint64> &sizes)
 {
     const auto press = std::make_shared<Press>();
     press->serial = ++m_presses;
@@ -98,5 +99,6 @@ void AttachmentsDownload::start(const ExtensionServices &services, const QString
         [this, press] {
             if (isCurrent(*press))
                 end(*press);
-        });
+        },
+        sizes);
 }

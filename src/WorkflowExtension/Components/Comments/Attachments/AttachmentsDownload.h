@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 
@@ -31,8 +32,10 @@ public:
     explicit AttachmentsDownload(AttachmentsHost &host);
 
     // Asks for a folder and downloads the files into it; the folder opens once all are written. A
-    // failure ends the press and is told in an alert ("Download failed: ..."), one per failure.
-    void start(const ExtensionServices &services, const QStringList &fileIds);
+    // failure ends the press and is told in an alert ("Download failed: ..."), one per failure. A
+    // file whose size `sizes` gives fails unless exactly that many bytes arrive.
+    void start(const ExtensionServices &services, const QStringList &fileIds,
+               const QHash<QString, qint64> &sizes);
 
 private:
     struct Press;

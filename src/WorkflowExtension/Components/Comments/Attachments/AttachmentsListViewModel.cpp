@@ -146,5 +146,10 @@ void AttachmentsListViewModel::download()
     const QStringList ids = checkedIds();
     if (ids.isEmpty() || !m_host)
         return;
-    m_host->download().start(m_environment->services(), ids);
+    // Each file must arrive with the size its record gives, where it gives one.
+    QHash<QString, qint64> sizes;
+    for (const auto &item : std::as_const(m_items))
+        if (item->checked && item->file.size && *item->file.size >= 0)
+            sizes.insert(item->id(), *item->file.size);
+    m_host->download().start(m_environment->services(), ids, sizes);
 }
