@@ -5,6 +5,7 @@
 
 #include "Halvane/Extensions/JSON.h"
 #include "Halvane/SDKClient.h"
+#include "Support/FrameGuard.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -40,10 +41,11 @@ std::optional<QString> call(SDKClient &client, const QString &body, const QVaria
 {
     bool finished = false;
     std::optional<QString> text;
-    client.executeAsyncJavaScript<QString>(body, arguments, [&](ScriptResult<QString> result) {
+    const FrameGuard guard;
+    client.executeAsyncJavaScript<QString>(body, arguments, guard([&](ScriptResult<QString> result) {
         text = std::move(result.value);
         finished = true;
-    });
+    }));
     if (!spinUntil([&] { return finished; }))
         return std::nullopt;
     return text;
@@ -144,10 +146,11 @@ int main(int argc, char **argv)
     bool finished = false;
     qsizetype items = -1;
     timer.restart();
-    client.executeAsyncJavaScript<QList<Item>>(QStringLiteral("return big;"), {}, [&](ScriptResult<QList<Item>> result) {
+    const FrameGuard guard;
+    client.executeAsyncJavaScript<QList<Item>>(QStringLiteral("return big;"), {}, guard([&](ScriptResult<QList<Item>> result) {
         items = result.value ? result.value->size() : -1;
         finished = true;
-    });
+    }));
     if (!spinUntil([&] { return finished; }) || !bare || items != bare.value->size())
         return 1;
     const double typedMs = double(timer.nsecsElapsed()) / 1e6;

@@ -19,6 +19,7 @@
 #include "Halvane/Models/Upload.h"
 #include "Halvane/SDKClient.h"
 #include "Platform/ScriptedFilePanels.h"
+#include "Support/FrameGuard.h"
 #include "standins/ServiceProcess.h"
 
 #include <QDeadlineTimer>
@@ -53,7 +54,7 @@ constexpr double downloadRatioGoal = 5;
 constexpr double uploadRatioGoal = 3;      // 200 MB movie
 constexpr double smallUploadRatioGoal = 3.5; // 50 MB movie: the fixed costs weigh more
 constexpr double firstProgressGoalSeconds = 2;       // 200 MB movie: the first progress report after the call
-constexpr qint64 rendererDuringUploadGoalMb = 600;   // 200 MB movie
+constexpr qint64 rendererDuringUploadGoalMb = 650;   // 200 MB movie
 // During the download, this process and the web engine's processes together: their own start-up
 // memory (about 300 MB) and, in the page, the file with its Base64 text.
 constexpr qint64 downloadMemoryBaseMb = 350;
@@ -227,13 +228,14 @@ QHash<QString, double> takeMarks(SDKClient &client)
 {
     QHash<QString, double> marks;
     bool done = false;
+    const FrameGuard guard;
     client.callAsyncJavaScript(QStringLiteral("return JSON.stringify(window.benchMarks.splice(0));"), {},
-                               [&](const ScriptOutcome &outcome) {
+                               guard([&](const ScriptOutcome &outcome) {
                                    if (const auto *text = std::get_if<QString>(&outcome))
                                        for (const QJsonValue &mark : QJsonDocument::fromJson(text->toUtf8()).array())
                                            marks.insert(mark[0].toString(), mark[1].toDouble());
                                    done = true;
-                               });
+                               }));
     spinUntil([&] { return done; }, 60000);
     return marks;
 }
@@ -311,22 +313,23 @@ Run clientUpload(SDKClient &client, const QString &path, QString *fileId)
     double firstProgressAt = 0;
     const Upload upload{QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), QStringLiteral("client.mov"),
                         0, double(QDateTime::currentSecsSinceEpoch())};
+    const FrameGuard guard;
     client.uploadMediaFile(
         upload, QUrl::fromLocalFile(path),
-        [&](double) {
+        guard([&](double) {
             if (firstProgress < 0) {
                 firstProgress = double(timer.nsecsElapsed()) / 1e9;
                 firstProgressAt = wallMs();
             }
-        },
-        [&](const QString &id) {
+        }),
+        guard([&](const QString &id) {
             *fileId = id;
             ok = finished = true;
-        },
-        [&](const QString &reason) {
+        }),
+        guard([&](const QString &reason) {
             std::fprintf(stderr, "upload cancelled: %s\n", qPrintable(reason));
             finished = true;
-        });
+        }));
     spinUntil([&] { return finished; });
     const double end = wallMs();
     Run run{double(timer.nsecsElapsed()) / 1e9, ok, firstProgress};
@@ -369,17 +372,18 @@ Run clientDownload(SDKClient &client, Platform::ScriptedFilePanels &panels, cons
     bool finished = false;
     bool ok = false;
     double receivedAt = 0; // the script's report that the whole file is in the page
+    const FrameGuard guard;
     client.downloadFile(
         proof, [] {},
-        [&](double progress) {
+        guard([&](double progress) {
             if (progress >= 100 && receivedAt == 0)
                 receivedAt = wallMs();
-        },
-        [&](const QUrl &) { ok = finished = true; },
-        [&](const Error &error) {
+        }),
+        guard([&](const QUrl &) { ok = finished = true; }),
+        guard([&](const Error &error) {
             std::fprintf(stderr, "download failed: %s\n", qPrintable(error.description()));
             finished = true;
-        });
+        }));
     spinUntil([&] { return finished; });
     const double end = wallMs();
     Run run{double(timer.nsecsElapsed()) / 1e9, ok};
@@ -549,12 +553,13 @@ int main(int argc, char **argv)
             int ends = 0;
             bool failed = false;
             const qint64 pid = client.webView()->renderProcessPid();
+            const FrameGuard guard;
             client.callAsyncJavaScript(
                 QStringLiteral("return downloadFile(fileId);"), {{QStringLiteral("fileId"), downloadId}},
-                [&](const ScriptOutcome &outcome) {
+                guard([&](const ScriptOutcome &outcome) {
                     ++ends;
                     failed = std::holds_alternative<Error>(outcome);
-                },
+                }),
                 {QString(), [&, killed = false](QByteArrayView) mutable {
                      if (!killed)
                          ::kill(pid_t(pid), SIGKILL);

@@ -3,6 +3,7 @@
 // Shared by the client's tests: a main that can host web pages, a capture of the lines the client
 // prints, and waiting for one script call.
 
+#include "../Support/FrameGuard.h"
 #include "../Support/StdoutCapture.h"
 
 #include "Halvane/SDKClient.h"

@@ -1,13 +1,15 @@
 // Files offered to the hidden page: the page reads each one once, as the Base64 text of the bytes
-// the offer named, at its own address, in its own profile only, and never a shorter text.
+// the offer named, at its own address, in its own profile only, and never a shorter text. The
+// engine under the page keeps its standard settings.
 
 #include "SDKClientTestSupport.h"
 
 #include "Halvane/Bridge/ScriptPage.h"
-#include "Halvane/WebEngineSetup.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 using namespace Halvane;
@@ -19,7 +21,8 @@ namespace {
 QString answerOf(Bridge::ScriptPage &page, const QString &body, const QVariantMap &arguments = {})
 {
     std::optional<ScriptOutcome> outcome;
-    page.call(body, arguments, [&](const ScriptOutcome &settled) { outcome = settled; });
+    const FrameGuard guard;
+    page.call(body, arguments, guard([&](const ScriptOutcome &settled) { outcome = settled; }));
     if (!spinUntil([&] { return outcome.has_value(); }))
         return QStringLiteral("<no answer>");
     if (const auto *text = std::get_if<QString>(&*outcome))
@@ -54,19 +57,36 @@ std::unique_ptr<QFile> opened(const QString &path)
     return file;
 }
 
-// Whether the page's bridge can collect garbage: the engine offers the collector when the process
-// prepared it before the engine started.
-bool collectorInPage(Bridge::ScriptPage &page)
-{
-    return answerOf(page, QStringLiteral("return typeof gc;")) == u"function";
-}
-
 bool loadPage(Bridge::ScriptPage &page)
 {
     bool ready = false;
-    QObject::connect(&page, &Bridge::ScriptPage::ready, &page, [&] { ready = true; });
+    const QObject waiting; // the connection ends with the wait
+    QObject::connect(&page, &Bridge::ScriptPage::ready, &waiting, [&] { ready = true; });
     page.load(QString(), QString(), QUrl(QStringLiteral("http://127.0.0.1:9/")));
     return spinUntil([&] { return ready; });
+}
+
+// The environment a child started now sees, as "name=value" entries; none when it did not run.
+std::optional<QStringList> environmentOfChild()
+{
+    QProcess child;
+    child.start(QStringLiteral("/usr/bin/env"), {QStringLiteral("-0")});
+    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(child.readAllStandardOutput()).split(u'\0', Qt::SkipEmptyParts);
+}
+
+// How `environment` differs from `before`: "+entry" for each entry added, "-entry" for each one gone.
+QStringList changes(const QStringList &before, const QStringList &environment)
+{
+    QStringList changed;
+    for (const QString &entry : environment)
+        if (!before.contains(entry))
+            changed.append(u'+' + entry);
+    for (const QString &entry : before)
+        if (!environment.contains(entry))
+            changed.append(u'-' + entry);
+    return changed;
 }
 
 QByteArray bytesOfLength(qsizetype length)
@@ -86,6 +106,7 @@ class TestOfferedFiles : public QObject
 private:
     std::unique_ptr<Bridge::ScriptPage> m_page;
     QTemporaryDir m_folder;
+    QStringList m_environmentBefore; // before the process made any web-engine object
 
     QString file(const QString &name, const QByteArray &bytes) { return writeTestFile(m_folder, name, bytes); }
 
@@ -93,6 +114,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_folder.isValid());
+        m_environmentBefore = QProcessEnvironment::systemEnvironment().toStringList();
         m_page = std::make_unique<Bridge::ScriptPage>(QStringList{});
         QVERIFY(loadPage(*m_page));
     }
@@ -129,11 +151,9 @@ private slots:
         QCOMPARE(readInPage(*m_page, address), QStringLiteral("text:") + QString::fromLatin1(bytes.first(offered).toBase64()));
     }
 
-    // Enough parts, and text, that the page collects the pieces of some parts while others still
-    // arrive. The text is checked by its digest, made in the page.
-    void largeFileArrivesWholeWhilePartsAreCollected()
+    // A large file in several parts arrives whole. The text is checked by its digest, made in the page.
+    void largeFileInPartsArrivesWhole()
     {
-        QVERIFY(collectorInPage(*m_page));
         const QByteArray bytes = bytesOfLength(60 * 1024 * 1024 + 2);
         const QUrl address = m_page->offerFile(opened(file(QStringLiteral("large.mov"), bytes)), bytes.size(), 6);
         const QString answer = answerOf(
@@ -148,30 +168,29 @@ private slots:
                              QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex())));
     }
 
-    void engineFlagsOfferTheCollectorUnlessScriptFlagsAreSet_data()
+    // The engine's standard settings: no page, not even the hidden one, is handed the script
+    // engine's collector (a known aid to exploiting the engine).
+    void pageHasNoCollector()
     {
-        QTest::addColumn<QByteArray>("flags");
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QByteArray>("prepared");
-        const QByteArray collector("--js-flags=--expose-gc");
-        QTest::newRow("none") << QByteArray() << QStringList{"app"} << collector;
-        QTest::newRow("blank") << QByteArray("  ") << QStringList{"app"} << collector;
-        QTest::newRow("other switches") << QByteArray("--no-sandbox --enable-logging") << QStringList{"app"}
-                                        << QByteArray("--no-sandbox --enable-logging ") + collector;
-        // A second switch would replace the process's own script-engine flags.
-        QTest::newRow("script flags set") << QByteArray("--no-sandbox --js-flags=--max-old-space-size=512")
-                                          << QStringList{"app"} << QByteArray("--no-sandbox --js-flags=--max-old-space-size=512");
-        QTest::newRow("script flags as an argument") << QByteArray("--no-sandbox")
-                                                     << QStringList{"app", "--js-flags=--jitless"} << QByteArray("--no-sandbox");
-        QTest::newRow("prepared already") << collector << QStringList{"app"} << collector;
+        QCOMPARE(answerOf(*m_page, QStringLiteral("return typeof gc + ' ' + typeof globalThis.gc;")),
+                 QStringLiteral("undefined undefined"));
     }
 
-    void engineFlagsOfferTheCollectorUnlessScriptFlagsAreSet()
+    // Readying the engine leaves the environment alone: what this process and the programs it
+    // starts afterwards see is what it started with, and their own pages have no collector either.
+    void environmentIsLeftAsItWas()
     {
-        QFETCH(QByteArray, flags);
-        QFETCH(QStringList, arguments);
-        QFETCH(QByteArray, prepared);
-        QCOMPARE(engineFlagsWithCollector(flags, arguments), prepared);
+        QCOMPARE(changes(m_environmentBefore, QProcessEnvironment::systemEnvironment().toStringList()), QStringList());
+        const std::optional<QStringList> ofChild = environmentOfChild();
+        QVERIFY2(ofChild, "env did not run");
+        QCOMPARE(changes(m_environmentBefore, *ofChild), QStringList());
+
+        QProcess child; // this test program again, with pages of its own
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("pageHasNoCollector")});
+        QVERIFY2(child.waitForFinished(120000), "the child test program did not end within 2 minutes");
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
     }
 
     void fileThatShrankIsNotReadShort_data()

@@ -56,19 +56,12 @@
         value: Object.freeze({ messageHandlers: Object.freeze(handlers) })
     });
 
-    // The engine's collector, where the engine offers it (Halvane::prepareWebEngine asks for it).
-    // Taken now, before any page script could replace it.
-    const collect = typeof gc === "function" ? gc : null;
-
     // Results of calls that asked for it, kept here while the native side pulls them in slices.
     const HOLD_FROM = 1 << 20;         // characters; shorter strings cross the channel as they are
     // Characters per slice: each side allocates a few times a slice's size per slice; kept this
     // small, those blocks are reused, while larger ones are fresh pages every time, which cost more
     // than the copying itself (a 67 MB text: a fifth of a second in slices of 1 Mi, seconds in 4 Mi).
     const SLICE = 1024 * 1024;
-    // Characters of parts made whole between collections while an offered file arrives: each
-    // collection costs a few milliseconds, the pieces it frees weigh about as much as the parts.
-    const COLLECT_FROM = 64 * 1024 * 1024;
     const held = new Map();            // call id -> { text, at }
 
     // Runs the body of call `id` as an async function whose parameters are the argument names,
@@ -137,35 +130,18 @@
 
     // Reads the Base64 text of a file the native side offered (OfferedFiles). The native side makes
     // the text while it is read, so the page never holds the file's bytes; it holds the text (one
-    // byte a character), and while the text is joined, also the parts it arrived in. The text comes
-    // in the parts the address names, all read at once; they are joined here, so the text reaches
-    // the client script whole.
+    // byte a character), and while the text is first joined, also the pieces it arrived in. The
+    // text comes in the parts the address names, all read at once; they are joined here, so the
+    // text reaches the client script whole.
     function textOfOffered(address) {
         const parts = Number(/[?&]parts=(\d+)$/.exec(address)?.[1]);
         if (!(parts >= 1))
             return Promise.reject(new Error("The offered file could not be read"));
         const base = address.replace(/\?.*$/, "");
-        let uncollected = 0;
         const reads = [];
-        for (let part = 0; part < parts; ++part) {
-            reads.push(partOfOffered(base + "?part=" + part).then(function (text) {
-                // A part arrives as a chain of 64 KiB pieces, which together outweigh it. Made one
-                // string and collected as parts arrive, the pieces are gone before the join, which
-                // then holds the text twice at most.
-                if (collect) {
-                    text.charCodeAt(0); // makes the chain one string
-                    uncollected += text.length;
-                    if (uncollected >= COLLECT_FROM) {
-                        collect();
-                        uncollected = 0;
-                    }
-                }
-                return text;
-            }));
-        }
+        for (let part = 0; part < parts; ++part)
+            reads.push(partOfOffered(base + "?part=" + part));
         return Promise.all(reads).then(function (texts) {
-            if (uncollected > 0)
-                collect();
             const text = texts.join("");
             texts.length = 0;
             // The parts are garbage now, as large as the text: collected before the client
@@ -192,14 +168,10 @@
 
     // Asks the engine to collect now what a bulk transfer of about `size` characters left behind:
     // the text, the pieces it arrived in, the copies the transfer made. The engine does not count
-    // most of that memory, so left alone it may keep it for several transfers. Without the
-    // collector, a buffer of that size that is never touched takes no memory, but counts, and the
-    // engine collects soon.
+    // most of that memory, so left alone it may keep it for several transfers. A buffer of that
+    // size that is never touched takes no memory, but counts.
     function reclaim(size) {
-        if (collect)
-            collect();
-        else
-            new ArrayBuffer(size);
+        new ArrayBuffer(size);
     }
 
     Object.defineProperty(window, "__quorvellaBridge", {
