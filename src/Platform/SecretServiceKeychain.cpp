@@ -7,9 +7,11 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <future>
+#include <optional>
 
 namespace Platform {
 
@@ -44,21 +46,28 @@ public:
         }, Qt::QueuedConnection);
     }
 
-    // Runs `job` on the keychain thread after everything posted before and waits for its result;
-    // `unavailable` when the queue has shut down.
+    // Runs `job` on the keychain thread after everything posted before and waits for its result,
+    // at most `limit` when one is given; `unavailable` when the queue has shut down, none when the
+    // limit passed. A job given up on still runs in its turn, before anything posted after it, and
+    // its result goes nowhere: the job, not this frame, holds what it delivers into.
     template <class Result>
-    Result await(std::function<void(std::function<void(Result)> deliver)> job, Result unavailable)
+    std::optional<Result> await(std::function<void(std::function<void(Result)> deliver)> job, Result unavailable,
+                                std::optional<std::chrono::milliseconds> limit = std::nullopt)
     {
         Q_ASSERT(QThread::currentThread() != &m_thread);
-        std::promise<Result> promise;
-        std::future<Result> future = promise.get_future();
-        const bool posted = post([&promise, job = std::move(job)](Done done) {
-            job([&promise, done](Result result) {
-                promise.set_value(std::move(result));
+        auto promise = std::make_shared<std::promise<Result>>();
+        std::future<Result> future = promise->get_future();
+        const bool posted = post([promise, job = std::move(job)](Done done) {
+            job([promise, done](Result result) {
+                promise->set_value(std::move(result));
                 done();
             });
         });
-        return posted ? future.get() : unavailable;
+        if (!posted)
+            return unavailable;
+        if (limit && future.wait_for(*limit) != std::future_status::ready)
+            return std::nullopt;
+        return future.get();
     }
 
     void drain()
@@ -125,6 +134,14 @@ void printFailure(const QKeychain::Job *job)
     printLine(QStringLiteral("Error: ") + job->errorString());
 }
 
+// A read as the keychain thread saw it; the reader prints the failure, so a read given up on
+// prints nothing when it ends at last.
+struct ReadAnswer
+{
+    KeychainRead read;
+    std::optional<QString> failure;
+};
+
 } // namespace
 
 SecretServiceKeychain::SecretServiceKeychain(QString accessGroup) : m_accessGroup(std::move(accessGroup))
@@ -134,21 +151,30 @@ SecretServiceKeychain::SecretServiceKeychain(QString accessGroup) : m_accessGrou
 
 KeychainRead SecretServiceKeychain::readData(const QString &key)
 {
-    return KeychainQueue::instance().await<KeychainRead>([service = m_accessGroup, key](auto deliver) {
-        runJob<QKeychain::ReadPasswordJob>(service, key, {}, [deliver](QKeychain::ReadPasswordJob *job) {
-            switch (job->error()) {
-            case QKeychain::NoError:
-                deliver({KeychainRead::Outcome::found, job->binaryData()});
-                break;
-            case QKeychain::EntryNotFound:
-                deliver({KeychainRead::Outcome::notFound, {}});
-                break;
-            default:
-                printFailure(job);
-                deliver({KeychainRead::Outcome::failed, {}});
-            }
-        });
-    }, KeychainRead{KeychainRead::Outcome::failed, {}});
+    const KeychainRead failed{KeychainRead::Outcome::failed, {}};
+    const std::optional<ReadAnswer> answer = KeychainQueue::instance().await<ReadAnswer>(
+        [service = m_accessGroup, key](auto deliver) {
+            runJob<QKeychain::ReadPasswordJob>(service, key, {}, [deliver](QKeychain::ReadPasswordJob *job) {
+                switch (job->error()) {
+                case QKeychain::NoError:
+                    deliver({{KeychainRead::Outcome::found, job->binaryData()}, std::nullopt});
+                    break;
+                case QKeychain::EntryNotFound:
+                    deliver({{KeychainRead::Outcome::notFound, {}}, std::nullopt});
+                    break;
+                default:
+                    deliver({{KeychainRead::Outcome::failed, {}}, job->errorString()});
+                }
+            });
+        },
+        ReadAnswer{failed, std::nullopt}, std::chrono::milliseconds(readLimitMs));
+    if (!answer) {
+        printLine(QStringLiteral("Error: The keychain did not answer within %1 seconds").arg(readLimitMs / 1000));
+        return failed;
+    }
+    if (answer->failure)
+        printLine(QStringLiteral("Error: ") + *answer->failure);
+    return answer->read;
 }
 
 void SecretServiceKeychain::writeData(const QByteArray &data, const QString &key)

@@ -9,7 +9,12 @@
 #include "../Support/StdoutCapture.h"
 #include "SessionStoreTestSupport.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <csignal>
 
 using Halvane::Session;
 using Halvane::SessionStore;
@@ -34,6 +39,13 @@ std::optional<Session> sessionAtStartUp(const std::function<void(SessionStore &)
     if (use)
         use(store);
     return session;
+}
+
+// The process that serves the Secret Service on this bus; 0 when none does.
+uint secretServiceProcess()
+{
+    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    return bus ? bus->servicePid(QStringLiteral("org.freedesktop.secrets")).value() : 0;
 }
 
 } // namespace
@@ -79,6 +91,40 @@ private slots:
             store.setSession(sampleSession(QStringLiteral("user-2")));
         });
         QCOMPARE(sessionAtStartUp(), std::optional<Session>(sampleSession(QStringLiteral("user-2"))));
+        sessionAtStartUp([](SessionStore &store) { store.setSession(std::nullopt); });
+    }
+
+    // A Secret Service that has stopped answering holds the program up for a while at most: the
+    // store starts signed out and says why. The read given up on spoils nothing: what is written
+    // meanwhile lands in order once the service answers again.
+    void stalledKeychainLeavesTheStoreSignedOut()
+    {
+        sessionAtStartUp([](SessionStore &store) { store.setSession(sampleSession()); });
+        Platform::SecretServiceKeychain::waitForPendingJobs();
+        const uint daemon = secretServiceProcess();
+        QVERIFY(daemon > 0);
+        QCOMPARE(::kill(pid_t(daemon), SIGSTOP), 0);
+        auto resume = qScopeGuard([daemon] { ::kill(pid_t(daemon), SIGCONT); });
+
+        StdoutCapture capture;
+        FakeSessionClient client;
+        std::optional<Session> restored = sampleSession();
+        {
+            SessionStore store(client);
+            restored = store.session();
+            store.setSession(sampleSession(QStringLiteral("user-2")));
+        }
+        resume.dismiss();
+        QCOMPARE(::kill(pid_t(daemon), SIGCONT), 0);
+        Platform::SecretServiceKeychain::waitForPendingJobs();
+        const KeychainRead after = item();
+        const QStringList printed = capture.lines();
+
+        QVERIFY(!restored);
+        QCOMPARE(printed, QStringList{QStringLiteral("Error: The keychain did not answer within 2 seconds")});
+        QCOMPARE(client.calls, (QStringList{QStringLiteral("logout"), QStringLiteral("setSession")}));
+        QCOMPARE(after.outcome, KeychainRead::Outcome::found);
+        QCOMPARE(after.data, *Halvane::JSON::encoder().encode(sampleSession(QStringLiteral("user-2"))));
         sessionAtStartUp([](SessionStore &store) { store.setSession(std::nullopt); });
     }
 };
