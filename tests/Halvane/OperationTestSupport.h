@@ -41,44 +41,49 @@ QString show(const QList<T> &values)
 }
 
 // Records callbacks in order as "<name> <argument> ...", and whether one came while the operation
-// was still being called (which no callback may).
+// was still being called (which no callback may). The callbacks hold what they record: one that
+// comes after the recorder is gone (its test gave up waiting) records into nothing anybody reads.
 class Recorder
 {
 public:
     template <class Operation>
     void call(Operation &&operation)
     {
-        m_inCall = true;
+        m_state->inCall = true;
         operation();
-        m_inCall = false;
+        m_state->inCall = false;
     }
 
     template <class... Args>
     std::function<void(Args...)> record(const QString &name)
     {
-        return [this, name](Args... args) {
-            m_calledInsideCall = m_calledInsideCall || m_inCall;
+        return [state = m_state, name](Args... args) {
+            state->calledInsideCall = state->calledInsideCall || state->inCall;
             QStringList parts{name};
             (parts.append(show(args)), ...);
-            m_lines.append(parts.join(u' '));
-            m_errors.append(lastError(args...));
+            state->lines.append(parts.join(u' '));
+            state->errors.append(lastError(args...));
         };
     }
 
     // Waits until `count` callbacks have come; then a little longer, so extra ones show too.
     bool waitFor(qsizetype count, int settleMs = 100)
     {
-        if (!spinUntil([&] { return m_lines.size() >= count; }))
+        if (!spinUntil([&] { return m_state->lines.size() >= count; }))
             return false;
         spinUntil([] { return false; }, settleMs);
         return true;
     }
 
-    const QStringList &lines() const { return m_lines; }
-    bool calledInsideCall() const { return m_calledInsideCall; }
+    const QStringList &lines() const { return m_state->lines; }
+    bool calledInsideCall() const { return m_state->calledInsideCall; }
     // The error handed to the latest failure, if any.
-    std::optional<Error> error() const { return m_errors.isEmpty() ? std::nullopt : m_errors.constLast(); }
-    void clear() { *this = Recorder(); }
+    std::optional<Error> error() const
+    {
+        return m_state->errors.isEmpty() ? std::nullopt : m_state->errors.constLast();
+    }
+    // Starts afresh; callbacks handed out before record into the old state.
+    void clear() { m_state = std::make_shared<State>(); }
 
 private:
     static std::optional<Error> lastError() { return std::nullopt; }
@@ -91,10 +96,14 @@ private:
             return lastError(rest...);
     }
 
-    QStringList m_lines;
-    QList<std::optional<Error>> m_errors;
-    bool m_inCall = false;
-    bool m_calledInsideCall = false;
+    struct State
+    {
+        QStringList lines;
+        QList<std::optional<Error>> errors;
+        bool inCall = false;
+        bool calledInsideCall = false;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 } // namespace OperationTesting

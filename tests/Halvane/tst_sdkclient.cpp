@@ -134,11 +134,12 @@ private slots:
 
         bool called = false;
         std::optional<Error> error;
+        const FrameGuard guard;
         client.executeAsyncJavaScript<QString>(QStringLiteral("return echo('x');"), {},
-                                               [&](ScriptResult<QString> result) {
+                                               guard([&](ScriptResult<QString> result) {
                                                    called = true;
                                                    error = result.error;
-                                               });
+                                               }));
         QVERIFY(!called); // never inside the call
         QVERIFY(spinUntil([&] { return called; }));
         QVERIFY(error);
@@ -252,9 +253,10 @@ private slots:
     {
         PrintedLines printed;
         QList<ScriptOutcome> outcomes;
+        const FrameGuard guard;
         for (const char *body : {"return 'null [comments.state.update]';", "return 7;", "throw new Error('x');"})
             m_client->callAsyncJavaScript(QString::fromLatin1(body), {},
-                                          [&](const ScriptOutcome &outcome) { outcomes.append(outcome); });
+                                          guard([&](const ScriptOutcome &outcome) { outcomes.append(outcome); }));
         QVERIFY(spinUntil([&] { return outcomes.size() == 3; }));
         QCOMPARE(std::get<QString>(outcomes.at(0)), QStringLiteral("null [comments.state.update]"));
         QVERIFY(std::holds_alternative<QJsonValue>(outcomes.at(1)));
@@ -290,11 +292,12 @@ private slots:
     {
         constexpr int count = 20;
         QMap<int, QString> results;
+        const FrameGuard guard;
         for (int i = 0; i < count; ++i)
             m_client->executeAsyncJavaScript<QString>(
                 QStringLiteral("return new Promise(r => setTimeout(() => r(String(n)), delay));"),
                 {{QStringLiteral("n"), i}, {QStringLiteral("delay"), (count - i) * 3}},
-                [&results, i](ScriptResult<QString> result) { results.insert(i, result.value.value_or(QString())); });
+                guard([&results, i](ScriptResult<QString> result) { results.insert(i, result.value.value_or(QString())); }));
         QVERIFY(spinUntil([&] { return results.size() == count; }));
         for (int i = 0; i < count; ++i)
             QCOMPARE(results.value(i), QString::number(i));
@@ -304,12 +307,13 @@ private slots:
     {
         QThread *completedOn = nullptr;
         QString value;
+        const FrameGuard guard;
         std::unique_ptr<QThread> worker(QThread::create([&] {
             m_client->executeAsyncJavaScript<QString>(QStringLiteral("return echo('across');"), {},
-                                                      [&](ScriptResult<QString> result) {
+                                                      guard([&](ScriptResult<QString> result) {
                                                           completedOn = QThread::currentThread();
                                                           value = result.value.value_or(QString());
-                                                      });
+                                                      }));
         }));
         worker->start();
         QVERIFY(worker->wait(10000));
@@ -326,10 +330,11 @@ private slots:
         QCOMPARE(awaitText(client, QStringLiteral("return handedOver;")), QStringLiteral(R"({"token":"t-1"})"));
         int waitingEnds = 0;
         std::optional<ScriptResult<QString>> waiting;
-        client.executeAsyncJavaScript<QString>(QStringLiteral("return never();"), {}, [&](ScriptResult<QString> result) {
+        const FrameGuard guard;
+        client.executeAsyncJavaScript<QString>(QStringLiteral("return never();"), {}, guard([&](ScriptResult<QString> result) {
             ++waitingEnds;
             waiting = result;
-        });
+        }));
         QCOMPARE(awaitText(client, QStringLiteral("return 'still alive';")), QStringLiteral("still alive"));
         QVERIFY(!waiting);
 
@@ -413,12 +418,13 @@ private slots:
         int slices = 0;
         std::optional<ScriptOutcome> outcome;
         const qint64 pid = client.webView()->renderProcessPid();
+        const FrameGuard guard;
         client.callAsyncJavaScript(
             QStringLiteral("return 'x'.repeat(40 * 1024 * 1024);"), {},
-            [&](const ScriptOutcome &settled) {
+            guard([&](const ScriptOutcome &settled) {
                 ++ends;
                 outcome = settled;
-            },
+            }),
             {QString(), [&](QByteArrayView) {
                  if (++slices == 1)
                      ::kill(pid_t(pid), SIGKILL);
@@ -437,19 +443,20 @@ private slots:
         QVERIFY(waitUntilReady(*client));
         QStringList events;
         SDKClient *dying = client.get();
+        const FrameGuard guard;
         client->executeAsyncJavaScript<QString>(
-            QStringLiteral("return never();"), {}, [&, dying](ScriptResult<QString> result) {
+            QStringLiteral("return never();"), {}, guard([&, dying](ScriptResult<QString> result) {
                 events.append(result.error ? QStringLiteral("failed") : QStringLiteral("settled"));
                 // A completion that calls again while the client goes: that call ends too.
-                dying->callAsyncJavaScript(QStringLiteral("return 'again';"), {}, [&](const ScriptOutcome &outcome) {
+                dying->callAsyncJavaScript(QStringLiteral("return 'again';"), {}, guard([&](const ScriptOutcome &outcome) {
                     events.append(std::holds_alternative<Error>(outcome) ? QStringLiteral("again failed")
                                                                           : QStringLiteral("again settled"));
-                });
-            });
-        client->callAsyncJavaScript(QStringLiteral("return never();"), {}, [&](const ScriptOutcome &outcome) {
+                }));
+            }));
+        client->callAsyncJavaScript(QStringLiteral("return never();"), {}, guard([&](const ScriptOutcome &outcome) {
             events.append(std::holds_alternative<Error>(outcome) ? QStringLiteral("raw failed")
                                                                   : QStringLiteral("raw settled"));
-        });
+        }));
         QCOMPARE(awaitText(*client, QStringLiteral("return 'flush';")), QStringLiteral("flush"));
         QVERIFY(events.isEmpty());
         client.reset();

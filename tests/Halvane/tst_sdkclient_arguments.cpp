@@ -431,13 +431,14 @@ private slots:
         Recorder recorder;
         QList<double> progress;
         std::optional<Error> proofError;
+        const FrameGuard guard;
         recorder.call([&] {
-            client.loadProof("p", recorder.record<const Proof &>("proof"), [&](const Error &error) {
+            client.loadProof("p", recorder.record<const Proof &>("proof"), guard([&](const Error &error) {
                 proofError = error;
                 recorder.record<const Error &>("proof failed")(error);
-            });
+            }));
             client.uploadMediaFile(Upload{QStringLiteral("U-4"), QStringLiteral("slow.mov"), 0, 1}, QUrl::fromLocalFile(movie),
-                                   [&](double percent) { progress.append(percent); },
+                                   guard([&](double percent) { progress.append(percent); }),
                                    recorder.record<const QString &>("uploaded"),
                                    recorder.record<const QString &>("upload cancelled"));
         });

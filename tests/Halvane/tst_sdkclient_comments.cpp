@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -240,8 +241,9 @@ private slots:
         QVERIFY(m_service.prepare());
         const QString text = "It's \"fine\" \\ back\nslash, Zoë 日本 😀 </script>";
         std::optional<CommentEnvelope> created;
+        const FrameGuard guard;
         m_service.client().sendReply(text, "p-1001", "c-106", 3, true,
-                                     [&](const CommentEnvelope &reply) { created = reply; });
+                                     guard([&](const CommentEnvelope &reply) { created = reply; }));
         QVERIFY(spinUntil([&] { return created.has_value(); }));
         QCOMPARE(created->text, text);
         QCOMPARE(created->parentCommentId, QStringLiteral("c-106"));
@@ -258,7 +260,8 @@ private slots:
         const QList<AttachmentToUpload> files{{"1", "ignored", file("it's \"first\".bin", first)},
                                               {"2", "ignored", file("empty", {})}};
         QString answer;
-        m_service.client().uploadAttachments(files, "c-102", [&](const QString &text) { answer = text; },
+        const FrameGuard guard;
+        m_service.client().uploadAttachments(files, "c-102", guard([&](const QString &text) { answer = text; }),
                                              [](const Error &error) { QFAIL(qPrintable(error.description())); });
         QVERIFY(spinUntil([&] { return !answer.isEmpty(); }));
 
@@ -291,19 +294,19 @@ private slots:
                 end.write("from the pipe");
         }));
         writer->start();
+        // Lets the writer go however the test ends: its open waits for a reader.
+        const auto release = qScopeGuard([&] {
+            const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+            writer->wait();
+            ::close(reader);
+            QFile::remove(pipe);
+        });
 
         PrintedLines lines;
         Recorder recorder;
         m_service.run({}, attach({{"1", "pipe.mov", QUrl::fromLocalFile(pipe)}}), {"failure Invalid file"}, recorder);
         QCOMPARE(lines.lines(), QStringList{"Error: Invalid file"});
         QCOMPARE(m_service.service().comment("p-1001", "c-102").value("attachments").toArray().size(), 0);
-
-        // Lets the writer go: its open waits for a reader.
-        const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
-        QVERIFY(reader >= 0);
-        QVERIFY(writer->wait(10000));
-        ::close(reader);
-        QFile::remove(pipe);
     }
 };
 

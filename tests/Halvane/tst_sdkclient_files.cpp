@@ -416,15 +416,16 @@ private slots:
         QList<double> progress;
         Proof proof;
         proof.fileId = id;
+        const FrameGuard guard;
         m_service.client().downloadFile(
-            proof, [&] { events.append("start"); },
-            [&](double percent) {
+            proof, guard([&] { events.append("start"); }),
+            guard([&](double percent) {
                 progress.append(percent);
                 if (events.constLast() != u"progress")
                     events.append("progress");
-            },
-            [&](const QUrl &location) { events.append("success " + location.toLocalFile()); },
-            [&](const Error &error) { events.append("failure " + error.description()); });
+            }),
+            guard([&](const QUrl &location) { events.append("success " + location.toLocalFile()); }),
+            guard([&](const Error &error) { events.append("failure " + error.description()); }));
         QVERIFY(spinUntil([&] { return events.size() >= 3; }));
         QCOMPARE(events, (QStringList{"start", "progress", "success " + saved}));
         QVERIFY(std::is_sorted(progress.begin(), progress.end()));
@@ -812,12 +813,13 @@ private slots:
         int successes = 0;
         qsizetype finishedAtFirstSuccess = -1; // progress reports of 100 by then
         bool started = false;
+        const FrameGuard guard;
         m_service.client().prepareDownload(
-            ids, [&] { started = true; }, [&](double percent) { progress.append(percent); },
-            [&](const QUrl &) {
+            ids, guard([&] { started = true; }), guard([&](double percent) { progress.append(percent); }),
+            guard([&](const QUrl &) {
                 if (++successes == 1)
                     finishedAtFirstSuccess = progress.count(100.0);
-            },
+            }),
             [](const Error &) { QFAIL("no file may fail"); }, [] { QFAIL("the panel was confirmed"); });
         QVERIFY(!started); // not inside the call
         QVERIFY(spinUntil([&] { return successes == 2; }));

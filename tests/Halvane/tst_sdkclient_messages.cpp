@@ -67,6 +67,13 @@ private slots:
         m_client->downloadProgressHandlers().insert(QStringLiteral("f1"), recorder(QStringLiteral("download"), QStringLiteral("f1")));
     }
 
+    // A test's own handlers may write its locals: none outlives it.
+    void cleanup()
+    {
+        m_client->uploadProgressHandlers().clear();
+        m_client->downloadProgressHandlers().clear();
+    }
+
     void onlyTheThreeHandlersExist()
     {
         QCOMPARE(awaitText(*m_client, QStringLiteral("return Object.keys(window.webkit.messageHandlers).join();")),

@@ -15,10 +15,11 @@ QString loadProof(SDKClient &client)
 {
     Recorder recorder;
     QString message;
-    client.loadProof("p-1001", recorder.record<const Proof &>("completion"), [&](const Error &error) {
+    const FrameGuard guard;
+    client.loadProof("p-1001", recorder.record<const Proof &>("completion"), guard([&](const Error &error) {
         message = error.userInfo.value("message").toString();
         recorder.record<const Error &>("failure")(error);
-    });
+    }));
     if (!recorder.waitFor(1, 0))
         return "<no callback>";
     return recorder.lines().at(0).startsWith("completion") ? recorder.lines().at(0) : message;

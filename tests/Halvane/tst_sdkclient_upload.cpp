@@ -158,14 +158,15 @@ private slots:
         QString fileId;
         QString cancelled;
         bool returned = false;
+        const FrameGuard guard;
         m_service.client().uploadMediaFile(
             upload("Zoë's \"cut\".mov"), QUrl::fromLocalFile(m_moviePath),
-            [&](double percent) { progress.append(percent); },
-            [&](const QString &id) {
+            guard([&](double percent) { progress.append(percent); }),
+            guard([&](const QString &id) {
                 QVERIFY(returned);
                 fileId = id;
-            },
-            [&](const QString &reason) { cancelled = reason; });
+            }),
+            guard([&](const QString &reason) { cancelled = reason; }));
         returned = true;
         QVERIFY(spinUntil([&] { return !fileId.isEmpty() || !cancelled.isEmpty(); }, 120000));
         QCOMPARE(cancelled, QString());

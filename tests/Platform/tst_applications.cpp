@@ -3,6 +3,7 @@
 #include "Platform/HostAutomationOverDBus.h"
 
 #include "Support/BusProgram.h"
+#include "Support/FrameGuard.h"
 
 #include <QDBusConnectionInterface>
 #include <QTemporaryDir>
@@ -69,10 +70,11 @@ std::optional<std::optional<QString>> ApplicationsTest::launch(const QString &pa
 {
     std::optional<std::optional<QString>> answer;
     int calls = 0;
-    Applications::openApplication(path, bundleIdentifier, [&](const std::optional<QString> &error) {
+    const FrameGuard guard;
+    Applications::openApplication(path, bundleIdentifier, guard([&](const std::optional<QString> &error) {
         answer = error;
         ++calls;
-    }, timeLimitMs);
+    }), timeLimitMs);
     if (answer) // never inside the call
         return std::optional<QString>(QStringLiteral("<completion ran inside the call>"));
     if (!QTest::qWaitFor([&] { return answer.has_value(); }, timeLimitMs + 5000))

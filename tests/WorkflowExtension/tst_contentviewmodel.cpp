@@ -10,7 +10,8 @@
 
 #include <QtTest>
 
-// A clock the test moves: scheduled actions run when their time has come.
+// A clock the test moves: scheduled actions run when their time has come. The model keeps the
+// scheduler it is given, so the clock outlives the model (declare it first).
 class ManualClock
 {
 public:
@@ -164,7 +165,8 @@ private slots:
         FakeServices fakes;
         fakes.alerts.addAnswer({answer});
         QString probed;
-        ContentViewModel model(fakes.services, "/private/tcc.db", ManualClock().scheduler(),
+        ManualClock clock;
+        ContentViewModel model(fakes.services, "/private/tcc.db", clock.scheduler(),
                                [&](const QString &path) { probed = path; return readable; });
         StdoutCapture output;
         model.appeared();
@@ -185,18 +187,25 @@ private slots:
             QVERIFY(!alert.showsSuppressionButton);
         }
         QCOMPARE(fakes.workspace.calls, opened);
+        // The privacy check, alert or not, leaves the readiness to its time.
+        QVERIFY(!model.environment()->mainAppState()->isReady());
+        clock.advance(ContentViewModel::readinessDelayMs);
+        QVERIFY(model.environment()->mainAppState()->isReady());
     }
 
     // An empty path stands for a desktop without the privacy database: treated as readable.
     void emptyProbePathIsReadable()
     {
         FakeServices fakes;
-        ContentViewModel model(fakes.services, QString(), ManualClock().scheduler(), nullptr);
+        ManualClock clock;
+        ContentViewModel model(fakes.services, QString(), clock.scheduler(), nullptr);
         StdoutCapture output;
         model.appeared();
         QTest::qWait(10);
         QVERIFY(output.lines().contains("isReadable true"));
         QVERIFY(fakes.alerts.alerts().isEmpty());
+        clock.advance(ContentViewModel::readinessDelayMs);
+        QVERIFY(model.environment()->mainAppState()->isReady());
     }
 };
 

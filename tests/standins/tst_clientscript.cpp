@@ -141,7 +141,8 @@ private slots:
         m_page->scripts().insert(script(QStringLiteral("bundle"), QString::fromUtf8(bundle.readAll()),
                                         QWebEngineScript::DocumentReady));
         bool loaded = false;
-        connect(m_page.get(), &QWebEnginePage::loadFinished, this, [&loaded](bool ok) { loaded = ok; });
+        const QObject waiting; // the connection ends with this frame; the page does not
+        connect(m_page.get(), &QWebEnginePage::loadFinished, &waiting, [&loaded](bool ok) { loaded = ok; });
         m_page->setHtml(QStringLiteral("<html></html>"));
         QTRY_VERIFY_WITH_TIMEOUT(loaded, 30000);
         QTRY_COMPARE(evaluate(QStringLiteral("typeof loadAllProofs")).toString(), QStringLiteral("function"));

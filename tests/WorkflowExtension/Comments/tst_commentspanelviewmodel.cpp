@@ -112,7 +112,8 @@ private slots:
     void selectingLoadsGroupsAndLists()
     {
         QList<Content> shown;
-        connect(panel.get(), &CommentsPanelViewModel::contentChanged, this, [&] { shown.append(panel->content()); });
+        const QObject watching; // the panel outlives this frame
+        connect(panel.get(), &CommentsPanelViewModel::contentChanged, &watching, [&] { shown.append(panel->content()); });
         select("p-1001");
         QCOMPARE(panel->content(), Content::Loading);
         QCOMPARE(shown, QList{Content::Loading}); // never the empty view of a proof not loaded yet
