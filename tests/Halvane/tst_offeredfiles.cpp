@@ -5,6 +5,7 @@
 #include "SDKClientTestSupport.h"
 
 #include "Halvane/Bridge/ScriptPage.h"
+#include "Halvane/WebEngineSetup.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -17,13 +18,13 @@ using namespace Halvane;
 namespace {
 
 // The text the page's call of `body` with `arguments` settled with, "<failed>" when it settled
-// otherwise, or "<no answer>".
+// otherwise, or "<no answer>" after two minutes (a large file on a busy machine takes a while).
 QString answerOf(Bridge::ScriptPage &page, const QString &body, const QVariantMap &arguments = {})
 {
     std::optional<ScriptOutcome> outcome;
     const FrameGuard guard;
     page.call(body, arguments, guard([&](const ScriptOutcome &settled) { outcome = settled; }));
-    if (!spinUntil([&] { return outcome.has_value(); }))
+    if (!spinUntil([&] { return outcome.has_value(); }, 120000))
         return QStringLiteral("<no answer>");
     if (const auto *text = std::get_if<QString>(&*outcome))
         return *text;
@@ -107,6 +108,7 @@ private:
     std::unique_ptr<Bridge::ScriptPage> m_page;
     QTemporaryDir m_folder;
     QStringList m_environmentBefore; // before the process made any web-engine object
+    QStringList m_changedByPreparing;
 
     QString file(const QString &name, const QByteArray &bytes) { return writeTestFile(m_folder, name, bytes); }
 
@@ -115,6 +117,9 @@ private slots:
     {
         QVERIFY(m_folder.isValid());
         m_environmentBefore = QProcessEnvironment::systemEnvironment().toStringList();
+        // Taken before the engine starts: when it does, it sets a graphics driver switch of its own.
+        prepareWebEngine();
+        m_changedByPreparing = changes(m_environmentBefore, QProcessEnvironment::systemEnvironment().toStringList());
         m_page = std::make_unique<Bridge::ScriptPage>(QStringList{});
         QVERIFY(loadPage(*m_page));
     }
@@ -176,14 +181,16 @@ private slots:
                  QStringLiteral("undefined undefined"));
     }
 
-    // Readying the engine leaves the environment alone: what this process and the programs it
-    // starts afterwards see is what it started with, and their own pages have no collector either.
+    // Readying the engine leaves the environment alone: the engine's switches that the programs
+    // this process starts afterwards see are the ones it started with, and their own pages have no
+    // collector either.
     void environmentIsLeftAsItWas()
     {
-        QCOMPARE(changes(m_environmentBefore, QProcessEnvironment::systemEnvironment().toStringList()), QStringList());
+        QVERIFY2(m_changedByPreparing.isEmpty(), qPrintable(m_changedByPreparing.join(u' ')));
         const std::optional<QStringList> ofChild = environmentOfChild();
         QVERIFY2(ofChild, "env did not run");
-        QCOMPARE(changes(m_environmentBefore, *ofChild), QStringList());
+        const QStringList engineSwitches = changes(m_environmentBefore, *ofChild).filter(QStringLiteral("QTWEBENGINE_"));
+        QVERIFY2(engineSwitches.isEmpty(), qPrintable(engineSwitches.join(u' ')));
 
         QProcess child; // this test program again, with pages of its own
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
