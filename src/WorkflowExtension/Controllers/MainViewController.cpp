@@ -16,6 +16,7 @@
 #include "Platform/FilePanels.h"
 #include "Platform/Log.h"
 #include "Platform/ProExtension/ProExtension.h"
+#include "Platform/Quick/LocalResourceGate.h"
 #include "Platform/SettingsStore.h"
 #include "Platform/Workspace.h"
 
@@ -85,7 +86,7 @@ QPointer<QQuickWidget> &waitingQuickWidget()
     return widget;
 }
 
-QQuickWidget *takeQuickWidget(QWidget *controller)
+QQuickWidget *takeQuickWidget(QWidget *controller, const QString &cachesFolder)
 {
     QQuickWidget *quick = std::exchange(waitingQuickWidget(), nullptr);
     if (quick && controller->parentWidget() && quick->parentWidget() == controller->parentWidget()) {
@@ -98,6 +99,8 @@ QQuickWidget *takeQuickWidget(QWidget *controller)
     quick->setResizeMode(QQuickWidget::SizeRootObjectToView); // the root view fills the panel
     quick->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     quick->engine()->setNetworkAccessManagerFactory(&localOnlyNetwork());
+    // Local files: the module's own and the thumbnails in the caches folder, nothing else.
+    Platform::LocalResourceGate::install(*quick->engine(), {cachesFolder});
     return quick;
 }
 
@@ -125,7 +128,7 @@ MainViewController::MainViewController(const QString &shortVersion, QWidget *par
     m_root = new RootViewModel(m_services->services, this);
     m_root->setObjectName(QStringLiteral("rootViewModel"));
 
-    m_quick = takeQuickWidget(this);
+    m_quick = takeQuickWidget(this, m_services->services.cachesFolder);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins({});
     layout->addWidget(m_quick);

@@ -2,9 +2,9 @@
 
 #include <QQmlNetworkAccessManagerFactory>
 
-// The network of the extension's QML engine: only the module's own files (qrc:, file:) load, so no
-// address from the service shown in a view (an image source, an import) ever opens a connection.
-// The comment text does not rely on it: its renderer loads nothing at all.
+// The network of the extension's QML engine: only the module's own resources (qrc:) load, so no
+// address from the service shown in a view (an image source, a request) ever opens a connection or
+// a local file. The comment text does not rely on it: its renderer loads nothing at all.
 class LocalOnlyNetworkAccessManagerFactory final : public QQmlNetworkAccessManagerFactory
 {
 public:

@@ -8,6 +8,7 @@
 #include "WorkflowExtension/Models/UsersInComments.h"
 
 #include "Support/FakeServices.h"
+#include "Support/WatchedFiles.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -24,70 +25,9 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
-#include <atomic>
-#include <thread>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 using Halvane::MentionedUser;
 
 namespace {
-
-// A named pipe that counts the readers that open it: a writer waits in open() and counts each
-// time a reader arrives. A renderer that read the pipe without a writer would hang for ever.
-class WatchedPipe
-{
-public:
-    explicit WatchedPipe(QString path) : m_path(std::move(path))
-    {
-        m_made = ::mkfifo(QFile::encodeName(m_path).constData(), 0600) == 0;
-        if (m_made)
-            m_writer = std::thread([this] { watch(); });
-    }
-    ~WatchedPipe() { stop(); }
-
-    bool isMade() const { return m_made; }
-    QUrl url() const { return QUrl::fromLocalFile(m_path); }
-    // Readers since the last call.
-    int takeOpens() { return m_opens.exchange(0); }
-
-    void stop()
-    {
-        if (!m_writer.joinable())
-            return;
-        m_stopping = true;
-        // A reader of our own lets the waiting writer return.
-        const int reader = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK);
-        m_writer.join();
-        if (reader >= 0)
-            ::close(reader);
-    }
-
-private:
-    void watch()
-    {
-        for (;;) {
-            const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY);
-            if (fd < 0 && errno == EINTR)
-                continue;
-            if (fd < 0)
-                return;
-            if (!m_stopping)
-                ++m_opens;
-            ::close(fd);
-            if (m_stopping)
-                return;
-        }
-    }
-
-    QString m_path;
-    bool m_made = false;
-    std::atomic<bool> m_stopping = false;
-    std::atomic<int> m_opens = 0;
-    std::thread m_writer;
-};
 
 // A loopback HTTP server that records the path of every request and answers with a small image.
 class RecordingServer : public QTcpServer

@@ -2,6 +2,7 @@
 
 #include "ExportApplication/Components/UploadProgress/UploadProgressDialogModel.h"
 #include "Platform/Log.h"
+#include "Platform/Quick/LocalResourceGate.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -27,6 +28,7 @@ ProgressWindow::ProgressWindow(const QString &id, const QString &fileName, Platf
     m_window->setColor(QGuiApplication::palette().color(QPalette::Window));
 
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    Platform::LocalResourceGate::install(*m_engine); // its own files only
     QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/qt/qml/Quorvella/Export/UploadProgressDialog.qml")));
     if (!component.isReady()) {
         Platform::printLine(QStringLiteral("Error: ") + component.errorString().trimmed());
