@@ -1,10 +1,14 @@
 #include "Platform/MessageBoxAlertPresenter.h"
 #include "Platform/ScriptedAlertPresenter.h"
 
+#include "Support/WatchedFiles.h"
+
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -36,6 +40,7 @@ private slots:
     void scriptedAnswersKeepOrChangeTheBox_data();
     void scriptedAnswersKeepOrChangeTheBox();
     void messageBoxShowsTheBoxAsAsked();
+    void messageBoxShowsOutsideTextAsItCame();
 };
 
 void AlertSuppressionBoxTest::scriptedAnswersKeepOrChangeTheBox_data()
@@ -85,6 +90,40 @@ void AlertSuppressionBoxTest::messageBoxShowsTheBoxAsAsked()
     QCOMPARE(title, QStringLiteral("Reveal update package in Finder"));
     QVERIFY(openedTicked);
     QVERIFY(given.suppressionChecked);
+}
+
+// An alert that quotes markup from outside shows it as it came, and reads nothing it names.
+void AlertSuppressionBoxTest::messageBoxShowsOutsideTextAsItCame()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    WatchedPipe pipe(folder.filePath(QStringLiteral("pipe")));
+    QVERIFY(pipe.isMade());
+    Alert alert;
+    alert.messageText = "Could not open Launch teaser<img src=\"" + pipe.url().toString() + "\">";
+    alert.informativeText = "<b>Error</b><img src=\"" + pipe.url().toString() + "\">";
+    alert.buttons = {QStringLiteral("OK")};
+
+    QStringList shown;
+    QList<Qt::TextFormat> formats;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        for (const char *name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
+            if (auto *label = box->findChild<QLabel *>(QLatin1String(name))) {
+                shown.append(label->text());
+                formats.append(label->textFormat());
+            }
+        }
+        QVERIFY(!box->grab().isNull()); // laid out and painted
+        box->buttons().constFirst()->click();
+    });
+    Platform::MessageBoxAlertPresenter().present(alert);
+
+    QCOMPARE(shown, (QStringList{alert.messageText, alert.informativeText}));
+    QCOMPARE(formats, (QList<Qt::TextFormat>{Qt::PlainText, Qt::PlainText}));
+    QCOMPARE(pipe.takeOpens(), 0);
 }
 
 QTEST_MAIN(AlertSuppressionBoxTest)

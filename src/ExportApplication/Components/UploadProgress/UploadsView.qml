@@ -42,8 +42,10 @@ Column {
                     maximumLineCount: 1
 
                     HoverHandler { id: hover }
-                    ToolTip.visible: hover.hovered
-                    ToolTip.text: name.text
+                    PlainToolTip {
+                        visible: hover.hovered
+                        text: name.text
+                    }
                 }
 
                 Label {

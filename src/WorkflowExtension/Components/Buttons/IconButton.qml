@@ -31,7 +31,9 @@ ToolButton {
 
     FocusRing {}
 
-    ToolTip.visible: hovered && toolTip.length > 0
-    ToolTip.text: toolTip
-    ToolTip.delay: 600
+    PlainToolTip {
+        visible: button.hovered && button.toolTip.length > 0
+        text: button.toolTip
+        delay: 600
+    }
 }

@@ -48,7 +48,7 @@ Item {
         background: null
         hoverEnabled: true
 
-        ToolTip {
+        PlainToolTip {
             id: tip
             visible: button.hovered && text.length > 0
             delay: 600

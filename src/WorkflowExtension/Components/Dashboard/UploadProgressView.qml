@@ -39,7 +39,9 @@ Item {
     HoverHandler {
         id: hover
     }
-    ToolTip.visible: hover.hovered
-    ToolTip.text: root.tooltip
-    ToolTip.delay: 600
+    PlainToolTip {
+        visible: hover.hovered
+        text: root.tooltip
+        delay: 600
+    }
 }

@@ -45,9 +45,11 @@ Rectangle {
         }
         // The whole name, however it is cut.
         readonly property string toolTip: root.name
-        ToolTip.visible: nameHover.hovered
-        ToolTip.text: toolTip
-        ToolTip.delay: 600
+        PlainToolTip {
+            visible: nameHover.hovered
+            text: nameLabel.toolTip
+            delay: 600
+        }
     }
     Row {
         id: bottomRow

@@ -107,6 +107,15 @@ TestCase {
         verify(search.x + search.width <= view.width)
     }
 
+    // The item's own tooltip.
+    function toolTipOf(item) {
+        for (let i = 0; i < item.resources.length; ++i) {
+            if (item.resources[i] instanceof ToolTip)
+                return item.resources[i]
+        }
+        return null
+    }
+
     function test_detailsCardCollapses() {
         const view = makePanel()
         fixture.select("p-1001")
@@ -114,13 +123,13 @@ TestCase {
         const collapse = findChild(view, "collapseButton")
         const rows = findChild(view, "detailsRows")
         verify(rows.visible)
-        compare(collapse.ToolTip.text, "Hide proof details")
+        compare(toolTipOf(collapse).text, "Hide proof details")
         compare(findChild(view, "value0").text, "In proofing")
         compare(findChild(view, "value3").text, "MOV")
         mouseClick(collapse)
         verify(!rows.visible)
         verify(!findChild(view, "detailsDivider").visible)
-        compare(collapse.ToolTip.text, "Show proof details")
+        compare(toolTipOf(collapse).text, "Show proof details")
         verify(findChild(view, "proofName").visible)
         mouseClick(collapse)
         verify(rows.visible)
@@ -135,7 +144,7 @@ TestCase {
         verify(!upload.enabled)
         fixture.setReady(true)
         verify(upload.enabled)
-        compare(upload.ToolTip.text, "Upload new version")
+        compare(toolTipOf(upload).text, "Upload new version")
     }
 
     function test_bannersClose() {

@@ -36,7 +36,9 @@ Row {
     HoverHandler {
         id: hover
     }
-    ToolTip.visible: hover.hovered
-    ToolTip.text: "Agrees"
-    ToolTip.delay: 600
+    PlainToolTip {
+        visible: hover.hovered
+        text: "Agrees"
+        delay: 600
+    }
 }

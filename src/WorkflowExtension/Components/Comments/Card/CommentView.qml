@@ -32,9 +32,11 @@ ColumnLayout {
             HoverHandler {
                 id: privateHover
             }
-            ToolTip.visible: privateHover.hovered
-            ToolTip.text: "Private comment"
-            ToolTip.delay: 600
+            PlainToolTip {
+                visible: privateHover.hovered
+                text: "Private comment"
+                delay: 600
+            }
         }
         Label {
             objectName: "authorEmail"
@@ -51,9 +53,11 @@ ColumnLayout {
             HoverHandler {
                 id: emailHover
             }
-            ToolTip.visible: emailHover.hovered && view.viewModel.authorEmail.length > 0
-            ToolTip.text: view.viewModel.authorEmail
-            ToolTip.delay: 600
+            PlainToolTip {
+                visible: emailHover.hovered && view.viewModel.authorEmail.length > 0
+                text: view.viewModel.authorEmail
+                delay: 600
+            }
         }
         MarkCheckBox {
             objectName: "todoCheckBox_" + view.viewModel.groupId

@@ -43,7 +43,9 @@ AbstractButton {
         inset: -2
     }
 
-    ToolTip.visible: hovered && toolTip.length > 0
-    ToolTip.text: toolTip
-    ToolTip.delay: 600
+    PlainToolTip {
+        visible: button.hovered && button.toolTip.length > 0
+        text: button.toolTip
+        delay: 600
+    }
 }

@@ -46,9 +46,11 @@ Rectangle {
                 HoverHandler {
                     id: nameHover
                 }
-                ToolTip.visible: nameHover.hovered
-                ToolTip.delay: 600
-                ToolTip.text: details.name
+                PlainToolTip {
+                    visible: nameHover.hovered
+                    delay: 600
+                    text: details.name
+                }
             }
             ToolButton {
                 id: uploadButton
@@ -63,9 +65,11 @@ Rectangle {
                 icon.color: enabled ? "white" : Qt.darker("white", 2.2)
                 rotation: 180
                 background: null
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
-                ToolTip.text: "Upload new version"
+                PlainToolTip {
+                    visible: uploadButton.hovered
+                    delay: 600
+                    text: "Upload new version"
+                }
                 onClicked: details.uploadNewVersion()
                 Keys.onReturnPressed: uploadButton.clicked()
                 Keys.onEnterPressed: uploadButton.clicked()
@@ -90,9 +94,11 @@ Rectangle {
                         sourceSize.height: 6
                     }
                 }
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
-                ToolTip.text: details.collapseToolTip
+                PlainToolTip {
+                    visible: collapseButton.hovered
+                    delay: 600
+                    text: details.collapseToolTip
+                }
                 onClicked: details.toggleProofDetails()
                 Keys.onReturnPressed: collapseButton.clicked()
                 Keys.onEnterPressed: collapseButton.clicked()
@@ -163,9 +169,11 @@ Rectangle {
                         HoverHandler {
                             id: valueHover
                         }
-                        ToolTip.visible: valueHover.hovered
-                        ToolTip.delay: 600
-                        ToolTip.text: detailsRow.value
+                        PlainToolTip {
+                            visible: valueHover.hovered
+                            delay: 600
+                            text: detailsRow.value
+                        }
                     }
                 }
             }

@@ -65,9 +65,11 @@ Rectangle {
                         sourceSize.height: 10
                     }
                 }
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
-                ToolTip.text: "Hide message"
+                PlainToolTip {
+                    visible: closeButton.hovered
+                    delay: 600
+                    text: "Hide message"
+                }
                 onClicked: banner.closeClicked()
 
                 FocusRing {

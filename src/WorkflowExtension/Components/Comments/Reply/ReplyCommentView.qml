@@ -87,9 +87,11 @@ Item {
                 opacity: button.enabled ? 1 : 0.35
             }
         }
-        ToolTip.visible: hovered && toolTip.length > 0
-        ToolTip.text: toolTip
-        ToolTip.delay: 600
+        PlainToolTip {
+            visible: button.hovered && button.toolTip.length > 0
+            text: button.toolTip
+            delay: 600
+        }
     }
 
     RowLayout {

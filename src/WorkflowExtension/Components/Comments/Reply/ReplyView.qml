@@ -46,9 +46,11 @@ ColumnLayout {
                     HoverHandler {
                         id: privateHover
                     }
-                    ToolTip.visible: privateHover.hovered
-                    ToolTip.text: "Private reply"
-                    ToolTip.delay: 600
+                    PlainToolTip {
+                        visible: privateHover.hovered
+                        text: "Private reply"
+                        delay: 600
+                    }
                 }
                 Label {
                     objectName: "authorEmail"
@@ -65,9 +67,11 @@ ColumnLayout {
                     HoverHandler {
                         id: emailHover
                     }
-                    ToolTip.visible: emailHover.hovered && replyModel.authorEmail.length > 0
-                    ToolTip.text: replyModel.authorEmail
-                    ToolTip.delay: 600
+                    PlainToolTip {
+                        visible: emailHover.hovered && replyModel.authorEmail.length > 0
+                        text: replyModel.authorEmail
+                        delay: 600
+                    }
                 }
             }
             Label {
