@@ -6,11 +6,9 @@
 
 #include "BenchReport.h"
 
-#include "ExportApplication/DocumentController/DocumentController.h"
 #include "ExportApplication/ExportLimits.h"
 #include "ExportApplication/Scripting/DescriptorConversions.h"
-#include "ExportApplication/Scripting/ScriptingModel.h"
-#include "ExportApplication/Scripting/ScriptingService.h"
+#include "ExportApplication/ServedScriptingModel.h"
 #include "Platform/Deployment.h"
 
 #include <QCoreApplication>
@@ -20,11 +18,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 using namespace Scripting;
 
@@ -57,44 +54,6 @@ QByteArray collection(qsizetype count, qsizetype bytes)
     }
     return lines.join('\n');
 }
-
-// The model served from a thread of its own, as the program serves it from its main thread.
-class Served
-{
-public:
-    explicit Served(const QString &folder)
-    {
-        m_thread.start();
-        m_anchor.moveToThread(&m_thread);
-        QMetaObject::invokeMethod(&m_anchor, [this, folder] {
-            m_controller = std::make_unique<DocumentController>();
-            m_model = std::make_unique<ScriptingModel>(*m_controller, folder);
-            m_service = std::make_unique<ScriptingService>(*m_model);
-            QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("service"));
-            QString error;
-            m_registered = m_service->registerOn(bus, error) && bus.registerService(Platform::Deployment::exportIdentifier());
-        }, Qt::BlockingQueuedConnection);
-    }
-    ~Served()
-    {
-        QMetaObject::invokeMethod(&m_anchor, [this] {
-            m_service.reset();
-            m_model.reset();
-            m_controller.reset();
-        }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-    bool registered() const { return m_registered; }
-
-private:
-    QThread m_thread;
-    QObject m_anchor;
-    std::unique_ptr<DocumentController> m_controller;
-    std::unique_ptr<ScriptingModel> m_model;
-    std::unique_ptr<ScriptingService> m_service;
-    bool m_registered = false;
-};
 
 QDBusMessage callOf(const QString &method, const Descriptor &argument)
 {
@@ -133,7 +92,7 @@ int main(int argc, char *argv[])
         return report.finish();
     }
     QTemporaryDir folder;
-    Served served(folder.path());
+    ServedScriptingModel served(folder.path());
     if (!served.registered()) {
         report.unmeasured(QStringLiteral("ping behind an open"), QStringLiteral("the service could not take its name"));
         return report.finish();
