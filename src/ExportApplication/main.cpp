@@ -12,6 +12,7 @@
 #include "ExportApplication/SystemLog.h"
 
 #include "Platform/Deployment.h"
+#include "Platform/EndSignals.h"
 #include "Platform/ErrorReporting.h"
 #include "Platform/DistributedNotificationCenter.h"
 #include "Platform/Log.h"
@@ -72,6 +73,11 @@ int main(int argc, char *argv[])
     // Start-up runs in the event loop's first turn, before any call that the name lets in.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+    // A desktop's logout (SIGTERM) or a terminal's ^C ends the program as the extension's closing does:
+    // the uploads still running leave "uploads" without an alert.
+    Platform::EndSignals endSignals;
+    QObject::connect(&endSignals, &Platform::EndSignals::received, &delegate,
+                     [&delegate] { delegate.handleExtensionWillClose({}); });
 
     // The name before any start-up work, as the container claims its own: of two copies started
     // together, the one that does not get it ends here, before it starts the web engine, reads the

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <csignal>
 #include <sys/stat.h>
 
 namespace {
@@ -318,8 +319,11 @@ void ExportRoadsTest::aNamedPipeCalledLikeAMovieIsRefused()
 void ExportRoadsTest::endingMidUploadLeavesNoTrace_data()
 {
     QTest::addColumn<QString>("notification");
-    QTest::newRow("panel closed") << "extensionWillClose";
-    QTest::newRow("signed out") << "userLogout";
+    QTest::addColumn<int>("signalNumber"); // sent to the program instead of the notification, when not 0
+    QTest::newRow("panel closed") << "extensionWillClose" << 0;
+    QTest::newRow("signed out") << "userLogout" << 0;
+    QTest::newRow("desktop logout (SIGTERM)") << "" << int(SIGTERM);
+    QTest::newRow("terminal interrupt (SIGINT)") << "" << int(SIGINT);
 }
 
 // The client fails the running upload as the program ends: that must reach a whole program, bring
@@ -327,6 +331,7 @@ void ExportRoadsTest::endingMidUploadLeavesNoTrace_data()
 void ExportRoadsTest::endingMidUploadLeavesNoTrace()
 {
     QFETCH(QString, notification);
+    QFETCH(int, signalNumber);
     signIn();
     // Sent in 3 MB pieces, a progress report after each: the upload is far from done at the first.
     const QString movie = m_folder.filePath(QStringLiteral("long.mov"));
@@ -348,7 +353,10 @@ void ExportRoadsTest::endingMidUploadLeavesNoTrace()
     QVERIFY(program);
     QVERIFY(handOver({movie}));
     QTRY_VERIFY_WITH_TIMEOUT(uploading, 60000);
-    Platform::DistributedNotificationCenter::defaultCenter().post(notification);
+    if (signalNumber)
+        QCOMPARE(::kill(pid_t(program->process().processId()), signalNumber), 0);
+    else
+        Platform::DistributedNotificationCenter::defaultCenter().post(notification);
 
     QVERIFY(program->waitForExit(30000));
     const QString output = program->output();
