@@ -59,6 +59,8 @@ void AppDelegate::applicationDidFinishLaunching()
         stop(1);
         return;
     }
+    bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"), QStringLiteral("org.freedesktop.DBus.Local"),
+                QStringLiteral("Disconnected"), this, SLOT(handleBusDisconnected()));
     m_turns.run([this] { ShareDestinationController(m_services).openDestination(false); });
 }
 
@@ -81,6 +83,12 @@ void AppDelegate::observe(const QString &name, void (AppDelegate::*handler)(cons
 
 void AppDelegate::handleExtensionWillClose(const DistributedNotification &)
 {
+    stop(0);
+}
+
+void AppDelegate::handleBusDisconnected()
+{
+    Platform::printLine(QStringLiteral("Quorvella for Final Cut Pro lost its session bus and ends."));
     stop(0);
 }
 

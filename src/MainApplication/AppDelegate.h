@@ -43,6 +43,11 @@ signals:
     // The program should end with `exitCode`; emitted once.
     void quitRequested(int exitCode);
 
+private slots:
+    // The session bus has gone (the editor's session ended): no notification can reach the program
+    // any more, "extensionWillClose" included, so it ends as on that one.
+    void handleBusDisconnected();
+
 private:
     void observe(const QString &name, void (AppDelegate::*handler)(const Platform::DistributedNotification &));
     void stop(int exitCode);

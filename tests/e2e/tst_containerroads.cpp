@@ -85,6 +85,7 @@ private slots:
     void handlesNothingAfterExtensionWillClose();
     void twoStartedTogetherImportOnce();
     void startsTheEditorWhenItDoesNotRun();
+    void endsWhenTheEditorsBusEnds();
 
 private:
     // Starts the container and waits until it listens and its silent import is done.
@@ -330,6 +331,45 @@ void ContainerRoadsTest::startsTheEditorWhenItDoesNotRun()
     QCOMPARE(previousProofId(), QStringLiteral("proof-18"));
     closeExtension(container);
     QCOMPARE(container.alerts(), QStringList{"Preparing for upload"});
+}
+
+// The editor killed with the panel open takes its session bus with it: the container can no longer
+// hear "extensionWillClose", and must not live on without a parent.
+void ContainerRoadsTest::endsWhenTheEditorsBusEnds()
+{
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                  QStringLiteral("--print-address=1")});
+    QVERIFY2(daemon.waitForStarted(), "dbus-daemon cannot be started");
+    const auto endDaemon = qScopeGuard([&] { TestSupport::stopProcess(daemon); });
+    QTRY_VERIFY(daemon.canReadLine());
+    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    const QString connectionName = QStringLiteral("editor's bus");
+    const auto disconnect = qScopeGuard([&] { QDBusConnection::disconnectFromBus(connectionName); });
+    const QDBusConnection bus = QDBusConnection::connectToBus(address, connectionName);
+    QVERIFY2(bus.isConnected(), qPrintable(address));
+    const auto owned = [&](const QString &name) { return bus.interface()->isServiceRegistered(name).value(); };
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    environment.insert(alertAnswers, QString());
+    BusProgram editor(QStringLiteral(STANDIN_HOST_PATH), Platform::HostAutomationBus::serviceName(), environment);
+    BusProgram container(QStringLiteral(CONTAINER_PATH), suite(), environment);
+    editor.process().start();
+    QTRY_VERIFY2_WITH_TIMEOUT(owned(Platform::HostAutomationBus::serviceName()), qPrintable(editor.output()), 20000);
+    container.process().start();
+    QTRY_VERIFY2_WITH_TIMEOUT(editor.output().contains("standin-host: imported share destination Quorvella"),
+                              qPrintable(container.output()), 20000);
+    QVERIFY(owned(suite()));
+
+    QCOMPARE(::kill(pid_t(editor.process().processId()), SIGKILL), 0);
+    QCOMPARE(::kill(pid_t(daemon.processId()), SIGKILL), 0);
+
+    QVERIFY2(container.waitForExit(20000), qPrintable(container.output()));
+    QCOMPARE(container.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(container.process().exitCode(), 0);
+    QVERIFY2(container.output().contains(QStringLiteral("Quorvella for Final Cut Pro lost its session bus and ends.")),
+             qPrintable(container.output()));
 }
 
 QTEST_GUILESS_MAIN(ContainerRoadsTest)
