@@ -1,6 +1,6 @@
 // How long a call to the export program's scripting service waits while the service opens a file
 // at the limits of ExportLimits: the service answers on one thread, so a ping sent right behind an
-// Open is answered only once the file is read. Goal: every ping within 1 s. Files over a limit are
+// Open is answered only once the file is read, or a movie's reading time is up. Goal: every ping within 1 s. Files over a limit are
 // refused, and the ping behind them is answered as quickly. Run by hand on a session bus:
 // dbus-run-session -- bench_scriptingfiles [rounds]
 
@@ -118,6 +118,11 @@ int main(int argc, char *argv[])
          description(2, 40000, 40000, 0)},
         {QStringLiteral("collection at the asset and byte limits"), QStringLiteral("assetcollection"),
          collection(collectionAssets, collectionFileBytes)},
+        {QStringLiteral("collection of lines that hold no asset, at the byte limit"), QStringLiteral("assetcollection"),
+         QByteArray("%\n").repeated(collectionFileBytes / 2)},
+        // libavformat walks the atoms one by one until the movie's reading time is up.
+        {QStringLiteral("movie of six million empty atoms (refused)"), QStringLiteral("mov"),
+         QByteArray("\0\0\0\x08" "free", 8).repeated(6 * 1024 * 1024)},
     };
     for (const File &file : files) {
         Bench::Samples samples;

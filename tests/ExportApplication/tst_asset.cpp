@@ -153,7 +153,7 @@ private slots:
         Asset asset(QUrl::fromLocalFile(QStringLiteral(FIXTURE_MOVIES "/") + name));
         QCOMPARE(asset.duration(), QStringLiteral("0/0s")); // there, but not loaded
         QCOMPARE(asset.frameDuration(), QStringLiteral("n/a"));
-        asset.loadMedia();
+        QCOMPARE(asset.loadMedia(), std::nullopt);
         QVERIFY(asset.mediaLoaded());
         QCOMPARE(asset.duration(), duration);
         QCOMPARE(asset.frameSize(), size);

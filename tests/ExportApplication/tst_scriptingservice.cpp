@@ -21,7 +21,13 @@
 #include <QTest>
 #include <QThread>
 
+#include <QDir>
+#include <QDBusPendingCall>
+
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Scripting;
 
@@ -41,24 +47,29 @@ Bus::Nodes wideRecord(qsizetype count)
     return nodes;
 }
 
-// Calls `method` of the service with the nodes of its arguments, as any caller on the bus can.
 // How long a test waits for an answer: only a hung service takes this long. How fast an oversized
 // call is refused is measured by the descriptor benchmark, not here, so a busy machine cannot fail it.
 constexpr int answerWaitMs = 120000;
 
+// The script error of an answer, or none for a reply.
+ScriptReply replyOf(const QDBusMessage &answer)
+{
+    if (answer.type() != QDBusMessage::ErrorMessage)
+        return {};
+    if (answer.errorName() != Bus::errorName())
+        return ScriptReply{Descriptor(), 1, answer.errorName() + u' ' + answer.errorMessage()};
+    return Bus::replyFromError(answer.errorMessage());
+}
+
+// Calls `method` of the service with the nodes of its arguments, as any caller on the bus can.
 ScriptReply callWith(const QString &method, const QList<Bus::Nodes> &arguments)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(Platform::Deployment::exportIdentifier(), Bus::objectPath(),
                                                        Bus::interfaceName(), method);
     for (const Bus::Nodes &nodes : arguments)
         call << QVariant::fromValue(nodes);
-    const QDBusMessage answer = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("editor"))
-                                    .call(call, QDBus::Block, answerWaitMs);
-    if (answer.type() != QDBusMessage::ErrorMessage)
-        return {};
-    if (answer.errorName() != Bus::errorName())
-        return ScriptReply{Descriptor(), 1, answer.errorName() + u' ' + answer.errorMessage()};
-    return Bus::replyFromError(answer.errorMessage());
+    return replyOf(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("editor"))
+                       .call(call, QDBus::Block, answerWaitMs));
 }
 
 // A description whose elements nest `depth` deep, whose root has `attributes` attributes, with
@@ -82,6 +93,32 @@ QByteArray collection(const QString &folder, qsizetype count)
     for (qsizetype i = 0; i < count; ++i)
         lines.append(QUrl::fromLocalFile(QStringLiteral("%1/clip %2.mov").arg(folder).arg(i)).toEncoded());
     return lines.join('\n');
+}
+
+// A well-formed description whose root holds `inside` and has `attributes` attributes, each value `value`.
+QByteArray descriptionHolding(const QByteArray &inside, int attributes = 0, const QByteArray &value = "v")
+{
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE fcpxml>\n<fcpxml";
+    for (int i = 0; i < attributes; ++i)
+        text += " a" + QByteArray::number(i) + "=\"" + value + '"';
+    return text + '>' + inside + "</fcpxml>";
+}
+
+// `count` texts that look like attributes: k0="v" k1="v" ...
+QByteArray attributeLookalikes(int count)
+{
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += " k" + QByteArray::number(i) + "=\"v\"";
+    return text;
+}
+
+QDBusMessage callOf(const QString &method, const Descriptor &argument)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(Platform::Deployment::exportIdentifier(), Bus::objectPath(),
+                                                       Bus::interfaceName(), method);
+    call << QVariant::fromValue(Bus::flatten(argument));
+    return call;
 }
 
 } // namespace
@@ -241,37 +278,87 @@ private slots:
         QCOMPARE(scriptingUserDefinedRecordWithDescriptor(metadata.result).value("note"), QVariant(name));
     }
 
-    void collectionFilesThatCannotBeRead_data()
+    void filesThatCannotBeRead_data()
     {
+        QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("one byte over the limit") << "large" << "more than 1048576 bytes (1 MiB)";
-        QTest::newRow("a named pipe") << "pipe" << "couldn\u2019t be opened";
-        QTest::newRow("a device behind a link") << "device" << "couldn\u2019t be opened";
+        const QString unreadable = QStringLiteral("couldn\u2019t be opened: Permission denied");
+        const QString notRegular = QStringLiteral("couldn\u2019t be opened: Not a regular file");
+        const QString folder = QStringLiteral("couldn\u2019t be opened: Is a directory");
+        QTest::newRow("collection one byte over the limit") << "large.assetcollection" << "large" << "more than 1048576 bytes (1 MiB)";
+        QTest::newRow("collection that is a named pipe") << "pipe.assetcollection" << "pipe" << notRegular;
+        QTest::newRow("collection that is a device behind a link") << "device.assetcollection" << "device" << notRegular;
+        QTest::newRow("collection that is a folder") << "folder.assetcollection" << "folder" << folder;
+        QTest::newRow("collection that cannot be read") << "unreadable.assetcollection" << "unreadable" << unreadable;
+        QTest::newRow("description that is a named pipe") << "pipe.fcpxml" << "pipe" << notRegular;
+        QTest::newRow("description that is a device behind a link") << "device.fcpxml" << "device" << notRegular;
+        QTest::newRow("description that is a folder") << "folder.fcpxml" << "folder" << folder;
+        QTest::newRow("description that cannot be read") << "unreadable.fcpxml" << "unreadable" << unreadable;
+        QTest::newRow("movie that is a folder") << "folder.mov" << "folder" << folder;
+        QTest::newRow("nothing there") << "missing.fcpxml" << "missing" << "couldn\u2019t be opened because there is no such file.";
     }
 
-    // Refused with the error of a file that cannot be read, without reading it or waiting on it.
-    void collectionFilesThatCannotBeRead()
+    // Refused with the system's reason, without reading the file or waiting on it.
+    void filesThatCannotBeRead()
     {
+        QFETCH(QString, name);
         QFETCH(QString, kind);
         QFETCH(QString, reason);
-        const QString path = m_folder.filePath(kind + ".assetcollection");
+        const QString path = m_folder.filePath(name);
         QFile::remove(path);
+        QDir(path).removeRecursively();
         if (kind == "large") {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             QVERIFY(file.resize(ExportLimits::collectionFileBytes + 1)); // sparse: nothing is written
         } else if (kind == "pipe") {
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        } else {
+        } else if (kind == "device") {
             QVERIFY(QFile::link("/dev/zero", path));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == "unreadable") {
+            const QString denied = unreadableFile();
+            if (denied.isEmpty())
+                QSKIP("No file here that this user cannot read.");
+            QVERIFY(denied == path || QFile::link(denied, path));
         }
 
         const ScriptReply reply = m_client->open(descriptorWithURL(QUrl::fromLocalFile(path)));
         QCOMPARE(reply.errorNumber, ScriptError::eventFailed);
         QVERIFY2(reply.errorString.contains(reason), qPrintable(reply.errorString));
-        QVERIFY2(reply.errorString.contains(kind + ".assetcollection"), qPrintable(reply.errorString));
-        QVERIFY(!m_client->make(makeParameters("after " + kind)).failed());
+        QVERIFY2(reply.errorString.contains(name), qPrintable(reply.errorString));
+        QVERIFY(!m_client->make(makeParameters("after " + name)).failed());
+    }
+
+    // A movie of empty atoms: libavformat walks them one by one (48 MiB: 2.8 s) on the thread that
+    // answers the bus. Its reading ends at the limit, the open fails naming it, and a call sent right
+    // behind the open is answered.
+    void aMovieTooSlowToReadIsRefused()
+    {
+        const QString path = m_folder.filePath(QStringLiteral("atoms.mov"));
+        QFile movie(path);
+        QVERIFY(movie.open(QIODevice::WriteOnly));
+        const QByteArray emptyAtom("\0\0\0\x08" "free", 8);
+        QVERIFY(movie.write(emptyAtom.repeated(32 * 1024 * 1024 / emptyAtom.size())) == 32 * 1024 * 1024);
+        movie.close();
+
+        QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("editor"));
+        QDBusPendingCall open = client.asyncCall(callOf(QStringLiteral("Open"), descriptorWithURL(QUrl::fromLocalFile(path))),
+                                                 answerWaitMs);
+        QDBusPendingCall ping = client.asyncCall(callOf(QStringLiteral("Get"), Descriptor::text(QStringLiteral("ping"))),
+                                                 answerWaitMs);
+        open.waitForFinished();
+        ping.waitForFinished();
+
+        const ScriptReply opened = replyOf(open.reply());
+        QCOMPARE(opened.errorNumber, ScriptError::eventFailed);
+        QVERIFY2(opened.errorString.contains(QStringLiteral("atoms.mov"))
+                     && opened.errorString.contains(QStringLiteral("longer than %1 ms").arg(ExportLimits::movieReadMs)),
+                 qPrintable(opened.errorString));
+        QCOMPARE(replyOf(ping.reply()).errorNumber, ScriptError::noSuchObject);
+        QVERIFY(!m_client->make(makeParameters("after atoms.mov")).failed());
     }
 
     void filesAtAndOverTheLimits_data()
@@ -304,9 +391,36 @@ private slots:
             << QByteArray("<!DOCTYPE fcpxml [<!ENTITY e \"") + QByteArray(4000, 'e') + "\">]><fcpxml>" + QByteArray("&e;").repeated(100000) + "</fcpxml>"
             << "declares entities or attributes";
         QTest::newRow("description that is no XML") << "broken.fcpxml" << QByteArray("<fcpxml><") << "";
+        // Only attributes count toward an element's limit, not what looks like them elsewhere.
+        const QByteArray lookalikes = attributeLookalikes(attributes + 1);
+        QTest::newRow("attribute lookalikes in a text")
+            << "text.fcpxml" << descriptionHolding("<note>" + lookalikes + "</note>") << "";
+        QTest::newRow("attribute lookalikes in a comment")
+            << "comment.fcpxml" << descriptionHolding("<!--" + lookalikes + "-->") << "";
+        QTest::newRow("attribute lookalikes in a CDATA section")
+            << "cdata.fcpxml" << descriptionHolding("<![CDATA[<e " + lookalikes + ">]]>") << "";
+        QTest::newRow("attribute lookalikes in a processing instruction")
+            << "instruction.fcpxml" << descriptionHolding("<?note " + lookalikes + "?>") << "";
+        QTest::newRow("attribute lookalikes in the text after a full element")
+            << "after.fcpxml" << descriptionHolding(lookalikes, attributes) << "";
+        QTest::newRow("element at the limit whose values hold '>'")
+            << "quoted.fcpxml" << descriptionHolding({}, attributes, "a>b") << "";
+        QTest::newRow("element of one attribute more whose values hold '>'")
+            << "quoted-over.fcpxml" << descriptionHolding({}, attributes + 1, "a>b") << "more than 128 attributes";
+        QTest::newRow("element of one attribute more, single-quoted")
+            << "single.fcpxml" << descriptionHolding("<e" + attributeLookalikes(attributes + 1).replace('"', '\'') + "/>")
+            << "more than 128 attributes";
         QTest::newRow("collection of one asset more")
             << "over.assetcollection" << collection(m_folder.path(), collectionAssets + 1) << QStringLiteral("lists more than %1 assets").arg(collectionAssets);
+        QTest::newRow("collection of one asset more, ending with a line feed")
+            << "over-ended.assetcollection" << collection(m_folder.path(), collectionAssets + 1) + '\n'
+            << QStringLiteral("lists more than %1 assets").arg(collectionAssets);
+        // Each opened at the limit is the current document, full, from then on.
         QTest::newRow("collection at the limit") << "full.assetcollection" << collection(m_folder.path(), collectionAssets) << "";
+        QTest::newRow("collection at the limit, ending with a line feed")
+            << "ended.assetcollection" << collection(m_folder.path(), collectionAssets) + '\n' << "";
+        QTest::newRow("collection at the limit, with empty lines")
+            << "spaced.assetcollection" << collection(m_folder.path(), collectionAssets).replace("\n", "\n\n") + "\n\n" << "";
     }
 
     // Over a limit: refused with a script error that names it, before any tree or asset is made of
@@ -357,6 +471,24 @@ private slots:
     }
 
 private:
+    // A regular file this user cannot open for reading, or none. Root reads any file by its mode
+    // alone, but the kernel refuses to open a write-only attribute of its devices for reading.
+    QString unreadableFile()
+    {
+        if (::geteuid() != 0) {
+            const QString path = m_folder.filePath(QStringLiteral("no-permission"));
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::WriteOwner))
+                return {};
+            return path;
+        }
+        const QString attribute = QStringLiteral("/sys/bus/pci/rescan");
+        const int descriptor = ::open(QFile::encodeName(attribute).constData(), O_RDONLY);
+        if (descriptor >= 0)
+            ::close(descriptor);
+        return descriptor < 0 && errno == EACCES ? attribute : QString();
+    }
+
     QTemporaryDir m_folder;
     std::unique_ptr<ServedScriptingModel> m_served;
     std::optional<Bus::Client> m_client;

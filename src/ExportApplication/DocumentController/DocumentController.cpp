@@ -4,7 +4,11 @@
 #include "ExportApplication/Scripting/FileURL.h"
 #include "ExportApplication/Scripting/SystemLog.h"
 
-#include <QFileInfo>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace Scripting {
 
@@ -46,9 +50,21 @@ Document *DocumentController::openUntitledDocumentAndDisplay(bool display, std::
 std::optional<QString> DocumentController::typeForContentsOfURL(const QUrl &url, std::optional<DocumentError> &error) const
 {
     const QString name = FileURL::lastPathComponent(url);
-    if (!url.isLocalFile() || !QFileInfo(url.toLocalFile()).isFile()) {
+    struct stat status;
+    const bool local = url.isLocalFile();
+    const bool found = local && ::stat(QFile::encodeName(url.toLocalFile()).constData(), &status) == 0;
+    const int statError = found ? 0 : errno;
+    if (!found && (!local || statError == ENOENT || statError == ENOTDIR)) {
         error = DocumentError{QStringLiteral("Quorvella"), 260,
                               QStringLiteral("The file \u201c%1\u201d couldn\u2019t be opened because there is no such file.").arg(name)};
+        return std::nullopt;
+    }
+    // Something is there, but nothing to read as a file: a folder, a pipe, a device, or a path the
+    // system keeps to itself.
+    if (!found || !S_ISREG(status.st_mode)) {
+        const int reason = !found ? statError : S_ISDIR(status.st_mode) ? EISDIR : 0;
+        error = DocumentError::unreadableFile(url, reason ? QString::fromLocal8Bit(std::strerror(reason))
+                                                          : QStringLiteral("Not a regular file"));
         return std::nullopt;
     }
     const QString extension = FileURL::pathExtension(url).toLower();

@@ -26,63 +26,112 @@ struct DescriptionCheck
     bool wellFormed = true;
 };
 
-bool isXmlSpace(char c)
+QString attributesRefusal()
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    return QStringLiteral("an element has more than %1 attributes, the most one element of a description may have.")
+        .arg(ExportLimits::descriptionAttributes);
 }
 
-// The attributes that `data` from `from` to `to` may hold: each '=' before a quoted value.
-qsizetype attributeMarks(const QByteArray &data, qsizetype from, qsizetype to)
+QString declarationsRefusal()
 {
-    qsizetype marks = 0;
-    for (qsizetype i = from; i < to; ++i) {
-        if (data.at(i) != '=')
-            continue;
-        qsizetype next = i + 1;
-        while (next < data.size() && isXmlSpace(data.at(next)))
-            ++next;
-        if (next < data.size() && (data.at(next) == '"' || data.at(next) == '\''))
-            ++marks;
+    return QStringLiteral("its document type declares entities or attributes, which a description may not.");
+}
+
+// Counts the attributes of each tag in one linear pass, before the reader sees any of it: the
+// reader compares each attribute of a tag with all the others (30,000 take 18 s). Follows XML's
+// markup so that only tags count: text, comments, CDATA sections and processing instructions
+// may hold `k="v"` freely, and a quoted value may hold '>'. A document type with an internal
+// subset is refused here already, as the reader's check would refuse it.
+std::optional<QString> checkTags(const QByteArrayView data)
+{
+    enum class State { Text, Tag, Declaration, Comment, CData, Instruction };
+    State state = State::Text;
+    char quote = 0; // the quote of the value under way in a tag or a declaration
+    qsizetype attributes = 0;
+    const auto startsAt = [&](qsizetype i, QByteArrayView what) { return data.sliced(i).startsWith(what); };
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const char c = data[i];
+        switch (state) {
+        case State::Text:
+            if (c != '<')
+                break;
+            attributes = 0;
+            quote = 0;
+            if (startsAt(i, "<!--")) {
+                state = State::Comment;
+                i += 3;
+            } else if (startsAt(i, "<![CDATA[")) {
+                state = State::CData;
+                i += 8;
+            } else if (startsAt(i, "<!")) {
+                state = State::Declaration;
+                i += 1;
+            } else if (startsAt(i, "<?")) {
+                state = State::Instruction;
+                i += 1;
+            } else {
+                state = State::Tag;
+            }
+            break;
+        case State::Tag:
+            if (quote) {
+                quote = c == quote ? 0 : quote;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '=') {
+                // Outside a quoted value, only an attribute's name meets its value with '='.
+                if (++attributes > ExportLimits::descriptionAttributes)
+                    return attributesRefusal();
+            } else if (c == '>') {
+                state = State::Text;
+            }
+            break;
+        case State::Declaration:
+            if (quote)
+                quote = c == quote ? 0 : quote;
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '[')
+                return declarationsRefusal();
+            else if (c == '>')
+                state = State::Text;
+            break;
+        case State::Comment:
+            if (c == '-' && startsAt(i, "-->")) {
+                state = State::Text;
+                i += 2;
+            }
+            break;
+        case State::CData:
+            if (c == ']' && startsAt(i, "]]>")) {
+                state = State::Text;
+                i += 2;
+            }
+            break;
+        case State::Instruction:
+            if (c == '?' && startsAt(i, "?>")) {
+                state = State::Text;
+                i += 1;
+            }
+            break;
+        }
     }
-    return marks;
+    return std::nullopt;
 }
 
-// Measures a description against the limits in one pass of the reader, before any tree is made:
-// the tree's time grows with its nodes and with the square of its depth.
+// Measures a description against the limits before any tree is made: the tree's time grows with
+// its nodes and with the square of its depth.
 DescriptionCheck checkDescription(const QByteArray &data)
 {
     const auto over = [](const QString &limit) { return DescriptionCheck{limit, false}; };
-    // Fed in slices, so that a start tag's attributes are counted before the reader takes the tag
-    // whole: it compares each attribute of a tag with all the others. A tag starts at its '<', and
-    // no attribute value holds one.
-    constexpr qsizetype slice = 256;
-    QXmlStreamReader reader;
+    if (const std::optional<QString> refusal = checkTags(data))
+        return over(*refusal);
+    QXmlStreamReader reader(data);
     reader.setNamespaceProcessing(false); // as the tree reads it
-    qsizetype fed = 0;
-    qsizetype tagAttributes = 0; // since the last '<' fed
     qsizetype nodes = 0;
     int depth = 0;
     while (true) {
         const QXmlStreamReader::TokenType token = reader.readNext();
-        if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
-            if (fed >= data.size())
-                return DescriptionCheck{std::nullopt, false};
-            const qsizetype end = qMin(fed + slice, data.size());
-            // The tag under way ends before the slice's first '<', and its last '<' starts the next
-            // one; a tag between them fits in the slice, far below the limit.
-            const QByteArrayView next = QByteArrayView(data).sliced(fed, end - fed);
-            const qsizetype firstTag = next.indexOf('<');
-            const qsizetype lastTag = next.lastIndexOf('<');
-            tagAttributes += attributeMarks(data, fed, firstTag >= 0 ? fed + firstTag : end);
-            if (lastTag >= 0 && tagAttributes <= ExportLimits::descriptionAttributes)
-                tagAttributes = attributeMarks(data, fed + lastTag, end);
-            if (tagAttributes > ExportLimits::descriptionAttributes)
-                return over(QStringLiteral("an element has more than %1 attributes, the most one element of a description may have.")
-                                .arg(ExportLimits::descriptionAttributes));
-            reader.addData(data.mid(fed, end - fed));
-            fed = end;
-            continue;
-        }
         if (reader.hasError())
             return DescriptionCheck{std::nullopt, false};
         switch (token) {
@@ -106,7 +155,7 @@ DescriptionCheck checkDescription(const QByteArray &data)
         case QXmlStreamReader::DTD:
             // Declared entities and default attributes would grow the tree far beyond the file.
             if (reader.text().contains(u'['))
-                return over(QStringLiteral("its document type declares entities or attributes, which a description may not."));
+                return over(declarationsRefusal());
             break;
         case QXmlStreamReader::EndDocument:
             return {};
@@ -286,11 +335,15 @@ bool Asset::isReachable(const std::optional<QUrl> &file) const
     return file && file->isLocalFile() && QFileInfo(file->toLocalFile()).isFile();
 }
 
-void Asset::loadMedia()
+std::optional<QString> Asset::loadMedia()
 {
     const auto file = mediaFile();
-    if (isReachable(file))
-        m_internalAsset = MediaAsset::load(file->toLocalFile());
+    if (!isReachable(file))
+        return std::nullopt;
+    m_internalAsset = MediaAsset::load(file->toLocalFile());
+    if (!m_internalAsset)
+        return QStringLiteral("reading it took longer than %1 ms, the most reading a movie may take.").arg(ExportLimits::movieReadMs);
+    return std::nullopt;
 }
 
 std::optional<QString> Asset::loadDescription()
@@ -304,7 +357,7 @@ std::optional<QString> Asset::loadDescription()
         return QStringLiteral("it holds more than %1 bytes (512 KiB), the most a description may hold.")
             .arg(ExportLimits::descriptionBytes);
     if (!description.read())
-        return std::nullopt; // unreadable: as if it were no XML
+        return description.error; // the system's reason: "Permission denied"
     const DescriptionCheck check = checkDescription(description.bytes);
     if (check.refusal)
         return check.refusal;

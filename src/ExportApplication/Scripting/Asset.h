@@ -70,10 +70,12 @@ public:
     std::optional<QString> libraryInfo() const { return m_libraryInfo; }
     void setLibraryInfo(const std::optional<QString> &libraryInfo) { m_libraryInfo = libraryInfo; }
 
-    // Loads the media (description) file when it is reachable; otherwise nothing changes.
-    void loadMedia();
+    // Loads the media (description) file when it is reachable; otherwise nothing changes. A movie not
+    // read within ExportLimits::movieReadMs is left unloaded: the result says so, naming the limit.
+    std::optional<QString> loadMedia();
     // A description over one of the limits of ExportLimits is measured, without making a tree of it,
-    // and left unloaded: the result says which limit. None otherwise, also for one that is no XML.
+    // and left unloaded: the result says which limit. One that cannot be read is left unloaded too,
+    // and the result is the system's reason. None otherwise, also for one that is no XML.
     std::optional<QString> loadDescription();
     bool mediaLoaded() const { return m_internalAsset.has_value(); }
     bool descriptionLoaded() const { return m_internalDescription.has_value(); }

@@ -230,8 +230,11 @@ Document::Position Document::addAssetAtLocation(const QVariantMap &location, boo
     }
 
     if (content) {
-        if (media)
-            asset->loadMedia();
+        if (media) {
+            const std::optional<QString> refusal = asset->loadMedia();
+            if (refusal && error)
+                *error = DocumentError::unreadableFile(*asset->mediaFile(), *refusal);
+        }
         if (description) {
             const std::optional<QString> refusal = asset->loadDescription();
             if (refusal && error)
@@ -345,23 +348,29 @@ bool Document::readFromData(const QByteArray &data, const QString &type, std::op
             *error = DocumentError{QStringLiteral("Quorvella"), 259, QStringLiteral("The collection file is not UTF-8 text.")};
         return false;
     }
-    // Counted before anything is made: each line costs an asset, and every asset its log lines.
-    if (data.count('\n') >= ExportLimits::collectionAssets) {
-        const QString reason = QStringLiteral("it lists more than %1 assets, the most a document holds.").arg(ExportLimits::collectionAssets);
-        if (error)
-            *error = m_fileURL.isEmpty() ? DocumentError{QStringLiteral("Quorvella"), 259, QStringLiteral("The collection ") + reason}
-                                         : DocumentError::unreadableFile(m_fileURL, reason);
-        return false;
+    // Counted before anything is made: each line that holds an asset costs one, and every asset its
+    // log lines. Lines that hold none (an empty collection is written as one empty line) cost nothing.
+    QList<QUrl> urls;
+    for (const QStringView line : QStringView(text).split(u'\n')) {
+        if (line.isEmpty())
+            continue;
+        const QUrl url(line.toString(), QUrl::StrictMode);
+        if (!url.isValid())
+            continue;
+        if (urls.size() == ExportLimits::collectionAssets) {
+            const QString reason = QStringLiteral("it lists more than %1 assets, the most a document holds.").arg(ExportLimits::collectionAssets);
+            if (error)
+                *error = m_fileURL.isEmpty() ? DocumentError{QStringLiteral("Quorvella"), 259, QStringLiteral("The collection ") + reason}
+                                             : DocumentError::unreadableFile(m_fileURL, reason);
+            return false;
+        }
+        urls.append(url);
     }
     m_collection.clear();
     m_urlHash.clear();
     m_uniqueIDHash.clear();
-    for (const QString &line : text.split(u'\n')) {
-        const QUrl url(line, QUrl::StrictMode);
-        if (line.isEmpty() || !url.isValid())
-            continue; // an empty collection is written as one empty line
+    for (const QUrl &url : std::as_const(urls))
         insertInAssets(std::make_shared<Asset>(url), quint32(m_collection.size()));
-    }
     return true;
 }
 

@@ -1,5 +1,8 @@
 #include "ExportApplication/Scripting/MediaAsset.h"
 
+#include "ExportApplication/ExportLimits.h"
+
+#include <QDeadlineTimer>
 #include <QFile>
 
 #include <cmath>
@@ -20,12 +23,19 @@ struct MovieHeader
     qint32 timescale = 0;
 };
 
+// libavformat asks before each read whether to give up: once the deadline has passed, every read
+// fails, and a walk through the file ends at its next read.
+int deadlinePassed(void *deadline)
+{
+    return static_cast<const QDeadlineTimer *>(deadline)->hasExpired() ? 1 : 0;
+}
+
 // The movie header ('moov' > 'mvhd') of a QuickTime or MP4 file: libavformat reads the tracks but
 // keeps the movie's own time scale to itself.
-std::optional<MovieHeader> readMovieHeader(const QString &path)
+std::optional<MovieHeader> readMovieHeader(const QString &path, const AVIOInterruptCB &interrupt)
 {
     AVIOContext *io = nullptr;
-    if (avio_open(&io, QFile::encodeName(path).constData(), AVIO_FLAG_READ) < 0)
+    if (avio_open2(&io, QFile::encodeName(path).constData(), AVIO_FLAG_READ, &interrupt, nullptr) < 0)
         return std::nullopt;
     const qint64 fileSize = avio_size(io);
     std::optional<MovieHeader> header;
@@ -94,16 +104,23 @@ std::optional<QString> MediaAsset::frameDurationText() const
     return QStringLiteral("%1/%2s").arg(value).arg(naturalTimeScale);
 }
 
-MediaAsset MediaAsset::load(const QString &path)
+std::optional<MediaAsset> MediaAsset::load(const QString &path)
 {
     MediaAsset asset;
     av_log_set_level(AV_LOG_QUIET);
-    AVFormatContext *format = nullptr;
-    const QByteArray name = QFile::encodeName(path);
-    if (avformat_open_input(&format, name.constData(), nullptr, nullptr) < 0)
+    QDeadlineTimer deadline(ExportLimits::movieReadMs);
+    const AVIOInterruptCB interrupt{deadlinePassed, &deadline};
+    AVFormatContext *format = avformat_alloc_context();
+    if (!format)
         return asset;
+    format->interrupt_callback = interrupt;
+    format->probesize = ExportLimits::movieProbeBytes;
+    format->max_analyze_duration = ExportLimits::movieAnalyzeMicroseconds;
+    const QByteArray name = QFile::encodeName(path);
+    if (avformat_open_input(&format, name.constData(), nullptr, nullptr) < 0) // frees `format`
+        return deadline.hasExpired() ? std::nullopt : std::optional(asset);
     if (avformat_find_stream_info(format, nullptr) >= 0) {
-        if (const auto header = readMovieHeader(path)) {
+        if (const auto header = readMovieHeader(path, interrupt)) {
             asset.durationValue = header->duration;
             asset.durationTimescale = header->timescale;
         } else if (format->duration != AV_NOPTS_VALUE) {
@@ -120,6 +137,9 @@ MediaAsset MediaAsset::load(const QString &path)
         }
     }
     avformat_close_input(&format);
+    // Facts read in part, or not at all, are not the movie's.
+    if (deadline.hasExpired())
+        return std::nullopt;
     return asset;
 }
 

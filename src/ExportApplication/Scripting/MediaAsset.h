@@ -25,8 +25,9 @@ struct MediaAsset
     std::optional<QString> frameDurationText() const;
 
     // Reads the file at `path`. A file that libavformat cannot read gives an asset with no duration
-    // and no video track, as an unreadable movie does.
-    static MediaAsset load(const QString &path);
+    // and no video track, as an unreadable movie does. Reading stops at ExportLimits::movieReadMs:
+    // a movie not read by then gives none.
+    static std::optional<MediaAsset> load(const QString &path);
 };
 
 } // namespace Scripting
