@@ -517,6 +517,107 @@ private slots:
         }
     }
 
+    // The card is made again while its reply is sent (the proof chosen again reloads the comments):
+    // the new composer shows the send under way and cannot send the text again; when the send ends
+    // the reply is listed once, and its text comes back only when the service never got the reply,
+    // also when no composer is there at the end.
+    void cardMadeAgainDuringTheSend_data()
+    {
+        QTest::addColumn<QString>("held"); // the call under way while the card is made again
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<bool>("composerAtTheEnd");
+
+        QTest::newRow("created") << "sendReply" << false << true;
+        QTest::newRow("created, no composer at the end") << "sendReply" << false << false;
+        QTest::newRow("files uploaded after the reload listed the reply") << "uploadAttachments" << false << true;
+        QTest::newRow("creation fails") << "sendReply" << true << true;
+        QTest::newRow("creation fails, no composer at the end") << "sendReply" << true << false;
+        QTest::newRow("files fail after creation") << "uploadAttachments" << true << true;
+        QTest::newRow("files fail after creation, no composer at the end") << "uploadAttachments" << true << false;
+    }
+
+    void cardMadeAgainDuringTheSend()
+    {
+        QFETCH(QString, held);
+        QFETCH(bool, fails);
+        QFETCH(bool, composerAtTheEnd);
+        const bool created = !(fails && held == "sendReply");
+        const int files = held == "uploadAttachments" || fails ? 2 : 0;
+
+        LoadedPanel f(comment(QStringLiteral("c1")), {});
+        FakeProofService &service = f.fakes.proofService;
+        QTemporaryDir folder;
+        const auto makeCard = [&] { return std::make_unique<CommentViewModel>(&f.panel, &f.list, QStringLiteral("c1")); };
+        auto card = makeCard();
+        auto composer = std::make_unique<ReplyCommentViewModel>(card.get());
+        composer->open();
+        composer->togglePrivate();
+        composer->setReplyText(QStringLiteral("Hello"));
+        if (files > 0)
+            composer->addFiles({QUrl::fromLocalFile(folder.filePath(QStringLiteral("a.pdf"))),
+                                QUrl::fromLocalFile(folder.filePath(QStringLiteral("b.pdf")))});
+        service.setMode(held, Mode::Hold);
+        composer->send();
+        QTRY_COMPARE(service.heldCount(held), 1);
+
+        // Chosen again: the cards go with the list and come back from the reload.
+        composer.reset();
+        card.reset();
+        service.clearCalls();
+        f.environment.selectedProofModel()->setProof(*f.environment.selectedProofModel()->proof());
+        QTRY_VERIFY(!f.panel.isLoading());
+        QCOMPARE(service.operations(), QStringList({"loadProofComments"}));
+        card = makeCard();
+        composer = std::make_unique<ReplyCommentViewModel>(card.get());
+        QVERIFY(composer->isReplying());
+        QVERIFY(!composer->showReply());
+        QVERIFY(!composer->sendEnabled());
+        QVERIFY(!f.environment.replyDrafts()->draft(QStringLiteral("c1")));
+        composer->send();
+        QCOMPARE(service.callCount(QStringLiteral("sendReply")), 0);
+
+        if (!composerAtTheEnd) {
+            composer.reset();
+            card.reset();
+        }
+        if (fails)
+            service.failHeld(held, Halvane::Error::sdkClient(QStringLiteral("Scripted failure")));
+        else
+            service.releaseHeld(held);
+        QTRY_VERIFY(!f.environment.replyDrafts()->sending(QStringLiteral("c1")));
+        QCOMPARE(f.fakes.alerts.alerts().size(), fails ? 1 : 0);
+        if (!composerAtTheEnd) {
+            card = makeCard();
+            composer = std::make_unique<ReplyCommentViewModel>(card.get());
+        }
+
+        QVERIFY(!composer->isReplying());
+        QVERIFY(!composer->showReply());
+        const auto listed = f.panel.groups()->group(QStringLiteral("c1"))->replies;
+        QCOMPARE(listed.size(), created ? 1 : 0);
+        if (created)
+            QCOMPARE(listed.first().attachments.size(), fails ? 0 : files);
+        if (created) {
+            // The service holds the reply: nothing of it is offered again.
+            QCOMPARE(composer->replyText(), QString());
+            QCOMPARE(composer->attachmentsToUpload().size(), 0);
+            QVERIFY(!f.environment.replyDrafts()->draft(QStringLiteral("c1")));
+        } else {
+            QCOMPARE(composer->replyText(), QStringLiteral("Hello"));
+            QCOMPARE(composer->attachmentsToUpload().size(), files);
+            QVERIFY(composer->replyIsPrivate());
+            QVERIFY(f.environment.replyDrafts()->draft(QStringLiteral("c1")));
+            service.setMode(held, Mode::Answer);
+            composer->send();
+            QTRY_VERIFY(!composer->isReplying());
+            QCOMPARE(f.panel.groups()->group(QStringLiteral("c1"))->replies.size(), 1);
+        }
+        int repliesHeld = 0;
+        for (const auto &c : service.comments)
+            repliesHeld += c.parentCommentId == QStringLiteral("c1") ? 1 : 0;
+        QCOMPARE(repliesHeld, 1);
+    }
+
     void overallProgress_data()
     {
         QTest::addColumn<double>("percent");

@@ -2,6 +2,7 @@
 target_sources(QuorvellaExtensionCore PRIVATE
     Components/Comments/Reply/ReplyCommentViewModel.cpp Components/Comments/Reply/ReplyCommentViewModel.h
     Components/Comments/Reply/ReplyDrafts.cpp Components/Comments/Reply/ReplyDrafts.h
+    Components/Comments/Reply/ReplySend.cpp Components/Comments/Reply/ReplySend.h
     Components/Comments/Reply/ReplyViewModel.cpp Components/Comments/Reply/ReplyViewModel.h
 )
 qt_target_qml_sources(QuorvellaExtensionCore QML_FILES

@@ -8,10 +8,7 @@
 #include "WorkflowExtension/Controllers/ExtensionServices.h"
 #include "WorkflowExtension/Models/SelectedProofModel.h"
 
-#include "Halvane/Extensions/DateFormatter.h"
-#include "Halvane/Extensions/NSAlert.h"
 #include "Halvane/Models/SessionStore.h"
-#include "Halvane/ProofService.h"
 #include "Platform/FilePanels.h"
 
 #include <QFileInfo>
@@ -74,13 +71,18 @@ void ReplyCommentViewModel::wire()
 
 void ReplyCommentViewModel::takeDraft()
 {
-    const std::optional<ReplyDrafts::Draft> draft = m_environment->replyDrafts()->draft(mainComment().id);
-    if (!draft)
-        return;
-    m_replyText = draft->replyText;
-    m_attachmentsToUpload = draft->attachmentsToUpload;
-    m_attachmentsIndex = draft->attachmentsIndex;
-    m_replyIsPrivate = draft->replyIsPrivate;
+    if (ReplySend *send = m_environment->replyDrafts()->sending(mainComment().id))
+        return follow(send);
+    if (const std::optional<ReplyDrafts::Draft> draft = m_environment->replyDrafts()->draft(mainComment().id))
+        restore(*draft);
+}
+
+void ReplyCommentViewModel::restore(const ReplyDrafts::Draft &draft)
+{
+    m_replyText = draft.replyText;
+    m_attachmentsToUpload = draft.attachmentsToUpload;
+    m_attachmentsIndex = draft.attachmentsIndex;
+    m_replyIsPrivate = draft.replyIsPrivate;
     emit stateChanged();
 }
 
@@ -88,7 +90,7 @@ void ReplyCommentViewModel::keepDraft()
 {
     // Once the service holds the reply, a reloaded card lists it: its text is no draft any more.
     ReplyDrafts::Draft draft;
-    if (!m_created)
+    if (!m_resume.created)
         draft = {m_replyText, m_attachmentsToUpload, m_attachmentsIndex, m_replyIsPrivate};
     m_environment->replyDrafts()->keep(mainComment().id, draft);
 }
@@ -163,12 +165,9 @@ QString ReplyCommentViewModel::privateHelp() const
 void ReplyCommentViewModel::close()
 {
     // A reply the service already holds from a send that failed later on is shown as created.
-    if (m_created && m_card) {
-        auto group = m_card->group();
-        group.replies.append(*m_created);
-        m_created.reset();
-        m_card->writeBack(group);
-    }
+    if (m_resume.created && m_card)
+        ReplySend::list(m_card->panel(), mainComment().id, *m_resume.created);
+    m_resume = {};
     m_replyText.clear();
     m_attachmentsToUpload.clear();
     m_showReply = false;
@@ -208,73 +207,30 @@ void ReplyCommentViewModel::removeFileFromUpload(const QString &id)
 
 void ReplyCommentViewModel::sendReply(const QString &replyText)
 {
-    if (!m_wired || m_isReplying)
+    if (!m_wired || m_isReplying || !m_card)
         return;
+    auto *send = new ReplySend(m_environment->services(), m_card->panel(), mainComment(), replyText,
+                               {m_replyText, m_attachmentsToUpload, m_attachmentsIndex, m_replyIsPrivate},
+                               std::exchange(m_resume, {}), m_clock, this);
+    // The store holds the send, and no draft, from here on.
+    m_environment->replyDrafts()->adopt(mainComment().id, send);
+    follow(send);
+    send->start();
+}
+
+void ReplyCommentViewModel::follow(ReplySend *send)
+{
+    // A composer made while the send runs shows it as it was pressed.
+    if (send->starter() != this)
+        restore(send->draft());
     m_isReplying = true;
+    connect(send, &ReplySend::finished, this, &ReplyCommentViewModel::sendFinished);
+    connect(send, &ReplySend::failed, this, [this, send] { sendFailed(send); });
     emit stateChanged();
-
-    // Sent again after the service created the reply: carry on from where the send stopped.
-    if (m_created) {
-        if (m_stage == Stage::uploaded || m_attachmentsToUpload.isEmpty())
-            reloadComments();
-        else
-            uploadAttachments();
-        return;
-    }
-
-    const CommentEnvelope &main = mainComment();
-    m_environment->services().proofService.sendReply(
-        this, replyText, main.proofId, main.id, int(main.pageNumber), main.isPrivate || m_replyIsPrivate,
-        [this](const CommentEnvelope &created) {
-            CommentEnvelope reply = created;
-            if (!reply.createdDate)
-                reply.createdDate = DateFormatter::iso8601Full::string(m_clock());
-            if (m_attachmentsToUpload.isEmpty())
-                return finish(reply);
-            m_created = reply;
-            m_stage = Stage::created;
-            uploadAttachments();
-        },
-        [this](const Error &error) { fail(QStringLiteral("Sending the reply failed: "), error.description()); });
 }
 
-void ReplyCommentViewModel::uploadAttachments()
+void ReplyCommentViewModel::sendFinished()
 {
-    if (!m_created)
-        return fail(QStringLiteral("Uploading the attachments failed: "), QString());
-    m_environment->services().proofService.uploadAttachments(
-        this, m_attachmentsToUpload, m_created->id,
-        [this](const QString &) {
-            m_stage = Stage::uploaded;
-            reloadComments();
-        },
-        [this](const Error &error) {
-            fail(QStringLiteral("Uploading the attachments failed: "), error.description());
-        });
-}
-
-void ReplyCommentViewModel::reloadComments()
-{
-    if (!m_created)
-        return fail(QStringLiteral("Loading the comments failed: "), QString());
-    m_environment->services().proofService.loadProofComments(
-        this, mainComment().proofId,
-        [this](const QList<CommentEnvelope> &comments) {
-            const auto loaded = std::find_if(comments.begin(), comments.end(),
-                                             [this](const CommentEnvelope &c) { return c.id == m_created->id; });
-            finish(loaded != comments.end() ? *loaded : *m_created);
-        },
-        [this](const Error &error) { fail(QStringLiteral("Loading the comments failed: "), error.description()); });
-}
-
-void ReplyCommentViewModel::finish(CommentEnvelope reply)
-{
-    m_created.reset();
-    if (m_card) {
-        auto group = m_card->group();
-        group.replies.append(reply);
-        m_card->writeBack(group);
-    }
     m_replyText.clear();
     m_attachmentsToUpload.clear();
     m_showReply = false;
@@ -282,11 +238,17 @@ void ReplyCommentViewModel::finish(CommentEnvelope reply)
     emit stateChanged();
 }
 
-void ReplyCommentViewModel::fail(const QString &what, const QString &cause)
+void ReplyCommentViewModel::sendFailed(ReplySend *send)
 {
     m_isReplying = false;
+    const ReplySend::Resume resume = send->resume();
+    if (send->starter() == this) {
+        // The text and files stay, to be sent on from where the send stopped.
+        m_resume = resume;
+    } else if (resume.created) {
+        // The reply is listed; its text is not offered again.
+        m_replyText.clear();
+        m_attachmentsToUpload.clear();
+    }
     emit stateChanged();
-    const ExtensionServices &services = m_environment->services();
-    NSAlert::showAlert(QStringLiteral("Error"), what + cause, NSAlert::Style::warning, QStringLiteral("OK"),
-                       std::nullopt, {}, false, std::nullopt, services.alerts, &services.standardDefaults);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WorkflowExtension/Components/Comments/Reply/ReplySend.h"
+
 #include "Halvane/Models/CommentEnvelope.h"
 #include "Halvane/Models/Proof.h"
 #include "Halvane/Models/Session.h"
@@ -16,6 +18,7 @@
 
 class CommentViewModel;
 class Environment;
+class ReplySend;
 namespace Halvane {
 class Error;
 }
@@ -36,8 +39,10 @@ bool canTogglePrivate(const std::optional<Halvane::Session> &session, const std:
 // send that fails at any step ends with an alert and leaves the text, the files and the privacy
 // choice as they were; a reply the service already holds is not created twice when the user sends
 // again. The text, the files and the privacy choice outlive the composer while its proof stays
-// selected: the card's next composer starts with them (ReplyDrafts). The card's comment view-model
-// is given at creation (QML: a required property) and stays. Main thread only.
+// selected: the card's next composer starts with them (ReplyDrafts). The send itself outlives the
+// composer too (ReplySend): a composer made while its card's reply is sent shows it sending, closed,
+// and takes the text back only if the send fails before the service holds the reply. The card's
+// comment view-model is given at creation (QML: a required property) and stays. Main thread only.
 class ReplyCommentViewModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -117,24 +122,22 @@ signals:
     void contextChanged();
 
 private:
-    // Where a send stands once the service holds its reply.
-    enum class Stage { created, uploaded };
-
     // Connects once, as soon as the card is in (while QML creates the composer, so its first layout
     // already has the user's address); a composer completed without it stays inert.
     void wire();
     // The draft of this card's composer, from and for the next one.
     void takeDraft();
     void keepDraft();
+    void restore(const ReplyDrafts::Draft &draft);
     const Halvane::CommentEnvelope &mainComment() const;
-    void uploadAttachments();
-    void reloadComments();
-    void finish(Halvane::CommentEnvelope reply);
-    void fail(const QString &what, const QString &cause);
+    // Shows the send under way of this card's reply until it ends.
+    void follow(ReplySend *send);
+    void sendFinished();
+    void sendFailed(ReplySend *send);
 
     bool m_complete = false;
     bool m_wired = false;
-    // Guarded: an answer of the service can arrive after the card went away.
+    // Guarded: on teardown the card can go first.
     QPointer<CommentViewModel> m_card;
     // The card's, taken when wired; it outlives the views of its sign-in.
     Environment *m_environment = nullptr;
@@ -147,7 +150,6 @@ private:
     bool m_replyIsPrivate = false;
     bool m_isReplying = false;
 
-    // The reply the service created in a send that has not ended well, and how far that send got.
-    std::optional<Halvane::CommentEnvelope> m_created;
-    Stage m_stage = Stage::created;
+    // What a send of this composer's that has not ended well left for the next one.
+    ReplySend::Resume m_resume;
 };
