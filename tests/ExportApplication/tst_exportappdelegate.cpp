@@ -2,6 +2,7 @@
 // and list entry, the hand-over address, failures, and the notifications that end it.
 #include "ExportFixture.h"
 #include "Support/StdoutCapture.h"
+#include "Support/WatchedFiles.h"
 
 #include "ExportApplication/Components/UploadProgress/ProgressWindow.h"
 #include "ExportApplication/Components/UploadProgress/UploadProgressDialogModel.h"
@@ -11,11 +12,16 @@
 
 #include <QDBusConnection>
 #include <QDateTime>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -95,6 +101,8 @@ private slots:
     void receivesFiles();
     void filesWaitForTheClient();
     void describesEachUpload();
+    void windowReadsOnlyItsOwnFiles_data();
+    void windowReadsOnlyItsOwnFiles();
     void uploadRunsToTheCreatePage();
     void createPageAddress_data();
     void createPageAddress();
@@ -244,6 +252,50 @@ void ExportAppDelegateTest::describesEachUpload()
 
     fixture.waitForUploadList();
     QCOMPARE(storedIds(fixture.uploadsDomain), (QStringList{"[]", "[" + first + "]", "[" + first + "," + second + "]"}));
+}
+
+void ExportAppDelegateTest::windowReadsOnlyItsOwnFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("named pipe") << "pipe";
+    QTest::newRow("user's picture") << "picture";
+}
+
+// The engine of the window the program made, not one set up like it: a local file outside its own
+// folders fails to load without being opened.
+void ExportAppDelegateTest::windowReadsOnlyItsOwnFiles()
+{
+    QFETCH(QString, file);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    WatchedPipe pipe(folder.filePath(QStringLiteral("pipe.png")));
+    QVERIFY(pipe.isMade());
+    const QString picture = folder.filePath(QStringLiteral("picture.png"));
+    QImage pixels(4, 4, QImage::Format_RGB32);
+    pixels.fill(Qt::blue);
+    QVERIFY(pixels.save(picture));
+    OpenWatch pictureOpens(picture);
+    QVERIFY(pictureOpens.isWatching());
+
+    ExportFixture fixture;
+    AppDelegate &delegate = fixture.launch();
+    delegate.application(files({"clip.mov"}));
+    QVERIFY(delegate.progressWindow());
+    const QList<QQuickItem *> content = delegate.progressWindow()->window().contentItem()->childItems();
+    QQmlEngine *engine = content.isEmpty() ? nullptr : qmlEngine(content.first());
+    QVERIFY(engine);
+
+    QQmlComponent component(engine);
+    component.setData("import QtQuick\nImage {}", QUrl(QStringLiteral("qrc:/tst_exportappdelegate/Probe.qml")));
+    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+    std::unique_ptr<QObject> image(component.create());
+    QVERIFY(image);
+    image->setProperty("source", file == "pipe" ? pipe.url() : QUrl::fromLocalFile(picture));
+    QTRY_VERIFY(image->property("status").toInt() != 2); // no longer Loading
+    QCOMPARE(image->property("status").toInt(), 3);        // Error
+    QCOMPARE(pipe.takeOpens(), 0);
+    QCOMPARE(pictureOpens.takeOpens(), 0);
+    pipe.stop();
 }
 
 void ExportAppDelegateTest::uploadRunsToTheCreatePage()
