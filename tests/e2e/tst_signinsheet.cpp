@@ -9,7 +9,7 @@
 
 #include "Halvane/Extensions/JSON.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQmlEngine>
@@ -320,9 +320,10 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    // Before the application object, as the editor does.
+    // Before the application object, as the editor does. The editor's application object, too: the
+    // test is built with the widgets module, whose key and mouse clicks take it for one.
     QtWebEngineQuick::initialize();
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     TestSignInSheet test;
     return QTest::qExec(&test, argc, argv);
 }
