@@ -63,6 +63,29 @@ QList<Halvane::CommentEnvelope> cardComments()
     return {first, second, reply};
 }
 
+// `count` to-dos of one proof, in timecode order m0, m1, ...: each with two pins, every third with
+// a reply, every fourth with an attachment.
+QList<Halvane::CommentEnvelope> manyComments(int count)
+{
+    QList<Halvane::CommentEnvelope> list;
+    for (int i = 0; i < count; ++i) {
+        const QString id = QStringLiteral("m%1").arg(i);
+        list.append(with(comment(id), [&](auto &c) {
+            c.proofId = QStringLiteral("p1");
+            c.text = QStringLiteral("Comment number %1: hold the shot a little longer.").arg(i);
+            c.htmlText = QStringLiteral("<p>") + c.text + QStringLiteral("</p>");
+            c.state = Halvane::CommentState::todo;
+            c.pins = {pin(i + 0.5), pin(i + 0.75)};
+            c.mediaTime = i + 0.5;
+            if (i % 4 == 0)
+                c.attachments = {file(QStringLiteral("f%1").arg(i), QStringLiteral("frame.png"))};
+        }));
+        if (i % 3 == 0)
+            list.append(with(comment(QStringLiteral("r%1").arg(i), id), [](auto &c) { c.proofId = QStringLiteral("p1"); }));
+    }
+    return list;
+}
+
 } // namespace
 
 
@@ -134,6 +157,16 @@ public:
             auto *environment = new Environment(fakes.services, parent);
             auto *panel = new CommentsPanelViewModel(*environment, environment);
             panel->setSelectedStateOption(QStringLiteral("All"));
+            Halvane::Proof proof;
+            proof.id = QStringLiteral("p1");
+            environment->selectedProofModel()->setProof(proof);
+            return panel;
+        });
+        // A proof with 60 to-dos, listed under To-do: more cards than a list builds at once.
+        addFactory("ManyCardsPanel", [](FakeServices &fakes, QObject *parent) -> QObject * {
+            fakes.proofService.comments = manyComments(60);
+            auto *environment = new Environment(fakes.services, parent);
+            auto *panel = new CommentsPanelViewModel(*environment, environment);
             Halvane::Proof proof;
             proof.id = QStringLiteral("p1");
             environment->selectedProofModel()->setProof(proof);

@@ -19,6 +19,8 @@ TestCase {
 
     function init() { Fakes.reset() }
 
+    function shown(item) { return item !== null && item.visible }
+
     function makeList(height) {
         const panel = Fakes.make("CardsPanel")
         const list = createTemporaryObject(listView, test, { panel: panel, width: 400, height: height || 680 })
@@ -42,14 +44,17 @@ TestCase {
         verify(findChild(cards.first, "todoCheckBox_c1").shownChecked)
         verify(!findChild(cards.first, "todoCheckBox_c1").enabled)
         verify(findChild(cards.first, "doneCheckBox_c1").enabled) // no proof workflow: Done is open
-        verify(!findChild(cards.first, "privateMarker").visible)
+        verify(!shown(findChild(cards.first, "privateMarker")))
 
-        verify(findChild(cards.second, "privateMarker").visible)
+        verify(shown(findChild(cards.second, "privateMarker")))
         verify(!findChild(cards.second, "doneCheckBox_c2").visible)
         compare(findChild(cards.second, "attachmentsButton").label, "Attachment")
         compare(findChild(cards.second, "attachmentsButton").implicitWidth, 95)
-        verify(!findChild(cards.second, "pinsRow").visible)
-        verify(!findChild(cards.second, "agreesBadge").visible)
+        verify(!shown(findChild(cards.second, "pinsRow")))
+        verify(!shown(findChild(cards.second, "agreesBadge")))
+        // What the card does not show, it does not make.
+        for (const name of ["pinsRow", "rangePair", "agreesBadge", "previousPin", "rangeEnd"])
+            compare(findChild(cards.second, name), null, name)
     }
 
     function test_clickOnTextSelectsTheCard() {

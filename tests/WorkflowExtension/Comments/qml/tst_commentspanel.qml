@@ -253,15 +253,17 @@ TestCase {
                                            { viewModel: fixture.panel, width: 420, height: 560 })
         view.viewModel.selectedStateOption = "All"
         fixture.select("p-1001")
-        tryVerify(() => findChild(view, "commentCard_c-106") !== null)
+        tryVerify(() => findChild(view, "commentCards") !== null && findChild(view, "commentCards").count === 4)
         const cards = findChild(view, "commentCards")
         tryVerify(() => cards.contentHeight > cards.height)
-        cards.contentY = 40
+        const firstCardTop = () => cards.itemAtIndex(0) ? cards.itemAtIndex(0).mapToItem(cards, 0, 0).y : NaN
+        cards.contentY = cards.originY + 40
         view.viewModel.pickFilterUser(2, "bruno@northwind.example") // 2: Commented by, now selected
-        compare(cards.contentY, 0)
-        cards.contentY = 20
+        compare(firstCardTop(), 0)
+        cards.contentY = cards.originY + 20
+        const scrolled = cards.contentY
         view.viewModel.pickFilterUser(2, "dana@harbour.example") // one user more: the trigger stays
-        compare(cards.contentY, 20)
+        compare(cards.contentY, scrolled)
     }
 
     // The last card's composer opens below the list's end: the list scrolls it into view whole,
@@ -271,17 +273,12 @@ TestCase {
                                            { viewModel: fixture.panel, width: 420, height: 560 })
         view.viewModel.selectedStateOption = "All"
         fixture.select("p-1001")
-        tryVerify(() => findChild(view, "commentCard_c-106") !== null)
+        tryVerify(() => findChild(view, "commentCards") !== null && findChild(view, "commentCards").count === 4)
         const cards = findChild(view, "commentCards")
         tryVerify(() => cards.contentHeight > cards.height)
-        const column = findChild(view, "commentCard_c-106").parent
-        let last = null
-        for (let i = 0; i < column.children.length; ++i) {
-            const child = column.children[i]
-            if (child.objectName.startsWith("commentCard_") && (last === null || child.y > last.y))
-                last = child
-        }
-        cards.contentY = cards.contentHeight - cards.height // at the end, where the user sees its reply button
+        cards.positionViewAtEnd() // at the end, where the user sees its reply button
+        const last = cards.itemAtIndex(cards.count - 1)
+        verify(last !== null)
 
         mouseClick(findChild(last, "replyButton"))
         const box = findChild(last, "composerBox")

@@ -7,7 +7,8 @@ import Quorvella.Extension
 // composer when the proof allows replies. A tap on an unselected card selects its comment and
 // moves the editor's playhead there; the selected card has a green border, a hovered one a lighter
 // fill. Tab reaches the card itself, then its controls; with the card focused, Return or Space does
-// what a tap does.
+// what a tap does. The card's view-model is the list's for its group: what the user changed in the
+// card outlives the card when the list drops it out of sight.
 Item {
     id: card
 
@@ -16,10 +17,12 @@ Item {
     // The panel (its groups, write-back) and the list (its selected comment).
     property CommentsPanelViewModel commentsPanel
     property CommentsListViewModel commentsList
-    readonly property alias viewModel: model
+    // The list's model for the group, held by this card while it stays. A view that may let its
+    // list model go before its cards (a list view) hands it over by an id instead.
+    property CommentViewModel viewModel: commentsList ? commentsList.card(groupId, card) : null
     readonly property alias commentView: commentView
-    readonly property int replyCount: model.replyCount
-    readonly property bool selected: model.selected
+    readonly property int replyCount: viewModel ? viewModel.replyCount : 0
+    readonly property bool selected: viewModel ? viewModel.selected : false
 
     // The list around the card scrolls the item (a part of the card) into view.
     signal revealRequested(Item item)
@@ -30,7 +33,7 @@ Item {
 
     function tapFromKeys(event: KeyEvent) {
         if (card.activeFocus)
-            model.tap()
+            card.viewModel.tap()
         else
             event.accepted = false
     }
@@ -38,11 +41,9 @@ Item {
     Keys.onEnterPressed: (event) => card.tapFromKeys(event)
     Keys.onSpacePressed: (event) => card.tapFromKeys(event)
 
-    CommentViewModel {
-        id: model
-        panel: card.commentsPanel
-        list: card.commentsList
-        groupId: card.groupId
+    Component.onDestruction: {
+        if (card.commentsList)
+            card.commentsList.releaseCard(card.groupId)
     }
 
     Rectangle {
@@ -55,7 +56,7 @@ Item {
         id: hover
     }
     TapHandler {
-        onTapped: model.tap()
+        onTapped: card.viewModel.tap()
     }
 
     ColumnLayout {
@@ -70,7 +71,7 @@ Item {
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             textWidth: card.width - 16 - 16
-            viewModel: model
+            viewModel: card.viewModel
             attachmentsSheet: Component {
                 AttachmentsSheet {
                     host: card.viewModel
@@ -85,7 +86,7 @@ Item {
             model: card.viewModel.replyRows
             delegate: ColumnLayout {
                 id: replyRow
-                required property var reply
+                required property ReplyViewModel replyModel
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 spacing: 6
@@ -100,7 +101,7 @@ Item {
                     Layout.rightMargin: 16
                     Layout.topMargin: 4
                     textWidth: card.width - 28 - 16
-                    reply: replyRow.reply
+                    viewModel: replyRow.replyModel
                     environment: card.viewModel.environment
                     onTapped: card.viewModel.tap()
                 }
@@ -119,13 +120,15 @@ Item {
         Loader {
             id: composerPlace
             objectName: "composerPlace"
-            active: model.canReply
+            active: card.viewModel.canReply
             visible: active
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
+            // The card's model under a name the composer's own `card` does not hide.
+            readonly property CommentViewModel cardModel: card.viewModel
             sourceComponent: ReplyCommentView {
-                card: model
+                card: composerPlace.cardModel
             }
         }
         Connections {
@@ -139,7 +142,7 @@ Item {
     Rectangle {
         objectName: "selectionBorder"
         anchors.fill: parent
-        visible: model.selected
+        visible: card.selected
         radius: 10
         color: "transparent"
         border.width: 2

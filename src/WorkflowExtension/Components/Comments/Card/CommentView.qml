@@ -22,20 +22,23 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         spacing: 6
-        Image {
-            objectName: "privateMarker"
-            visible: view.viewModel.isPrivate
+        Loader {
+            active: view.viewModel.isPrivate
+            visible: active
             Layout.preferredWidth: 16
             Layout.preferredHeight: 12
-            sourceSize: Qt.size(32, 24)
-            source: Theme.icon("eye.slash.fill")
-            HoverHandler {
-                id: privateHover
-            }
-            PlainToolTip {
-                visible: privateHover.hovered
-                text: "Private comment"
-                delay: 600
+            sourceComponent: Image {
+                objectName: "privateMarker"
+                sourceSize: Qt.size(32, 24)
+                source: Theme.icon("eye.slash.fill")
+                HoverHandler {
+                    id: privateHover
+                }
+                PlainToolTip {
+                    visible: privateHover.hovered
+                    text: "Private comment"
+                    delay: 600
+                }
             }
         }
         Label {
@@ -134,76 +137,89 @@ ColumnLayout {
         Layout.topMargin: 4
         spacing: 6
 
-        AttachmentsButton {
-            objectName: "attachmentsButton"
-            visible: view.viewModel.attachmentCount >= 1
+        // Each part is made only while the comment has it.
+        Loader {
+            active: view.viewModel.attachmentCount >= 1
+            visible: active
             Layout.rightMargin: -4
-            label: view.viewModel.attachmentsLabel
-            labelWidth: view.viewModel.attachmentsLabelWidth
-            downloading: view.viewModel.isDownloadingAttachments
-            progress: view.viewModel.downloadProgress
-            onClicked: view.viewModel.showAttachmentsSheet = !view.viewModel.showAttachmentsSheet
-        }
-        Row {
-            objectName: "pinsRow"
-            visible: view.viewModel.showsPinsRow
-            Layout.rightMargin: -4
-            spacing: 2
-            RowButton {
-                objectName: "previousPin"
-                symbol: "chevron.left"
-                toolTip: "Previous pin"
-                enabled: view.viewModel.previousPinEnabled
-                onClicked: view.viewModel.previousPin()
-            }
-            Label {
-                objectName: "pinCounter"
-                anchors.verticalCenter: parent.verticalCenter
-                text: view.viewModel.pinCounterText
-                textFormat: Text.PlainText
-                font.family: Theme.font.subheadline.family
-                font.pixelSize: Theme.font.subheadline.pixelSize
-                font.weight: Font.Light
-                color: Theme.primaryText
-            }
-            RowButton {
-                objectName: "nextPin"
-                symbol: "chevron.right"
-                toolTip: "Next pin"
-                enabled: view.viewModel.nextPinEnabled
-                onClicked: view.viewModel.nextPin()
+            sourceComponent: AttachmentsButton {
+                objectName: "attachmentsButton"
+                label: view.viewModel.attachmentsLabel
+                labelWidth: view.viewModel.attachmentsLabelWidth
+                downloading: view.viewModel.isDownloadingAttachments
+                progress: view.viewModel.downloadProgress
+                onClicked: view.viewModel.showAttachmentsSheet = !view.viewModel.showAttachmentsSheet
             }
         }
-        Row {
-            objectName: "rangePair"
-            visible: view.viewModel.showsRangePair
-            spacing: 0
-            RowButton {
-                objectName: "rangeStart"
-                symbol: "arrow.left.to.line"
-                symbolWidth: 11
-                symbolHeight: 9
-                toolTip: "Go to range\u2019s start"
-                enabled: !view.viewModel.isRangeStart
-                onClicked: view.viewModel.goToRangeStart()
+        Loader {
+            active: view.viewModel.showsPinsRow
+            visible: active
+            Layout.rightMargin: -4
+            sourceComponent: Row {
+                objectName: "pinsRow"
+                spacing: 2
+                RowButton {
+                    objectName: "previousPin"
+                    symbol: "chevron.left"
+                    toolTip: "Previous pin"
+                    enabled: view.viewModel.previousPinEnabled
+                    onClicked: view.viewModel.previousPin()
+                }
+                Label {
+                    objectName: "pinCounter"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: view.viewModel.pinCounterText
+                    textFormat: Text.PlainText
+                    font.family: Theme.font.subheadline.family
+                    font.pixelSize: Theme.font.subheadline.pixelSize
+                    font.weight: Font.Light
+                    color: Theme.primaryText
+                }
+                RowButton {
+                    objectName: "nextPin"
+                    symbol: "chevron.right"
+                    toolTip: "Next pin"
+                    enabled: view.viewModel.nextPinEnabled
+                    onClicked: view.viewModel.nextPin()
+                }
             }
-            RowButton {
-                objectName: "rangeEnd"
-                symbol: "arrow.right.to.line"
-                symbolWidth: 11
-                symbolHeight: 9
-                toolTip: "Go to range\u2019s end"
-                enabled: view.viewModel.isRangeStart
-                onClicked: view.viewModel.goToRangeEnd()
+        }
+        Loader {
+            active: view.viewModel.showsRangePair
+            visible: active
+            sourceComponent: Row {
+                objectName: "rangePair"
+                spacing: 0
+                RowButton {
+                    objectName: "rangeStart"
+                    symbol: "arrow.left.to.line"
+                    symbolWidth: 11
+                    symbolHeight: 9
+                    toolTip: "Go to range\u2019s start"
+                    enabled: !view.viewModel.isRangeStart
+                    onClicked: view.viewModel.goToRangeStart()
+                }
+                RowButton {
+                    objectName: "rangeEnd"
+                    symbol: "arrow.right.to.line"
+                    symbolWidth: 11
+                    symbolHeight: 9
+                    toolTip: "Go to range\u2019s end"
+                    enabled: view.viewModel.isRangeStart
+                    onClicked: view.viewModel.goToRangeEnd()
+                }
             }
         }
         Item {
             Layout.fillWidth: true
         }
-        AgreesBadge {
-            objectName: "agreesBadge"
-            visible: view.viewModel.agreeCount >= 1
-            count: view.viewModel.agreeCount
+        Loader {
+            active: view.viewModel.agreeCount >= 1
+            visible: active
+            sourceComponent: AgreesBadge {
+                objectName: "agreesBadge"
+                count: view.viewModel.agreeCount
+            }
         }
     }
 

@@ -6,6 +6,7 @@
 #include "WorkflowExtension/Components/GivenOnce.h"
 #include "WorkflowExtension/Components/Comments/List/CommentGroupsModel.h"
 #include "WorkflowExtension/Components/Comments/List/CommentsListViewModel.h"
+#include "WorkflowExtension/Components/Comments/Reply/ReplyCommentViewModel.h"
 #include "WorkflowExtension/Components/Comments/Reply/ReplyViewModel.h"
 
 #include "WorkflowExtension/Controllers/Environment.h"
@@ -15,6 +16,8 @@
 #include "Halvane/Models/TimeFormatting.h"
 #include "Halvane/ProofService.h"
 #include "Platform/Log.h"
+
+#include <QQmlEngine>
 
 using namespace Halvane;
 
@@ -66,6 +69,13 @@ void CommentViewModel::wire()
     connect(m_list, &CommentsListViewModel::selectedCommentChanged, this, &CommentViewModel::selectedChanged);
     const auto selectedProof = m_environment->selectedProofModel();
     connect(selectedProof, &SelectedProofModel::proofChanged, this, &CommentViewModel::canReplyChanged);
+    connect(this, &CommentViewModel::canReplyChanged, this, [this] {
+        if (!m_composer || canReply())
+            return;
+        m_composer->deleteLater();
+        m_composer = nullptr;
+        emit composerChanged();
+    });
     connect(selectedProof, &SelectedProofModel::proofChanged, this, &CommentViewModel::doneDisabledChanged);
     connect(selectedProof, &SelectedProofModel::proofWorkflowChanged, this, &CommentViewModel::doneDisabledChanged);
     connect(&m_environment->services().sessionStore, &SessionStore::sessionChanged, this,
@@ -100,6 +110,27 @@ void CommentViewModel::setGroupId(const QString &groupId)
         emit bindingsChanged();
         wire();
     }
+}
+
+ReplyCommentViewModel *CommentViewModel::composer()
+{
+    if (!m_composer && canReply()) {
+        m_composer = new ReplyCommentViewModel(this, this);
+        QQmlEngine::setObjectOwnership(m_composer, QQmlEngine::CppOwnership);
+    }
+    return m_composer;
+}
+
+bool CommentViewModel::holdsUserState() const
+{
+    if (m_selectedPinIndex != 0 || !m_isRangeStart || m_pendingMarks > 0 || showAttachmentsSheet()
+        || isDownloadingAttachments() || (m_stateTaken && m_commentState != comment().state))
+        return true;
+    if (m_composer
+        && (m_composer->showReply() || m_composer->isReplying() || !m_composer->replyText().isEmpty()
+            || !m_composer->attachmentsToUpload().isEmpty()))
+        return true;
+    return m_replyRows->holdsUserState();
 }
 
 Environment *CommentViewModel::environment() const
@@ -220,15 +251,18 @@ void CommentViewModel::handleToggleChange(bool isOn, CommentState newState, Comm
         return;
     auto &service = m_environment->services().proofService;
     const QString commentId = comment().id;
+    ++m_pendingMarks;
     if (isOn) {
         service.markCommentAs(
             this, commentId, newState,
             [this, newState](CommentState reported) {
+                --m_pendingMarks;
                 if (reported != newState)
                     setCommentState(reported);
                 adoptReportedState(reported);
             },
             [this, prevState](const Error &error) {
+                --m_pendingMarks;
                 Platform::printLine(QStringLiteral("Error marking comment: ") + error.description());
                 setCommentState(prevState);
             });
@@ -236,12 +270,14 @@ void CommentViewModel::handleToggleChange(bool isOn, CommentState newState, Comm
         service.unmarkCommentAs(
             this, commentId, prevState,
             [this](CommentState reported) {
+                --m_pendingMarks;
                 // The mark shown follows the service's answer even when it equals the state being
                 // cleared, so the check box and the record never disagree.
                 setCommentState(reported);
                 adoptReportedState(reported);
             },
             [this, prevState](const Error &error) {
+                --m_pendingMarks;
                 Platform::printLine(QStringLiteral("Error unmarking comment: ") + error.description());
                 setCommentState(prevState);
             });

@@ -13,6 +13,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class Environment;
+class ReplyCommentViewModel;
 class ReplyRowsModel;
 
 // One comment group's main comment, for its card, its comment view, its reply rows and its reply
@@ -26,6 +27,10 @@ class ReplyRowsModel;
 // service; the state the service reports is written into the panel's group. Pin and range
 // changes select the card and move the playhead.
 //
+// It also holds what the card's replies and composer hold (folds, their sheets and downloads, an
+// open composer and its send), so that a card dropped by the list while out of sight and made
+// again shows the same: the list keeps the model while it holds any of that (holdsUserState()).
+//
 // The panel, the list and the group's key are given at creation (QML: required properties) and
 // stay; the services come from the panel's environment. Main thread only.
 class CommentViewModel : public AttachmentsHost, public QQmlParserStatus
@@ -34,6 +39,7 @@ class CommentViewModel : public AttachmentsHost, public QQmlParserStatus
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_MOC_INCLUDE("WorkflowExtension/Components/Comments/Reply/ReplyViewModel.h")
+    Q_MOC_INCLUDE("WorkflowExtension/Components/Comments/Reply/ReplyCommentViewModel.h")
     Q_MOC_INCLUDE("WorkflowExtension/Controllers/Environment.h")
     // The panel (its groups, write-back, environment), the list (its selected comment), the group's key.
     Q_PROPERTY(CommentsPanelViewModel *panel READ panel WRITE setPanel NOTIFY bindingsChanged REQUIRED FINAL)
@@ -46,6 +52,9 @@ class CommentViewModel : public AttachmentsHost, public QQmlParserStatus
     Q_PROPERTY(int replyCount READ replyCount NOTIFY groupChanged FINAL)
     // The replies as rows, for the reply views.
     Q_PROPERTY(ReplyRowsModel *replyRows READ replyRows CONSTANT FINAL)
+    // The reply composer while replies may be written, made when first asked for; one that stops
+    // being allowed goes, and the next starts afresh. Null while replies are not allowed.
+    Q_PROPERTY(ReplyCommentViewModel *composer READ composer NOTIFY composerChanged FINAL)
 
     Q_PROPERTY(QString authorEmail READ authorEmail NOTIFY groupChanged FINAL)
     Q_PROPERTY(bool isPrivate READ isPrivate NOTIFY groupChanged FINAL)
@@ -93,6 +102,12 @@ public:
     // The panel's environment; none before the panel is given.
     Environment *environment() const;
     ReplyRowsModel *replyRows() const { return m_replyRows; }
+    ReplyCommentViewModel *composer();
+
+    // Whether a card made anew would lose something of the user's: a pin or range step, a mark
+    // not yet answered or differing from the record, an open sheet, a download, an open or busy
+    // composer, or a reply's fold, sheet or download.
+    bool holdsUserState() const;
 
     // The group as last listed; an empty group before the model is complete.
     const Halvane::CommentGroup &group() const { return m_group; }
@@ -154,6 +169,7 @@ signals:
     void groupChanged();
     void selectedChanged();
     void canReplyChanged();
+    void composerChanged();
     void commentStateChanged();
     void doneDisabledChanged();
     void pinChanged();
@@ -184,4 +200,7 @@ private:
     bool m_stateTaken = false;
     int m_selectedPinIndex = 0;
     bool m_isRangeStart = true;
+    // Mark and unmark calls not yet answered.
+    int m_pendingMarks = 0;
+    ReplyCommentViewModel *m_composer = nullptr;
 };

@@ -19,6 +19,13 @@ QList<CommentGroup> CommentGroupsModel::groups() const
     return groups;
 }
 
+bool CommentGroupsModel::contains(const QString &groupId) const
+{
+    if (keysSettled())
+        return rowOfKey(groupId) >= 0;
+    return std::any_of(m_rows.cbegin(), m_rows.cend(), [&](const Row &row) { return row->mainComment.id == groupId; });
+}
+
 std::optional<CommentGroup> CommentGroupsModel::group(const QString &groupId) const
 {
     const auto found = std::find_if(m_rows.cbegin(), m_rows.cend(),

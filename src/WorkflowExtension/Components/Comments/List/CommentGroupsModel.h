@@ -44,6 +44,8 @@ public:
     const Halvane::CommentGroup &groupAt(int row) const { return *m_rows.at(row); }
     // Every listed group, in order (a copy).
     QList<Halvane::CommentGroup> groups() const;
+    // Whether a group with that main comment id is listed.
+    bool contains(const QString &groupId) const;
     // The group with that main comment id, as listed.
     std::optional<Halvane::CommentGroup> group(const QString &groupId) const;
 

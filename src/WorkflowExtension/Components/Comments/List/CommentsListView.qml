@@ -6,22 +6,22 @@ import QtQuick.Layouts
 import Quorvella.Extension
 
 // The proof's card, its messages to owners and editors, and one card per listed comment group in
-// a scrolling column. Every card is made at once (no lazy loading) and keyed by its group, so it
-// keeps its state while groups around it come, go or move. The up and down arrows move the focus
-// from card to card, and whatever in the column takes the focus is scrolled into sight with the row
-// it stands in.
+// a scrolling list. Only the cards in and near the view are built; a card keeps its group's
+// view-model (kept by the list's view-model) when it is dropped and built again. Cards are keyed
+// by their group, so a built card stays while groups around it come, go or move. Tab, Shift+Tab
+// and the up and down arrows go from card to card in the list's order, building the card they
+// reach; whatever in the list takes the focus is scrolled into sight with the row it stands in
+// and the margin its focus ring takes.
 ColumnLayout {
     id: listView
     required property CommentsPanelViewModel panel
     readonly property alias viewModel: listModel
     readonly property alias flickable: scroll
 
-    spacing: 8
+    // Room kept in sight around a revealed row: the focus ring's reach outside it, and a little.
+    readonly property real revealMargin: 4
 
-    CommentsListViewModel {
-        id: listModel
-        panel: listView.panel
-    }
+    spacing: 8
 
     ProofDetailsCardView {
         Layout.fillWidth: true
@@ -51,87 +51,219 @@ ColumnLayout {
         onCloseClicked: listModel.closeEditorMessage()
     }
 
-    Flickable {
+    ListView {
         id: scroll
         objectName: "commentCards"
         Layout.fillWidth: true
         Layout.fillHeight: true
         Layout.bottomMargin: 8
         clip: true
-        contentWidth: width
-        contentHeight: cards.implicitHeight
+        spacing: 8
+        // About a screen's worth of cards beyond each edge, built ahead while the list rests.
+        cacheBuffer: Math.max(400, height)
         boundsBehavior: Flickable.StopAtBounds
+        // The cards take their own keys (see the relay below).
+        keyNavigationEnabled: false
+        // No current row: a view keeps its current row's card built wherever it scrolls.
+        currentIndex: -1
+        model: listView.panel.groups
         ScrollBar.vertical: ScrollBar {
             policy: ScrollBar.AlwaysOn
         }
 
-        Column {
-            id: cards
+        delegate: CommentCardView {
+            id: delegateCard
+            required property int index
+            // Through the id: the list model may go first when the list is torn down.
+            viewModel: listModel.card(groupId, delegateCard)
             x: 8
             width: scroll.width - 20
-            spacing: 8
-
-            Repeater {
-                id: cardRepeater
-                model: listView.panel.groups
-                delegate: CommentCardView {
-                    required property int index
-                    width: cards.width
-                    commentsPanel: listView.panel
-                    commentsList: listModel
-                    onRevealRequested: (item) => listView.reveal(item)
-                    Keys.onUpPressed: listView.focusCard(index - 1)
-                    Keys.onDownPressed: listView.focusCard(index + 1)
-                }
-            }
+            commentsPanel: listView.panel
+            commentsList: listModel
+            onRevealRequested: (item) => listView.reveal(item)
+            Keys.onUpPressed: listView.focusCard(index - 1, Qt.BacktabFocusReason)
+            Keys.onDownPressed: listView.focusCard(index + 1, Qt.TabFocusReason)
         }
     }
 
-    // Scrolls just enough to show the item whole (its top when it is taller than the list).
+    // Scrolls just enough to show the item whole with its ring's margin (its top when it is taller
+    // than the list).
     function reveal(item) {
-        const top = item.mapToItem(cards, 0, 0).y + cards.y
-        const bottom = top + item.height
+        const top = item.mapToItem(scroll.contentItem, 0, 0).y - listView.revealMargin
+        const bottom = top + item.height + 2 * listView.revealMargin
         let y = scroll.contentY
         if (bottom > y + scroll.height)
             y = bottom - scroll.height
         if (top < y)
             y = top
-        scroll.contentY = Math.max(0, y)
+        scroll.contentY = Math.max(scroll.originY, y)
     }
 
     // The row of controls an item of a card stands in (a reply's header for its fold button), or the
     // item itself outside any row.
     function rowOf(item) {
-        for (let inside = item.parent; inside && inside !== cards; inside = inside.parent) {
+        for (let inside = item.parent; inside && inside !== scroll.contentItem; inside = inside.parent) {
             if (inside instanceof RowLayout || inside instanceof Row)
                 return inside
         }
         return item
     }
 
-    function focusCard(index: int) {
-        const card = cardRepeater.itemAt(index)
+    function isInside(item, ancestor) {
+        for (let inside = item; inside; inside = inside.parent) {
+            if (inside === ancestor)
+                return true
+        }
+        return false
+    }
+
+    // The card at that position, built (and brought near the view) when it was not.
+    function cardAt(index: int): Item {
+        if (index < 0 || index >= scroll.count)
+            return null
+        let card = scroll.itemAtIndex(index)
+        if (!card) {
+            scroll.positionViewAtIndex(index, ListView.Contain)
+            card = scroll.itemAtIndex(index)
+        }
+        return card
+    }
+
+    function focusCard(index: int, reason: int) {
+        const card = listView.cardAt(index)
         if (card)
+            card.forceActiveFocus(reason)
+    }
+
+    // The card's last stop for the keys: itself, or its last control.
+    function lastStopOf(card: Item): Item {
+        let last = card
+        for (let next = card.nextItemInFocusChain(true); next && next !== card && listView.isInside(next, card);
+             next = next.nextItemInFocusChain(true))
+            last = next
+        return last
+    }
+
+    // The card that holds the item, or null.
+    function cardOf(item: Item): Item {
+        for (let inside = item; inside && inside.parent; inside = inside.parent) {
+            if (inside.parent === scroll.contentItem)
+                return inside.commentsList === undefined ? null : inside
+        }
+        return null
+    }
+
+    // Leaves the list from `item` the way the keys go: the first stop outside it.
+    function leave(item: Item, forward: bool): bool {
+        let next = item
+        for (let steps = 0; steps < 10000; ++steps) {
+            next = next.nextItemInFocusChain(forward)
+            if (!next || next === item)
+                return false
+            if (!listView.isInside(next, scroll.contentItem)) {
+                next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                return true
+            }
+        }
+        return false
+    }
+
+    // Tab and Shift+Tab inside the list: within a card the usual chain; out of a card, to the next
+    // card in the list's order (built when it was not), or out of the list past its first or last card.
+    function stepFocus(from: Item, forward: bool): bool {
+        const card = listView.cardOf(from)
+        if (!card)
+            return false
+        if (forward) {
+            const next = from.nextItemInFocusChain(true)
+            if (next && next !== card && listView.isInside(next, card))
+                return false
+            if (card.index + 1 < scroll.count) {
+                listView.focusCard(card.index + 1, Qt.TabFocusReason)
+                return true
+            }
+            return listView.leave(from, true)
+        }
+        if (from !== card)
+            return false
+        if (card.index > 0) {
+            const previous = listView.cardAt(card.index - 1)
+            if (previous) {
+                listView.lastStopOf(previous).forceActiveFocus(Qt.BacktabFocusReason)
+                return true
+            }
+        }
+        return listView.leave(from, false)
+    }
+
+    // Into the list from outside it: the first card in sight, or the last stop of the last card in
+    // sight going back.
+    function enter(forward: bool): bool {
+        const y = forward ? scroll.contentY + 1 : scroll.contentY + scroll.height - 1
+        let index = scroll.indexAt(20, y)
+        if (index < 0)
+            index = forward ? 0 : scroll.count - 1
+        const card = listView.cardAt(index)
+        if (!card)
+            return false
+        if (forward)
             card.forceActiveFocus(Qt.TabFocusReason)
+        else
+            listView.lastStopOf(card).forceActiveFocus(Qt.BacktabFocusReason)
+        return true
+    }
+
+    TabKeysRelay {
+        id: tabKeys
+        scope: scroll.contentItem
+        onTabPressed: (forward, from) => tabKeys.accepted = listView.stepFocus(from, forward)
+        onEntering: (forward) => tabKeys.accepted = listView.enter(forward)
     }
 
     Connections {
         target: listView.panel
         function onScrollToTopRequested() {
-            scroll.contentY = 0
+            scroll.positionViewAtBeginning()
         }
     }
-    // The keys' focus inside the column stays in sight, with its row.
+
+    // A card that leaves the list with the keys' focus (Done in the To-do view) hands the focus to
+    // the card that takes its place, or to the one before it at the end of the list.
+    property int focusFromRow: -1
+    Connections {
+        target: listView.panel.groups
+        function onRowsAboutToBeRemoved(parent, first: int, last: int) {
+            const focused = listView.Window.activeFocusItem
+            const card = focused ? listView.cardOf(focused) : null
+            if (card && card.index >= first && card.index <= last)
+                listView.focusFromRow = first
+        }
+        function onRowsRemoved() {
+            if (listView.focusFromRow >= 0)
+                Qt.callLater(listView.refocusAfterRemoval)
+        }
+    }
+    function refocusAfterRemoval() {
+        const row = listView.focusFromRow
+        listView.focusFromRow = -1
+        scroll.forceLayout() // the removal reaches the built cards first
+        if (row >= 0 && scroll.count > 0)
+            listView.focusCard(Math.min(row, scroll.count - 1), Qt.TabFocusReason)
+    }
+
+    // The keys' focus inside the list stays in sight, with its row.
     Connections {
         target: listView.Window.window
         function onActiveFocusItemChanged() {
             const item = listView.Window.activeFocusItem
-            for (let inside = item; inside; inside = inside.parent) {
-                if (inside === cards) {
-                    listView.reveal(listView.rowOf(item))
-                    return
-                }
-            }
+            if (item && listView.isInside(item, scroll.contentItem))
+                listView.reveal(listView.rowOf(item))
         }
+    }
+
+    // Last, so that it goes after the cards that read it when the list is torn down.
+    CommentsListViewModel {
+        id: listModel
+        panel: listView.panel
     }
 }

@@ -7,6 +7,7 @@ target_sources(QuorvellaExtensionCore PRIVATE
     Components/Comments/List/CommentsListRules.cpp Components/Comments/List/CommentsListRules.h
     Components/Comments/List/CommentsListViewModel.cpp Components/Comments/List/CommentsListViewModel.h
     Components/Comments/List/CommentStatePickerOption.h
+    Components/Comments/List/TabKeysRelay.cpp Components/Comments/List/TabKeysRelay.h
 )
 qt_target_qml_sources(QuorvellaExtensionCore QML_FILES
     Components/Comments/List/CommentsFooterView.qml

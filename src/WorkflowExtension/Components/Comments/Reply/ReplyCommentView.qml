@@ -13,17 +13,18 @@ Item {
     id: composer
 
     required property CommentViewModel card
-    readonly property alias viewModel: composerModel
+    // The card's composer model: it outlives this view while the card's view-model keeps it.
+    readonly property ReplyCommentViewModel viewModel: card.composer
 
     // Open, the box reaches 16 beyond this item on every side.
-    implicitHeight: composerModel.showReply ? box.implicitHeight - 32 : closed.implicitHeight
+    implicitHeight: composer.viewModel.showReply ? box.implicitHeight - 32 : closed.implicitHeight
 
     // The list around the card scrolls the item into view.
     signal revealRequested(Item item)
 
     // Opened: the text takes the keys at once and the whole box comes into view; it stays in view
     // while it grows (laid out, or written in).
-    readonly property bool isOpen: composerModel.showReply
+    readonly property bool isOpen: composer.viewModel.showReply
     // A reply sent from the keys: once it is sent the keys go on at the reply button.
     property bool sentFromKeys: false
     onIsOpenChanged: {
@@ -38,21 +39,16 @@ Item {
     }
     onHeightChanged: if (isOpen && editor.activeFocus) composer.revealRequested(box)
 
-    ReplyCommentViewModel {
-        id: composerModel
-        card: composer.card
-    }
-
     // Ctrl+Return in the text sends, when Send could be pressed; a plain Return is a new line.
     function sendFromKeys(event: KeyEvent) {
         if (!(event.modifiers & Qt.ControlModifier)) {
             event.accepted = false
             return
         }
-        if (!composerModel.sendEnabled)
+        if (!composer.viewModel.sendEnabled)
             return
         composer.sentFromKeys = true
-        composerModel.send()
+        composer.viewModel.send()
     }
 
     // A plain button showing one symbol at its default size; Tab reaches it, Space or Return presses it.
@@ -96,7 +92,7 @@ Item {
 
     RowLayout {
         id: closed
-        visible: !composerModel.showReply
+        visible: !composer.viewModel.showReply
         width: composer.width
         Item {
             Layout.fillWidth: true
@@ -106,15 +102,15 @@ Item {
             objectName: "replyButton"
             symbol: "arrowshape.turn.up.left.2.fill"
             toolTip: "Reply to comment"
-            enabled: !composerModel.isReplying
-            onClicked: composerModel.open()
+            enabled: !composer.viewModel.isReplying
+            onClicked: composer.viewModel.open()
         }
     }
 
     Item {
         id: box
         objectName: "composerBox"
-        visible: composerModel.showReply
+        visible: composer.viewModel.showReply
         x: -16
         y: -16
         width: composer.width + 32
@@ -123,9 +119,9 @@ Item {
 
         // From the text or any button of the box; not while a send covers it.
         Keys.onEscapePressed: {
-            if (composerModel.isReplying)
+            if (composer.viewModel.isReplying)
                 return
-            composerModel.showReply = false
+            composer.viewModel.showReply = false
             replyButton.forceActiveFocus(Qt.TabFocusReason)
         }
 
@@ -143,7 +139,7 @@ Item {
                 Label {
                     objectName: "composerEmail"
                     Layout.fillWidth: true
-                    text: composerModel.userEmail
+                    text: composer.viewModel.userEmail
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.family: Theme.font.body.family
@@ -155,7 +151,7 @@ Item {
                     objectName: "closeReplyButton"
                     symbol: "xmark"
                     toolTip: "Close reply"
-                    onClicked: composerModel.close()
+                    onClicked: composer.viewModel.close()
                 }
             }
 
@@ -174,12 +170,12 @@ Item {
                     topPadding: 4
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
-                    readOnly: composerModel.isReplying // covered: no typing either
+                    readOnly: composer.viewModel.isReplying // covered: no typing either
                     font.pixelSize: 12
                     color: Theme.primaryText
                     selectionColor: Theme.quorvellaGreen
-                    text: composerModel.replyText
-                    onTextChanged: if (text !== composerModel.replyText) composerModel.replyText = text
+                    text: composer.viewModel.replyText
+                    onTextChanged: if (text !== composer.viewModel.replyText) composer.viewModel.replyText = text
                     Keys.onReturnPressed: (event) => composer.sendFromKeys(event)
                     Keys.onEnterPressed: (event) => composer.sendFromKeys(event)
                     Keys.onTabPressed: editor.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
@@ -199,7 +195,7 @@ Item {
                     objectName: "replyPlaceholder"
                     x: 8
                     y: 4
-                    visible: composerModel.replyText.length === 0
+                    visible: composer.viewModel.replyText.length === 0
                     text: "Write a reply"
                     font.pixelSize: 12
                     color: Theme.secondaryText
@@ -226,7 +222,7 @@ Item {
                     columnSpacing: 6
                     rowSpacing: 6
                     Repeater {
-                        model: composerModel.attachments
+                        model: composer.viewModel.attachments
                         // Two columns that share the row by need: a chip shows its whole name
                         // whenever the row holds both, and never gets less than half the row
                         // unless its name is shorter.
@@ -270,7 +266,7 @@ Item {
                                     implicitHeight: 16
                                     symbol: "xmark"
                                     toolTip: "Remove attachment"
-                                    onClicked: composerModel.removeFileFromUpload(chip.modelData.id)
+                                    onClicked: composer.viewModel.removeFileFromUpload(chip.modelData.id)
                                 }
                             }
                         }
@@ -285,23 +281,23 @@ Item {
                         objectName: "addAttachmentsButton"
                         symbol: "paperclip"
                         toolTip: "Add attachments"
-                        onClicked: composerModel.addFilesToUpload()
+                        onClicked: composer.viewModel.addFilesToUpload()
                     }
                     SymbolButton {
                         objectName: "privateButton"
-                        visible: composerModel.canTogglePrivate
-                        symbol: composerModel.privateSymbol
-                        toolTip: composerModel.privateHelp
-                        enabled: !composerModel.isMainCommentPrivate
-                        onClicked: composerModel.togglePrivate()
+                        visible: composer.viewModel.canTogglePrivate
+                        symbol: composer.viewModel.privateSymbol
+                        toolTip: composer.viewModel.privateHelp
+                        enabled: !composer.viewModel.isMainCommentPrivate
+                        onClicked: composer.viewModel.togglePrivate()
                     }
                     SymbolButton {
                         objectName: "sendButton"
                         symbol: "paperplane.fill"
                         symbolRotation: 45
                         toolTip: "Send reply"
-                        enabled: composerModel.sendEnabled
-                        onClicked: composerModel.send()
+                        enabled: composer.viewModel.sendEnabled
+                        onClicked: composer.viewModel.send()
                     }
                 }
             }
@@ -312,7 +308,7 @@ Item {
         Item {
             objectName: "sendingLayer"
             anchors.fill: parent
-            visible: composerModel.isReplying
+            visible: composer.viewModel.isReplying
             clip: true
             Rectangle {
                 y: -10
@@ -345,7 +341,7 @@ Item {
                 BusyIndicator {
                     objectName: "sendingIndicator"
                     anchors.horizontalCenter: sending.horizontalCenter
-                    running: composerModel.isReplying
+                    running: composer.viewModel.isReplying
                     // Light on the dark pane, whichever style draws it.
                     palette.text: Theme.primaryText
                     palette.dark: Theme.primaryText

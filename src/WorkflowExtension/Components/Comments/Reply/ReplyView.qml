@@ -5,26 +5,21 @@ import Quorvella.Extension
 
 // One reply under the card's main comment: the header (private marker, author, age, fold button)
 // and, while unfolded, the text and the row of the attachments button and the agrees badge. A
-// click outside the two buttons goes to the card.
+// click outside the two buttons goes to the card. Its view-model is its row's in the card's replies,
+// so a reply view made again keeps the fold, the sheet and the download.
 ColumnLayout {
     id: view
-    objectName: "reply_" + replyModel.replyId
+    objectName: "reply_" + viewModel.replyId
 
-    // The reply record, as ReplyRowsModel's rows carry it.
-    required property var reply
+    // The row's view-model, as ReplyRowsModel's rows carry it.
+    required property ReplyViewModel viewModel
     required property Environment environment
     // The width its text wraps at: the view's own, known before the layouts arrange.
     required property real textWidth
-    readonly property alias viewModel: replyModel
     // A click on the reply's text, which the card takes as its own tap.
     signal tapped()
 
     spacing: 6
-
-    ReplyViewModel {
-        id: replyModel
-        reply: view.reply
-    }
 
     // The header.
     RowLayout {
@@ -36,27 +31,30 @@ ColumnLayout {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 6
-                Image {
-                    objectName: "privateMarker"
-                    visible: replyModel.isPrivate
+                Loader {
+                    active: view.viewModel.isPrivate
+                    visible: active
                     Layout.preferredWidth: 16
                     Layout.preferredHeight: 12
-                    sourceSize: Qt.size(32, 24)
-                    source: Theme.icon("eye.slash.fill")
-                    HoverHandler {
-                        id: privateHover
-                    }
-                    PlainToolTip {
-                        visible: privateHover.hovered
-                        text: "Private reply"
-                        delay: 600
+                    sourceComponent: Image {
+                        objectName: "privateMarker"
+                        sourceSize: Qt.size(32, 24)
+                        source: Theme.icon("eye.slash.fill")
+                        HoverHandler {
+                            id: privateHover
+                        }
+                        PlainToolTip {
+                            visible: privateHover.hovered
+                            text: "Private reply"
+                            delay: 600
+                        }
                     }
                 }
                 Label {
                     objectName: "authorEmail"
                     Layout.fillWidth: true
                     bottomPadding: 1
-                    text: replyModel.authorEmail
+                    text: view.viewModel.authorEmail
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -68,8 +66,8 @@ ColumnLayout {
                         id: emailHover
                     }
                     PlainToolTip {
-                        visible: emailHover.hovered && replyModel.authorEmail.length > 0
-                        text: replyModel.authorEmail
+                        visible: emailHover.hovered && view.viewModel.authorEmail.length > 0
+                        text: view.viewModel.authorEmail
                         delay: 600
                     }
                 }
@@ -77,7 +75,7 @@ ColumnLayout {
             Label {
                 objectName: "ageText"
                 Layout.fillWidth: true
-                text: replyModel.ageText
+                text: view.viewModel.ageText
                 textFormat: Text.PlainText
                 font.family: Theme.font.subheadline.family
                 font.pixelSize: Theme.font.subheadline.pixelSize
@@ -89,18 +87,18 @@ ColumnLayout {
             objectName: "foldButton"
             implicitWidth: 12
             implicitHeight: 12
-            symbol: replyModel.foldSymbol
+            symbol: view.viewModel.foldSymbol
             symbolWidth: 10
             symbolHeight: 6
-            toolTip: replyModel.foldHelp
+            toolTip: view.viewModel.foldHelp
             highlightWhen: false
-            onClicked: replyModel.toggleReply()
+            onClicked: view.viewModel.toggleReply()
         }
     }
 
     // Wraps at the width the card gives, as the main comment's text does (see CommentView).
     Item {
-        visible: replyModel.showReply
+        visible: view.viewModel.showReply
         Layout.fillWidth: true
         implicitHeight: replyText.implicitHeight
         HTMLTextView {
@@ -108,8 +106,8 @@ ColumnLayout {
             objectName: "replyText"
             width: view.textWidth
             environment: view.environment
-            htmlText: replyModel.htmlText
-            text: replyModel.text
+            htmlText: view.viewModel.htmlText
+            text: view.viewModel.text
             onTapped: view.tapped()
         }
     }
@@ -117,37 +115,44 @@ ColumnLayout {
     // Attachments and agrees.
     RowLayout {
         objectName: "bottomRow"
-        visible: replyModel.showReply
+        visible: view.viewModel.showReply
         Layout.fillWidth: true
         Layout.topMargin: 4
         spacing: 6
 
-        AttachmentsButton {
-            objectName: "attachmentsButton"
-            visible: replyModel.attachmentCount >= 1
-            label: replyModel.attachmentsLabel
-            labelWidth: replyModel.attachmentsLabelWidth
-            downloading: replyModel.isDownloadingAttachments
-            progress: replyModel.downloadProgress
-            onClicked: replyModel.showAttachmentsSheet = !replyModel.showAttachmentsSheet
+        // Each part is made only while the reply has it.
+        Loader {
+            active: view.viewModel.attachmentCount >= 1
+            visible: active
+            sourceComponent: AttachmentsButton {
+                objectName: "attachmentsButton"
+                label: view.viewModel.attachmentsLabel
+                labelWidth: view.viewModel.attachmentsLabelWidth
+                downloading: view.viewModel.isDownloadingAttachments
+                progress: view.viewModel.downloadProgress
+                onClicked: view.viewModel.showAttachmentsSheet = !view.viewModel.showAttachmentsSheet
+            }
         }
         Item {
             Layout.fillWidth: true
         }
-        AgreesBadge {
-            objectName: "agreesBadge"
-            visible: replyModel.agreeCount >= 1
-            count: replyModel.agreeCount
+        Loader {
+            active: view.viewModel.agreeCount >= 1
+            visible: active
+            sourceComponent: AgreesBadge {
+                objectName: "agreesBadge"
+                count: view.viewModel.agreeCount
+            }
         }
     }
 
     Loader {
         objectName: "sheetLoader"
-        active: replyModel.showAttachmentsSheet
+        active: view.viewModel.showAttachmentsSheet
         sourceComponent: AttachmentsSheet {
-            host: replyModel
+            host: view.viewModel
             environment: view.environment
-            sheetWidth: replyModel.attachmentsSheetWidth
+            sheetWidth: view.viewModel.attachmentsSheetWidth
         }
     }
 }

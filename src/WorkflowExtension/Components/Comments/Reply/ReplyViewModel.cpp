@@ -11,8 +11,23 @@
 #include "Halvane/Models/TimeFormatting.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
+#include <QQmlEngine>
+#include <QSet>
 
 using namespace Halvane;
+
+namespace {
+
+// The whole record is the identity: the id with a digest of every field's JSON (the record's own
+// hash reads only the id).
+QString rowKey(const CommentEnvelope &reply)
+{
+    const QByteArray json = toJSONData(reply).value_or(QByteArray());
+    return reply.id + u'#' + QString::fromLatin1(QCryptographicHash::hash(json, QCryptographicHash::Sha1).toHex());
+}
+
+} // namespace
 
 ReplyRowsModel::ReplyRowsModel(const CommentViewModel &comment, QObject *parent)
     : KeyedListModel(parent), m_comment(comment)
@@ -24,24 +39,54 @@ ReplyRowsModel::ReplyRowsModel(const CommentViewModel &comment, QObject *parent)
 void ReplyRowsModel::refresh()
 {
     const QList<CommentEnvelope> &next = m_comment.group().replies;
-    // The whole record is the identity: the id with a digest of every field's JSON (the record's
-    // own hash reads only the id).
-    updateRows(m_rows, next, [](const CommentEnvelope &reply) {
-        const QByteArray json = toJSONData(reply).value_or(QByteArray());
-        return reply.id + u'#' + QString::fromLatin1(QCryptographicHash::hash(json, QCryptographicHash::Sha1).toHex());
+    updateRows(m_rows, next, rowKey);
+    if (m_models.isEmpty())
+        return;
+    QSet<QString> kept;
+    for (const CommentEnvelope &reply : std::as_const(m_rows))
+        kept.insert(rowKey(reply));
+    for (auto it = m_models.begin(); it != m_models.end();) {
+        if (kept.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        it.value()->deleteLater();
+        it = m_models.erase(it);
+    }
+}
+
+ReplyViewModel *ReplyRowsModel::modelOf(int row) const
+{
+    const CommentEnvelope &reply = m_rows.at(row);
+    ReplyViewModel *&model = m_models[rowKey(reply)];
+    if (!model) {
+        model = new ReplyViewModel(reply, const_cast<ReplyRowsModel *>(this));
+        QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+    }
+    return model;
+}
+
+bool ReplyRowsModel::holdsUserState() const
+{
+    return std::any_of(m_models.cbegin(), m_models.cend(), [](const ReplyViewModel *model) {
+        return !model->showReply() || model->showAttachmentsSheet() || model->isDownloadingAttachments();
     });
 }
 
 QVariant ReplyRowsModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size() || role != ReplyRole)
+    if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    return QVariant::fromValue(m_rows.at(index.row()));
+    switch (role) {
+    case ReplyRole: return QVariant::fromValue(m_rows.at(index.row()));
+    case ReplyModelRole: return QVariant::fromValue(modelOf(index.row()));
+    default: return {};
+    }
 }
 
 QHash<int, QByteArray> ReplyRowsModel::roleNames() const
 {
-    return {{ReplyRole, "reply"}};
+    return {{ReplyRole, "reply"}, {ReplyModelRole, "replyModel"}};
 }
 
 ReplyViewModel::ReplyViewModel(QObject *parent) : AttachmentsHost(parent) {}

@@ -12,11 +12,13 @@
 #include <QtQml/qqmlregistration.h>
 
 class CommentViewModel;
+class ReplyViewModel;
 
 // A card's replies as rows, in the group's order; made by the card's comment view-model. A row is
 // identified by the whole reply record, so a row (and the fold and download state of its view)
-// lasts while its reply stays exactly the same, and a changed reply gets a new row. Role: reply
-// (the record, for ReplyViewModel.reply).
+// lasts while its reply stays exactly the same, and a changed reply gets a new row. Roles: reply
+// (the record), replyModel (the row's ReplyViewModel, made when first asked for and kept with the
+// row, so a reply view made again shows the same fold, sheet and download).
 class ReplyRowsModel : public KeyedListModel
 {
     Q_OBJECT
@@ -24,7 +26,7 @@ class ReplyRowsModel : public KeyedListModel
     QML_UNCREATABLE("Made by the card's comment view-model")
 
 public:
-    enum Role { ReplyRole = Qt::UserRole + 1 };
+    enum Role { ReplyRole = Qt::UserRole + 1, ReplyModelRole };
 
     // Follows the comment's group from then on.
     explicit ReplyRowsModel(const CommentViewModel &comment, QObject *parent = nullptr);
@@ -32,11 +34,17 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // Whether a row's view-model holds a fold, an open sheet or a download.
+    bool holdsUserState() const;
+
 private:
     void refresh();
+    ReplyViewModel *modelOf(int row) const;
 
     const CommentViewModel &m_comment;
     QList<Halvane::CommentEnvelope> m_rows;
+    // By row key; made on demand, dropped with their rows.
+    mutable QHash<QString, ReplyViewModel *> m_models;
 };
 
 // One reply under its card's main comment: author, age, private marker, the fold button, the text,
