@@ -19,6 +19,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -72,6 +73,29 @@ Item {
 }
 )");
 
+// Forty tiles, as a grid shows them, each with its own name.
+const QString tilesHost = QStringLiteral(R"(
+import QtQuick
+import Quorvella.Extension
+Grid {
+    columns: 8
+    Repeater {
+        model: 40
+        ProofCardInfoView {
+            required property int index
+            objectName: "tile" + index
+            width: 60
+            height: 76
+            name: "Proof " + index
+            status: 10
+            statusName: "In proofing"
+            commentCount: 0
+            isHovering: false
+        }
+    }
+}
+)");
+
 QList<QQuickItem *> itemsUnder(QQuickItem *root)
 {
     QList<QQuickItem *> items{root};
@@ -98,6 +122,16 @@ QQuickItem *textItem(QQuickItem *root, const QString &text, bool insidePopup)
             return item;
     }
     return nullptr;
+}
+
+// The tooltips the views made, shown or not.
+QList<QObject *> toolTipsOf(QQmlEngine &engine)
+{
+    QList<QObject *> tips;
+    for (QObject *object : engine.findChildren<QObject *>())
+        if (object->inherits("QQuickToolTip"))
+            tips.append(object);
+    return tips;
 }
 
 QList<QQuickItem *> itemsNamed(QQuickItem *root, const char *name)
@@ -258,6 +292,57 @@ private slots:
 
         QTest::mouseMove(&m_window, QPoint(1, 1));
         host.reset();
+    }
+
+    // Items hold no tooltip of their own: a window makes one when an item first asks, and every item
+    // of it shows its text there, in its place; an item that goes takes its tooltip down with it.
+    void toolTipsShareOnePopupPerWindow()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        QQuickWindow window;
+        window.resize(480, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QQmlComponent component(&m_engine);
+        component.setData(tilesHost.toUtf8(), QUrl(QStringLiteral("qrc:/tst_plaintextviews/Tiles.qml")));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QQuickItem> tiles(qobject_cast<QQuickItem *>(component.create()));
+        QVERIFY(tiles);
+        tiles->setY(150);
+        tiles->setParentItem(window.contentItem());
+        const qsizetype before = toolTipsOf(m_engine).size();
+        const auto popupItemsOf = [&window] {
+            QList<QQuickItem *> popups;
+            for (QQuickItem *item : itemsUnder(window.contentItem()))
+                if (item->inherits("QQuickPopupItem"))
+                    popups.append(item);
+            return popups;
+        };
+        QVERIFY(popupItemsOf().isEmpty());
+
+        const auto hover = [&](int index) {
+            QQuickItem *name = itemsNamed(tiles.get(), "proofName").value(index);
+            QVERIFY(name);
+            QTest::mouseMove(&window, name->mapToScene(QPointF(name->width() / 2, 8)).toPoint());
+        };
+        QQuickItem *tip = nullptr;
+        QTest::mouseMove(&window, QPoint(1, 1));
+        hover(3);
+        QTRY_VERIFY((tip = textItem(window.contentItem(), QStringLiteral("Proof 3"), true)) != nullptr);
+        hover(17);
+        QTRY_VERIFY((tip = textItem(window.contentItem(), QStringLiteral("Proof 17"), true)) != nullptr);
+        QVERIFY(!textItem(window.contentItem(), QStringLiteral("Proof 3"), true));
+        QCOMPARE(tip->property("textFormat").toInt(), 0); // PlainText
+        QCOMPARE(popupItemsOf().size(), 1);
+        QCOMPARE(toolTipsOf(m_engine).size(), before + 1);
+        // Shown above the item it is for.
+        QQuickItem *tile17 = itemsNamed(tiles.get(), "proofName").value(17);
+        const QPointF tipBottom = tip->mapToScene(QPointF(0, tip->height()));
+        QVERIFY(tipBottom.y() <= tile17->mapToScene(QPointF(0, 0)).y());
+
+        tiles.reset();
+        QTRY_VERIFY(!textItem(window.contentItem(), QStringLiteral("Proof 17"), true));
+        QTest::mouseMove(&window, QPoint(1, 1));
     }
 };
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quorvella.Platform
 
 // One entry per upload: "Uploading <name>", its percentage or "Done", its bar while it runs, and a
 // divider under every entry but the last upload's.
@@ -42,10 +43,8 @@ Column {
                     maximumLineCount: 1
 
                     HoverHandler { id: hover }
-                    PlainToolTip {
-                        visible: hover.hovered
-                        text: name.text
-                    }
+                    PlainToolTip.visible: hover.hovered
+                    PlainToolTip.text: name.text
                 }
 
                 Label {

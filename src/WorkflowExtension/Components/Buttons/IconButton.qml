@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quorvella.Extension
+import Quorvella.Platform
 
 // A plain 16-point symbol button (no bezel) with a tooltip, drawn in `tint` and dimmed while disabled.
 // Tab reaches it (a click leaves the focus where it was); Space or Return presses it.
@@ -31,9 +32,7 @@ ToolButton {
 
     FocusRing {}
 
-    PlainToolTip {
-        visible: button.hovered && button.toolTip.length > 0
-        text: button.toolTip
-        delay: 600
-    }
+    PlainToolTip.visible: button.hovered && button.toolTip.length > 0
+    PlainToolTip.text: button.toolTip
+    PlainToolTip.delay: 600
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quorvella.Extension
+import Quorvella.Platform
 
 // A 16-point symbol that opens a pull-down menu of the caller's entries. The symbol is drawn in
 // `tint` (the surroundings' foreground) and scaled to fit; the clickable area never grows past it.
@@ -16,7 +17,7 @@ Item {
     // (never a Repeater: see MenuRepeater).
     default property alias menuItems: menu.contentData
     property color tint: Theme.primaryText
-    property alias toolTip: tip.text
+    property string toolTip
     readonly property alias menu: menu
     readonly property alias button: button
     readonly property bool menuOpen: menu.opened
@@ -48,11 +49,9 @@ Item {
         background: null
         hoverEnabled: true
 
-        PlainToolTip {
-            id: tip
-            visible: button.hovered && text.length > 0
-            delay: 600
-        }
+        PlainToolTip.visible: button.hovered && root.toolTip.length > 0
+        PlainToolTip.text: root.toolTip
+        PlainToolTip.delay: 600
 
         onClicked: menu.opened ? root.closeMenu() : root.openMenu()
         Keys.onReturnPressed: button.clicked()

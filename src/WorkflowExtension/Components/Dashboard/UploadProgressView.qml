@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quorvella.Extension
+import Quorvella.Platform
 
 // One upload in progress: a circular progress ring laid out in 16 x 16 points and drawn at half
 // that size, tinted green, with the upload's percentage as its tooltip.
@@ -39,9 +40,7 @@ Item {
     HoverHandler {
         id: hover
     }
-    PlainToolTip {
-        visible: hover.hovered
-        text: root.tooltip
-        delay: 600
-    }
+    PlainToolTip.visible: hover.hovered
+    PlainToolTip.text: root.tooltip
+    PlainToolTip.delay: 600
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quorvella.Extension
+import Quorvella.Platform
 
 // The tile's info strip: the name (two lines at most, the whole name as tooltip), then the status,
 // green while in proofing, and the comment count when there are comments.
@@ -45,11 +46,9 @@ Rectangle {
         }
         // The whole name, however it is cut.
         readonly property string toolTip: root.name
-        PlainToolTip {
-            visible: nameHover.hovered
-            text: nameLabel.toolTip
-            delay: 600
-        }
+        PlainToolTip.visible: nameHover.hovered
+        PlainToolTip.text: nameLabel.toolTip
+        PlainToolTip.delay: 600
     }
     Row {
         id: bottomRow

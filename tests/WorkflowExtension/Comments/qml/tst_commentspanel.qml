@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Quorvella.Extension
+import Quorvella.Platform
 import QuorvellaTest
 
 // The comments panel as the user sees it: which content shows, the header and footer, the list
@@ -109,11 +110,7 @@ TestCase {
 
     // The item's own tooltip.
     function toolTipOf(item) {
-        for (let i = 0; i < item.resources.length; ++i) {
-            if (item.resources[i] instanceof ToolTip)
-                return item.resources[i]
-        }
-        return null
+        return item.PlainToolTip
     }
 
     function test_detailsCardCollapses() {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quorvella.Extension
+import Quorvella.Platform
 
 // The agree count with a star, in amber, with the tooltip "Agrees".
 Row {
@@ -36,9 +37,7 @@ Row {
     HoverHandler {
         id: hover
     }
-    PlainToolTip {
-        visible: hover.hovered
-        text: "Agrees"
-        delay: 600
-    }
+    PlainToolTip.visible: hover.hovered
+    PlainToolTip.text: "Agrees"
+    PlainToolTip.delay: 600
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quorvella.Extension
+import Quorvella.Platform
 
 // One main comment: the header (private marker or the To-do and Done marks, author, time line),
 // its text, and the row of attachments, pins, range and agrees.
@@ -34,11 +35,9 @@ ColumnLayout {
                 HoverHandler {
                     id: privateHover
                 }
-                PlainToolTip {
-                    visible: privateHover.hovered
-                    text: "Private comment"
-                    delay: 600
-                }
+                PlainToolTip.visible: privateHover.hovered
+                PlainToolTip.text: "Private comment"
+                PlainToolTip.delay: 600
             }
         }
         Label {
@@ -56,11 +55,9 @@ ColumnLayout {
             HoverHandler {
                 id: emailHover
             }
-            PlainToolTip {
-                visible: emailHover.hovered && view.viewModel.authorEmail.length > 0
-                text: view.viewModel.authorEmail
-                delay: 600
-            }
+            PlainToolTip.visible: emailHover.hovered && view.viewModel.authorEmail.length > 0
+            PlainToolTip.text: view.viewModel.authorEmail
+            PlainToolTip.delay: 600
         }
         MarkCheckBox {
             objectName: "todoCheckBox_" + view.viewModel.groupId

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quorvella.Extension
+import Quorvella.Platform
 
 // A bezel-less button of the comment rows: a symbol centred in its frame, reacting over the whole
 // frame, with a rounded highlight behind it while the pointer is over it (and `highlightWhen`).
@@ -43,9 +44,7 @@ AbstractButton {
         inset: -2
     }
 
-    PlainToolTip {
-        visible: button.hovered && button.toolTip.length > 0
-        text: button.toolTip
-        delay: 600
-    }
+    PlainToolTip.visible: button.hovered && button.toolTip.length > 0
+    PlainToolTip.text: button.toolTip
+    PlainToolTip.delay: 600
 }

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quorvella.Extension
+import Quorvella.Platform
 
 // The selected proof's details: its name, "Upload new version", and four collapsible rows.
 Rectangle {
@@ -46,11 +47,9 @@ Rectangle {
                 HoverHandler {
                     id: nameHover
                 }
-                PlainToolTip {
-                    visible: nameHover.hovered
-                    delay: 600
-                    text: details.name
-                }
+                PlainToolTip.visible: nameHover.hovered
+                PlainToolTip.delay: 600
+                PlainToolTip.text: details.name
             }
             ToolButton {
                 id: uploadButton
@@ -65,11 +64,9 @@ Rectangle {
                 icon.color: enabled ? "white" : Qt.darker("white", 2.2)
                 rotation: 180
                 background: null
-                PlainToolTip {
-                    visible: uploadButton.hovered
-                    delay: 600
-                    text: "Upload new version"
-                }
+                PlainToolTip.visible: uploadButton.hovered
+                PlainToolTip.delay: 600
+                PlainToolTip.text: "Upload new version"
                 onClicked: details.uploadNewVersion()
                 Keys.onReturnPressed: uploadButton.clicked()
                 Keys.onEnterPressed: uploadButton.clicked()
@@ -94,11 +91,9 @@ Rectangle {
                         sourceSize.height: 6
                     }
                 }
-                PlainToolTip {
-                    visible: collapseButton.hovered
-                    delay: 600
-                    text: details.collapseToolTip
-                }
+                PlainToolTip.visible: collapseButton.hovered
+                PlainToolTip.delay: 600
+                PlainToolTip.text: details.collapseToolTip
                 onClicked: details.toggleProofDetails()
                 Keys.onReturnPressed: collapseButton.clicked()
                 Keys.onEnterPressed: collapseButton.clicked()
@@ -169,11 +164,9 @@ Rectangle {
                         HoverHandler {
                             id: valueHover
                         }
-                        PlainToolTip {
-                            visible: valueHover.hovered
-                            delay: 600
-                            text: detailsRow.value
-                        }
+                        PlainToolTip.visible: valueHover.hovered
+                        PlainToolTip.delay: 600
+                        PlainToolTip.text: detailsRow.value
                     }
                 }
             }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quorvella.Extension
+import Quorvella.Platform
 
 // A proof's note to one group of its users ("Message to owner", "Message to editor"), shown as
 // plain text in full, with a close button. Closing is its parent's business: the banner only
@@ -65,11 +66,9 @@ Rectangle {
                         sourceSize.height: 10
                     }
                 }
-                PlainToolTip {
-                    visible: closeButton.hovered
-                    delay: 600
-                    text: "Hide message"
-                }
+                PlainToolTip.visible: closeButton.hovered
+                PlainToolTip.delay: 600
+                PlainToolTip.text: "Hide message"
                 onClicked: banner.closeClicked()
 
                 FocusRing {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quorvella.Extension
+import Quorvella.Platform
 
 // The reply composer at the foot of a card. Closed: the reply button at the trailing edge. Open:
 // a box reaching the card's sides and bottom with the user's address and the close button, the
@@ -83,11 +84,9 @@ Item {
                 opacity: button.enabled ? 1 : 0.35
             }
         }
-        PlainToolTip {
-            visible: button.hovered && button.toolTip.length > 0
-            text: button.toolTip
-            delay: 600
-        }
+        PlainToolTip.visible: button.hovered && button.toolTip.length > 0
+        PlainToolTip.text: button.toolTip
+        PlainToolTip.delay: 600
     }
 
     RowLayout {

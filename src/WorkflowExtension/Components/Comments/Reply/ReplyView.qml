@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quorvella.Extension
+import Quorvella.Platform
 
 // One reply under the card's main comment: the header (private marker, author, age, fold button)
 // and, while unfolded, the text and the row of the attachments button and the agrees badge. A
@@ -43,11 +44,9 @@ ColumnLayout {
                         HoverHandler {
                             id: privateHover
                         }
-                        PlainToolTip {
-                            visible: privateHover.hovered
-                            text: "Private reply"
-                            delay: 600
-                        }
+                        PlainToolTip.visible: privateHover.hovered
+                        PlainToolTip.text: "Private reply"
+                        PlainToolTip.delay: 600
                     }
                 }
                 Label {
@@ -65,11 +64,9 @@ ColumnLayout {
                     HoverHandler {
                         id: emailHover
                     }
-                    PlainToolTip {
-                        visible: emailHover.hovered && view.viewModel.authorEmail.length > 0
-                        text: view.viewModel.authorEmail
-                        delay: 600
-                    }
+                    PlainToolTip.visible: emailHover.hovered && view.viewModel.authorEmail.length > 0
+                    PlainToolTip.text: view.viewModel.authorEmail
+                    PlainToolTip.delay: 600
                 }
             }
             Label {
