@@ -8,27 +8,40 @@ namespace Platform {
 
 namespace {
 
-// Texts from the service end up in lines; a break inside one would forge or split a line.
+QString upperHex(uint value, int digits)
+{
+    return QStringLiteral("%1").arg(value, digits, 16, QChar(u'0')).toUpper();
+}
+
+} // namespace
+
 QString oneLine(const QString &line)
 {
+    // Texts from the service end up in lines; a break would forge or split a line, and an escape
+    // sequence would clear the screen, retitle the terminal or overwrite earlier lines.
     QString kept;
     kept.reserve(line.size());
     for (const QChar c : line) {
-        switch (c.unicode()) {
+        const char16_t u = c.unicode();
+        switch (u) {
+        case u'\t': kept += c; break;
         case u'\n': kept += QStringLiteral("\\n"); break;
         case u'\r': kept += QStringLiteral("\\r"); break;
         case u'\v': kept += QStringLiteral("\\v"); break;
         case u'\f': kept += QStringLiteral("\\f"); break;
-        case 0x85: kept += QStringLiteral("\\u0085"); break;
         case 0x2028: kept += QStringLiteral("\\u2028"); break;
         case 0x2029: kept += QStringLiteral("\\u2029"); break;
-        default: kept += c;
+        default:
+            if (u < 0x20 || u == 0x7F)
+                kept += QStringLiteral("\\x") + upperHex(u, 2);
+            else if (u >= 0x80 && u <= 0x9F)
+                kept += QStringLiteral("\\u") + upperHex(u, 4);
+            else
+                kept += c;
         }
     }
     return kept;
 }
-
-} // namespace
 
 void printLine(const QString &line)
 {

@@ -22,6 +22,14 @@ private slots:
         QTest::newRow("carriage return") << "Value: a\r\nb" << "Value: a\\r\\nb";
         QTest::newRow("vertical breaks") << "a\vb\fc" << "a\\vb\\fc";
         QTest::newRow("Unicode breaks") << QStringLiteral("a\u2028b\u2029c\u0085d") << "a\\u2028b\\u2029c\\u0085d";
+        // A proof name that would clear the screen, retitle the terminal, go up a line and erase it.
+        QTest::newRow("escape sequences") << QStringLiteral("Downloading thumbnail for \x1B[2J\x1B]0;pwned\x07\x1B[1A\x1B[2Kok")
+                                          << "Downloading thumbnail for \\x1B[2J\\x1B]0;pwned\\x07\\x1B[1A\\x1B[2Kok";
+        QTest::newRow("other C0 controls and DEL") << QStringLiteral("a\u0000b\u0008c\u001Fd\u007Fe")
+                                                   << "a\\x00b\\x08c\\x1Fd\\x7Fe";
+        QTest::newRow("C1 controls") << QStringLiteral("a\u009B2Jb\u0080c\u009Fd\u00A0e")
+                                     << QStringLiteral("a\\u009B2Jb\\u0080c\\u009Fd\u00A0e");
+        QTest::newRow("backslash stays") << "C:\\x1B" << "C:\\x1B";
     }
 
     void textBecomesOneLine()
