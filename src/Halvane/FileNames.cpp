@@ -1,5 +1,7 @@
 #include "Halvane/FileNames.h"
 
+#include "Platform/VisibleText.h"
+
 #include <QStringList>
 #include <QUrl>
 
@@ -39,20 +41,7 @@ bool hidesOrReorders(QChar c)
     default:
         break;
     }
-    switch (c.direction()) {
-    case QChar::DirLRE:
-    case QChar::DirLRO:
-    case QChar::DirRLE:
-    case QChar::DirRLO:
-    case QChar::DirPDF:
-    case QChar::DirLRI:
-    case QChar::DirRLI:
-    case QChar::DirFSI:
-    case QChar::DirPDI:
-        return true;
-    default:
-        return false;
-    }
+    return Platform::reordersText(c);
 }
 
 struct NameParts

@@ -1,5 +1,7 @@
 #include "Platform/MessageBoxAlertPresenter.h"
 
+#include "Platform/VisibleText.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -25,11 +27,12 @@ QMessageBox::Icon iconOf(AlertStyle style)
 AlertAnswer MessageBoxAlertPresenter::present(const Alert &alert)
 {
     QMessageBox box;
-    // Alert texts may quote the service or a file name: never let them render as rich text.
+    // Alert texts may quote the service or a file name: never let them render as rich text, nor
+    // reorder the words around them.
     box.setTextFormat(Qt::PlainText);
-    box.setText(alert.messageText);
+    box.setText(visibleText(alert.messageText));
     if (!alert.informativeText.isEmpty()) {
-        box.setInformativeText(alert.informativeText);
+        box.setInformativeText(visibleText(alert.informativeText));
         if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
             label->setTextFormat(Qt::PlainText);
     }

@@ -231,6 +231,34 @@ private slots:
         QCOMPARE(m_edit->property("font").value<QFont>().weight(), QFont::Light);
     }
 
+    // A reviewer's text reads in the order it was written, in either form: overrides, embeddings
+    // and isolates show as "_", also when the markup spells them as references, and keep the
+    // formatting around them.
+    void reorderingShowsVisibly_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("shown");
+
+        const QString reordered = QStringLiteral("Launch \u202Evom.exe\u202C teaser \u2067x\u2069");
+        QTest::newRow("plain text") << QString() << reordered << "Launch _vom.exe_ teaser _x_";
+        QTest::newRow("html") << "<p><b>" + reordered + "</b></p>" << QStringLiteral("plain") << "Launch _vom.exe_ teaser _x_";
+        QTest::newRow("html references") << "<p>Launch &#x202E;vom.exe&#8236; teaser</p>" << QStringLiteral("plain")
+                                         << "Launch _vom.exe_ teaser";
+        QTest::newRow("marks stay") << "<p>a&#x200F;b</p>" << QStringLiteral("plain") << QStringLiteral("a\u200Fb");
+    }
+
+    void reorderingShowsVisibly()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, plain);
+        QFETCH(QString, shown);
+        show(html, plain);
+        QCOMPARE(documentOf(m_edit)->toPlainText(), shown);
+        if (html.contains(u"<b>"))
+            QCOMPARE(formatAt(documentOf(m_edit), "_vom").fontWeight(), QFont::Bold);
+    }
+
     // A mention is a link under the pointer; a click mails its address only, whatever the address
     // carries after it.
     void clickedMentionMailsTheAddressOnly()

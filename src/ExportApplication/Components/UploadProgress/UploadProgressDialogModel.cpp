@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include "Halvane/FileNames.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ QVariant UploadProgressDialogModel::data(const QModelIndex &index, int role) con
     case IdRole:
         return row.id;
     case FileNameRole:
-        return row.fileName;
+        return Halvane::visibleFileName(row.fileName);
     case ProgressRole:
         return row.progress;
     case DoneRole:

@@ -13,6 +13,7 @@
 #include "Platform/Log.h"
 
 #include <QVariantMap>
+#include "Platform/VisibleText.h"
 
 using namespace Halvane;
 
@@ -118,7 +119,8 @@ QVariantList CommentsPanelViewModel::filterMenu() const
     const auto userRows = [](const auto &users, const QList<QString> &picked) {
         QVariantList rows;
         for (const auto &user : users)
-            rows.append(QVariantMap{{"id", user.id}, {"email", user.email}, {"marked", picked.contains(user.email)}});
+            rows.append(QVariantMap{{"id", user.id}, {"email", user.email}, {"text", Platform::visibleText(user.email)},
+                                     {"marked", picked.contains(user.email)}});
         return rows;
     };
 

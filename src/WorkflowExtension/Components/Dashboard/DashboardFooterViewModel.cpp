@@ -15,6 +15,7 @@
 #include "Platform/Deployment.h"
 #include "Platform/DistributedNotificationCenter.h"
 #include "Platform/Workspace.h"
+#include "Platform/VisibleText.h"
 
 DashboardFooterViewModel::DashboardFooterViewModel(const ExtensionServices &services, MainAppState &mainAppState,
                                                    AppVersionChecker &appVersionChecker, ProofsModel &proofsModel,
@@ -44,7 +45,7 @@ DashboardFooterViewModel::DashboardFooterViewModel(const ExtensionServices &serv
 QString DashboardFooterViewModel::emailText() const
 {
     const auto &session = m_services.sessionStore.session();
-    return session ? session->user.email : QStringLiteral("Unknown");
+    return session ? Platform::visibleText(session->user.email) : QStringLiteral("Unknown");
 }
 
 QString DashboardFooterViewModel::versionText() const

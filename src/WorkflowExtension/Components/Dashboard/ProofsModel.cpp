@@ -6,6 +6,7 @@
 #include <functional>
 #include <numeric>
 #include <vector>
+#include "Platform/VisibleText.h"
 
 using Halvane::Proof;
 using Halvane::ProofOrderingEnum;
@@ -210,7 +211,7 @@ QVariant ProofListModel::data(const QModelIndex &index, int role) const
     const auto optional = [](const auto &value) { return value ? QVariant(*value) : QVariant(); };
     switch (role) {
     case ProofIdRole: return proof.id;
-    case NameRole: return proof.name;
+    case NameRole: return Platform::visibleText(proof.name);
     case StatusRole: return proof.status;
     case StatusNameRole: return proof.statusName();
     case FileIdRole: return optional(proof.fileId);

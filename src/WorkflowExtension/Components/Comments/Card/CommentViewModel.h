@@ -11,6 +11,7 @@
 #include <QQmlParserStatus>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
+#include "Platform/VisibleText.h"
 
 class Environment;
 class ReplyCommentViewModel;
@@ -122,7 +123,7 @@ public:
     Halvane::CommentState commentState() const { return m_commentState; }
     int selectedPinIndex() const { return m_selectedPinIndex; }
 
-    QString authorEmail() const { return comment().user.email; }
+    QString authorEmail() const { return Platform::visibleText(comment().user.email); }
     bool isPrivate() const { return comment().isPrivate; }
     QString htmlText() const { return comment().htmlText; }
     QString text() const { return comment().text; }

@@ -1,6 +1,7 @@
 #include "WorkflowExtension/Components/Comments/Details/ProofDetailsCard.h"
 
 #include <QRegularExpression>
+#include "Platform/VisibleText.h"
 
 namespace Comments {
 
@@ -69,7 +70,7 @@ QStringList proofDetailsValues(const Halvane::Proof &proof, const QLocale &local
 {
     return {proof.statusName(), QString::number(proof.commentCount),
             proof.dueDate ? dueDateText(*proof.dueDate, locale, zone) : QStringLiteral("No due date"),
-            proof.fileExtension.toUpper()};
+            Platform::visibleText(proof.fileExtension.toUpper())};
 }
 
 DetailsValueColour proofDetailsValueColour(const Halvane::Proof &proof, int row)

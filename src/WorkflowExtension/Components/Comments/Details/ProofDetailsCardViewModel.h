@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include "Platform/VisibleText.h"
 
 class Environment;
 
@@ -48,7 +49,7 @@ public:
     void classBegin() override {}
     void componentComplete() override;
 
-    QString name() const { return m_proof ? m_proof->name : QString(); }
+    QString name() const { return m_proof ? Platform::visibleText(m_proof->name) : QString(); }
     static QStringList labels();
     QStringList values() const;
     QStringList valueColours() const;

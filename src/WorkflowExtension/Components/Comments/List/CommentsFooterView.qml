@@ -131,7 +131,7 @@ Rectangle {
                 delegate: MenuEntry {
                     required property int index
                     readonly property var user: users.entry.users[index] ?? null
-                    text: user?.email ?? ""
+                    text: user?.text ?? ""
                     marked: user?.marked ?? false
                     onTriggered: if (user) footer.panel.pickFilterUser(users.entry.id, user.email)
                 }

@@ -10,6 +10,7 @@
 #include "WorkflowExtension/Models/SelectedProofModel.h"
 
 #include "Halvane/Models/SessionStore.h"
+#include "Platform/VisibleText.h"
 
 #include <QQmlEngine>
 
@@ -154,13 +155,13 @@ bool CommentsListViewModel::showsEditorMessage() const
 QString CommentsListViewModel::ownerMessage() const
 {
     const std::optional<Proof> proof = selectedProof();
-    return proof ? proof->messageToOwners.value_or(QString()) : QString();
+    return proof ? Platform::visibleText(proof->messageToOwners.value_or(QString())) : QString();
 }
 
 QString CommentsListViewModel::editorMessage() const
 {
     const std::optional<Proof> proof = selectedProof();
-    return proof ? proof->messageToEditor.value_or(QString()) : QString();
+    return proof ? Platform::visibleText(proof->messageToEditor.value_or(QString())) : QString();
 }
 
 void CommentsListViewModel::closeOwnerMessage()

@@ -12,6 +12,7 @@
 #include "Platform/FilePanels.h"
 
 #include <QFileInfo>
+#include "Halvane/FileNames.h"
 
 using namespace Halvane;
 
@@ -128,7 +129,7 @@ QVariantList ReplyCommentViewModel::attachmentChips() const
 {
     QVariantList chips;
     for (const AttachmentToUpload &file : m_attachmentsToUpload)
-        chips.append(QVariantMap{{QStringLiteral("id"), file.id}, {QStringLiteral("name"), file.name}});
+        chips.append(QVariantMap{{QStringLiteral("id"), file.id}, {QStringLiteral("name"), Halvane::visibleFileName(file.name)}});
     return chips;
 }
 

@@ -10,6 +10,7 @@
 #include <QQmlParserStatus>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
+#include "Platform/VisibleText.h"
 
 class CommentViewModel;
 class ReplyViewModel;
@@ -92,7 +93,7 @@ public:
     void setReplyValue(const QVariant &reply);
 
     QString replyId() const { return m_reply.id; }
-    QString authorEmail() const { return m_reply.user.email; }
+    QString authorEmail() const { return Platform::visibleText(m_reply.user.email); }
     QString ageText() const;
     bool isPrivate() const { return m_reply.isPrivate; }
     QString htmlText() const { return m_reply.htmlText; }

@@ -12,8 +12,24 @@
 
 #include "Platform/Workspace.h"
 
+#include <QRegularExpression>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
+
+namespace {
+
+// Reviewers' text is shown in the order it was written, as names are (Platform::visibleText()): an
+// override in a comment would reverse the rest of its paragraph, a link's text or a time among it.
+// Done on the document, so that characters the markup spells as references count too.
+void showReorderingVisibly(QTextDocument *document)
+{
+    static const QRegularExpression reordering(QStringLiteral("[\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
+    for (QTextCursor found = document->find(reordering); !found.isNull(); found = document->find(reordering, found))
+        found.insertText(QStringLiteral("_"));
+}
+
+} // namespace
 
 HTMLTextViewModel::HTMLTextViewModel(QObject *parent) : QObject(parent) {}
 
@@ -116,6 +132,7 @@ void HTMLTextViewModel::fillDocument()
         setInertHtml(document, *m_richText);
     else
         document->setPlainText(m_text);
+    showReorderingVisibly(document);
 }
 
 bool HTMLTextViewModel::openLink(const QString &link) const
