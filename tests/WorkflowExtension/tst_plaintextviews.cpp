@@ -1,19 +1,29 @@
-// Every view that shows a text from outside (a proof's name, an author's e-mail, an upload's file
-// name), fed markup that names a device, a named pipe and a local picture, shown in a real window
-// and hovered with the pointer until its tooltip shows: the text reads as it came, in plain text,
-// and nothing it names is opened. A view that rendered the markup would open the file at once
+// Every view that shows a text from outside (a proof's name and format, its messages, an author's
+// e-mail, the signed-in user's, an attachment's or an upload's file name), fed markup that names a
+// device, a named pipe and a local picture (in lower and upper case) or characters that reorder the
+// text, shown in a real window and hovered with the pointer until its tooltip shows (or its menu or
+// sheet opened): the text reads as it came, in plain text, in the order it was written, and nothing
+// it names is opened. A view that rendered the markup would open the file at once
 // (a watchdog-free pipe: its readers never block, they are counted).
 #include "Comments/CommentFixtures.h"
 
+#include "ExportApplication/Components/UploadProgress/ProgressWindow.h"
 #include "WorkflowExtension/Components/Comments/CommentsPanelViewModel.h"
+#include "WorkflowExtension/Components/Dashboard/DashboardViewModel.h"
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Models/SelectedProofModel.h"
 
+#include "Halvane/FileNames.h"
+#include "Halvane/Models/CommentFiles.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/Quick/LocalResourceGate.h"
+#include "Platform/VisibleText.h"
 
 #include "Support/FakeServices.h"
+#include "Support/SampleSession.h"
 #include "Support/WatchedFiles.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -59,6 +69,16 @@ Item {
     width: 200; height: 120
     UploadProgressView { objectName: "uploadRing"; x: 90; y: 50; progress: 5.5; tooltip: parent.hostile }
 }
+)");
+const QString commentsFooterHost = QStringLiteral(R"(
+import QtQuick
+import Quorvella.Extension
+CommentsFooterView { width: 420 }
+)");
+const QString dashboardFooterHost = QStringLiteral(R"(
+import QtQuick
+import Quorvella.Extension
+DashboardFooterView { width: 420 }
 )");
 const QString exportUploadsHost = QStringLiteral(R"(
 import QtQuick
@@ -134,6 +154,15 @@ QList<QObject *> toolTipsOf(QQmlEngine &engine)
     return tips;
 }
 
+// The attachments sheet, while it is open.
+QQuickWindow *sheetWindow()
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        if (window->objectName() == u"attachmentsSheet" && window->isVisible())
+            return qobject_cast<QQuickWindow *>(window);
+    return nullptr;
+}
+
 QList<QQuickItem *> itemsNamed(QQuickItem *root, const char *name)
 {
     QList<QQuickItem *> named;
@@ -156,6 +185,7 @@ class TestPlainTextViews : public QObject
     std::unique_ptr<OpenWatch> m_deviceOpens;
     std::unique_ptr<OpenWatch> m_pictureOpens;
     FakeServices m_fakes;
+    Platform::NotificationCenter m_notifications;
     QQuickWindow m_window;
     QQmlEngine m_engine;
     Platform::LocalResourceGate *m_gate = nullptr;
@@ -204,12 +234,24 @@ private slots:
             {"device", "Launch teaser<img src=\"" + device + "\">"},
             {"named pipe", "Launch teaser<img src=\"" + pipe + "\" width=16 height=16>"},
             {"local picture", "ann@example.com<img src=\"" + picture + "\">"},
+            {"upper-case markup", "ann@example.com<IMG SRC=\"" + picture + "\">"},
+            // Read in the order it was written, not as "Launch exe.mov teaser".
+            {"reordering", QStringLiteral("Launch \u202Evom.exe\u202C teaser")},
         };
-        for (const char *view : {"proof details name", "comment author", "reply author", "proof tile name",
-                                 "upload ring", "export upload"}) {
-            for (const auto &[sample, hostile] : samples)
-                if (!m_devicePath.isEmpty() || qstrcmp(sample, "device") != 0)
-                    QTest::addRow("%s, %s", view, sample) << QString::fromLatin1(view) << hostile;
+        for (const char *view : {"proof details name", "proof details format", "owner message", "editor message",
+                                 "comment author", "reply author", "users sub-menu", "attachments sheet",
+                                 "proof tile name", "upload ring", "profile menu", "export upload", "export window"}) {
+            for (const auto &[sample, hostile] : samples) {
+                if (m_devicePath.isEmpty() && qstrcmp(sample, "device") == 0)
+                    continue;
+                // These hosts hand the text to the view themselves; the models that feed them in the
+                // programs are checked on their own.
+                if (qstrcmp(sample, "reordering") == 0
+                    && (qstrcmp(view, "proof tile name") == 0 || qstrcmp(view, "upload ring") == 0
+                        || qstrcmp(view, "export upload") == 0))
+                    continue;
+                QTest::addRow("%s, %s", view, sample) << QString::fromLatin1(view) << hostile;
+            }
         }
     }
 
@@ -217,15 +259,29 @@ private slots:
     {
         QFETCH(QString, view);
         QFETCH(QString, hostile);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
 
         // The view, fed the text.
         auto environment = std::make_unique<Environment>(m_fakes.services);
         std::unique_ptr<CommentsPanelViewModel> panel;
+        std::unique_ptr<DashboardViewModel> dashboard;
+        std::unique_ptr<ProgressWindow> exportWindow;
         QString qml = tileHost;
         QVariantMap properties{{QStringLiteral("hostile"), hostile}};
-        if (view.startsWith(u"proof details") || view.startsWith(u"comment") || view.startsWith(u"reply")) {
+        Halvane::Session session = aliceSession();
+        if (view == u"profile menu")
+            session.user.email = hostile;
+        m_fakes.sessionStore.setSession(session);
+        const bool inComments = view.startsWith(u"proof details") || view.endsWith(u"message")
+                             || view.startsWith(u"comment") || view.startsWith(u"reply") || view == u"users sub-menu"
+                             || view == u"attachments sheet";
+        if (inComments) {
+            Halvane::QVFile file;
+            file.id = QStringLiteral("f1");
+            file.name = hostile;
+            file.downloadable = true;
             m_fakes.proofService.comments = {
-                with(comment(QStringLiteral("c1")), [&](auto &c) { c.user.email = hostile; }),
+                with(comment(QStringLiteral("c1")), [&](auto &c) { c.user.email = hostile; c.attachments = {file}; }),
                 with(comment(QStringLiteral("r1"), QStringLiteral("c1")), [&](auto &c) { c.user.email = hostile; }),
             };
             for (auto &c : m_fakes.proofService.comments)
@@ -234,56 +290,130 @@ private slots:
             panel->setSelectedStateOption(QStringLiteral("All"));
             Halvane::Proof proof;
             proof.id = QStringLiteral("p1");
-            proof.name = hostile;
-            proof.fileExtension = QStringLiteral("mov");
+            proof.name = view == u"proof details name" ? hostile : QStringLiteral("Launch teaser");
+            proof.fileExtension = view == u"proof details format" ? hostile : QStringLiteral("mov");
+            proof.messageToOwners = hostile;
+            proof.messageToEditor = hostile;
+            proof.ownerUserIds = {session.user.id};
+            proof.editorUserIds = {session.user.id};
             environment->selectedProofModel()->setProof(proof);
-            qml = commentsHost;
+            qml = view == u"users sub-menu" ? commentsFooterHost : commentsHost;
             properties = {{QStringLiteral("panel"), QVariant::fromValue(panel.get())}};
         } else if (view == u"upload ring") {
             qml = uploadRingHost;
+        } else if (view == u"profile menu") {
+            dashboard = std::make_unique<DashboardViewModel>(*environment);
+            qml = dashboardFooterHost;
+            properties = {{QStringLiteral("dashboard"), QVariant::fromValue(dashboard.get())}};
         } else if (view == u"export upload") {
             qml = exportUploadsHost;
         }
-        QQmlComponent component(&m_engine);
-        component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/tst_plaintextviews/Host.qml")));
-        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-        std::unique_ptr<QQuickItem> host(qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties)));
-        QVERIFY(host);
-        host->setParentItem(m_window.contentItem());
-
-        // Shown: the label with the text, as it came.
-        const QString shownText = view == u"export upload" ? QStringLiteral("Uploading ") + hostile : hostile;
-        const char *labelName = view.startsWith(u"proof") ? "proofName"
-                              : view == u"upload ring"     ? "uploadRing"
-                              : view == u"export upload"   ? nullptr
-                                                           : "authorEmail";
-        QList<QQuickItem *> labels;
-        QTRY_VERIFY((labels = labelName ? itemsNamed(host.get(), labelName)
-                                        : QList<QQuickItem *>{textItem(host.get(), shownText, false)})
-                        .value(0) != nullptr);
-        // The card's first e-mail is its comment's, the second its reply's.
-        QQuickItem *hovered = view == u"reply author" ? labels.value(1) : labels.value(0);
-        QVERIFY(hovered);
-        if (view != u"upload ring") {
-            QCOMPARE(hovered->property("text").toString(), shownText);
-            QCOMPARE(hovered->property("textFormat").toInt(), 0); // PlainText
+        std::unique_ptr<QQuickItem> host;
+        QQuickWindow *window = &m_window;
+        if (view == u"export window") {
+            exportWindow = std::make_unique<ProgressWindow>(QStringLiteral("u1"), hostile, m_notifications);
+            exportWindow->show();
+            window = &exportWindow->window();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+        } else {
+            QQmlComponent component(&m_engine);
+            component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/tst_plaintextviews/Host.qml")));
+            QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+            host.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties)));
+            QVERIFY(host);
+            host->setParentItem(m_window.contentItem());
         }
-        QVERIFY(!m_window.grabWindow().isNull());
 
-        // Hovered until its tooltip shows the text, as it came.
-        QTest::mouseMove(&m_window, QPoint(1, 1));
-        QTest::mouseMove(&m_window, hovered->mapToScene(QPointF(8, hovered->height() / 2)).toPoint());
-        QQuickItem *tip = nullptr;
-        QTRY_VERIFY((tip = textItem(m_window.contentItem(), hostile, true)) != nullptr);
-        QCOMPARE(tip->property("text").toString(), shownText);
-        QVERIFY(!m_window.grabWindow().isNull());
+        // Shown: the text as it came, with nothing reordering it.
+        QString shownText = Platform::visibleText(hostile);
+        if (view == u"proof details format")
+            shownText = Platform::visibleText(hostile.toUpper());
+        else if (view.startsWith(u"export"))
+            shownText = QStringLiteral("Uploading ") + Halvane::visibleFileName(hostile);
+        else if (view == u"attachments sheet") {
+            Halvane::QVFile file;
+            file.name = hostile;
+            shownText = Halvane::FileItem(file).fileName(); // the extension has a column of its own
+        }
 
-        // Every text that holds the markup draws it as plain text.
-        for (QQuickItem *item : itemsUnder(m_window.contentItem())) {
-            if (isText(item) && item->property("text").toString().contains(u"<img"))
-                QVERIFY2(item->property("textFormat").toInt() == 0, // PlainText
-                         qPrintable(QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(item->metaObject()->className()),
-                                                                      item->property("text").toString())));
+        // Menus and the sheet show the text once opened.
+        if (view == u"users sub-menu" || view == u"profile menu") {
+            QQuickItem *button = nullptr;
+            QTRY_VERIFY((button = itemsNamed(host.get(), view == u"profile menu" ? "profileMenuButton" : "filterButton")
+                                      .value(0)) != nullptr);
+            QTRY_VERIFY(button->isEnabled());
+            QTest::mouseClick(&m_window, Qt::LeftButton, {}, button->mapToScene(QPointF(8, 8)).toPoint());
+            if (view == u"users sub-menu") {
+                // The filter entry (the order has one of the same name), which opens the users.
+                auto *menu = host->property("menu").value<QObject *>();
+                QVERIFY(menu);
+                QQuickItem *commentedBy = nullptr;
+                QTRY_VERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, commentedBy), Q_ARG(int, 5))
+                            && commentedBy && commentedBy->isVisible() && commentedBy->isEnabled());
+                QCOMPARE(commentedBy->property("text").toString(), QStringLiteral("Commented by"));
+                auto *users = commentedBy->property("subMenu").value<QObject *>();
+                QVERIFY(users);
+                QVERIFY(QMetaObject::invokeMethod(users, "open"));
+            }
+            QQuickItem *entry = nullptr;
+            QTRY_VERIFY((entry = textItem(m_window.contentItem(), shownText, true)) != nullptr);
+            QCOMPARE(entry->property("text").toString(), shownText);
+            QCOMPARE(entry->property("textFormat").toInt(), 0); // PlainText
+        } else if (view == u"attachments sheet") {
+            QQuickItem *button = nullptr;
+            QTRY_VERIFY((button = itemsNamed(host.get(), "attachmentsButton").value(0)) != nullptr && button->isVisible());
+            QTest::mouseClick(&m_window, Qt::LeftButton, {}, button->mapToScene(QPointF(8, 8)).toPoint());
+            QTRY_VERIFY((window = sheetWindow()) != nullptr);
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QQuickItem *name = nullptr;
+            QTRY_VERIFY((name = textItem(window->contentItem(), shownText, false)) != nullptr);
+            QCOMPARE(name->property("text").toString(), shownText);
+            QCOMPARE(name->property("textFormat").toInt(), 0); // PlainText
+        } else {
+            const char *labelName = view.startsWith(u"proof details format") ? "value3"
+                                  : view.startsWith(u"proof")                ? "proofName"
+                                  : view.endsWith(u"message")                ? "message"
+                                  : view == u"upload ring"                   ? "uploadRing"
+                                  : view.startsWith(u"export")               ? nullptr
+                                                                             : "authorEmail";
+            QQuickItem *root = view.endsWith(u"message")
+                                   ? itemsNamed(host.get(), view == u"owner message" ? "ownerMessage" : "editorMessage").value(0)
+                                   : host ? host.get() : window->contentItem();
+            QVERIFY(root);
+            QList<QQuickItem *> labels;
+            QTRY_VERIFY((labels = labelName ? itemsNamed(root, labelName)
+                                            : QList<QQuickItem *>{textItem(root, shownText, false)})
+                            .value(0) != nullptr);
+            // The card's first e-mail is its comment's, the second its reply's.
+            QQuickItem *hovered = view == u"reply author" ? labels.value(1) : labels.value(0);
+            QVERIFY(hovered);
+            QTRY_VERIFY(hovered->isVisible());
+            if (view != u"upload ring") {
+                QCOMPARE(hovered->property("text").toString(), shownText);
+                QCOMPARE(hovered->property("textFormat").toInt(), 0); // PlainText
+            }
+            QVERIFY(!window->grabWindow().isNull());
+
+            // Hovered until its tooltip shows the text, as it came (banners have none: they show it whole).
+            if (!view.endsWith(u"message")) {
+                QTest::mouseMove(window, QPoint(1, 1));
+                QTest::mouseMove(window, hovered->mapToScene(QPointF(8, hovered->height() / 2)).toPoint());
+                QQuickItem *tip = nullptr;
+                QTRY_VERIFY((tip = textItem(window->contentItem(), shownText, true)) != nullptr);
+                QCOMPARE(tip->property("text").toString(), shownText);
+                QCOMPARE(tip->property("textFormat").toInt(), 0); // PlainText
+            }
+        }
+        QVERIFY(!window->grabWindow().isNull());
+
+        // Every text that holds the markup, in any case, draws it as plain text.
+        for (QQuickWindow *shown : {&m_window, window}) {
+            for (QQuickItem *item : itemsUnder(shown->contentItem())) {
+                if (isText(item) && item->property("text").toString().contains(u"<img", Qt::CaseInsensitive))
+                    QVERIFY2(item->property("textFormat").toInt() == 0, // PlainText
+                             qPrintable(QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(item->metaObject()->className()),
+                                                                          item->property("text").toString())));
+            }
         }
         // Nothing the markup names was opened.
         QCOMPARE(m_pipe->takeOpens(), 0);
@@ -291,7 +421,12 @@ private slots:
         QCOMPARE(m_pictureOpens->takeOpens(), 0);
 
         QTest::mouseMove(&m_window, QPoint(1, 1));
+        QTest::keyClick(&m_window, Qt::Key_Escape);
+        QTest::keyClick(&m_window, Qt::Key_Escape);
         host.reset();
+        exportWindow.reset();
+        QTRY_VERIFY(!sheetWindow());
+        m_fakes.sessionStore.setSession(std::nullopt);
     }
 
     // Items hold no tooltip of their own: a window makes one when an item first asks, and every item
