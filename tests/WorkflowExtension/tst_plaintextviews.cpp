@@ -479,6 +479,82 @@ private slots:
         QTRY_VERIFY(!textItem(window.contentItem(), QStringLiteral("Proof 17"), true));
         QTest::mouseMove(&window, QPoint(1, 1));
     }
+    // However long a text from outside, its tooltip keeps to a corner of the window and a message
+    // banner to a sixth of it: the comments stay in reach, and the banner's message scrolls to its end.
+    void longTextsKeepToTheirPlace()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        QString longText;
+        for (int word = 0; longText.size() < 100'000; ++word)
+            longText += QStringLiteral("word%1 ").arg(word);
+
+        // A tile's tooltip.
+        {
+            QQmlComponent component(&m_engine);
+            component.setData(tileHost.toUtf8(), QUrl(QStringLiteral("qrc:/tst_plaintextviews/Host.qml")));
+            QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+            std::unique_ptr<QQuickItem> host(qobject_cast<QQuickItem *>(
+                component.createWithInitialProperties({{QStringLiteral("hostile"), longText}})));
+            QVERIFY(host);
+            host->setY(300);
+            host->setParentItem(m_window.contentItem());
+            QQuickItem *name = itemsNamed(host.get(), "proofName").value(0);
+            QVERIFY(name);
+            QTest::mouseMove(&m_window, QPoint(1, 1));
+            QTest::mouseMove(&m_window, name->mapToScene(QPointF(8, 8)).toPoint());
+            QQuickItem *tip = nullptr;
+            QTRY_VERIFY((tip = textItem(m_window.contentItem(), longText, true)) != nullptr);
+            QQuickItem *popup = tip->parentItem();
+            QVERIFY(popup->inherits("QQuickPopupItem"));
+            QVERIFY2(popup->width() <= 440 && popup->height() <= m_window.height() / 3,
+                     qPrintable(QStringLiteral("%1 x %2").arg(popup->width()).arg(popup->height())));
+            QTest::mouseMove(&m_window, QPoint(1, 1));
+        }
+
+        // The owners' and editors' banners over the comments.
+        auto environment = std::make_unique<Environment>(m_fakes.services);
+        m_fakes.sessionStore.setSession(aliceSession());
+        m_fakes.proofService.comments = {comment(QStringLiteral("c1"))};
+        m_fakes.proofService.comments.first().proofId = QStringLiteral("p1");
+        auto panel = std::make_unique<CommentsPanelViewModel>(*environment);
+        panel->setSelectedStateOption(QStringLiteral("All"));
+        Halvane::Proof proof;
+        proof.id = QStringLiteral("p1");
+        proof.name = QStringLiteral("Launch teaser");
+        proof.fileExtension = QStringLiteral("mov");
+        proof.messageToOwners = longText;
+        proof.messageToEditor = longText;
+        proof.ownerUserIds = {QStringLiteral("u-alice")};
+        proof.editorUserIds = {QStringLiteral("u-alice")};
+        environment->selectedProofModel()->setProof(proof);
+        QQmlComponent component(&m_engine);
+        component.setData(commentsHost.toUtf8(), QUrl(QStringLiteral("qrc:/tst_plaintextviews/Host.qml")));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QQuickItem> host(qobject_cast<QQuickItem *>(
+            component.createWithInitialProperties({{QStringLiteral("panel"), QVariant::fromValue(panel.get())}})));
+        QVERIFY(host);
+        host->setParentItem(m_window.contentItem());
+        QQuickItem *cards = nullptr;
+        QTRY_VERIFY((cards = itemsNamed(host.get(), "commentCards").value(0)) != nullptr);
+        for (const char *bannerName : {"ownerMessage", "editorMessage"}) {
+            QQuickItem *banner = itemsNamed(host.get(), bannerName).value(0);
+            QVERIFY(banner);
+            QTRY_VERIFY(banner->isVisible());
+            QVERIFY2(banner->height() <= m_window.height() / 6 + 80, qPrintable(QString::number(banner->height())));
+            QQuickItem *message = itemsNamed(banner, "messageView").value(0);
+            QVERIFY(message);
+            QCOMPARE(itemsNamed(banner, "message").value(0)->property("text").toString(), longText);
+            // Scrolled to its end, the message's last line shows.
+            const qreal end = message->property("contentHeight").toReal() - message->height();
+            QVERIFY(end > 0);
+            QVERIFY(message->property("interactive").toBool());
+            message->setProperty("contentY", end);
+            QCOMPARE(message->property("contentY").toReal(), end);
+        }
+        QTRY_VERIFY2(cards->height() >= 100, qPrintable(QString::number(cards->height())));
+        host.reset();
+        m_fakes.sessionStore.setSession(std::nullopt);
+    }
 };
 
 QTEST_MAIN(TestPlainTextViews)

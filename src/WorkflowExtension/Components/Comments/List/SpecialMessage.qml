@@ -15,8 +15,17 @@ Rectangle {
 
     signal closeClicked()
 
+    FontMetrics {
+        id: messageMetrics
+        font.family: Theme.font.subheadline.family
+        font.pixelSize: Theme.font.subheadline.pixelSize
+        font.weight: Font.Light
+    }
+
     implicitHeight: column.implicitHeight + 2 * padding
     readonly property int padding: 16
+    // The most the message takes before it scrolls.
+    readonly property real maximumMessageHeight: Math.max(3 * messageMetrics.height, (Window.height || 0) / 6)
     radius: 10
     color: Theme.backgroundDark
     border.width: 2
@@ -76,16 +85,44 @@ Rectangle {
                 }
             }
         }
-        Label {
-            objectName: "message"
+        // The message in full, in a view of its own that keeps to a sixth of the window (three lines
+        // at least) and scrolls past that, so a long message never pushes the comments out of reach.
+        Flickable {
+            id: messageView
+            objectName: "messageView"
             Layout.fillWidth: true
-            text: banner.message
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            color: Theme.primaryText
-            font.family: Theme.font.subheadline.family
-            font.pixelSize: Theme.font.subheadline.pixelSize
-            font.weight: Font.Light
+            Layout.preferredHeight: Math.min(messageLabel.implicitHeight, banner.maximumMessageHeight)
+            contentWidth: width
+            contentHeight: messageLabel.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            interactive: contentHeight > height
+            ScrollBar.vertical: messageBar
+
+            Label {
+                id: messageLabel
+                objectName: "message"
+                width: messageView.width
+                text: banner.message
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Theme.primaryText
+                font.family: Theme.font.subheadline.family
+                font.pixelSize: Theme.font.subheadline.pixelSize
+                font.weight: Font.Light
+            }
         }
+    }
+
+    // In the banner's right padding, beside the text rather than over it.
+    ScrollBar {
+        id: messageBar
+        objectName: "messageBar"
+        x: banner.width - banner.padding + 3
+        y: column.y + messageView.y
+        width: banner.padding - 6
+        height: messageView.height
+        orientation: Qt.Vertical
+        policy: messageView.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
     }
 }
