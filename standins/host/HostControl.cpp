@@ -39,6 +39,11 @@ bool HostControl::TypeText(const QString &objectName, const QString &text)
     return PanelProbe::keyClicks(objectName, text);
 }
 
+bool HostControl::KeyClick(const QString &objectName, int key)
+{
+    return objectName.isEmpty() ? PanelProbe::keyClickFocused(Qt::Key(key)) : PanelProbe::keyClick(objectName, Qt::Key(key));
+}
+
 bool HostControl::Screenshot(const QString &path) { return PanelProbe::grabWidget(&m_window, path); }
 
 bool HostControl::ScreenshotWindow(const QString &objectName, const QString &path)

@@ -33,6 +33,9 @@ public slots:
     bool InvokeMethod(const QString &objectName, const QString &method);
     // Focuses the item and types the text into it, key by key (Latin-1 characters).
     bool TypeText(const QString &objectName, const QString &text);
+    // Presses one key (a Qt::Key value): on the named item, which takes the focus first, or with an
+    // empty name wherever the panel's focus is now.
+    bool KeyClick(const QString &objectName, int key);
     bool Screenshot(const QString &path);
     bool ScreenshotWindow(const QString &objectName, const QString &path);
     // Where the named window (a sheet) lies, as JSON text: its "geometry" and the editor window's

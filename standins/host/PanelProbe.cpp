@@ -176,6 +176,18 @@ bool keyClick(const QString &objectName, Qt::Key key)
     return pressKeys(objectName, [&](auto *target) { QTest::keyClick(target, key); });
 }
 
+bool keyClickFocused(Qt::Key key)
+{
+    for (QWidget *widget : QApplication::allWidgets()) {
+        auto *quick = qobject_cast<QQuickWidget *>(widget);
+        if (quick && quick->isVisible() && quick->quickWindow()->activeFocusItem()) {
+            QTest::keyClick(quick, key);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool grabWindow(const QString &objectName, const QString &path)
 {
     auto *window = qobject_cast<QQuickWindow *>(find(objectName));

@@ -24,6 +24,8 @@ bool invoke(const QString &objectName, const QString &method);
 // Gives the item the keyboard focus and types `text` into it, or presses `key` there.
 bool keyClicks(const QString &objectName, const QString &text);
 bool keyClick(const QString &objectName, Qt::Key key);
+// Presses `key` in the panel whose scene has the keyboard focus, where that focus is.
+bool keyClickFocused(Qt::Key key);
 // The window by that name (e.g. a sheet), grabbed.
 bool grabWindow(const QString &objectName, const QString &path);
 bool grabWidget(QWidget *widget, const QString &path);

@@ -31,6 +31,11 @@ TestCase {
         return card
     }
 
+    // The open composer's box and text: made while the composer is open, none while it is closed.
+    function boxOf(composer) { return findChild(composer, "composerBox") }
+    function editorOf(composer) { return findChild(composer, "replyEditor") }
+    function shown(item) { return item !== null && item.visible }
+
     function composerOf(card) {
         const place = findChild(card, "composerPlace")
         tryVerify(() => place.item !== null)
@@ -41,11 +46,10 @@ TestCase {
         const card = makeCard(0)
         const composer = composerOf(card)
         const replyButton = findChild(composer, "replyButton")
-        const box = findChild(composer, "composerBox")
         verify(replyButton.visible)
-        verify(!box.visible)
+        compare(boxOf(composer), null)
         mouseClick(replyButton)
-        tryVerify(() => box.visible)
+        tryVerify(() => shown(boxOf(composer)))
         compare(findChild(composer, "composerEmail").text, "alice@northwind.example")
 
         const placeholder = findChild(composer, "replyPlaceholder")
@@ -75,10 +79,10 @@ TestCase {
         editor.forceActiveFocus()
         keyClick(Qt.Key_A)
         mouseClick(findChild(composer, "closeReplyButton"))
-        verify(!box.visible)
+        verify(!shown(boxOf(composer)))
         mouseClick(replyButton)
-        verify(box.visible)
-        compare(editor.text, "")
+        verify(shown(boxOf(composer)))
+        compare(editorOf(composer).text, "")
         compare(composer.viewModel.attachments.length, 0)
         compare(findChild(composer, "privateButton").symbol, "eye.slash.fill")
     }
@@ -117,7 +121,7 @@ TestCase {
         compare(scene.operations().filter(op => op === "sendReply").length, 1)
 
         scene.releaseReplies()
-        tryVerify(() => !layer.visible)
+        tryVerify(() => !shown(findChild(composer, "sendingLayer")))
         tryVerify(() => scene.replyCount() === 2, 3000, "the sent reply joins the group")
     }
 
@@ -308,7 +312,7 @@ TestCase {
         keyClick(Qt.Key_Return, Qt.ControlModifier)
         compare(scene.operations().filter(op => op === "sendReply").length, 1)
         tryVerify(() => scene.replyCount() === 2, 3000, "the sent reply joins the group")
-        tryVerify(() => !findChild(composer, "composerBox").visible)
+        tryVerify(() => !shown(boxOf(composer)))
         compare(focused(), findChild(composer, "replyButton"))
         // Sent: the composer opens empty; nothing to send, Ctrl+Return does nothing.
         openByKeys(composer)
@@ -323,46 +327,44 @@ TestCase {
     function test_escapeKeepsTheDraft() {
         const card = makeCard(0)
         const composer = composerOf(card)
-        const box = findChild(composer, "composerBox")
-        const editor = findChild(composer, "replyEditor")
         openByKeys(composer)
         keyClick(Qt.Key_X)
         scene.pickFiles(["a.pdf"])
         mouseClick(findChild(composer, "addAttachmentsButton"))
         tryVerify(() => findChild(composer, "chip_0") !== null)
-        editor.forceActiveFocus()
+        editorOf(composer).forceActiveFocus()
         keyClick(Qt.Key_Escape)
-        verify(!box.visible)
+        verify(!shown(boxOf(composer)))
         compare(focused(), findChild(composer, "replyButton"))
         verify(ringOf(focused()).visible)
 
         keyClick(Qt.Key_Return)
-        verify(box.visible)
-        compare(editor.text, "x")
+        verify(shown(boxOf(composer)))
+        compare(editorOf(composer).text, "x")
         compare(composer.viewModel.attachments.length, 1)
-        tryVerify(() => editor.activeFocus)
+        tryVerify(() => editorOf(composer).activeFocus)
         keyClick(Qt.Key_Y)
         compare(composer.viewModel.replyText, "xy")
 
         keyClick(Qt.Key_Tab)
         compare(focused(), findChild(composer, "removeAttachment_0"))
         keyClick(Qt.Key_Escape)
-        verify(!box.visible)
+        verify(!shown(boxOf(composer)))
         mouseClick(findChild(composer, "replyButton"))
-        compare(editor.text, "xy")
+        compare(editorOf(composer).text, "xy")
         compare(composer.viewModel.attachments.length, 1)
 
         scene.holdReplies()
-        editor.forceActiveFocus()
+        editorOf(composer).forceActiveFocus()
         keyClick(Qt.Key_Return, Qt.ControlModifier)
         verify(findChild(composer, "sendingLayer").visible)
         keyClick(Qt.Key_Escape)
-        verify(box.visible)
+        verify(shown(boxOf(composer)))
         compare(composer.viewModel.replyText, "xy")
         scene.releaseReplies()
-        tryVerify(() => !box.visible, 3000, "the sent reply closes the composer")
+        tryVerify(() => !shown(boxOf(composer)), 3000, "the sent reply closes the composer")
         mouseClick(findChild(composer, "replyButton"))
-        compare(editor.text, "")
+        compare(editorOf(composer).text, "")
         compare(composer.viewModel.attachments.length, 0)
     }
 

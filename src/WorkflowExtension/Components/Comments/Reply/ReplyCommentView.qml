@@ -17,8 +17,9 @@ Item {
     // The card's composer model: it outlives this view while the card's view-model keeps it.
     readonly property ReplyCommentViewModel viewModel: card.composer
 
-    // Open, the box reaches 16 beyond this item on every side.
-    implicitHeight: composer.viewModel.showReply ? box.implicitHeight - 32 : closed.implicitHeight
+    // Open, the box reaches 16 beyond this item on every side. The box is made only while open.
+    implicitHeight: composer.viewModel.showReply ? (boxPlace.item ? boxPlace.item.implicitHeight - 32 : 0)
+                                                 : closed.implicitHeight
 
     // The list around the card scrolls the item into view.
     signal revealRequested(Item item)
@@ -28,17 +29,33 @@ Item {
     readonly property bool isOpen: composer.viewModel.showReply
     // A reply sent from the keys: once it is sent the keys go on at the reply button.
     property bool sentFromKeys: false
+    // Opened by the user (not a card made again with its composer open): the box takes the keys
+    // once it is made.
+    property bool takesKeysWhenMade: false
     onIsOpenChanged: {
         if (!isOpen) {
             if (sentFromKeys)
                 replyButton.forceActiveFocus(Qt.TabFocusReason)
             sentFromKeys = false
+            takesKeysWhenMade = false
             return
         }
-        editor.forceActiveFocus()
+        takesKeysWhenMade = true
+        composer.takeKeysInBox()
+    }
+    function takeKeysInBox() {
+        const box = boxPlace.item
+        if (!composer.takesKeysWhenMade || !box)
+            return
+        composer.takesKeysWhenMade = false
+        box.editor.forceActiveFocus()
         composer.revealRequested(box)
     }
-    onHeightChanged: if (isOpen && editor.activeFocus) composer.revealRequested(box)
+    onHeightChanged: {
+        const box = boxPlace.item
+        if (isOpen && box && box.editor.activeFocus)
+            composer.revealRequested(box)
+    }
 
     // Ctrl+Return in the text sends, when Send could be pressed; a plain Return is a new line.
     function sendFromKeys(event: KeyEvent) {
@@ -106,251 +123,259 @@ Item {
         }
     }
 
-    Item {
-        id: box
-        objectName: "composerBox"
-        visible: composer.viewModel.showReply
-        x: -16
-        y: -16
-        width: composer.width + 32
-        height: implicitHeight
-        implicitHeight: column.implicitHeight + 32
+    Loader {
+        id: boxPlace
+        active: composer.viewModel.showReply
+        onLoaded: composer.takeKeysInBox()
+        sourceComponent: Item {
+            id: box
+            objectName: "composerBox"
+            // The text, for the composer's keys.
+            readonly property alias editor: editor
+            x: -16
+            y: -16
+            width: composer.width + 32
+            height: implicitHeight
+            implicitHeight: column.implicitHeight + 32
 
-        // From the text or any button of the box; not while a send covers it.
-        Keys.onEscapePressed: {
-            if (composer.viewModel.isReplying)
-                return
-            composer.viewModel.showReply = false
-            replyButton.forceActiveFocus(Qt.TabFocusReason)
-        }
-
-        ColumnLayout {
-            id: column
-            x: 16
-            y: 16
-            width: box.width - 32
-            spacing: 8
-
-            // The header.
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 6
-                Label {
-                    objectName: "composerEmail"
-                    Layout.fillWidth: true
-                    text: composer.viewModel.userEmail
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    font.family: Theme.font.body.family
-                    font.pixelSize: Theme.font.body.pixelSize
-                    font.weight: Font.Light
-                    color: Theme.primaryText
-                }
-                SymbolButton {
-                    objectName: "closeReplyButton"
-                    symbol: "xmark"
-                    toolTip: "Close reply"
-                    onClicked: composer.viewModel.close()
-                }
+            // From the text or any button of the box; not while a send covers it.
+            Keys.onEscapePressed: {
+                if (composer.viewModel.isReplying)
+                    return
+                composer.viewModel.showReply = false
+                replyButton.forceActiveFocus(Qt.TabFocusReason)
             }
 
-            // The editor with its placeholder.
-            Item {
-                Layout.fillWidth: true
-                Layout.minimumWidth: 100
-                implicitHeight: Math.max(36, editor.implicitHeight)
-
-                TextArea {
-                    id: editor
-                    objectName: "replyEditor"
-                    anchors.fill: parent
-                    padding: 4
-                    leftPadding: 8
-                    topPadding: 4
-                    wrapMode: TextEdit.Wrap
-                    textFormat: TextEdit.PlainText
-                    readOnly: composer.viewModel.isReplying // covered: no typing either
-                    font.pixelSize: 12
-                    color: Theme.primaryText
-                    selectionColor: Theme.quorvellaGreen
-                    text: composer.viewModel.replyText
-                    onTextChanged: if (text !== composer.viewModel.replyText) composer.viewModel.replyText = text
-                    Keys.onReturnPressed: (event) => composer.sendFromKeys(event)
-                    Keys.onEnterPressed: (event) => composer.sendFromKeys(event)
-                    Keys.onTabPressed: editor.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                    Keys.onBacktabPressed: editor.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
-                    background: Rectangle {
-                        color: "transparent"
-                        radius: 8
-                        border.width: 1
-                        border.color: Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.5)
-                    }
-                    FocusRing {
-                        always: true
-                        radius: 10
-                    }
-                }
-                Label {
-                    objectName: "replyPlaceholder"
-                    x: 8
-                    y: 4
-                    visible: composer.viewModel.replyText.length === 0
-                    text: "Write a reply"
-                    font.pixelSize: 12
-                    color: Theme.secondaryText
-                    opacity: 0.6
-                    enabled: false // clicks go to the editor beneath
-                }
-            }
-
-            // The chips and the buttons.
-            RowLayout {
-                id: footRow
-                Layout.fillWidth: true
-                Layout.topMargin: 4
+            ColumnLayout {
+                id: column
+                x: 16
+                y: 16
+                width: box.width - 32
                 spacing: 8
 
-                GridLayout {
-                    id: chips
-                    objectName: "chips"
-                    // What the buttons leave of the row (known before the chips are laid out).
-                    readonly property real room: column.width - buttons.implicitWidth - footRow.spacing
+                // The header.
+                RowLayout {
                     Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignLeft | Qt.AlignTop
-                    columns: 2
-                    columnSpacing: 6
-                    rowSpacing: 6
-                    Repeater {
-                        model: composer.viewModel.attachments
-                        // Two columns that share the row by need: a chip shows its whole name
-                        // whenever the row holds both, and never gets less than half the row
-                        // unless its name is shorter.
-                        delegate: Item {
-                            id: chip
-                            required property var modelData
-                            readonly property real naturalWidth: chipRow.implicitWidth + 16
-                            readonly property real halfRow: Math.floor((chips.room - chips.columnSpacing) / 2)
-                            objectName: "chip_" + chip.modelData.id
-                            Layout.fillWidth: true
-                            Layout.minimumWidth: Math.max(10, Math.min(naturalWidth, halfRow))
-                            Layout.preferredWidth: naturalWidth
-                            implicitHeight: chipRow.implicitHeight + 8
-                            Rectangle {
-                                anchors.fill: chip
-                                radius: 8
-                                color: "transparent"
-                                border.width: 1
-                                border.color: Qt.rgba(Theme.primaryText.r, Theme.primaryText.g, Theme.primaryText.b, 0.7)
-                            }
-                            RowLayout {
-                                id: chipRow
-                                x: 8
-                                y: 4
-                                width: chip.width - 16
-                                spacing: 4
-                                Label {
-                                    objectName: "chipName"
-                                    Layout.fillWidth: true
-                                    bottomPadding: 1
-                                    text: chip.modelData.name
-                                    textFormat: Text.PlainText
-                                    elide: Text.ElideMiddle
-                                    maximumLineCount: 1
-                                    color: Theme.primaryText
+                    spacing: 6
+                    Label {
+                        objectName: "composerEmail"
+                        Layout.fillWidth: true
+                        text: composer.viewModel.userEmail
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.family: Theme.font.body.family
+                        font.pixelSize: Theme.font.body.pixelSize
+                        font.weight: Font.Light
+                        color: Theme.primaryText
+                    }
+                    SymbolButton {
+                        objectName: "closeReplyButton"
+                        symbol: "xmark"
+                        toolTip: "Close reply"
+                        onClicked: composer.viewModel.close()
+                    }
+                }
+
+                // The editor with its placeholder.
+                Item {
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 100
+                    implicitHeight: Math.max(36, editor.implicitHeight)
+
+                    TextArea {
+                        id: editor
+                        objectName: "replyEditor"
+                        anchors.fill: parent
+                        padding: 4
+                        leftPadding: 8
+                        topPadding: 4
+                        wrapMode: TextEdit.Wrap
+                        textFormat: TextEdit.PlainText
+                        readOnly: composer.viewModel.isReplying // covered: no typing either
+                        font.pixelSize: 12
+                        color: Theme.primaryText
+                        selectionColor: Theme.quorvellaGreen
+                        text: composer.viewModel.replyText
+                        // A box made again over a draft goes on at the draft's end.
+                        Component.onCompleted: cursorPosition = length
+                        onTextChanged: if (text !== composer.viewModel.replyText) composer.viewModel.replyText = text
+                        Keys.onReturnPressed: (event) => composer.sendFromKeys(event)
+                        Keys.onEnterPressed: (event) => composer.sendFromKeys(event)
+                        Keys.onTabPressed: editor.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                        Keys.onBacktabPressed: editor.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                        background: Rectangle {
+                            color: "transparent"
+                            radius: 8
+                            border.width: 1
+                            border.color: Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.5)
+                        }
+                        FocusRing {
+                            always: true
+                            radius: 10
+                        }
+                    }
+                    Label {
+                        objectName: "replyPlaceholder"
+                        x: 8
+                        y: 4
+                        visible: composer.viewModel.replyText.length === 0
+                        text: "Write a reply"
+                        font.pixelSize: 12
+                        color: Theme.secondaryText
+                        opacity: 0.6
+                        enabled: false // clicks go to the editor beneath
+                    }
+                }
+
+                // The chips and the buttons.
+                RowLayout {
+                    id: footRow
+                    Layout.fillWidth: true
+                    Layout.topMargin: 4
+                    spacing: 8
+
+                    GridLayout {
+                        id: chips
+                        objectName: "chips"
+                        // What the buttons leave of the row (known before the chips are laid out).
+                        readonly property real room: column.width - buttons.implicitWidth - footRow.spacing
+                        Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignLeft | Qt.AlignTop
+                        columns: 2
+                        columnSpacing: 6
+                        rowSpacing: 6
+                        Repeater {
+                            model: composer.viewModel.attachments
+                            // Two columns that share the row by need: a chip shows its whole name
+                            // whenever the row holds both, and never gets less than half the row
+                            // unless its name is shorter.
+                            delegate: Item {
+                                id: chip
+                                required property var modelData
+                                readonly property real naturalWidth: chipRow.implicitWidth + 16
+                                readonly property real halfRow: Math.floor((chips.room - chips.columnSpacing) / 2)
+                                objectName: "chip_" + chip.modelData.id
+                                Layout.fillWidth: true
+                                Layout.minimumWidth: Math.max(10, Math.min(naturalWidth, halfRow))
+                                Layout.preferredWidth: naturalWidth
+                                implicitHeight: chipRow.implicitHeight + 8
+                                Rectangle {
+                                    anchors.fill: chip
+                                    radius: 8
+                                    color: "transparent"
+                                    border.width: 1
+                                    border.color: Qt.rgba(Theme.primaryText.r, Theme.primaryText.g, Theme.primaryText.b, 0.7)
                                 }
-                                SymbolButton {
-                                    objectName: "removeAttachment_" + chip.modelData.id
-                                    // As wide as the cross itself: the name keeps the room.
-                                    implicitWidth: 12
-                                    implicitHeight: 16
-                                    symbol: "xmark"
-                                    toolTip: "Remove attachment"
-                                    onClicked: composer.viewModel.removeFileFromUpload(chip.modelData.id)
+                                RowLayout {
+                                    id: chipRow
+                                    x: 8
+                                    y: 4
+                                    width: chip.width - 16
+                                    spacing: 4
+                                    Label {
+                                        objectName: "chipName"
+                                        Layout.fillWidth: true
+                                        bottomPadding: 1
+                                        text: chip.modelData.name
+                                        textFormat: Text.PlainText
+                                        elide: Text.ElideMiddle
+                                        maximumLineCount: 1
+                                        color: Theme.primaryText
+                                    }
+                                    SymbolButton {
+                                        objectName: "removeAttachment_" + chip.modelData.id
+                                        // As wide as the cross itself: the name keeps the room.
+                                        implicitWidth: 12
+                                        implicitHeight: 16
+                                        symbol: "xmark"
+                                        toolTip: "Remove attachment"
+                                        onClicked: composer.viewModel.removeFileFromUpload(chip.modelData.id)
+                                    }
                                 }
                             }
                         }
                     }
-                }
 
-                RowLayout {
-                    id: buttons
-                    Layout.alignment: Qt.AlignRight | Qt.AlignBottom
-                    spacing: 6
-                    SymbolButton {
-                        objectName: "addAttachmentsButton"
-                        symbol: "paperclip"
-                        toolTip: "Add attachments"
-                        onClicked: composer.viewModel.addFilesToUpload()
-                    }
-                    SymbolButton {
-                        objectName: "privateButton"
-                        visible: composer.viewModel.canTogglePrivate
-                        symbol: composer.viewModel.privateSymbol
-                        toolTip: composer.viewModel.privateHelp
-                        enabled: !composer.viewModel.isMainCommentPrivate
-                        onClicked: composer.viewModel.togglePrivate()
-                    }
-                    SymbolButton {
-                        objectName: "sendButton"
-                        symbol: "paperplane.fill"
-                        symbolRotation: 45
-                        toolTip: "Send reply"
-                        enabled: composer.viewModel.sendEnabled
-                        onClicked: composer.viewModel.send()
+                    RowLayout {
+                        id: buttons
+                        Layout.alignment: Qt.AlignRight | Qt.AlignBottom
+                        spacing: 6
+                        SymbolButton {
+                            objectName: "addAttachmentsButton"
+                            symbol: "paperclip"
+                            toolTip: "Add attachments"
+                            onClicked: composer.viewModel.addFilesToUpload()
+                        }
+                        SymbolButton {
+                            objectName: "privateButton"
+                            visible: composer.viewModel.canTogglePrivate
+                            symbol: composer.viewModel.privateSymbol
+                            toolTip: composer.viewModel.privateHelp
+                            enabled: !composer.viewModel.isMainCommentPrivate
+                            onClicked: composer.viewModel.togglePrivate()
+                        }
+                        SymbolButton {
+                            objectName: "sendButton"
+                            symbol: "paperplane.fill"
+                            symbolRotation: 45
+                            toolTip: "Send reply"
+                            enabled: composer.viewModel.sendEnabled
+                            onClicked: composer.viewModel.send()
+                        }
                     }
                 }
             }
-        }
 
-        // While a reply is sent: covers the composer and takes its clicks. Square at the top,
-        // rounded at the bottom like the card.
-        Item {
-            objectName: "sendingLayer"
-            anchors.fill: parent
-            visible: composer.viewModel.isReplying
-            clip: true
-            Rectangle {
-                y: -10
-                width: parent.width
-                height: parent.height + 10
-                radius: 10
-                color: Qt.rgba(0, 0, 0, 0.3)
-            }
-            MouseArea {
+            // While a reply is sent: covers the composer and takes its clicks. Square at the top,
+            // rounded at the bottom like the card.
+            Item {
+                objectName: "sendingLayer"
                 anchors.fill: parent
-                hoverEnabled: true
-                acceptedButtons: Qt.AllButtons
-                onWheel: (wheel) => wheel.accepted = true
-            }
-            // On its own plate, so that it reads clearly over the reply's text beneath.
-            Rectangle {
-                objectName: "sendingPlate"
-                anchors.centerIn: parent
-                width: sending.implicitWidth + 24
-                height: sending.implicitHeight + 16
-                radius: 8
-                color: Theme.backgroundDark
-                border.width: 1
-                border.color: Theme.borderLight
-            }
-            Column {
-                id: sending
-                anchors.centerIn: parent
-                spacing: 4
-                BusyIndicator {
-                    objectName: "sendingIndicator"
-                    anchors.horizontalCenter: sending.horizontalCenter
-                    running: composer.viewModel.isReplying
-                    // Light on the dark pane, whichever style draws it.
-                    palette.text: Theme.primaryText
-                    palette.dark: Theme.primaryText
-                    implicitWidth: 24
-                    implicitHeight: 24
+                visible: composer.viewModel.isReplying
+                clip: true
+                Rectangle {
+                    y: -10
+                    width: parent.width
+                    height: parent.height + 10
+                    radius: 10
+                    color: Qt.rgba(0, 0, 0, 0.3)
                 }
-                Label {
-                    text: "Sending..."
-                    color: Theme.primaryText
-                    font: Theme.font.subheadline
+                MouseArea {
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    acceptedButtons: Qt.AllButtons
+                    onWheel: (wheel) => wheel.accepted = true
+                }
+                // On its own plate, so that it reads clearly over the reply's text beneath.
+                Rectangle {
+                    objectName: "sendingPlate"
+                    anchors.centerIn: parent
+                    width: sending.implicitWidth + 24
+                    height: sending.implicitHeight + 16
+                    radius: 8
+                    color: Theme.backgroundDark
+                    border.width: 1
+                    border.color: Theme.borderLight
+                }
+                Column {
+                    id: sending
+                    anchors.centerIn: parent
+                    spacing: 4
+                    BusyIndicator {
+                        objectName: "sendingIndicator"
+                        anchors.horizontalCenter: sending.horizontalCenter
+                        running: composer.viewModel.isReplying
+                        // Light on the dark pane, whichever style draws it.
+                        palette.text: Theme.primaryText
+                        palette.dark: Theme.primaryText
+                        implicitWidth: 24
+                        implicitHeight: 24
+                    }
+                    Label {
+                        text: "Sending..."
+                        color: Theme.primaryText
+                        font: Theme.font.subheadline
+                    }
                 }
             }
         }

@@ -1,0 +1,172 @@
+// A proof with thousands of comments in the stand-in editor, all real: the stand-in service (which
+// answers the proof's comments with 5,000 of them, copied from its own), the editor loading the
+// built plug-in, a private bus and keyring. While the proof is chosen and its comments come, a
+// bus connection of its own, on a thread of its own, asks the editor something every 50 ms: the
+// editor must answer each within half a second, show the first card, and the down arrow must build
+// and focus the cards it reaches. Pictures: build/screenshots/many-comments/.
+#include "Support/BusProgram.h"
+#include "Support/HostControlCalls.h"
+#include "Support/SuiteKeychain.h"
+#include "Support/SuiteOnService.h"
+#include "standins/ServiceProcess.h"
+
+#include "Platform/Deployment.h"
+#include "Platform/HostAutomationOverDBus.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+
+namespace {
+
+const QString screenshots = QStringLiteral(SCREENSHOTS_DIR "/many-comments");
+constexpr int mainComments = 2000; // and 3,000 replies
+
+// Asks the editor on its bus every 50 ms, on a connection and a thread of its own, and keeps the
+// longest wait for an answer (an unanswered call counts as its whole time-out).
+class BusPinger : public QThread
+{
+public:
+    void stop() { m_stop = true; }
+    qint64 longestMs() const { return m_longestMs; }
+    int answers() const { return m_answers; }
+
+protected:
+    void run() override
+    {
+        const QString name = QStringLiteral("pinger");
+        {
+            QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+            QElapsedTimer round;
+            while (!m_stop) {
+                round.start();
+                QDBusMessage ask = QDBusMessage::createMethodCall(
+                    Platform::HostAutomationBus::serviceName(), QStringLiteral("/com/quorvella/standin/host/control"),
+                    QStringLiteral("com.quorvella.standin.HostControl"), QStringLiteral("HasItem"));
+                ask << QStringLiteral("commentCards");
+                const QDBusMessage answer = bus.call(ask, QDBus::Block, 5000);
+                const qint64 took = round.elapsed();
+                m_longestMs = std::max<qint64>(m_longestMs, took);
+                if (answer.type() == QDBusMessage::ReplyMessage)
+                    ++m_answers;
+                if (took < 50)
+                    msleep(50 - took);
+            }
+        }
+        QDBusConnection::disconnectFromBus(name);
+    }
+
+private:
+    std::atomic_bool m_stop = false;
+    std::atomic<qint64> m_longestMs = 0;
+    std::atomic_int m_answers = 0;
+};
+
+// The proof's comments: `mainComments` to-dos copied from the service's first main comment (ids
+// m-0, m-1, ... in timecode order), each but every third with a copy of its first reply.
+QByteArray manyComments(const QJsonArray &own)
+{
+    QJsonObject main, reply;
+    for (const QJsonValue &value : own) {
+        const QJsonObject comment = value.toObject();
+        if (comment.value("parentCommentId").toString().isEmpty() && main.isEmpty())
+            main = comment;
+        else if (!comment.value("parentCommentId").toString().isEmpty() && reply.isEmpty())
+            reply = comment;
+    }
+    QJsonArray all;
+    for (int i = 0; i < mainComments; ++i) {
+        QJsonObject copy = main;
+        const QString id = QStringLiteral("m-%1").arg(i);
+        copy["id"] = id;
+        copy["state"] = QStringLiteral("todo");
+        copy["mediaTime"] = 100.0 + i;
+        copy["pins"] = QJsonArray{QJsonObject{{"x", 0.5}, {"y", 0.5}, {"time", 100.0 + i}}};
+        copy["text"] = QStringLiteral("Copy %1: ").arg(i) + main.value("text").toString();
+        all.append(copy);
+        for (int r = 0; i % 3 != 0 && r < 2 && !reply.isEmpty(); ++r) {
+            QJsonObject answer = reply;
+            answer["id"] = QStringLiteral("m-%1-r%2").arg(i).arg(r);
+            answer["parentCommentId"] = id;
+            all.append(answer);
+        }
+    }
+    return QJsonDocument(all).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+class ManyCommentsRoadTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+        // Settings of its own: the other panel roads may run beside it.
+        pointSuiteAtService(m_service.url(), QStringLiteral(CONTAINER_PATH), &m_configuration);
+        QDir(screenshots).removeRecursively();
+        QDir().mkpath(screenshots);
+
+        const auto own = m_service.request("GET", QStringLiteral("/api/proofs/p-1001/comments"), {}, m_service.token());
+        QCOMPARE(own.status, 200);
+        const QByteArray comments = manyComments(QJsonDocument::fromJson(own.body).array());
+        QVERIFY(QJsonDocument::fromJson(comments).array().size() > 4000);
+        QVERIFY(m_service.setFault(QStringLiteral("loadProofComments"),
+                                   {{"fault", "text"}, {"text", QString::fromUtf8(comments)}}));
+        storeSuiteSession(m_service.sessionJson());
+    }
+
+    void theEditorAnswersWhileThousandsOfCommentsLoad()
+    {
+        BusProgram host(QStringLiteral(STANDIN_HOST_PATH), Platform::HostAutomationBus::serviceName());
+        host.process().setArguments({"--open-panel", "--extensions", QStringLiteral(EXTENSIONS_DIR)});
+        QVERIFY2(host.start(), qPrintable(host.output()));
+        QTRY_VERIFY2_WITH_TIMEOUT(call<bool>("HasItem", QStringLiteral("proof p-1001")), qPrintable(host.output()),
+                                  120000);
+
+        BusPinger pinger;
+        pinger.start();
+        QVERIFY(call<bool>("ClickItem", QStringLiteral("proof p-1001")));
+        QTRY_VERIFY2_WITH_TIMEOUT(call<bool>("HasItem", QStringLiteral("commentCard_m-0")), qPrintable(host.output()),
+                                  60000);
+        QVERIFY(call<bool>("Screenshot", QDir(screenshots).filePath("first-cards.png")));
+
+        // The down arrow from the first card: each card it reaches is built and has the focus.
+        constexpr int far = 60;
+        QVERIFY(!call<bool>("HasItem", QStringLiteral("commentCard_m-%1").arg(far)));
+        QVERIFY(call<bool>("KeyClick", QStringLiteral("commentCard_m-0"), int(Qt::Key_Down)));
+        for (int i = 2; i <= far; ++i)
+            QVERIFY(call<bool>("KeyClick", QString(), int(Qt::Key_Down)));
+        QTRY_COMPARE(call<QString>("ItemProperty", QStringLiteral("commentCard_m-%1").arg(far), "activeFocus"),
+                     QStringLiteral("true"));
+        QVERIFY(call<bool>("Screenshot", QDir(screenshots).filePath("far-card.png")));
+
+        pinger.stop();
+        pinger.wait();
+        QVERIFY2(pinger.answers() > 10, qPrintable(QString::number(pinger.answers())));
+        QVERIFY2(pinger.longestMs() <= 500,
+                 qPrintable(QStringLiteral("the editor took %1 ms to answer").arg(pinger.longestMs())));
+        QVERIFY2(!host.output().contains(QLatin1String(".qml:")), qPrintable(host.output()));
+
+        call("ClosePanel");
+        QTRY_VERIFY_WITH_TIMEOUT(!BusProgram::isOwned(Platform::Deployment::suiteIdentifier()), 10000);
+    }
+
+private:
+    QTemporaryDir m_configuration;
+    StandinTesting::ServiceProcess m_service;
+};
+
+QTEST_MAIN(ManyCommentsRoadTest)
+#include "tst_manycommentsroad.moc"
