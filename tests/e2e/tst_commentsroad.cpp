@@ -62,11 +62,12 @@ private slots:
         QVERIFY(!QFileInfo::exists(QDir(screenshots).filePath("failure.png")));
 
         // Where the walk left the panel: every state of the first proof, the search empty again,
-        // every main comment of the service's list, replies in their cards.
+        // every main comment of the service's list listed, replies in their cards.
         QCOMPARE(call<QString>("ItemProperty", "statePicker", "currentText"), QStringLiteral("All"));
         QCOMPARE(call<QString>("ItemProperty", "commentSearch", "text"), QString());
-        for (const char *card : {"commentCard_c-101", "commentCard_c-104", "commentCard_c-105", "commentCard_c-106"})
-            QVERIFY2(call<bool>("HasItem", QLatin1String(card)), card);
+        // The list builds the cards near its view: the first is there, the four are listed.
+        QVERIFY(call<bool>("HasItem", "commentCard_c-101"));
+        QCOMPARE(call<QString>("ItemProperty", "commentCards", "count"), QStringLiteral("4"));
         QCOMPARE(call<QString>("ItemProperty", "commentCard_c-101", "replyCount"), QStringLiteral("2"));
         QVERIFY(!call<bool>("HasItem", "commentCard_c-102"));
         QCOMPARE(call<QString>("ItemProperty", "value0", "text"), QStringLiteral("In proofing"));

@@ -154,6 +154,7 @@ private slots:
 
         pinger.stop();
         pinger.wait();
+        qInfo("the editor answered %d calls, the longest after %lld ms", pinger.answers(), qint64(pinger.longestMs()));
         QVERIFY2(pinger.answers() > 10, qPrintable(QString::number(pinger.answers())));
         QVERIFY2(pinger.longestMs() <= 500,
                  qPrintable(QStringLiteral("the editor took %1 ms to answer").arg(pinger.longestMs())));
