@@ -5,6 +5,25 @@
 #include <QImageReader>
 #include <QtTest>
 
+#include <cmath>
+
+namespace {
+
+// Relative luminance and contrast ratio as accessibility guidelines define them (sRGB).
+double relativeLuminance(const QColor &colour)
+{
+    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
 class TestColors : public QObject
 {
     Q_OBJECT
@@ -54,6 +73,35 @@ private slots:
         }
         QCOMPARE(seen.size(), names.size());
         QCOMPARE(Theme::named("NoSuchColour").rgb(), QColor(Qt::black).rgb());
+    }
+
+    // A menu's current entry must be seen (non-text contrast 3:1 against what lies next to it), and
+    // its text still read (4.5:1). The fill alone, as menus drew it before, is 1.16:1.
+    void menuHighlightContrast_data()
+    {
+        QTest::addColumn<QColor>("foreground");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<double>("least");
+        QTest::newRow("outline on the menu") << Theme::menuHighlight() << Theme::backgroundLight() << 3.0;
+        QTest::newRow("outline on the entry's fill") << Theme::menuHighlight() << Theme::backgroundLightest() << 3.0;
+        QTest::newRow("text on the entry's fill") << Theme::primaryText() << Theme::backgroundLightest() << 4.5;
+        QTest::newRow("text on the menu") << Theme::primaryText() << Theme::backgroundLight() << 4.5;
+    }
+    void menuHighlightContrast()
+    {
+        QFETCH(QColor, foreground);
+        QFETCH(QColor, background);
+        QFETCH(double, least);
+        const double ratio = contrast(foreground, background);
+        QVERIFY2(ratio >= least, qPrintable(QStringLiteral("%1 on %2: %3:1")
+                                               .arg(foreground.name(), background.name())
+                                               .arg(ratio, 0, 'f', 2)));
+    }
+    void contrastIsMeasuredAsTheGuidelinesDo()
+    {
+        QCOMPARE(qRound(contrast(Qt::white, Qt::black) * 100), 2100);
+        QCOMPARE(qRound(contrast(QColor(0x34, 0x35, 0x3a), QColor(0x2a, 0x2b, 0x2f)) * 100), 116);
+        QCOMPARE(qRound(contrast(QColor(0x76, 0x76, 0x76), Qt::white) * 100), 454);
     }
 
     // Every image the views name must load: a missing file would show nothing, silently.

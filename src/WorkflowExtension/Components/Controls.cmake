@@ -1,7 +1,10 @@
 # Controls and list models that several panes share: the keyed list model, the search field, the
-# menu icon button with its entries, icon buttons, the keyboard focus ring, and the text order.
+# menu icon button with its entries, icon buttons, the keyboard focus ring and its hand-over, the
+# click handler, and the text order.
 qt_target_qml_sources(QuorvellaExtensionCore
     QML_FILES
+        Components/Buttons/ClickHandler.qml
+        Components/Buttons/FocusHandOver.qml
         Components/Buttons/FocusRing.qml
         Components/Buttons/IconButton.qml
         Components/Buttons/MenuEntry.qml

@@ -64,6 +64,7 @@ QColor Theme::borderGold() { return named(QStringLiteral("BorderGold")); }
 QColor Theme::borderLight() { return named(QStringLiteral("BorderLight")); }
 QColor Theme::quorvellaGreen() { return named(QStringLiteral("QuorvellaGreen")); }
 QColor Theme::focusRing() { return QColor(0x4c, 0x9a, 0xff); }
+QColor Theme::menuHighlight() { return quorvellaGreen(); }
 QColor Theme::primaryText() { return QColor(0xf2, 0xf2, 0xf4); }
 QColor Theme::secondaryText() { return QColor(0x9a, 0x9b, 0xa1); }
 QColor Theme::tileBackground() { return ::colorFromHex(QStringLiteral("#101010")); }

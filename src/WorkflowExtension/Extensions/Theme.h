@@ -50,6 +50,9 @@ class Theme : public QObject
     Q_PROPERTY(QColor quorvellaGreen READ quorvellaGreen CONSTANT FINAL)
     // The keyboard focus ring: apart from the green of a selection and the greys of hover and borders.
     Q_PROPERTY(QColor focusRing READ focusRing CONSTANT FINAL)
+    // The outline of a menu's current entry (the one Return picks): at least 3:1 against the menu's
+    // "BackgroundLight" and the entry's "BackgroundLightest" fill, so the keys' place shows.
+    Q_PROPERTY(QColor menuHighlight READ menuHighlight CONSTANT FINAL)
     // Text on the dark backgrounds, and the secondary colour of section titles.
     Q_PROPERTY(QColor primaryText READ primaryText CONSTANT FINAL)
     Q_PROPERTY(QColor secondaryText READ secondaryText CONSTANT FINAL)
@@ -71,6 +74,7 @@ public:
     static QColor borderLight();
     static QColor quorvellaGreen();
     static QColor focusRing();
+    static QColor menuHighlight();
     static QColor primaryText();
     static QColor secondaryText();
     static QColor tileBackground();

@@ -39,8 +39,13 @@ MenuItem {
         }
     }
 
+    // The current entry (under the pointer, or where the arrows put it) is outlined as well as
+    // filled: the fill alone hardly differs from the menu.
     background: Rectangle {
+        objectName: "entryHighlight"
         radius: 4
         color: entry.highlighted && entry.enabled ? Theme.backgroundLightest : "transparent"
+        border.width: entry.highlighted && entry.enabled ? 2 : 0
+        border.color: Theme.menuHighlight
     }
 }

@@ -118,6 +118,12 @@ Rectangle {
             toolTip: "Reload proofs"
             enabled: !root.dashboard.isLoadingProofs
             onClicked: root.viewModel.reload()
+            // Disabled by its own press until the proofs are in (the header and the grid with it):
+            // the keys wait on the filters button beside it.
+            FocusHandOver {
+                to: [filtersMenu.button]
+                orNext: false
+            }
         }
     }
 }

@@ -35,8 +35,8 @@ Rectangle {
             Keys.onReturnPressed: root.viewModel.openWebApplication()
             Keys.onEnterPressed: root.viewModel.openWebApplication()
             Keys.onSpacePressed: root.viewModel.openWebApplication()
-            TapHandler {
-                onTapped: root.viewModel.openWebApplication()
+            ClickHandler {
+                onClicked: root.viewModel.openWebApplication()
             }
             FocusRing {}
         }

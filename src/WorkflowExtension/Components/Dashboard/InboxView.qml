@@ -110,8 +110,15 @@ Item {
         // a scroll then rebinds tiles instead of building them.
         reuseItems: true
         activeFocusOnTab: true
-        // The tile the keys move to stays in sight.
-        onCurrentIndexChanged: if (activeFocus) positionViewAtIndex(currentIndex, GridView.Contain)
+        // The tile the keys move to stays in sight, and takes the keys from an action button of the
+        // tile they left (the arrows pressed there).
+        onCurrentIndexChanged: {
+            if (!activeFocus)
+                return
+            positionViewAtIndex(currentIndex, GridView.Contain)
+            if (currentItem && !currentItem.activeFocus)
+                currentItem.forceActiveFocus(Qt.TabFocusReason)
+        }
         // In the padding beside the tiles, not over them.
         ScrollBar.vertical: ScrollBar {
             objectName: "proofScrollBar"

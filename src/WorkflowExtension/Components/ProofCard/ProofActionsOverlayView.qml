@@ -9,7 +9,9 @@ Rectangle {
 
     required property bool canDownload
     required property bool uploadNewVersionEnabled
-    // Whether Tab reaches the buttons.
+    // Whether Tab reaches the buttons. A button keeps its place in the Tab order while it holds the
+    // focus (the arrows move the grid's current tile while the focus is still here); it leaves it
+    // once the focus goes.
     property bool buttonsReachable: true
     signal download
     signal openProofPage
@@ -35,33 +37,36 @@ Rectangle {
         spacing: 8
 
         IconButton {
+            id: downloadButton
             objectName: "downloadButton"
             Layout.topMargin: 3
             symbol: "square.and.arrow.up"
             iconRotation: 180
             toolTip: "Download"
             tint: "white"
-            focusPolicy: root.buttonsReachable ? Qt.TabFocus : Qt.NoFocus
+            focusPolicy: root.buttonsReachable || downloadButton.activeFocus ? Qt.TabFocus : Qt.NoFocus
             enabled: root.canDownload
             onClicked: root.download()
         }
         IconButton {
+            id: openButton
             objectName: "openButton"
             Layout.bottomMargin: 2
             symbol: "arrow.up.right.square"
             toolTip: "Open in Quorvella"
             tint: "white"
-            focusPolicy: root.buttonsReachable ? Qt.TabFocus : Qt.NoFocus
+            focusPolicy: root.buttonsReachable || openButton.activeFocus ? Qt.TabFocus : Qt.NoFocus
             onClicked: root.openProofPage()
         }
         IconButton {
+            id: uploadButton
             objectName: "uploadNewVersionButton"
             Layout.topMargin: 1
             symbol: "square.and.arrow.down"
             iconRotation: 180
             toolTip: "Upload new version"
             tint: "white"
-            focusPolicy: root.buttonsReachable ? Qt.TabFocus : Qt.NoFocus
+            focusPolicy: root.buttonsReachable || uploadButton.activeFocus ? Qt.TabFocus : Qt.NoFocus
             enabled: root.uploadNewVersionEnabled
             onClicked: root.uploadNewVersion()
         }

@@ -49,13 +49,16 @@ Item {
     }
     // A tile handed another proof under the pointer is hovered for that proof too.
     onProofIdChanged: if (hover.hovered) root.hoverChanged(true)
-    TapHandler {
+    // Every click selects, the same spot again included (the retry of a failed comments load);
+    // a double click selects once.
+    ClickHandler {
         acceptedButtons: Qt.LeftButton
-        onSingleTapped: root.tapped()
+        repeatIgnored: true
+        onClicked: root.tapped()
     }
-    TapHandler {
+    ClickHandler {
         acceptedButtons: Qt.RightButton
-        onSingleTapped: (eventPoint) => root.contextMenuRequested(eventPoint.position)
+        onClicked: (position) => root.contextMenuRequested(position)
     }
 
     // A new thumbnail is asked for once the current event is handled: asking wakes the image

@@ -28,6 +28,8 @@ AbstractButton {
     FocusRing {
         inset: -2
     }
+    // Disabled while the download that its sheet started runs: the keys go on at the next control.
+    FocusHandOver {}
 
     HoverHandler {
         id: hover // follows the pointer while the button is disabled, too

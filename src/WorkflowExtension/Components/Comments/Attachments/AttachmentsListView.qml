@@ -90,7 +90,11 @@ Item {
             objectName: "attachmentsTable"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.leftMargin: 8
+            // The rows start where they did, inside the view by the width of a check box's focus
+            // ring, which the view's clipping would otherwise cut.
+            Layout.leftMargin: 8 - table.ringRoom
+            leftMargin: table.ringRoom
+            readonly property int ringRoom: 4
             clip: true
             model: listModel
             boundsBehavior: Flickable.StopAtBounds

@@ -55,8 +55,8 @@ Item {
     HoverHandler {
         id: hover
     }
-    TapHandler {
-        onTapped: card.viewModel.tap()
+    ClickHandler {
+        onClicked: card.viewModel.tap()
     }
 
     ColumnLayout {

@@ -156,11 +156,16 @@ ColumnLayout {
                 objectName: "pinsRow"
                 spacing: 2
                 RowButton {
+                    id: previousPin
                     objectName: "previousPin"
                     symbol: "chevron.left"
                     toolTip: "Previous pin"
                     enabled: view.viewModel.previousPinEnabled
                     onClicked: view.viewModel.previousPin()
+                    // At the first pin it disables itself: the keys go on at Next.
+                    FocusHandOver {
+                        to: [nextPin]
+                    }
                 }
                 Label {
                     objectName: "pinCounter"
@@ -173,11 +178,15 @@ ColumnLayout {
                     color: Theme.primaryText
                 }
                 RowButton {
+                    id: nextPin
                     objectName: "nextPin"
                     symbol: "chevron.right"
                     toolTip: "Next pin"
                     enabled: view.viewModel.nextPinEnabled
                     onClicked: view.viewModel.nextPin()
+                    FocusHandOver {
+                        to: [previousPin]
+                    }
                 }
             }
         }
@@ -188,6 +197,7 @@ ColumnLayout {
                 objectName: "rangePair"
                 spacing: 0
                 RowButton {
+                    id: rangeStart
                     objectName: "rangeStart"
                     symbol: "arrow.left.to.line"
                     symbolWidth: 11
@@ -195,8 +205,13 @@ ColumnLayout {
                     toolTip: "Go to range\u2019s start"
                     enabled: !view.viewModel.isRangeStart
                     onClicked: view.viewModel.goToRangeStart()
+                    // Only one of the pair is enabled: the keys go over to the other.
+                    FocusHandOver {
+                        to: [rangeEnd]
+                    }
                 }
                 RowButton {
+                    id: rangeEnd
                     objectName: "rangeEnd"
                     symbol: "arrow.right.to.line"
                     symbolWidth: 11
@@ -204,6 +219,9 @@ ColumnLayout {
                     toolTip: "Go to range\u2019s end"
                     enabled: view.viewModel.isRangeStart
                     onClicked: view.viewModel.goToRangeEnd()
+                    FocusHandOver {
+                        to: [rangeStart]
+                    }
                 }
             }
         }

@@ -83,6 +83,8 @@ Rectangle {
                 FocusRing {
                     inset: -2
                 }
+                // The banner goes with its press: the keys go on at the next control.
+                FocusHandOver {}
             }
         }
         // The message in full, in a view of its own that keeps to a sixth of the window (three lines

@@ -27,7 +27,8 @@ Item {
     // Opened: the text takes the keys at once and the whole box comes into view; it stays in view
     // while it grows (laid out, or written in).
     readonly property bool isOpen: composer.viewModel.showReply
-    // A reply sent from the keys: once it is sent the keys go on at the reply button.
+    // A reply sent from the keys (Ctrl+Return, or Send pressed with Space or Return), or the box
+    // closed from the keys: once it closes the keys go on at the reply button.
     property bool sentFromKeys: false
     // Opened by the user (not a card made again with its composer open): the box takes the keys
     // once it is made.
@@ -132,6 +133,15 @@ Item {
             objectName: "composerBox"
             // The text, for the composer's keys.
             readonly property alias editor: editor
+
+            // A chip removed from the keys goes with its button: the keys go on at the chip that
+            // took its place, else the one before, else "Add attachments".
+            function focusAfterRemoval(index: int) {
+                const count = chipRepeater.count
+                const chip = count > 0 ? chipRepeater.itemAt(Math.min(index, count - 1)) : null
+                const target = chip ? chip.removeButton : addAttachmentsButton
+                target.forceActiveFocus(Qt.TabFocusReason)
+            }
             x: -16
             y: -16
             width: composer.width + 32
@@ -172,7 +182,11 @@ Item {
                         objectName: "closeReplyButton"
                         symbol: "xmark"
                         toolTip: "Close reply"
-                        onClicked: composer.viewModel.close()
+                        onClicked: {
+                            if (activeFocus)
+                                composer.sentFromKeys = true
+                            composer.viewModel.close()
+                        }
                     }
                 }
 
@@ -245,6 +259,7 @@ Item {
                         columnSpacing: 6
                         rowSpacing: 6
                         Repeater {
+                            id: chipRepeater
                             model: composer.viewModel.attachments
                             // Two columns that share the row by need: a chip shows its whole name
                             // whenever the row holds both, and never gets less than half the row
@@ -252,6 +267,8 @@ Item {
                             delegate: Item {
                                 id: chip
                                 required property var modelData
+                                required property int index
+                                readonly property alias removeButton: removeButton
                                 readonly property real naturalWidth: chipRow.implicitWidth + 16
                                 readonly property real halfRow: Math.floor((chips.room - chips.columnSpacing) / 2)
                                 objectName: "chip_" + chip.modelData.id
@@ -283,13 +300,22 @@ Item {
                                         color: Theme.primaryText
                                     }
                                     SymbolButton {
+                                        id: removeButton
                                         objectName: "removeAttachment_" + chip.modelData.id
                                         // As wide as the cross itself: the name keeps the room.
                                         implicitWidth: 12
                                         implicitHeight: 16
                                         symbol: "xmark"
                                         toolTip: "Remove attachment"
-                                        onClicked: composer.viewModel.removeFileFromUpload(chip.modelData.id)
+                                        onClicked: {
+                                            // Taken first: the removal ends this button and its scope.
+                                            const fromKeys = activeFocus
+                                            const at = chip.index
+                                            const refocus = box.focusAfterRemoval
+                                            composer.viewModel.removeFileFromUpload(chip.modelData.id)
+                                            if (fromKeys)
+                                                Qt.callLater(refocus, at)
+                                        }
                                     }
                                 }
                             }
@@ -301,6 +327,7 @@ Item {
                         Layout.alignment: Qt.AlignRight | Qt.AlignBottom
                         spacing: 6
                         SymbolButton {
+                            id: addAttachmentsButton
                             objectName: "addAttachmentsButton"
                             symbol: "paperclip"
                             toolTip: "Add attachments"
@@ -320,7 +347,17 @@ Item {
                             symbolRotation: 45
                             toolTip: "Send reply"
                             enabled: composer.viewModel.sendEnabled
-                            onClicked: composer.viewModel.send()
+                            onClicked: {
+                                if (activeFocus)
+                                    composer.sentFromKeys = true
+                                composer.viewModel.send()
+                            }
+                            // Disabled by its own press: the keys wait in the (read-only) text until
+                            // the reply is sent, then go on at the reply button.
+                            FocusHandOver {
+                                to: [editor]
+                                orNext: false
+                            }
                         }
                     }
                 }

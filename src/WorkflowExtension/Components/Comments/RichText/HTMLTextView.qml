@@ -41,10 +41,9 @@ Item {
         onLinkActivated: (link) => model.openLink(link)
 
         // Inside the edit, so a click on the text is seen without taking selection from it.
-        TapHandler {
-            onTapped: (eventPoint) => {
-                const p = edit.mapFromItem(null, eventPoint.scenePosition.x, eventPoint.scenePosition.y)
-                if (edit.linkAt(p.x, p.y) === "")
+        ClickHandler {
+            onClicked: (position) => {
+                if (edit.linkAt(position.x, position.y) === "")
                     view.tapped()
             }
         }
