@@ -344,7 +344,7 @@ private slots:
     }
 
     // Reload proofs disables itself, the header and the grid until the proofs are in: the keys wait
-    // on the filters button beside it, and come back to Reload by Tab once it is enabled again.
+    // on the filters button beside it, Tab goes on from there, and the keys come back to Reload.
     void reloadHandsTheFocusToTheFilters()
     {
         Panel p({620, 600});
@@ -360,10 +360,17 @@ private slots:
         QTRY_COMPARE(p.focused(), filters);
         QVERIFY(p.ringShown(filters));
 
+        // Tab from there goes on in the Tab order (not at the top, whose header is disabled).
+        QQuickItem *after = filters->nextItemInFocusChain(true);
+        QVERIFY(after != reload);
+        p.key(Qt::Key_Tab);
+        QTRY_COMPARE(p.focused(), after);
+        p.key(Qt::Key_Tab, Qt::ShiftModifier);
+        QTRY_COMPARE(p.focused(), filters);
+
+        // The proofs are in: the keys that waited beside Reload come back to it.
         QCOMPARE(p.fakes.proofService.releaseHeld("fetchProofsInFolder"), 1);
         QTRY_VERIFY(reload->isEnabled());
-        QCOMPARE(p.focused(), filters);
-        p.key(Qt::Key_Tab);
         QTRY_COMPARE(p.focused(), reload);
         QVERIFY(p.ringShown(reload));
     }

@@ -11,6 +11,11 @@ Item {
     // Where the focus goes, in order of preference.
     property list<Item> to
     property bool orNext: true
+    // Whether the focus comes back once the parent can take it again, if it still waits where it went.
+    property bool returns: false
+    property Item handedTo: null
+    readonly property bool parentCanTakeIt: parent !== null && parent.enabled && parent.visible
+    onParentCanTakeItChanged: if (parentCanTakeIt && handedTo) giveBack()
 
     visible: false
 
@@ -34,17 +39,28 @@ Item {
         const holder = control.Window.activeFocusItem
         if (holder && holder !== control && holder !== control.Window.contentItem && !handOver.around(holder, control))
             return
-        for (let i = 0; i < handOver.to.length; ++i) {
-            if (handOver.canTake(handOver.to[i])) {
-                handOver.to[i].forceActiveFocus(Qt.TabFocusReason)
-                return
-            }
+        let target = null
+        for (let i = 0; i < handOver.to.length && !target; ++i) {
+            if (handOver.canTake(handOver.to[i]))
+                target = handOver.to[i]
         }
-        if (!handOver.orNext)
+        if (!target && handOver.orNext) {
+            const next = control.nextItemInFocusChain(true)
+            if (next && next !== control && handOver.canTake(next))
+                target = next
+        }
+        if (!target)
             return
-        const next = control.nextItemInFocusChain(true)
-        if (next && next !== control && handOver.canTake(next))
-            next.forceActiveFocus(Qt.TabFocusReason)
+        target.forceActiveFocus(Qt.TabFocusReason)
+        handOver.handedTo = target
+    }
+
+    function giveBack() {
+        const control = handOver.parent
+        const waiting = handOver.handedTo
+        handOver.handedTo = null
+        if (handOver.returns && waiting && waiting.activeFocus && control.enabled && control.visible)
+            control.forceActiveFocus(Qt.TabFocusReason)
     }
 
     // Disabled, the control loses the focus; hidden (itself or with what holds it), it keeps it.

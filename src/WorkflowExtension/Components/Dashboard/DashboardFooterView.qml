@@ -119,10 +119,11 @@ Rectangle {
             enabled: !root.dashboard.isLoadingProofs
             onClicked: root.viewModel.reload()
             // Disabled by its own press until the proofs are in (the header and the grid with it):
-            // the keys wait on the filters button beside it.
+            // the keys wait on the filters button beside it, and come back once the proofs are in.
             FocusHandOver {
                 to: [filtersMenu.button]
                 orNext: false
+                returns: true
             }
         }
     }

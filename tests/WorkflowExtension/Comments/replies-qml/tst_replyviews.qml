@@ -321,6 +321,27 @@ TestCase {
         compare(scene.operations().filter(op => op === "sendReply").length, 1)
     }
 
+    // A chip removed from the keys goes with its button: the keys go on at the chip that took its
+    // place, then the one before, then "Add attachments", each with its ring.
+    function test_chipRemovedByKeys() {
+        const card = makeCard(0)
+        const composer = composerOf(card)
+        openByKeys(composer)
+        scene.pickFiles(["a.pdf", "b.pdf", "c.pdf"])
+        mouseClick(findChild(composer, "addAttachmentsButton"))
+        tryVerify(() => findChild(composer, "chip_2") !== null)
+        findChild(composer, "removeAttachment_1").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        tryVerify(() => focused() && focused().objectName === "removeAttachment_2", 3000, "the keys on removeAttachment_2")
+        verify(ringOf(focused()).visible)
+        keyClick(Qt.Key_Return)
+        tryVerify(() => focused() && focused().objectName === "removeAttachment_0", 3000, "the keys on removeAttachment_0")
+        keyClick(Qt.Key_Space)
+        tryVerify(() => focused() && focused().objectName === "addAttachmentsButton", 3000, "the keys on addAttachmentsButton")
+        verify(ringOf(focused()).visible)
+        compare(composer.viewModel.attachments.length, 0)
+    }
+
     // Escape puts the composer away, from the text or a button, with its text and picked files: the
     // reply button brings them back and the focus goes on in the text. The focus waits on the reply
     // button meanwhile; while a send covers the composer Escape does nothing.
@@ -384,7 +405,13 @@ TestCase {
         const table = findChild(sheet.contentItem, "attachmentsTable")
         tryVerify(() => findChild(table, "fileCheckBox") !== null)
         keyClick(Qt.Key_Tab)
-        compare(sheet.activeFocusItem, findChild(table, "fileCheckBox"))
+        const box = findChild(table, "fileCheckBox")
+        compare(sheet.activeFocusItem, box)
+        // Its ring lies whole inside the table, which clips what lies beyond its edges.
+        const ring = ringOf(box)
+        verify(ring.visible)
+        const shown = ring.mapToItem(table, 0, 0)
+        verify(shown.x >= 0 && shown.y >= 0, "the ring is cut at " + shown.x + "," + shown.y)
         keyClick(Qt.Key_Space)
         verify(download.enabled)
         const unselect = findChild(sheet.contentItem, "unselectAllButton")
