@@ -2,15 +2,38 @@
 
 namespace Platform {
 
-KeychainRead MemoryKeychain::readData(const QString &key)
+KeychainRead MemoryKeychain::lookUp(const QString &key) const
 {
-    operations.append(QStringLiteral("read ") + key);
     if (readsFail)
         return {KeychainRead::Outcome::failed, {}};
     const auto it = items.constFind(key);
     if (it == items.constEnd())
         return {KeychainRead::Outcome::notFound, {}};
     return {KeychainRead::Outcome::found, *it};
+}
+
+KeychainRead MemoryKeychain::readData(const QString &key)
+{
+    operations.append(QStringLiteral("read ") + key);
+    return lookUp(key);
+}
+
+bool MemoryKeychain::requestData(const QString &key, std::chrono::milliseconds, QObject *context, ReadAnswer answer)
+{
+    operations.append(QStringLiteral("read ") + key);
+    if (holdReads) {
+        m_held.append({key, context, std::move(answer)});
+        return false;
+    }
+    answer(lookUp(key));
+    return true;
+}
+
+void MemoryKeychain::answerHeldReads()
+{
+    for (const HeldRead &read : std::exchange(m_held, {}))
+        if (read.context)
+            read.answer(lookUp(read.key));
 }
 
 void MemoryKeychain::writeData(const QByteArray &data, const QString &key)

@@ -2,23 +2,42 @@
 
 #include "Platform/Keychain.h"
 
+#include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QStringList>
 
 namespace Platform {
 
 // A keychain in memory for tests: the items, a log of the operations in order ("read <key>",
-// "write <key>", "delete <key>"), and a switch that makes reads fail.
+// "write <key>", "delete <key>"), a switch that makes reads fail and one that holds the answers
+// to requested reads, as a locked keychain does until its password is typed.
 class MemoryKeychain final : public Keychain
 {
 public:
     KeychainRead readData(const QString &key) override;
+    bool requestData(const QString &key, std::chrono::milliseconds wait, QObject *context, ReadAnswer answer) override;
     void writeData(const QByteArray &data, const QString &key) override;
     void deleteItem(const QString &key) override;
+
+    // Answers the reads held so far with what the items hold now.
+    void answerHeldReads();
 
     QMap<QString, QByteArray> items;
     QStringList operations;
     bool readsFail = false;
+    bool holdReads = false;
+
+private:
+    KeychainRead lookUp(const QString &key) const;
+
+    struct HeldRead
+    {
+        QString key;
+        QPointer<QObject> context;
+        ReadAnswer answer;
+    };
+    QList<HeldRead> m_held;
 };
 
 } // namespace Platform

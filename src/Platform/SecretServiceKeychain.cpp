@@ -3,14 +3,18 @@
 #include "Platform/Log.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QPointer>
 #include <QThread>
 
 #include <qt6keychain/keychain.h>
 
-#include <chrono>
+#include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <optional>
 
 namespace Platform {
@@ -46,10 +50,15 @@ public:
         }, Qt::QueuedConnection);
     }
 
+    // Runs `work` on the thread that made the queue (the main thread), in a turn of its event loop.
+    void toMainThread(std::function<void()> work)
+    {
+        QMetaObject::invokeMethod(m_mainContext, std::move(work), Qt::QueuedConnection);
+    }
+
     // Runs `job` on the keychain thread after everything posted before and waits for its result,
     // at most `limit` when one is given; `unavailable` when the queue has shut down, none when the
-    // limit passed. A job given up on still runs in its turn, before anything posted after it, and
-    // its result goes nowhere: the job, not this frame, holds what it delivers into.
+    // limit passed. A job given up on still runs in its turn and its result goes nowhere.
     template <class Result>
     std::optional<Result> await(std::function<void(std::function<void(Result)> deliver)> job, Result unavailable,
                                 std::optional<std::chrono::milliseconds> limit = std::nullopt)
@@ -70,30 +79,44 @@ public:
         return future.get();
     }
 
-    void drain()
+    // False when the jobs posted so far did not all end within `limit`.
+    bool drain(std::optional<std::chrono::milliseconds> limit = std::nullopt)
     {
-        await<bool>([](auto deliver) { deliver(true); }, false);
+        return await<bool>([](auto deliver) { deliver(true); }, false, limit).has_value();
     }
+
+    // Writes and deletes posted and not yet ended.
+    std::atomic<int> pendingChanges = 0;
 
 private:
     KeychainQueue()
     {
+        m_mainContext = new QObject;
         m_context = new QObject;
         m_context->moveToThread(&m_thread);
         m_thread.setObjectName(QStringLiteral("keychain"));
         m_thread.start();
     }
 
+    // At the end of the process the queue waits for its jobs a few seconds in all: a stalled
+    // Secret Service would hold every job until the bus gives up on it (25 s, and more than once).
+    // What has not ended by then is dropped with the keychain thread.
     static void shutDown()
     {
         KeychainQueue &queue = instance();
-        queue.drain();
+        const QDeadlineTimer deadline(SecretServiceKeychain::quitLimitMs);
+        const bool drained = queue.drain(std::chrono::milliseconds(SecretServiceKeychain::quitLimitMs));
         QObject *context = std::exchange(queue.m_context, nullptr);
         QMetaObject::invokeMethod(context, [context] {
             delete context;
             QThread::currentThread()->quit();
         }, Qt::QueuedConnection);
-        queue.m_thread.wait();
+        if (!drained && queue.pendingChanges > 0)
+            printLine(QStringLiteral("Error: The keychain did not answer within %1 seconds; %2 of its changes were not made")
+                          .arg(SecretServiceKeychain::quitLimitMs / 1000)
+                          .arg(queue.pendingChanges.load()));
+        // A thread held inside a call that blocks is left to end with the process.
+        queue.m_thread.wait(QDeadlineTimer(std::max<qint64>(deadline.remainingTime(), 500)));
     }
 
     void startNext()
@@ -110,9 +133,10 @@ private:
     }
 
     QThread m_thread;
-    QObject *m_context = nullptr;
-    std::deque<Step> m_steps; // keychain thread only
-    bool m_running = false;   // keychain thread only
+    QObject *m_context = nullptr;     // lives on the keychain thread until shut down
+    QObject *m_mainContext = nullptr; // lives on the main thread for good
+    std::deque<Step> m_steps;         // keychain thread only
+    bool m_running = false;           // keychain thread only
 };
 
 // Starts a configured job on the keychain thread and hands it to `finished` when it ends.
@@ -134,13 +158,50 @@ void printFailure(const QKeychain::Job *job)
     printLine(QStringLiteral("Error: ") + job->errorString());
 }
 
-// A read as the keychain thread saw it; the reader prints the failure, so a read given up on
-// prints nothing when it ends at last.
-struct ReadAnswer
+// A read as the keychain thread saw it; the reader prints the failure where it takes the answer.
+struct ReadOutcome
 {
     KeychainRead read;
     std::optional<QString> failure;
 };
+
+void readOnKeychainThread(const QString &service, const QString &key, std::function<void(ReadOutcome)> deliver)
+{
+    runJob<QKeychain::ReadPasswordJob>(service, key, {}, [deliver](QKeychain::ReadPasswordJob *job) {
+        switch (job->error()) {
+        case QKeychain::NoError:
+            deliver({{KeychainRead::Outcome::found, job->binaryData()}, std::nullopt});
+            break;
+        case QKeychain::EntryNotFound:
+            deliver({{KeychainRead::Outcome::notFound, {}}, std::nullopt});
+            break;
+        default:
+            deliver({{KeychainRead::Outcome::failed, {}}, job->errorString()});
+        }
+    });
+}
+
+KeychainRead taken(const ReadOutcome &outcome)
+{
+    if (outcome.failure)
+        printLine(QStringLiteral("Error: ") + *outcome.failure);
+    return outcome.read;
+}
+
+// One requested read between its asker on the main thread and the keychain thread: the answer
+// waits here for the asker, or goes to the main thread once the asker has stopped waiting.
+struct RequestedRead
+{
+    std::mutex mutex;
+    std::condition_variable answered;
+    std::optional<ReadOutcome> outcome;
+    bool gaveUp = false;
+    // main thread only
+    QPointer<QObject> context;
+    Keychain::ReadAnswer answer;
+};
+
+const KeychainRead failedRead{KeychainRead::Outcome::failed, {}};
 
 } // namespace
 
@@ -151,54 +212,90 @@ SecretServiceKeychain::SecretServiceKeychain(QString accessGroup) : m_accessGrou
 
 KeychainRead SecretServiceKeychain::readData(const QString &key)
 {
-    const KeychainRead failed{KeychainRead::Outcome::failed, {}};
-    const std::optional<ReadAnswer> answer = KeychainQueue::instance().await<ReadAnswer>(
-        [service = m_accessGroup, key](auto deliver) {
-            runJob<QKeychain::ReadPasswordJob>(service, key, {}, [deliver](QKeychain::ReadPasswordJob *job) {
-                switch (job->error()) {
-                case QKeychain::NoError:
-                    deliver({{KeychainRead::Outcome::found, job->binaryData()}, std::nullopt});
-                    break;
-                case QKeychain::EntryNotFound:
-                    deliver({{KeychainRead::Outcome::notFound, {}}, std::nullopt});
-                    break;
-                default:
-                    deliver({{KeychainRead::Outcome::failed, {}}, job->errorString()});
+    const std::optional<ReadOutcome> outcome = KeychainQueue::instance().await<ReadOutcome>(
+        [service = m_accessGroup, key](auto deliver) { readOnKeychainThread(service, key, deliver); },
+        ReadOutcome{failedRead, std::nullopt});
+    return taken(*outcome);
+}
+
+bool SecretServiceKeychain::requestData(const QString &key, std::chrono::milliseconds wait, QObject *context,
+                                        ReadAnswer answer)
+{
+    KeychainQueue &queue = KeychainQueue::instance();
+    auto request = std::make_shared<RequestedRead>();
+    request->context = context;
+    request->answer = std::move(answer);
+    const bool posted = queue.post([service = m_accessGroup, key, request, &queue](KeychainQueue::Done done) {
+        readOnKeychainThread(service, key, [request, done, &queue](ReadOutcome outcome) {
+            bool waitedFor = false;
+            {
+                const std::lock_guard lock(request->mutex);
+                if (!request->gaveUp) {
+                    request->outcome = outcome;
+                    waitedFor = true;
                 }
-            });
-        },
-        ReadAnswer{failed, std::nullopt}, std::chrono::milliseconds(readLimitMs));
-    if (!answer) {
-        printLine(QStringLiteral("Error: The keychain did not answer within %1 seconds").arg(readLimitMs / 1000));
-        return failed;
+            }
+            if (waitedFor)
+                request->answered.notify_one();
+            else
+                queue.toMainThread([request, outcome = std::move(outcome)] {
+                    if (request->context)
+                        request->answer(taken(outcome));
+                });
+            done();
+        });
+    });
+    if (!posted) {
+        request->answer(failedRead);
+        return true;
     }
-    if (answer->failure)
-        printLine(QStringLiteral("Error: ") + *answer->failure);
-    return answer->read;
+
+    std::unique_lock lock(request->mutex);
+    if (request->answered.wait_for(lock, wait, [&] { return request->outcome.has_value(); })) {
+        const ReadOutcome outcome = std::move(*request->outcome);
+        lock.unlock();
+        request->answer(taken(outcome));
+        return true;
+    }
+    request->gaveUp = true;
+    lock.unlock();
+    if (wait.count() > 0)
+        printLine(QStringLiteral("Error: The keychain did not answer within %1 seconds").arg(wait.count() / 1000));
+    return false;
 }
 
 void SecretServiceKeychain::writeData(const QByteArray &data, const QString &key)
 {
-    KeychainQueue::instance().post([service = m_accessGroup, key, data](KeychainQueue::Done done) {
+    KeychainQueue &queue = KeychainQueue::instance();
+    ++queue.pendingChanges;
+    const bool posted = queue.post([service = m_accessGroup, key, data, &queue](KeychainQueue::Done done) {
         runJob<QKeychain::WritePasswordJob>(
             service, key, [&data](QKeychain::WritePasswordJob *job) { job->setBinaryData(data); },
-            [done](QKeychain::WritePasswordJob *job) {
+            [done, &queue](QKeychain::WritePasswordJob *job) {
                 if (job->error() != QKeychain::NoError)
                     printFailure(job);
+                --queue.pendingChanges;
                 done();
             });
     });
+    if (!posted)
+        --queue.pendingChanges;
 }
 
 void SecretServiceKeychain::deleteItem(const QString &key)
 {
-    KeychainQueue::instance().post([service = m_accessGroup, key](KeychainQueue::Done done) {
-        runJob<QKeychain::DeletePasswordJob>(service, key, {}, [done](QKeychain::DeletePasswordJob *job) {
+    KeychainQueue &queue = KeychainQueue::instance();
+    ++queue.pendingChanges;
+    const bool posted = queue.post([service = m_accessGroup, key, &queue](KeychainQueue::Done done) {
+        runJob<QKeychain::DeletePasswordJob>(service, key, {}, [done, &queue](QKeychain::DeletePasswordJob *job) {
             if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
                 printFailure(job);
+            --queue.pendingChanges;
             done();
         });
     });
+    if (!posted)
+        --queue.pendingChanges;
 }
 
 void SecretServiceKeychain::waitForPendingJobs()

@@ -285,6 +285,84 @@ private slots:
         QCOMPARE(other.calls.size(), 2);
     }
 
+    // A keychain that keeps the read waiting (locked until the user types its password): the store
+    // starts signed out, and its answer counts as the read's unless `session` was written meanwhile.
+    void lateAnswer_data()
+    {
+        QTest::addColumn<OptionalBytes>("stored");
+        QTest::addColumn<bool>("writeMeanwhile");
+        QTest::addColumn<OptionalSession>("meanwhile");
+        QTest::addColumn<OptionalSession>("session");
+        QTest::addColumn<QStringList>("keychainOps"); // after the read
+        QTest::addColumn<QStringList>("clientCalls"); // after the construction's logout
+        QTest::addColumn<int>("changes");             // announced after construction
+
+        const Session other = sampleSession(QStringLiteral("user-2"));
+        QTest::newRow("a session: signed in, written back")
+            << OptionalBytes(encoded(sampleSession())) << false << OptionalSession() << OptionalSession(sampleSession())
+            << ops({"write"}) << QStringList{"setSession"} << 1;
+        QTest::newRow("nothing stored: stays signed out, quietly")
+            << OptionalBytes() << false << OptionalSession() << OptionalSession() << QStringList() << QStringList() << 0;
+        QTest::newRow("an unusable item: deleted")
+            << OptionalBytes("not json") << false << OptionalSession() << OptionalSession() << ops({"delete"})
+            << QStringList{"logout"} << 1;
+        QTest::newRow("signed in meanwhile: the sign-in stays")
+            << OptionalBytes(encoded(sampleSession())) << true << OptionalSession(other) << OptionalSession(other)
+            << ops({"write"}) << QStringList{"setSession"} << 1;
+        QTest::newRow("signed out meanwhile: stays signed out")
+            << OptionalBytes(encoded(sampleSession())) << true << OptionalSession() << OptionalSession()
+            << ops({"delete"}) << QStringList{"logout"} << 1;
+    }
+
+    void lateAnswer()
+    {
+        QFETCH(OptionalBytes, stored);
+        QFETCH(bool, writeMeanwhile);
+        QFETCH(OptionalSession, meanwhile);
+        QFETCH(OptionalSession, session);
+        QFETCH(QStringList, keychainOps);
+        QFETCH(QStringList, clientCalls);
+        QFETCH(int, changes);
+
+        m_keychain->holdReads = true;
+        const auto store = makeStore(stored);
+        QVERIFY(!store->session());
+        QVERIFY(store->isReading());
+        QCOMPARE(m_client->calls, QStringList{"logout"});
+        QSignalSpy announced(store.get(), &SessionStore::sessionChanged);
+        QSignalSpy ended(store.get(), &SessionStore::readingEnded);
+        if (writeMeanwhile) {
+            store->setSession(meanwhile);
+            QVERIFY(!store->isReading());
+            QCOMPARE(ended.size(), 1);
+        }
+        m_keychain->answerHeldReads();
+
+        QVERIFY(!store->isReading());
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(store->session(), session);
+        QCOMPARE(m_keychain->operations, ops({"read"}) + keychainOps);
+        QCOMPARE(m_client->calls, QStringList{"logout"} + clientCalls);
+        QCOMPARE(announced.size(), changes);
+        if (session)
+            QCOMPARE(m_keychain->items.value(key), encoded(*session));
+
+        // Readiness hands over what the store holds now.
+        m_client->report(true);
+        QCOMPARE(m_client->calls.last(), session ? QStringLiteral("setSession") : QStringLiteral("logout"));
+    }
+
+    // The answer to a store that is gone reaches nothing.
+    void lateAnswerAfterTheStoreIsGone()
+    {
+        m_keychain->holdReads = true;
+        makeStore(encoded(sampleSession())).reset();
+        const QStringList calls = m_client->calls;
+        m_keychain->answerHeldReads();
+        QCOMPARE(m_client->calls, calls);
+        QCOMPARE(m_keychain->operations, ops({"read"}));
+    }
+
     void releaseWritesNothing()
     {
         auto store = makeStore(encoded(sampleSession()));

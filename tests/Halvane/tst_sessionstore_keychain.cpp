@@ -12,6 +12,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <csignal>
@@ -49,6 +50,9 @@ uint secretServiceProcess()
 }
 
 } // namespace
+
+using OptionalSession = std::optional<Session>;
+Q_DECLARE_METATYPE(OptionalSession)
 
 class SessionStoreKeychainTest : public QObject
 {
@@ -125,6 +129,66 @@ private slots:
         QCOMPARE(client.calls, (QStringList{QStringLiteral("logout"), QStringLiteral("setSession")}));
         QCOMPARE(after.outcome, KeychainRead::Outcome::found);
         QCOMPARE(after.data, *Halvane::JSON::encoder().encode(sampleSession(QStringLiteral("user-2"))));
+        sessionAtStartUp([](SessionStore &store) { store.setSession(std::nullopt); });
+    }
+
+    // The answer a stalled Secret Service gives once it runs again is not lost: the store that
+    // started signed out signs in by itself, unless the user signed in or out meanwhile.
+    void lateAnswerOfAStalledKeychain_data()
+    {
+        QTest::addColumn<bool>("writeMeanwhile");
+        QTest::addColumn<OptionalSession>("meanwhile");
+        QTest::addColumn<OptionalSession>("expected");
+        QTest::addColumn<QStringList>("calls");
+
+        QTest::newRow("signs in by itself") << false << std::optional<Session>() << std::optional(sampleSession())
+                                            << QStringList{"logout", "setSession"};
+        QTest::newRow("a sign-in meanwhile stays")
+            << true << std::optional(sampleSession(QStringLiteral("user-2")))
+            << std::optional(sampleSession(QStringLiteral("user-2"))) << QStringList{"logout", "setSession"};
+        QTest::newRow("a sign-out meanwhile stays")
+            << true << std::optional<Session>() << std::optional<Session>() << QStringList{"logout", "logout"};
+    }
+
+    void lateAnswerOfAStalledKeychain()
+    {
+        QFETCH(bool, writeMeanwhile);
+        QFETCH(OptionalSession, meanwhile);
+        QFETCH(OptionalSession, expected);
+        QFETCH(QStringList, calls);
+
+        sessionAtStartUp([](SessionStore &store) { store.setSession(sampleSession()); });
+        Platform::SecretServiceKeychain::waitForPendingJobs();
+        const uint daemon = secretServiceProcess();
+        QVERIFY(daemon > 0);
+        QCOMPARE(::kill(pid_t(daemon), SIGSTOP), 0);
+        auto resume = qScopeGuard([daemon] { ::kill(pid_t(daemon), SIGCONT); });
+
+        StdoutCapture capture;
+        FakeSessionClient client;
+        SessionStore store(client);
+        QVERIFY(!store.session());
+        QVERIFY(store.isReading());
+        QSignalSpy ended(&store, &SessionStore::readingEnded);
+        if (writeMeanwhile)
+            store.setSession(meanwhile);
+        resume.dismiss();
+        QCOMPARE(::kill(pid_t(daemon), SIGCONT), 0);
+        Platform::SecretServiceKeychain::waitForPendingJobs();
+
+        if (!writeMeanwhile)
+            QVERIFY(ended.wait(30000));
+        QCoreApplication::sendPostedEvents(); // an answer that came after the write, if any
+        QCOMPARE(store.session(), expected);
+        QCOMPARE(client.calls, calls);
+        QCOMPARE(capture.lines(), QStringList{QStringLiteral("Error: The keychain did not answer within 2 seconds")});
+        const KeychainRead after = item();
+        if (expected) {
+            QCOMPARE(after.outcome, KeychainRead::Outcome::found);
+            QCOMPARE(after.data, *Halvane::JSON::encoder().encode(*expected));
+        } else {
+            QCOMPARE(after.outcome, KeychainRead::Outcome::notFound);
+        }
         sessionAtStartUp([](SessionStore &store) { store.setSession(std::nullopt); });
     }
 };

@@ -7,13 +7,18 @@
 namespace Halvane {
 
 SessionStore::SessionStore(SessionClient &sdk, QObject *parent)
-    : SessionStore(sdk, std::make_shared<Platform::SecretServiceKeychain>(Platform::Deployment::keychainAccessGroup()),
-                   parent)
+    : SessionStore(sdk, suiteKeychain(), defaultReadWait, parent)
+{
+}
+
+SessionStore::SessionStore(SessionClient &sdk, std::shared_ptr<Platform::Keychain> keychain, QObject *parent)
+    : SessionStore(sdk, std::move(keychain), defaultReadWait, parent)
 {
 }
 
 // The Secret Service has no counterpart of a synchronizable item: the item stays on this machine.
-SessionStore::SessionStore(SessionClient &sdk, std::shared_ptr<Platform::Keychain> keychain, QObject *parent)
+SessionStore::SessionStore(SessionClient &sdk, std::shared_ptr<Platform::Keychain> keychain,
+                           std::chrono::milliseconds readWait, QObject *parent)
     : QObject(parent), m_keychainKey(Platform::Deployment::keychainKey()), m_sdk(&sdk),
       m_keychain(std::move(keychain))
 {
@@ -22,27 +27,54 @@ SessionStore::SessionStore(SessionClient &sdk, std::shared_ptr<Platform::Keychai
     m_loading = true;
     sdk.onInitializedChanged(this, [this](bool initialized) { clientReported(initialized); });
     clientReported(sdk.initialized());
-    loadSession();
+    loadSession(readWait);
     m_loading = false;
 }
 
 SessionStore::~SessionStore() = default;
 
+std::shared_ptr<Platform::Keychain> SessionStore::suiteKeychain()
+{
+    return std::make_shared<Platform::SecretServiceKeychain>(Platform::Deployment::keychainAccessGroup());
+}
+
 void SessionStore::setSession(std::optional<Session> session)
 {
+    // Whatever the keychain answers later held the item from before this write.
+    const bool wasReading = std::exchange(m_reading, false);
     write(std::move(session), ItemAction::Replace);
+    if (wasReading)
+        emit readingEnded();
+}
+
+void SessionStore::loadSession(std::chrono::milliseconds wait)
+{
+    m_reading = true;
+    m_readGivenUp = false;
+    const bool answered = m_keychain->requestData(m_keychainKey, wait, this,
+                                                  [this](const Platform::KeychainRead &read) { readAnswered(read); });
+    if (!answered) {
+        // Signed out until the keychain answers: the item stays as it is.
+        m_readGivenUp = true;
+        write(std::nullopt, ItemAction::WriteOnly);
+    }
 }
 
 // Only an item that was read and cannot be used is deleted here: when nothing could be read or
 // nothing was there, the other program may sign in at any moment, and its item must stay.
-void SessionStore::loadSession()
+void SessionStore::readAnswered(const Platform::KeychainRead &read)
 {
-    const Platform::KeychainRead read = m_keychain->readData(m_keychainKey);
+    if (!m_reading)
+        return;
+    m_reading = false;
     std::optional<Session> stored;
     if (read.outcome == Platform::KeychainRead::Outcome::found)
         stored = JSON::decoder().decode<Session>(read.data).value;
     const bool unusableItem = read.outcome == Platform::KeychainRead::Outcome::found && !stored;
-    write(std::move(stored), unusableItem ? ItemAction::Replace : ItemAction::WriteOnly);
+    // A late answer without a session leaves the store signed out, as it has been since.
+    if (!m_readGivenUp || stored || unusableItem)
+        write(std::move(stored), unusableItem ? ItemAction::Replace : ItemAction::WriteOnly);
+    emit readingEnded();
 }
 
 void SessionStore::write(std::optional<Session> session, ItemAction action)

@@ -5,13 +5,15 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace Platform {
 class Keychain;
-}
+struct KeychainRead;
+} // namespace Platform
 
 namespace Halvane {
 
@@ -35,16 +37,28 @@ public:
 // stored (or the item deleted) and handed to the client (setSession or logout), again whenever the
 // client reports ready. The item may change under the store (the other program signs in or out),
 // so readiness only repeats the hand-over to the client, and a store deletes no item it has not
-// read as unusable or been told to sign out of. Main thread only. Prints nothing of its own.
+// read as unusable or been told to sign out of. A keychain that keeps the read waiting (locked,
+// until the user types its password) leaves the store signed out at first; its answer, whenever it
+// comes, is taken as the read's, unless `session` has been written since. Main thread only. Prints
+// nothing of its own.
 class SessionStore : public QObject
 {
     Q_OBJECT
 
 public:
+    // How long construction waits for the keychain by default: the editor's thread must stay free.
+    static constexpr std::chrono::milliseconds defaultReadWait{2000};
+
     // On the suite's keychain item ("<suite>.session" in the suite's access group).
     explicit SessionStore(SessionClient &sdk, QObject *parent = nullptr);
     SessionStore(SessionClient &sdk, std::shared_ptr<Platform::Keychain> keychain, QObject *parent = nullptr);
+    // Construction holds its caller `readWait` at most (none: the answer always comes later).
+    SessionStore(SessionClient &sdk, std::shared_ptr<Platform::Keychain> keychain, std::chrono::milliseconds readWait,
+                 QObject *parent = nullptr);
     ~SessionStore() override;
+
+    // The Secret Service's keychain of the suite's access group.
+    static std::shared_ptr<Platform::Keychain> suiteKeychain();
 
     const std::optional<Session> &session() const { return m_session; }
     // Every write counts, also of an equal value: it is saved, handed over and announced.
@@ -54,12 +68,16 @@ public:
     // Later saves talk to this client; the readiness subscription stays on the first one.
     void setSdk(SessionClient &sdk) { m_sdk = &sdk; }
 
-    // Reads the keychain item into `session`; waits for the keychain.
-    void loadSession();
+    // Reads the keychain item into `session`, waiting for the keychain `wait` at most.
+    void loadSession(std::chrono::milliseconds wait = defaultReadWait);
+    // Whether the keychain has still to answer that read, and `session` was not written since.
+    bool isReading() const { return m_reading; }
 
 signals:
     // After every write of `session`, once it has been saved and handed to the client.
     void sessionChanged();
+    // The read has ended (isReading() turned false): answered, or overtaken by a write.
+    void readingEnded();
 
 private:
     // What a save does to the keychain item besides handing the state to the client.
@@ -72,12 +90,16 @@ private:
     void write(std::optional<Session> session, ItemAction action);
     void saveSession(ItemAction action);
     void clientReported(bool initialized);
+    void readAnswered(const Platform::KeychainRead &read);
+    void endReading();
 
     const QString m_keychainKey;
     SessionClient *m_sdk;
     std::optional<Session> m_session;
     std::shared_ptr<Platform::Keychain> m_keychain;
     bool m_loading = false;
+    bool m_reading = false;
+    bool m_readGivenUp = false; // the read's answer comes after construction
 };
 
 } // namespace Halvane
