@@ -92,26 +92,44 @@ void AppDelegate::handleExtensionWillClose(const DistributedNotification &)
 
 void AppDelegate::application(const QList<QUrl> &urls)
 {
-    // The editor hands the files over as soon as the program runs; the client's page loads a moment
-    // later, and an upload started before it would fail at once.
-    if (!m_waitingForClient && !m_clientWaitOver && m_clients.sdk && !m_clients.sdk->isReady()) {
+    m_waitingFiles.append(urls);
+    receiveWaitingFiles();
+}
+
+// The editor hands the files over as soon as the program runs; the client's page loads a moment
+// later, and an upload started before it would fail at once. Whether anyone is signed in is known
+// once the keychain has answered, which a locked keychain does when the user has typed its password.
+bool AppDelegate::filesMustWait()
+{
+    const bool clientLoading = !m_clientWaitOver && m_clients.sdk && !m_clients.sdk->isReady();
+    const bool sessionReading = !m_sessionWaitOver && m_clients.sessionStore && m_clients.sessionStore->isReading();
+    if (clientLoading && !m_waitingForClient) {
         m_waitingForClient = true;
         m_clients.sdk->onReady(this, [this] { receiveWaitingFiles(); });
-        QTimer::singleShot(m_services.clientReadyLimitMs, this, [this] { receiveWaitingFiles(); });
+        QTimer::singleShot(m_services.clientReadyLimitMs, this, [this] {
+            m_clientWaitOver = true;
+            receiveWaitingFiles();
+        });
     }
-    if (m_waitingForClient) {
-        m_waitingFiles.append(urls);
-        return;
+    if (sessionReading && !m_waitingForSession) {
+        m_waitingForSession = true;
+        connect(m_clients.sessionStore.get(), &Halvane::SessionStore::readingEnded, this,
+                &AppDelegate::receiveWaitingFiles);
+        QTimer::singleShot(m_services.sessionReadLimitMs, this, [this] {
+            m_sessionWaitOver = true;
+            if (!m_waitingFiles.isEmpty())
+                Platform::printLine(QStringLiteral("Error: The keychain did not answer within %1 seconds")
+                                        .arg(m_services.sessionReadLimitMs / 1000));
+            receiveWaitingFiles();
+        });
     }
-    receive(urls);
+    return clientLoading || sessionReading;
 }
 
 void AppDelegate::receiveWaitingFiles()
 {
-    if (!m_waitingForClient)
+    if (m_waitingFiles.isEmpty() || filesMustWait())
         return;
-    m_waitingForClient = false;
-    m_clientWaitOver = true;
     for (const QList<QUrl> &urls : std::exchange(m_waitingFiles, {}))
         receive(urls);
 }

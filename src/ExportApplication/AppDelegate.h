@@ -42,7 +42,8 @@ public:
     // The files handed over, in order: each is logged, and each movie (extension "mov", exactly) is
     // uploaded. Without a session the first movie brings the not-signed-in alert and the program ends;
     // the files after it are left alone. Files that arrive before the client is ready wait for it, at
-    // most ExportServices::clientReadyLimitMs, in the order they came.
+    // most ExportServices::clientReadyLimitMs, and while the keychain has not said who is signed in,
+    // for it, at most ExportServices::sessionReadLimitMs; they are handled in the order they came.
     void application(const QList<QUrl> &urls);
 
     // Starts the upload of one movie; `progressWindow` is not consulted.
@@ -61,6 +62,7 @@ public:
 private:
     void endUploads();
     void receive(const QList<QUrl> &urls);
+    bool filesMustWait();
     void receiveWaitingFiles();
     void postProgress(bool isNew, const QString &id, const QString &fileName, const QVariant &progress);
     void uploadCompleted(const QString &id, const QString &displayName, const QString &fileId);
@@ -74,5 +76,7 @@ private:
     bool m_terminating = false;
     bool m_waitingForClient = false;
     bool m_clientWaitOver = false; // files no longer wait for the client
+    bool m_waitingForSession = false;
+    bool m_sessionWaitOver = false; // files no longer wait for the keychain
     QList<QList<QUrl>> m_waitingFiles;
 };

@@ -30,4 +30,7 @@ struct ExportServices
     std::function<void()> terminate; // asks the program to end once control returns to its event loop
     // How long files handed over at start wait for the client to become ready.
     int clientReadyLimitMs = 30000;
+    // How long files wait for the keychain to say who is signed in: a locked keychain answers once
+    // the user has typed its password.
+    int sessionReadLimitMs = 5 * 60 * 1000;
 };

@@ -54,7 +54,10 @@ ExportClients makeServiceClients()
 {
     auto uploader = std::make_unique<SDKMediaUploader>();
     ExportClients clients;
-    clients.sessionStore = std::make_unique<Halvane::SessionStore>(uploader->client);
+    // The program's thread goes on while the keychain is asked: it keeps answering on the bus
+    // while a locked keychain waits for its password.
+    clients.sessionStore = std::make_unique<Halvane::SessionStore>(
+        uploader->client, Halvane::SessionStore::suiteKeychain(), std::chrono::milliseconds(0));
     clients.sdk = std::move(uploader);
     return clients;
 }

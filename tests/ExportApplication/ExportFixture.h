@@ -130,6 +130,8 @@ public:
     Platform::NotificationCenter localNotifications;
     Platform::ScriptedAlertPresenter alerts;
     FakeSessionClient sessionClient{true};
+    // The session store's keychain; its reads are answered at once unless it is told to hold them.
+    std::shared_ptr<Platform::MemoryKeychain> keychain = std::make_shared<Platform::MemoryKeychain>();
     ScriptedUploader *uploader = nullptr; // the one made at start-up
     DomainLog uploadsDomain;
     QStringList systemLog;
@@ -148,8 +150,7 @@ public:
             uploader = scripted.get();
             uploader->ready = m_clientReady;
             clients.sdk = std::move(scripted);
-            clients.sessionStore =
-                std::make_unique<Halvane::SessionStore>(sessionClient, std::make_shared<Platform::MemoryKeychain>());
+            clients.sessionStore = std::make_unique<Halvane::SessionStore>(sessionClient, keychain);
             if (m_signedIn)
                 clients.sessionStore->setSession(sampleSession());
             return clients;
@@ -157,6 +158,7 @@ public:
         [this] { return std::make_unique<UploadManager>(recordingOpener(uploadsDomain)); },
         [this] { errorReportingStarted = true; },
         [this] { ++terminations; },
+        200,
         200,
     };
     std::unique_ptr<AppDelegate> delegate;

@@ -8,6 +8,7 @@
 #include "ExportApplication/Components/UploadProgress/UploadProgressDialogModel.h"
 #include "ExportApplication/CreatePage.h"
 
+#include "Halvane/Extensions/JSON.h"
 #include "Platform/Deployment.h"
 
 #include <QDBusConnection>
@@ -100,6 +101,8 @@ private slots:
     void receivesFiles_data();
     void receivesFiles();
     void filesWaitForTheClient();
+    void filesWaitForTheKeychain_data();
+    void filesWaitForTheKeychain();
     void describesEachUpload();
     void windowReadsOnlyItsOwnFiles_data();
     void windowReadsOnlyItsOwnFiles();
@@ -216,6 +219,49 @@ void ExportAppDelegateTest::filesWaitForTheClient()
         fixture.uploader->becomeReady();
         QCOMPARE(fixture.uploader->calls.size(), 1);
     }
+}
+
+void ExportAppDelegateTest::filesWaitForTheKeychain_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("answered"); // or the wait for it runs out
+    QTest::addColumn<QStringList>("uploaded");
+    QTest::addColumn<QStringList>("alerts");
+
+    QTest::newRow("the session comes") << true << true << QStringList{"a.mov", "c.mov"} << QStringList{};
+    QTest::newRow("nobody is signed in") << false << true << QStringList{} << QStringList{notSignedIn};
+    QTest::newRow("no answer") << true << false << QStringList{} << QStringList{notSignedIn};
+}
+
+// Until the keychain says who is signed in (a locked one once its password is typed) the files
+// wait, in the order they came; then they are handled as the answer says.
+void ExportAppDelegateTest::filesWaitForTheKeychain()
+{
+    QFETCH(bool, stored);
+    QFETCH(bool, answered);
+    QFETCH(QStringList, uploaded);
+    QFETCH(QStringList, alerts);
+
+    ExportFixture fixture(false);
+    fixture.keychain->holdReads = true;
+    if (stored)
+        fixture.keychain->items.insert(Platform::Deployment::keychainKey(), *Halvane::JSON::encoder().encode(sampleSession()));
+    AppDelegate &delegate = fixture.launch();
+    QVERIFY(delegate.sessionStore()->isReading());
+    StdoutCapture output;
+    delegate.application(files({"a.mov"}));
+    delegate.application(files({"b.fcpxml", "c.mov"}));
+    QVERIFY(fixture.systemLog.isEmpty());
+    QVERIFY(fixture.alerts.alerts().isEmpty());
+
+    if (answered)
+        fixture.keychain->answerHeldReads();
+    else
+        QTRY_VERIFY(!fixture.alerts.alerts().isEmpty());
+    QCOMPARE(uploadedNames(*fixture.uploader), uploaded);
+    QCOMPARE(alertTexts(fixture.alerts), alerts);
+    QCOMPARE(fixture.terminations, alerts.size());
+    QCOMPARE(!output.lines().filter(QStringLiteral("Error: The keychain did not answer within")).isEmpty(), !answered);
 }
 
 void ExportAppDelegateTest::describesEachUpload()
