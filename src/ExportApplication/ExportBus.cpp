@@ -2,6 +2,7 @@
 
 #include "Platform/ExportProgramBus.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QTimer>
@@ -11,8 +12,18 @@ OpenDocumentsService::OpenDocumentsService(Handler handler, QObject *parent)
 {
 }
 
+void OpenDocumentsService::refuse(const QString &reason)
+{
+    m_refusal = reason;
+}
+
 void OpenDocumentsService::OpenDocuments(const QStringList &fileUrls)
 {
+    if (!m_refusal.isEmpty()) {
+        if (calledFromDBus())
+            sendErrorReply(QDBusError::Failed, m_refusal);
+        return;
+    }
     QList<QUrl> urls;
     for (const QString &text : fileUrls) {
         const QUrl url(text, QUrl::StrictMode);
@@ -54,6 +65,16 @@ bool serve(QDBusConnection &bus, OpenDocumentsService &openDocuments, const QLis
         return false;
     }
     return true;
+}
+
+void withdraw(QDBusConnection &bus, OpenDocumentsService &openDocuments)
+{
+    openDocuments.refuse(QStringLiteral("Quorvella Export is quitting: the files were not opened."));
+    if (!bus.isConnected() || !bus.unregisterService(Platform::ExportProgramBus::serviceName()))
+        return;
+    // The bus sent what it routed to the name before the release's answer; those calls wait in
+    // the event queue now.
+    QCoreApplication::sendPostedEvents(&openDocuments);
 }
 
 } // namespace ExportBus

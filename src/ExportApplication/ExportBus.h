@@ -22,6 +22,10 @@ public:
 
     explicit OpenDocumentsService(Handler handler, QObject *parent = nullptr);
 
+    // From now on every call fails with `reason` (org.freedesktop.DBus.Error.Failed): the program
+    // is ending and would open nothing.
+    void refuse(const QString &reason);
+
 public slots:
     // Every entry must be an absolute file address (file:///...); otherwise the call fails with
     // org.freedesktop.DBus.Error.InvalidArgs and none of its files is opened.
@@ -29,6 +33,7 @@ public slots:
 
 private:
     Handler m_handler;
+    QString m_refusal;
 };
 
 namespace ExportBus {
@@ -44,5 +49,10 @@ bool isAlreadyServed(const QDBusConnection &bus);
 // tells senders that it listens. False, with `error` set, when any step fails.
 bool serve(QDBusConnection &bus, OpenDocumentsService &openDocuments, const QList<Registration> &registrations,
            QString &error);
+
+// For the program's end: files handed over from now on are refused with the reason, and the name
+// is given up, so that the editor sees the program gone and can start another copy while this one
+// ends. The calls that reached the name before it was given up are answered (refused) here.
+void withdraw(QDBusConnection &bus, OpenDocumentsService &openDocuments);
 
 } // namespace ExportBus

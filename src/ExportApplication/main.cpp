@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
+#include <functional>
+
 int main(int argc, char *argv[])
 {
     // The client's page and the progress window's scene share one graphics context. This only sets
@@ -36,6 +38,9 @@ int main(int argc, char *argv[])
         Platform::printLine(QStringLiteral("Error: Quorvella Export cannot listen on the session bus: ") + reason);
         return 1;
     };
+
+    // Set once the bus object exists: every end of the program gives up the name first.
+    std::function<void()> withdraw = [] {};
 
     Platform::SystemWorkspace workspace;
     Platform::NotificationCenter localNotifications;
@@ -52,11 +57,18 @@ int main(int argc, char *argv[])
             Platform::ErrorReporting::start(
                 {Platform::Deployment::errorReportUrl(), false, {}, {}, {}, QCoreApplication::applicationVersion()});
         },
-        [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); },
+        [&withdraw] {
+            withdraw();
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        },
     };
 
     AppDelegate delegate(services);
     OpenDocumentsService openDocuments([&delegate](const QList<QUrl> &urls) { delegate.application(urls); });
+    withdraw = [&bus, &openDocuments, done = false]() mutable {
+        if (!std::exchange(done, true))
+            ExportBus::withdraw(bus, openDocuments);
+    };
 
     // The process's one document controller; the editor has the movie rendered into the program's own
     // export folder.
@@ -85,5 +97,8 @@ int main(int argc, char *argv[])
     QString error;
     if (!ExportBus::serve(bus, openDocuments, scripting, error))
         return refuse(error);
-    return app.run();
+    const int status = app.run();
+    // However the program came to end, the name goes before the keychain's last jobs are waited for.
+    withdraw();
+    return status;
 }

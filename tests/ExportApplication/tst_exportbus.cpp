@@ -6,7 +6,9 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
+#include <QDBusPendingCall>
 #include <QDBusReply>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace Names = Platform::ExportProgramBus;
@@ -19,6 +21,7 @@ private slots:
     void opensOnlyFileAddresses_data();
     void opensOnlyFileAddresses();
     void claimsTheNameLast();
+    void withdrawingRefusesAndGivesUpTheName();
 };
 
 void ExportBusTest::opensOnlyFileAddresses_data()
@@ -82,6 +85,42 @@ void ExportBusTest::claimsTheNameLast()
     QVERIFY2(ExportBus::serve(bus, service, {}, error), qPrintable(error));
     QVERIFY(ExportBus::isAlreadyServed(bus));
     bus.unregisterService(Names::serviceName());
+    bus.unregisterObject(Names::objectPath());
+}
+
+// At its end the program refuses files with a reason rather than taking them to drop them, and gives
+// up its name so that the editor sees it gone: a call that reached it before is answered too.
+void ExportBusTest::withdrawingRefusesAndGivesUpTheName()
+{
+    QList<QList<QUrl>> opened;
+    OpenDocumentsService service([&opened](const QList<QUrl> &urls) { opened.append(urls); });
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QString error;
+    QVERIFY2(ExportBus::serve(bus, service, {}, error), qPrintable(error));
+
+    QDBusConnection editor = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("editor"));
+    auto disconnect = qScopeGuard([] { QDBusConnection::disconnectFromBus(QStringLiteral("editor")); });
+    const auto handOver = [&editor] {
+        QDBusMessage call = QDBusMessage::createMethodCall(Names::serviceName(), Names::objectPath(),
+                                                           Names::interfaceName(), Names::openDocumentsMethod());
+        call << QStringList{QStringLiteral("file:///exports/a.mov")};
+        return editor.asyncCall(call);
+    };
+    QDBusPendingCall early = handOver();
+    // The bus answers the editor in order: the hand-over has been routed to the name by now.
+    QVERIFY(editor.interface()->isServiceRegistered(Names::serviceName()).value());
+    ExportBus::withdraw(bus, service);
+    QVERIFY(!ExportBus::isAlreadyServed(bus));
+
+    early.waitForFinished();
+    QVERIFY(early.isError());
+    QCOMPARE(early.error().name(), QStringLiteral("org.freedesktop.DBus.Error.Failed"));
+    QCOMPARE(early.error().message(), QStringLiteral("Quorvella Export is quitting: the files were not opened."));
+    QDBusPendingCall late = handOver();
+    late.waitForFinished();
+    QCOMPARE(late.error().type(), QDBusError::ServiceUnknown);
+    QCoreApplication::processEvents();
+    QVERIFY(opened.isEmpty());
     bus.unregisterObject(Names::objectPath());
 }
 
