@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickWidget>
+#include <QTimer>
 #include <QWebEngineUrlScheme>
 #include <QWindow>
 
@@ -18,6 +19,7 @@ bool HostControl::OpenPanel() { return m_window.panelArea()->openPanel(); }
 void HostControl::ShowPanel() { m_window.panelArea()->showPanel(); }
 void HostControl::HidePanel() { m_window.panelArea()->hidePanel(); }
 void HostControl::ClosePanel() { m_window.panelArea()->closePanel(); }
+void HostControl::Quit() { QTimer::singleShot(0, &m_window, &QWidget::close); }
 bool HostControl::HasItem(const QString &objectName) { return PanelProbe::find(objectName) != nullptr; }
 bool HostControl::ClickItem(const QString &objectName) { return PanelProbe::click(objectName); }
 bool HostControl::ScrollIntoView(const QString &objectName) { return PanelProbe::scrollIntoView(objectName); }

@@ -7,8 +7,8 @@
 class HostWindow;
 
 // The stand-in editor's controls on the session bus, for tests and the run command: drive the
-// extension's panel (open, show, hide, close), click and type into it, and look at it (items by
-// object name or "outer/inner" path, pictures).
+// extension's panel (open, show, hide, close), click and type into it, look at it (items by
+// object name or "outer/inner" path, pictures), and quit.
 class HostControl : public QObject
 {
     Q_OBJECT
@@ -47,6 +47,8 @@ public slots:
     QStringList QuickWidgets();
     bool IsUrlSchemeRegistered(const QString &scheme);
     QString HostInfoString();
+    // Closes the editor's window once the call is answered, as its user quitting does.
+    void Quit();
 
 private:
     HostWindow &m_window;

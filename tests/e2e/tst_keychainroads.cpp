@@ -1,0 +1,277 @@
+// The suite's programs with a keychain daemon that does not answer for a while (stopped), on a
+// private bus and keyring with the stand-in service: the panel and the export program find the
+// session once the keychain answers, and both end soon when they quit while it does not.
+#include "Support/BusProgram.h"
+#include "Support/HostControlCalls.h"
+#include "Support/StalledKeychain.h"
+#include "Support/SuiteKeychain.h"
+#include "Support/SuiteOnService.h"
+#include "standins/ServiceProcess.h"
+
+#include "Platform/Deployment.h"
+#include "Platform/DistributedNotificationCenter.h"
+#include "Platform/HostAutomationOverDBus.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString exportName()
+{
+    return Platform::Deployment::exportIdentifier();
+}
+
+// The desktop's prompter as the keychain daemon reaches it on the bus: it records the prompts it is
+// asked for and shows them for ever, as to a user who has not typed the password yet.
+class WaitingPrompter : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.gnome.keyring.internal.Prompter")
+
+public:
+    QStringList calls;
+
+public slots:
+    void BeginPrompting(const QDBusObjectPath &) { calls.append(QStringLiteral("BeginPrompting")); }
+    void PerformPrompt(const QDBusObjectPath &, const QString &type, const QVariantMap &, const QString &)
+    {
+        calls.append(QStringLiteral("PerformPrompt ") + type);
+    }
+    void StopPrompting(const QDBusObjectPath &) { calls.append(QStringLiteral("StopPrompting")); }
+};
+
+} // namespace
+
+class KeychainRoadsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void panelSignsInWhenTheKeychainAnswers();
+    void editorQuitsSoonWhileTheKeychainStalls();
+    void exportWaitsForTheKeychainAndKeepsAnswering();
+    void exportQuitsSoonAndLetsAnotherCopyTakeTheMovie();
+    void exportWaitsWhileTheUnlockPromptIsUp(); // leaves the keyring locked: the last one
+
+private:
+    std::unique_ptr<BusProgram> startEditor(const QStringList &arguments);
+    bool handOver(const QStringList &paths);
+    QStringList browserAddresses() const;
+
+    StandinTesting::ServiceProcess m_service;
+    QTemporaryDir m_folder;
+    QString m_movie;
+};
+
+void KeychainRoadsTest::initTestCase()
+{
+    QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+    pointSuiteAtService(m_service.url(), QStringLiteral(CONTAINER_PATH));
+    qputenv("QUORVELLA_WEB_APP_URL", "http://127.0.0.1:9/web");
+    qputenv("QUORVELLA_APPLICATION_PATH", QFileInfo(QStringLiteral(CONTAINER_PATH)).absolutePath().toUtf8() + ':'
+                                              + QFileInfo(QStringLiteral(EXPORT_PATH)).absolutePath().toUtf8());
+
+    // The desktop's browser: records each address it is asked to open.
+    const QString browser = m_folder.filePath(QStringLiteral("xdg-open"));
+    QFile script(browser);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/browser.log\"\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("PATH", m_folder.path().toUtf8() + ':' + qgetenv("PATH"));
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+
+    m_movie = m_folder.filePath(QStringLiteral("clip.mov"));
+    QFile movie(m_movie);
+    QVERIFY(movie.open(QIODevice::WriteOnly));
+    movie.write(QByteArray(64 * 1024, 'm'));
+}
+
+void KeychainRoadsTest::cleanup()
+{
+    QFile::remove(m_folder.filePath(QStringLiteral("browser.log")));
+    // No program of the test outlives it: each ends on the notifications of the panel.
+    auto &center = Platform::DistributedNotificationCenter::defaultCenter();
+    center.post(QStringLiteral("extensionWillClose"));
+    QTRY_VERIFY_WITH_TIMEOUT(!BusProgram::isOwned(exportName()), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!BusProgram::isOwned(Platform::Deployment::suiteIdentifier()), 20000);
+}
+
+std::unique_ptr<BusProgram> KeychainRoadsTest::startEditor(const QStringList &arguments)
+{
+    auto editor = std::make_unique<BusProgram>(QStringLiteral(STANDIN_HOST_PATH), Platform::HostAutomationBus::serviceName());
+    editor->process().setArguments(arguments + QStringList{"--extensions", QStringLiteral(EXTENSIONS_DIR)});
+    if (!editor->start(20000))
+        return nullptr;
+    return editor;
+}
+
+// The stand-in editor hands the files to the export program, starting one when none owns its name.
+bool KeychainRoadsTest::handOver(const QStringList &paths)
+{
+    QProcess host;
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    host.start(QStringLiteral(STANDIN_HOST_PATH), QStringList{QStringLiteral("--open-in-export")} + paths);
+    if (!host.waitForStarted())
+        return false;
+    QByteArray output;
+    QDeadlineTimer deadline(30000);
+    while (!output.contains("Quorvella Export") && !deadline.hasExpired()) {
+        host.waitForReadyRead(100);
+        output += host.readAll();
+    }
+    host.terminate();
+    host.waitForFinished();
+    if (!output.contains(QStringLiteral("Handed %1 files to Quorvella Export").arg(paths.size()).toUtf8())) {
+        qWarning().noquote() << "standin-host:" << output;
+        return false;
+    }
+    return true;
+}
+
+QStringList KeychainRoadsTest::browserAddresses() const
+{
+    QFile log(m_folder.filePath(QStringLiteral("browser.log")));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// A user who takes their time to unlock the keychain sees the landing page first, and then their
+// dashboard without signing in again.
+void KeychainRoadsTest::panelSignsInWhenTheKeychainAnswers()
+{
+    storeSuiteSession(m_service.sessionJson());
+    StalledKeychain keychain;
+    QVERIFY(keychain.isStalled());
+    const auto editor = startEditor({"--open-panel"});
+    QVERIFY(editor);
+    QTRY_VERIFY2_WITH_TIMEOUT(call<bool>("HasItem", QStringLiteral("loginButton")), qPrintable(editor->output()), 20000);
+    QVERIFY2(editor->output().contains("Error: The keychain did not answer within 2 seconds"), qPrintable(editor->output()));
+
+    keychain.resume();
+    QTRY_VERIFY2_WITH_TIMEOUT(call<bool>("HasItem", QStringLiteral("proof p-1001")), qPrintable(editor->output()), 60000);
+    QVERIFY(!call<bool>("HasItem", QStringLiteral("loginButton")));
+    call("ClosePanel");
+    call("Quit");
+    QVERIFY(editor->waitForExit(20000));
+    QVERIFY2(!editor->output().contains(".qml:"), qPrintable(editor->output()));
+}
+
+// Signed out while the keychain does not answer: the editor still ends a few seconds after it is
+// quit, and says that the keychain was not changed.
+void KeychainRoadsTest::editorQuitsSoonWhileTheKeychainStalls()
+{
+    storeSuiteSession(m_service.sessionJson());
+    const auto editor = startEditor({"--open-panel"});
+    QVERIFY(editor);
+    QTRY_VERIFY2_WITH_TIMEOUT(call<bool>("HasItem", QStringLiteral("proof p-1001")), qPrintable(editor->output()), 60000);
+
+    StalledKeychain keychain;
+    QVERIFY(keychain.isStalled());
+    QVERIFY(call<bool>("InvokeMethod", QStringLiteral("rootViewModel"), QStringLiteral("logout")));
+    QTRY_VERIFY(call<bool>("HasItem", QStringLiteral("loginButton")));
+    call("Quit");
+    QVERIFY2(editor->waitForExit(20000), "the editor waits for the keychain at its end");
+    QCOMPARE(editor->process().exitStatus(), QProcess::NormalExit);
+    // The sign-out, and the writing back of the session read at the opening if that was still under way.
+    QVERIFY2(editor->output().contains("Error: The keychain did not answer within 3 seconds; "), qPrintable(editor->output()));
+    QVERIFY2(editor->output().contains(" of its changes were not made"), qPrintable(editor->output()));
+}
+
+// The export program asks the keychain without holding its thread: it takes files while the
+// keychain is silent, and uploads the movie once the keychain says who is signed in.
+void KeychainRoadsTest::exportWaitsForTheKeychainAndKeepsAnswering()
+{
+    storeSuiteSession(m_service.sessionJson());
+    StalledKeychain keychain;
+    QVERIFY(keychain.isStalled());
+    BusProgram program(QStringLiteral(EXPORT_PATH), exportName());
+    QVERIFY(program.start(20000));
+    QVERIFY(handOver({m_movie}));
+    const QString description = m_folder.filePath(QStringLiteral("clip.fcpxml"));
+    QFile(description).open(QIODevice::WriteOnly);
+    QVERIFY(handOver({description}));
+    QVERIFY2(!program.output().contains("Alert: "), qPrintable(program.output()));
+    QCOMPARE(program.process().state(), QProcess::Running);
+
+    keychain.resume();
+    QTRY_COMPARE_WITH_TIMEOUT(browserAddresses().size(), 1, 60000);
+    QVERIFY(browserAddresses().first().contains(QLatin1String("/create/cep?file_id=")));
+    QVERIFY2(!program.output().contains("Alert: "), qPrintable(program.output()));
+    Platform::DistributedNotificationCenter::defaultCenter().post(QStringLiteral("userLogout"));
+    QVERIFY(program.waitForExit(20000));
+    QCOMPARE(program.process().exitCode(), 0);
+}
+
+// Told to end while the keychain does not answer, the export program gives up its name at once and
+// ends a few seconds later: a movie handed over meanwhile goes to a new copy, which uploads it.
+void KeychainRoadsTest::exportQuitsSoonAndLetsAnotherCopyTakeTheMovie()
+{
+    storeSuiteSession(m_service.sessionJson());
+    StalledKeychain keychain;
+    QVERIFY(keychain.isStalled());
+    BusProgram ending(QStringLiteral(EXPORT_PATH), exportName());
+    QVERIFY(ending.start(20000));
+    // Answered after the start-up, which listens for the notifications first.
+    const QString description = m_folder.filePath(QStringLiteral("clip.fcpxml"));
+    QFile(description).open(QIODevice::WriteOnly);
+    QVERIFY(handOver({description}));
+
+    Platform::DistributedNotificationCenter::defaultCenter().post(QStringLiteral("extensionWillClose"));
+    QTRY_VERIFY_WITH_TIMEOUT(!BusProgram::isOwned(exportName()), 20000);
+    QVERIFY(handOver({m_movie}));
+    QVERIFY2(ending.waitForExit(20000), "the export program waits for the keychain at its end");
+    QCOMPARE(ending.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(ending.process().exitCode(), 0);
+
+    keychain.resume();
+    QTRY_COMPARE_WITH_TIMEOUT(browserAddresses().size(), 1, 60000);
+    QVERIFY(BusProgram::isOwned(exportName()));
+}
+
+// A locked keyring asks the user for its password: the export program waits for them with its
+// bus answering, and a quit still ends it soon, however long the prompt stays up.
+void KeychainRoadsTest::exportWaitsWhileTheUnlockPromptIsUp()
+{
+    storeSuiteSession(m_service.sessionJson());
+    WaitingPrompter prompter;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QVERIFY(bus.registerObject(QStringLiteral("/org/gnome/keyring/Prompter"), &prompter, QDBusConnection::ExportAllSlots));
+    QVERIFY(bus.registerService(QStringLiteral("org.gnome.keyring.SystemPrompter")));
+    QDBusMessage lock = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"),
+                                                       QStringLiteral("/org/freedesktop/secrets"),
+                                                       QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("Lock"));
+    lock << QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(QStringLiteral("/org/freedesktop/secrets/collection/login"))});
+    const QDBusMessage locked = bus.call(lock);
+    QVERIFY2(locked.type() == QDBusMessage::ReplyMessage, qPrintable(locked.errorMessage()));
+
+    BusProgram program(QStringLiteral(EXPORT_PATH), exportName());
+    QVERIFY(program.start(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(prompter.calls.contains(QStringLiteral("BeginPrompting")), 20000);
+    QVERIFY(handOver({m_movie}));
+    const QString description = m_folder.filePath(QStringLiteral("clip.fcpxml"));
+    QFile(description).open(QIODevice::WriteOnly);
+    QVERIFY(handOver({description}));
+    QVERIFY2(!program.output().contains("Alert: "), qPrintable(program.output()));
+    QCOMPARE(program.process().state(), QProcess::Running);
+
+    Platform::DistributedNotificationCenter::defaultCenter().post(QStringLiteral("extensionWillClose"));
+    QVERIFY2(program.waitForExit(20000), "the export program waits for the keychain at its end");
+    QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.process().exitCode(), 0);
+    QVERIFY2(!program.output().contains("Alert: "), qPrintable(program.output()));
+    QVERIFY(browserAddresses().isEmpty());
+}
+
+QTEST_MAIN(KeychainRoadsTest)
+#include "tst_keychainroads.moc"
