@@ -5,6 +5,7 @@
 #include "WorkflowExtension/Components/Comments/List/CommentsListViewModel.h"
 #include "WorkflowExtension/Components/Comments/CommentsPanelViewModel.h"
 #include "WorkflowExtension/Components/Comments/Reply/ReplyCommentViewModel.h"
+#include "WorkflowExtension/Components/Comments/Reply/ReplyDrafts.h"
 #include "WorkflowExtension/Components/Comments/Reply/ReplyViewModel.h"
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Models/SelectedProofModel.h"
