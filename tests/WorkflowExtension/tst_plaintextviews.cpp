@@ -480,7 +480,7 @@ private slots:
         QTest::mouseMove(&window, QPoint(1, 1));
     }
     // However long a text from outside, its tooltip keeps to a corner of the window and a message
-    // banner to a sixth of it: the comments stay in reach, and the banner's message scrolls to its end.
+    // banner to a tenth of it: the comments stay in reach, and the banner's message scrolls to its end.
     void longTextsKeepToTheirPlace()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
@@ -540,7 +540,7 @@ private slots:
             QQuickItem *banner = itemsNamed(host.get(), bannerName).value(0);
             QVERIFY(banner);
             QTRY_VERIFY(banner->isVisible());
-            QVERIFY2(banner->height() <= m_window.height() / 6 + 80, qPrintable(QString::number(banner->height())));
+            QVERIFY2(banner->height() <= m_window.height() / 10 + 80, qPrintable(QString::number(banner->height())));
             QQuickItem *message = itemsNamed(banner, "messageView").value(0);
             QVERIFY(message);
             QCOMPARE(itemsNamed(banner, "message").value(0)->property("text").toString(), longText);
@@ -551,7 +551,7 @@ private slots:
             message->setProperty("contentY", end);
             QCOMPARE(message->property("contentY").toReal(), end);
         }
-        QTRY_VERIFY2(cards->height() >= 100, qPrintable(QString::number(cards->height())));
+        QTRY_VERIFY2(cards->height() >= 200, qPrintable(QString::number(cards->height())));
         host.reset();
         m_fakes.sessionStore.setSession(std::nullopt);
     }

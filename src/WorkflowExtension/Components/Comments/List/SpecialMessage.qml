@@ -25,7 +25,7 @@ Rectangle {
     implicitHeight: column.implicitHeight + 2 * padding
     readonly property int padding: 16
     // The most the message takes before it scrolls.
-    readonly property real maximumMessageHeight: Math.max(3 * messageMetrics.height, (Window.height || 0) / 6)
+    readonly property real maximumMessageHeight: Math.max(3 * messageMetrics.height, (Window.height || 0) / 10)
     radius: 10
     color: Theme.backgroundDark
     border.width: 2
@@ -87,7 +87,7 @@ Rectangle {
                 FocusHandOver {}
             }
         }
-        // The message in full, in a view of its own that keeps to a sixth of the window (three lines
+        // The message in full, in a view of its own that keeps to a tenth of the window (three lines
         // at least) and scrolls past that, so a long message never pushes the comments out of reach.
         Flickable {
             id: messageView
