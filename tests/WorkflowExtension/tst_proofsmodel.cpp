@@ -367,6 +367,12 @@ private slots:
         QCOMPARE(changes.size(), 1);
         QCOMPARE(changes.first().first().value<QModelIndex>().row(), 1);
         QCOMPARE(cutTwo.data(nameRole).toString(), QStringLiteral("Cut two v2"));
+
+        // a name that would reorder its words shows them in the order written; the record keeps it
+        reloaded[1].name = QStringLiteral("Cut \u202Eowt\u202C v3");
+        model.setFilteredProofs(reloaded);
+        QCOMPARE(cutTwo.data(nameRole).toString(), QStringLiteral("Cut _owt_ v3"));
+        QCOMPARE(model.filteredProofs().at(1).name, reloaded[1].name);
     }
 
     // The filtered rows are the lists' own records, shared: a reloaded list reaches them, a record
