@@ -2,8 +2,8 @@
 // answers the proof's comments with 5,000 of them, copied from its own), the editor loading the
 // built plug-in, a private bus and keyring. While the proof is chosen and its comments come, a
 // bus connection of its own, on a thread of its own, asks the editor something every 50 ms: the
-// editor must answer each within half a second, show the first card, and the down arrow must build
-// and focus the cards it reaches. Pictures: build/screenshots/many-comments/.
+// editor must keep answering, show the first card, and the down arrow must build and focus the cards
+// it reaches. Pictures: build/screenshots/many-comments/.
 #include "Support/BusProgram.h"
 #include "Support/HostControlCalls.h"
 #include "Support/SuiteKeychain.h"
@@ -30,6 +30,10 @@ namespace {
 
 const QString screenshots = QStringLiteral(SCREENSHOTS_DIR "/many-comments");
 constexpr int mainComments = 2000; // and 3,000 replies
+// An idle machine answers within half a second (the comments view benchmark holds the load's frame to
+// that); tests share a busy machine, so the bound is what a held thread crosses, never a slow one:
+// building every card at once held the editor for tens of seconds.
+constexpr qint64 heldMs = 3000;
 
 // Asks the editor on its bus every 50 ms, on a connection and a thread of its own, and keeps the
 // longest wait for an answer (an unanswered call counts as its whole time-out).
@@ -53,7 +57,7 @@ protected:
                     Platform::HostAutomationBus::serviceName(), QStringLiteral("/com/quorvella/standin/host/control"),
                     QStringLiteral("com.quorvella.standin.HostControl"), QStringLiteral("HasItem"));
                 ask << QStringLiteral("commentCards");
-                const QDBusMessage answer = bus.call(ask, QDBus::Block, 5000);
+                const QDBusMessage answer = bus.call(ask, QDBus::Block, 2 * heldMs);
                 const qint64 took = round.elapsed();
                 m_longestMs = std::max<qint64>(m_longestMs, took);
                 if (answer.type() == QDBusMessage::ReplyMessage)
@@ -156,7 +160,7 @@ private slots:
         pinger.wait();
         qInfo("the editor answered %d calls, the longest after %lld ms", pinger.answers(), qint64(pinger.longestMs()));
         QVERIFY2(pinger.answers() > 10, qPrintable(QString::number(pinger.answers())));
-        QVERIFY2(pinger.longestMs() <= 500,
+        QVERIFY2(pinger.longestMs() <= heldMs,
                  qPrintable(QStringLiteral("the editor took %1 ms to answer").arg(pinger.longestMs())));
         QVERIFY2(!host.output().contains(QLatin1String(".qml:")), qPrintable(host.output()));
 
