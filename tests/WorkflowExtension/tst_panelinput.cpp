@@ -7,6 +7,7 @@
 #include "WorkflowExtension/Controllers/RootViewModel.h"
 #include "WorkflowExtension/Extensions/Theme.h"
 
+#include "Support/ContrastRatio.h"
 #include "Support/FakeServices.h"
 
 #include <QApplication>
@@ -20,7 +21,6 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include <cmath>
 #include <memory>
 
 namespace {
@@ -45,18 +45,6 @@ bool isInside(const QQuickItem *item, const QQuickItem *ancestor)
         if (item == ancestor)
             return true;
     return false;
-}
-
-double relativeLuminance(const QColor &colour)
-{
-    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
-}
-
-double contrast(const QColor &a, const QColor &b)
-{
-    const double la = relativeLuminance(a), lb = relativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // The panel in a Qt Quick widget inside an editor's window, signed in as u-alice on the fixtures.
