@@ -3,6 +3,7 @@
 // group, opens the create page in the browser (a recording stand-in for xdg-open) and ends on the
 // extension's notifications.
 #include "Support/BusProgram.h"
+#include "Support/ExportHandOver.h"
 #include "standins/ServiceProcess.h"
 
 #include "Platform/Deployment.h"
@@ -141,33 +142,12 @@ BusProgram *ExportRoadsTest::startExport(const QString &alertAnswers)
 
 bool ExportRoadsTest::handOver(const QStringList &paths)
 {
-    QProcess host;
-    host.setProcessEnvironment(environment());
-    host.setProcessChannelMode(QProcess::MergedChannels);
-    host.start(QStringLiteral(STANDIN_HOST_PATH), QStringList{QStringLiteral("--open-in-export")} + paths);
-    if (!host.waitForStarted())
-        return false;
-    QByteArray output;
-    QDeadlineTimer deadline(20000);
-    while (!output.contains("Quorvella Export") && !deadline.hasExpired()) {
-        host.waitForReadyRead(100);
-        output += host.readAll();
-    }
-    host.terminate();
-    host.waitForFinished();
-    if (!output.contains(QStringLiteral("Handed %1 files to Quorvella Export").arg(paths.size()).toUtf8())) {
-        qWarning().noquote() << "standin-host:" << output;
-        return false;
-    }
-    return true;
+    return handOverToExport(paths, environment());
 }
 
 QStringList ExportRoadsTest::browserAddresses() const
 {
-    QFile log(m_folder.filePath(QStringLiteral("browser.log")));
-    if (!log.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    return openedAddresses(m_folder.filePath(QStringLiteral("browser.log")));
 }
 
 void ExportRoadsTest::uploadsAMovieTheEditorHandsOver()

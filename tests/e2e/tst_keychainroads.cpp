@@ -2,6 +2,7 @@
 // private bus and keyring with the stand-in service: the panel and the export program find the
 // session once the keychain answers, and both end soon when they quit while it does not.
 #include "Support/BusProgram.h"
+#include "Support/ExportHandOver.h"
 #include "Support/HostControlCalls.h"
 #include "Support/StalledKeychain.h"
 #include "Support/SuiteKeychain.h"
@@ -115,35 +116,14 @@ std::unique_ptr<BusProgram> KeychainRoadsTest::startEditor(const QStringList &ar
     return editor;
 }
 
-// The stand-in editor hands the files to the export program, starting one when none owns its name.
 bool KeychainRoadsTest::handOver(const QStringList &paths)
 {
-    QProcess host;
-    host.setProcessChannelMode(QProcess::MergedChannels);
-    host.start(QStringLiteral(STANDIN_HOST_PATH), QStringList{QStringLiteral("--open-in-export")} + paths);
-    if (!host.waitForStarted())
-        return false;
-    QByteArray output;
-    QDeadlineTimer deadline(30000);
-    while (!output.contains("Quorvella Export") && !deadline.hasExpired()) {
-        host.waitForReadyRead(100);
-        output += host.readAll();
-    }
-    host.terminate();
-    host.waitForFinished();
-    if (!output.contains(QStringLiteral("Handed %1 files to Quorvella Export").arg(paths.size()).toUtf8())) {
-        qWarning().noquote() << "standin-host:" << output;
-        return false;
-    }
-    return true;
+    return handOverToExport(paths);
 }
 
 QStringList KeychainRoadsTest::browserAddresses() const
 {
-    QFile log(m_folder.filePath(QStringLiteral("browser.log")));
-    if (!log.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    return openedAddresses(m_folder.filePath(QStringLiteral("browser.log")));
 }
 
 // A user who takes their time to unlock the keychain sees the landing page first, and then their
