@@ -3,7 +3,7 @@
 // group, opens the create page in the browser (a recording stand-in for xdg-open) and ends on the
 // extension's notifications.
 #include "Support/BusProgram.h"
-#include "Support/ExportHandOver.h"
+#include "Support/ExportRoad.h"
 #include "standins/ServiceProcess.h"
 
 #include "Platform/Deployment.h"
@@ -84,15 +84,7 @@ void ExportRoadsTest::initTestCase()
     qputenv("QUORVELLA_APPLICATION_PATH", QFileInfo(QStringLiteral(EXPORT_PATH)).absolutePath().toUtf8());
 
     // The desktop's browser: records each address it is asked to open.
-    const QString browser = m_folder.filePath(QStringLiteral("xdg-open"));
-    QFile script(browser);
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/browser.log\"\n");
-    script.close();
-    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    qputenv("PATH", m_folder.path().toUtf8() + ':' + qgetenv("PATH"));
-    qunsetenv("BROWSER");
-    qunsetenv("DEFAULT_BROWSER");
+    QVERIFY(installRecordingBrowser(m_folder.path()));
 
     // 20 MiB: the client script sends it in several pieces, each reported as progress.
     m_movie = m_folder.filePath(QStringLiteral("clip.mov"));
@@ -147,7 +139,7 @@ bool ExportRoadsTest::handOver(const QStringList &paths)
 
 QStringList ExportRoadsTest::browserAddresses() const
 {
-    return openedAddresses(m_folder.filePath(QStringLiteral("browser.log")));
+    return openedAddresses(m_folder.path());
 }
 
 void ExportRoadsTest::uploadsAMovieTheEditorHandsOver()

@@ -2,7 +2,7 @@
 // private bus and keyring with the stand-in service: the panel and the export program find the
 // session once the keychain answers, and both end soon when they quit while it does not.
 #include "Support/BusProgram.h"
-#include "Support/ExportHandOver.h"
+#include "Support/ExportRoad.h"
 #include "Support/HostControlCalls.h"
 #include "Support/StalledKeychain.h"
 #include "Support/SuiteKeychain.h"
@@ -81,15 +81,7 @@ void KeychainRoadsTest::initTestCase()
                                               + QFileInfo(QStringLiteral(EXPORT_PATH)).absolutePath().toUtf8());
 
     // The desktop's browser: records each address it is asked to open.
-    const QString browser = m_folder.filePath(QStringLiteral("xdg-open"));
-    QFile script(browser);
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/browser.log\"\n");
-    script.close();
-    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    qputenv("PATH", m_folder.path().toUtf8() + ':' + qgetenv("PATH"));
-    qunsetenv("BROWSER");
-    qunsetenv("DEFAULT_BROWSER");
+    QVERIFY(installRecordingBrowser(m_folder.path()));
 
     m_movie = m_folder.filePath(QStringLiteral("clip.mov"));
     QFile movie(m_movie);
@@ -123,7 +115,7 @@ bool KeychainRoadsTest::handOver(const QStringList &paths)
 
 QStringList KeychainRoadsTest::browserAddresses() const
 {
-    return openedAddresses(m_folder.filePath(QStringLiteral("browser.log")));
+    return openedAddresses(m_folder.path());
 }
 
 // A user who takes their time to unlock the keychain sees the landing page first, and then their

@@ -3,6 +3,7 @@
 // the editor starts the export program, makes an asset there, reads it, renders the movie into the
 // asset's location and hands the files over; the export program uploads the movie to the stand-in
 // service and hands the uploaded file to the web application's create page.
+#include "Support/ExportRoad.h"
 #include "Support/StandinHost.h"
 #include "standins/ServiceProcess.h"
 
@@ -62,7 +63,7 @@ private:
     StandinTesting::ServiceProcess m_service;
     std::unique_ptr<StandinHost> m_host;
     std::unique_ptr<BusProgram> m_container;
-    QString m_browserLog;
+    QString m_browser;
 };
 
 void ShareRoadTest::initTestCase()
@@ -72,16 +73,9 @@ void ShareRoadTest::initTestCase()
 
     // Every process here inherits these: the stand-in service, private settings, the suite's
     // programs from the build, and a browser that only writes down the address it is given.
-    m_browserLog = m_home.filePath("browser.log");
+    m_browser = m_home.filePath("bin");
     QVERIFY(QDir(m_home.path()).mkpath("bin"));
-    QFile script(m_home.filePath("bin/xdg-open"));
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + m_browserLog.toUtf8() + "\"\n");
-    script.close();
-    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    qputenv("PATH", m_home.filePath("bin").toUtf8() + ':' + qgetenv("PATH"));
-    qunsetenv("BROWSER");
-    qunsetenv("DEFAULT_BROWSER");
+    QVERIFY(installRecordingBrowser(m_browser));
     qputenv("HOME", m_home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", m_home.filePath("config").toUtf8());
     qputenv("QUORVELLA_SERVICE_URL", m_service.url().toEncoded());
@@ -144,8 +138,8 @@ void ShareRoadTest::exportsFromTheDialogRequestToTheCreatePage()
     QVERIFY(readAll(folder + "Launch teaser edit.fcpxml").contains("<project name=\"Launch teaser edit\""));
 
     // The export program's half: the upload reaches the service and the create page is opened.
-    QTRY_VERIFY_WITH_TIMEOUT(!readAll(m_browserLog).isEmpty(), 30000);
-    const QStringList opened = readAll(m_browserLog).split(u'\n', Qt::SkipEmptyParts);
+    QTRY_VERIFY_WITH_TIMEOUT(!openedAddresses(m_browser).isEmpty(), 30000);
+    const QStringList opened = openedAddresses(m_browser);
     QCOMPARE(opened.size(), 1);
     const QUrl createPage(opened.first());
     QCOMPARE(createPage.adjusted(QUrl::RemoveQuery), QUrl(m_service.url().toString() + "/create/cep"));

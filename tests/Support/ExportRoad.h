@@ -1,7 +1,7 @@
 #pragma once
 
-// The export road as tests drive it: the stand-in editor hands files to the export program, and the
-// stand-in browser's log tells which addresses the program opened.
+// The export road as tests drive it: the stand-in editor hands files to the export program, and a
+// browser that only records tells which addresses the programs opened.
 
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -35,10 +35,27 @@ inline bool handOverToExport(const QStringList &paths,
     return true;
 }
 
-// The addresses the stand-in browser logged in `log`, in the order it was asked to open them.
-inline QStringList openedAddresses(const QString &log)
+// Puts a desktop browser in `folder` first on PATH, for this process and all it starts: it only writes
+// each address it is given into the folder's "browser.log", which openedAddresses(folder) reads.
+inline bool installRecordingBrowser(const QString &folder)
 {
-    QFile file(log);
+    QFile script(folder + QStringLiteral("/xdg-open"));
+    if (!script.open(QIODevice::WriteOnly))
+        return false;
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/browser.log\"\n");
+    script.close();
+    if (!script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return false;
+    qputenv("PATH", folder.toUtf8() + ':' + qgetenv("PATH"));
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    return true;
+}
+
+// The addresses the recording browser in `folder` was given, in order.
+inline QStringList openedAddresses(const QString &folder)
+{
+    QFile file(folder + QStringLiteral("/browser.log"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
