@@ -5,6 +5,7 @@
 #include "Halvane/Models/CommentOptions.h"
 #include "Platform/FilePanels.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -372,6 +373,10 @@ void FakeProofService::loadProofComments(QObject *context, const QString &proofI
     auto done = ending(call, std::move(completion));
     dispatch(QStringLiteral("loadProofComments"), {proofId},
              [this, done, proofId] {
+                 // The whole list when it is all the proof's: shared, not copied record by record.
+                 if (std::all_of(comments.cbegin(), comments.cend(),
+                                 [&](const CommentEnvelope &c) { return c.proofId == proofId; }))
+                     return done(QList<CommentEnvelope>(comments));
                  QList<CommentEnvelope> found;
                  for (const CommentEnvelope &c : comments)
                      if (c.proofId == proofId)
