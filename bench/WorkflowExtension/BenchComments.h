@@ -4,6 +4,8 @@
 // three replies; every fifth mentions someone, every sixth has an attachment, every eleventh is
 // private, and every comment has two pins.
 
+#include "Support/FakeProofService.h"
+
 #include "Halvane/Models/CommentEnvelope.h"
 #include "Halvane/Models/CommentFiles.h"
 
@@ -53,6 +55,22 @@ inline QList<CommentEnvelope> makeComments(int total)
                 make(1'000'000 + i * 3 + r, QStringLiteral("comment-%1").arg(i));
     }
     return list;
+}
+
+// A fake service that holds the bench proof with `total` comments and seven mentioned users; its
+// answer with the comments waits until the benchmark releases it, so the clock starts there.
+inline void serveComments(FakeProofService &service, int total)
+{
+    service.comments = makeComments(total);
+    Halvane::Proof proof;
+    proof.id = proofId;
+    proof.name = QStringLiteral("Spot");
+    proof.fileCategory = QStringLiteral("video");
+    service.proofs = {proof};
+    for (int u = 0; u < 7; ++u)
+        service.users.append(Halvane::SpecialUser{.id = QStringLiteral("user-%1").arg(u),
+                                                  .email = QStringLiteral("user-%1@example.com").arg(u)});
+    service.setMode(QStringLiteral("loadProofComments"), FakeProofService::Mode::Hold);
 }
 
 } // namespace BenchComments

@@ -33,8 +33,6 @@
 using namespace Halvane;
 using Bench::Report;
 using Bench::Samples;
-using BenchComments::makeComments;
-using BenchComments::proofId;
 
 namespace {
 
@@ -46,16 +44,8 @@ double msSince(const QElapsedTimer &timer)
 void run(Report &report, int total, int rounds)
 {
     FakeServices fakes;
-    fakes.proofService.comments = makeComments(total);
-    Proof proof;
-    proof.id = proofId;
-    proof.name = QStringLiteral("Spot");
-    proof.fileCategory = QStringLiteral("video");
-    fakes.proofService.proofs = {proof};
-    for (int u = 0; u < 7; ++u)
-        fakes.proofService.users.append(
-            SpecialUser{.id = QStringLiteral("user-%1").arg(u), .email = QStringLiteral("user-%1@example.com").arg(u)});
-    fakes.proofService.setMode(QStringLiteral("loadProofComments"), FakeProofService::Mode::Hold);
+    BenchComments::serveComments(fakes.proofService, total);
+    const Proof proof = fakes.proofService.proofs.first();
     Environment environment(fakes.services);
     CommentsPanelViewModel panel(environment);
     SelectedProofModel &selection = *environment.selectedProofModel();

@@ -117,16 +117,8 @@ Figures run(Report &report, int total)
     Figures figures;
     const QString size = QLocale(QLocale::English).toString(total) + QStringLiteral(" comments");
     FakeServices fakes;
-    fakes.proofService.comments = BenchComments::makeComments(total);
-    Proof proof;
-    proof.id = BenchComments::proofId;
-    proof.name = QStringLiteral("Spot");
-    proof.fileCategory = QStringLiteral("video");
-    fakes.proofService.proofs = {proof};
-    for (int u = 0; u < 7; ++u)
-        fakes.proofService.users.append(
-            SpecialUser{.id = QStringLiteral("user-%1").arg(u), .email = QStringLiteral("user-%1@example.com").arg(u)});
-    fakes.proofService.setMode(QStringLiteral("loadProofComments"), FakeProofService::Mode::Hold);
+    BenchComments::serveComments(fakes.proofService, total);
+    const Proof proof = fakes.proofService.proofs.first();
     Environment environment(fakes.services);
     CommentsPanelViewModel panel(environment);
 
