@@ -3,50 +3,8 @@
 #include "Platform/Log.h"
 #include "Platform/ProExtension/ProExtension.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QJsonObject>
 #include <QLabel>
-#include <QPluginLoader>
 #include <QVBoxLayout>
-
-namespace {
-
-struct Extension
-{
-    ProExtension::ProExtensionRequestHandling *handler = nullptr;
-    QString principalClass;
-};
-
-// The plug-in's code is loaded only once its metadata says it is an extension. Never unloaded: it
-// registers QML types.
-Extension loadExtension(const QString &folder)
-{
-    const QDir dir(folder);
-    for (const QString &file : dir.entryList(QDir::Files)) {
-        auto *loader = new QPluginLoader(dir.absoluteFilePath(file), QCoreApplication::instance());
-        const QJsonObject meta = loader->metaData();
-        if (meta.value(QLatin1String("IID")).toString() != QLatin1String(ProExtensionRequestHandling_iid)) {
-            delete loader;
-            continue;
-        }
-        const QString principal = meta.value(QLatin1String("MetaData"))
-                                      .toObject()
-                                      .value(QLatin1String("NSExtension"))
-                                      .toObject()
-                                      .value(QLatin1String("ProExtensionPrincipalViewControllerClass"))
-                                      .toString();
-        auto *handler = qobject_cast<ProExtension::ProExtensionRequestHandling *>(loader->instance());
-        if (!handler) {
-            Platform::printLine(QStringLiteral("Error: cannot load the extension %1: %2").arg(file, loader->errorString()));
-            continue;
-        }
-        return {handler, principal};
-    }
-    return {};
-}
-
-} // namespace
 
 PanelArea::PanelArea(QString extensionsFolder, QWidget *parent)
     : QWidget(parent), m_extensionsFolder(std::move(extensionsFolder)), m_layout(new QVBoxLayout(this))
@@ -60,7 +18,13 @@ bool PanelArea::openPanel()
         showPanel();
         return true;
     }
-    static Extension extension = loadExtension(m_extensionsFolder);
+    static const ProExtension::LoadedExtension extension = [this] {
+        QStringList errors;
+        const auto loaded = ProExtension::loadExtension(m_extensionsFolder, &errors);
+        for (const QString &error : errors)
+            Platform::printLine(QStringLiteral("Error: cannot load the extension ") + error);
+        return loaded;
+    }();
     if (!extension.handler) {
         Platform::printLine(QStringLiteral("Error: no extension in ") + m_extensionsFolder);
         return false;

@@ -14,8 +14,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QJsonObject>
-#include <QPluginLoader>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -26,30 +24,6 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
-
-namespace {
-
-// The plug-in's handler and principal class, read as the editor reads them. Never unloaded.
-std::pair<ProExtension::ProExtensionRequestHandling *, QString> loadExtension()
-{
-    const QDir dir(QStringLiteral(EXTENSIONS_DIR));
-    for (const QString &file : dir.entryList(QDir::Files)) {
-        auto *loader = new QPluginLoader(dir.absoluteFilePath(file), QCoreApplication::instance());
-        const QJsonObject meta = loader->metaData();
-        if (meta.value(QLatin1String("IID")).toString() != QLatin1String(ProExtensionRequestHandling_iid))
-            continue;
-        const QString principal = meta.value(QLatin1String("MetaData"))
-                                      .toObject()
-                                      .value(QLatin1String("NSExtension"))
-                                      .toObject()
-                                      .value(QLatin1String("ProExtensionPrincipalViewControllerClass"))
-                                      .toString();
-        return {qobject_cast<ProExtension::ProExtensionRequestHandling *>(loader->instance()), principal};
-    }
-    return {};
-}
-
-} // namespace
 
 class PanelEngineTest : public QObject
 {
@@ -73,7 +47,7 @@ private slots:
         m_pipe = std::make_unique<WatchedPipe>(m_folder.filePath(QStringLiteral("pipe.png")));
         QVERIFY(m_pipe->isMade());
 
-        const auto [handler, principal] = loadExtension();
+        const auto [handler, principal] = ProExtension::loadExtension(QStringLiteral(EXTENSIONS_DIR));
         QVERIFY2(handler, "no extension in " EXTENSIONS_DIR);
         m_editor = std::make_unique<QWidget>();
         m_editor->resize(800, 720);

@@ -1,5 +1,9 @@
 #include "Platform/ProExtension/ProExtension.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonObject>
+#include <QPluginLoader>
 #include <QPointer>
 
 #include <cmath>
@@ -32,3 +36,34 @@ void ProExtensionSetHostSingleton(QObject *host)
 {
     hostSingleton() = host;
 }
+
+namespace ProExtension {
+
+LoadedExtension loadExtension(const QString &folder, QStringList *errors)
+{
+    const QDir dir(folder);
+    for (const QString &file : dir.entryList(QDir::Files)) {
+        auto *loader = new QPluginLoader(dir.absoluteFilePath(file), QCoreApplication::instance());
+        const QJsonObject meta = loader->metaData();
+        if (meta.value(QLatin1String("IID")).toString() != QLatin1String(ProExtensionRequestHandling_iid)) {
+            delete loader;
+            continue;
+        }
+        const QString principal = meta.value(QLatin1String("MetaData"))
+                                      .toObject()
+                                      .value(QLatin1String("NSExtension"))
+                                      .toObject()
+                                      .value(QLatin1String("ProExtensionPrincipalViewControllerClass"))
+                                      .toString();
+        auto *handler = qobject_cast<ProExtensionRequestHandling *>(loader->instance());
+        if (!handler) {
+            if (errors)
+                errors->append(file + QStringLiteral(": ") + loader->errorString());
+            continue;
+        }
+        return {handler, principal};
+    }
+    return {};
+}
+
+} // namespace ProExtension

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QtPlugin>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -109,3 +110,18 @@ public:
 
 #define ProExtensionRequestHandling_iid "com.quorvella.ProExtension.RequestHandling/1.0"
 Q_DECLARE_INTERFACE(ProExtension::ProExtensionRequestHandling, ProExtensionRequestHandling_iid)
+
+namespace ProExtension {
+
+// The first extension plug-in in `folder` and the principal class its metadata names, as a host
+// finds them. A file's code is loaded only once its metadata says it is an extension, and never
+// unloaded (it registers QML types). A plug-in that says so but does not load adds its file and
+// reason to `errors`.
+struct LoadedExtension
+{
+    ProExtensionRequestHandling *handler = nullptr;
+    QString principalClass;
+};
+LoadedExtension loadExtension(const QString &folder, QStringList *errors = nullptr);
+
+} // namespace ProExtension
