@@ -21,10 +21,16 @@ void HostControl::HidePanel() { m_window.panelArea()->hidePanel(); }
 void HostControl::ClosePanel() { m_window.panelArea()->closePanel(); }
 void HostControl::Quit() { QTimer::singleShot(0, &m_window, &QWidget::close); }
 bool HostControl::HasItem(const QString &objectName) { return PanelProbe::find(objectName) != nullptr; }
-bool HostControl::ClickItem(const QString &objectName) { return PanelProbe::click(objectName); }
-bool HostControl::ScrollIntoView(const QString &objectName) { return PanelProbe::scrollIntoView(objectName); }
+bool HostControl::ClickItem(const QString &objectName) { return answer(PanelProbe::click(objectName)); }
+bool HostControl::ScrollIntoView(const QString &objectName) { return answer(PanelProbe::scrollIntoView(objectName)); }
+bool HostControl::HoverItem(const QString &objectName) { return answer(PanelProbe::hover(objectName)); }
 
-bool HostControl::HoverItem(const QString &objectName) { return PanelProbe::hover(objectName); }
+bool HostControl::answer(bool done)
+{
+    if (!done && calledFromDBus())
+        sendErrorReply(QDBusError::Failed, PanelProbe::lastError());
+    return done;
+}
 
 QString HostControl::ItemProperty(const QString &objectName, const QString &property)
 {
@@ -38,12 +44,13 @@ bool HostControl::InvokeMethod(const QString &objectName, const QString &method)
 
 bool HostControl::TypeText(const QString &objectName, const QString &text)
 {
-    return PanelProbe::keyClicks(objectName, text);
+    return answer(PanelProbe::keyClicks(objectName, text));
 }
 
 bool HostControl::KeyClick(const QString &objectName, int key)
 {
-    return objectName.isEmpty() ? PanelProbe::keyClickFocused(Qt::Key(key)) : PanelProbe::keyClick(objectName, Qt::Key(key));
+    return answer(objectName.isEmpty() ? PanelProbe::keyClickFocused(Qt::Key(key))
+                                       : PanelProbe::keyClick(objectName, Qt::Key(key)));
 }
 
 bool HostControl::Screenshot(const QString &path) { return PanelProbe::grabWidget(&m_window, path); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusContext>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -8,8 +9,10 @@ class HostWindow;
 
 // The stand-in editor's controls on the session bus, for tests and the run command: drive the
 // extension's panel (open, show, hide, close), click and type into it, look at it (items by
-// object name or "outer/inner" path, pictures), and quit.
-class HostControl : public QObject
+// object name or "outer/inner" path, pictures), and quit. A click, hover, scroll or key action
+// waits until the item is laid out and at rest; one that cannot be done answers with a bus error
+// that tells why (e.g. the item lies outside the list's visible area).
+class HostControl : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.quorvella.standin.HostControl")
@@ -51,5 +54,8 @@ public slots:
     void Quit();
 
 private:
+    // The probe's answer; on the bus, a failure goes with its reason.
+    bool answer(bool done);
+
     HostWindow &m_window;
 };

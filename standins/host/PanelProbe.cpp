@@ -1,13 +1,20 @@
 #include "PanelProbe.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QQuickWindow>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <QtQuickTest/quicktest.h>
+
+#include <algorithm>
 
 namespace PanelProbe {
 
@@ -59,7 +66,133 @@ QQuickWidget *widgetOf(QQuickWindow *window)
     return nullptr;
 }
 
+QString s_lastError;
+
+// Whatever fails is told to the caller; the action answers false.
+template <class T = bool>
+T fail(const QString &message)
+{
+    s_lastError = message;
+    return T{};
+}
+
+// Well inside the 25 s a bus caller waits for its answer.
+constexpr int settleLimitMs = 15'000;
+
+// Runs the event loop until the window has laid out its items and drawn once more (its polish comes
+// before the sync of every frame), or until the deadline. Nothing but that frame ends the wait early.
+bool nextFrame(QQuickWindow *window, const QDeadlineTimer &deadline)
+{
+    QEventLoop loop;
+    bool drawn = false;
+    QObject::connect(window, &QQuickWindow::afterSynchronizing, &loop, [&] {
+        drawn = true;
+        loop.quit();
+    }, Qt::QueuedConnection); // from the render thread where there is one
+    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(int(std::max<qint64>(0, deadline.remainingTime())));
+    window->update();
+    loop.exec();
+    return drawn;
+}
+
+QRectF sceneRect(QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+QString describe(QQuickItem *view)
+{
+    return view->objectName().isEmpty() ? QString::fromLatin1(view->metaObject()->className())
+                                         : view->objectName();
+}
+
+bool viewsMoving(QQuickItem *item)
+{
+    for (QQuickItem *view = item->parentItem(); view; view = view->parentItem())
+        if (view->inherits("QQuickFlickable") && view->property("moving").toBool())
+            return true;
+    return false;
+}
+
+// The item by that name once its window has laid it out and drawn it twice in the same place, with
+// no view around it moving and nothing left to lay out: a list still placing its rows, a layout not
+// yet polished after its children changed, a box still growing all move it. Null (with the reason)
+// when there is no such item, it goes, or it does not come to rest in time.
+QQuickItem *settled(const QString &name)
+{
+    const QDeadlineTimer deadline(settleLimitMs);
+    QRectF last;
+    bool seen = false;
+    for (;;) {
+        auto *item = qobject_cast<QQuickItem *>(find(name));
+        if (!item)
+            return fail<QQuickItem *>(QStringLiteral("no shown item %1").arg(name));
+        QPointer<QQuickWindow> window = item->window();
+        if (!window)
+            return fail<QQuickItem *>(QStringLiteral("%1 is in no window").arg(name));
+        if (!nextFrame(window, deadline))
+            return fail<QQuickItem *>(QStringLiteral("the window of %1 drew no frame in %2 s")
+                                          .arg(name)
+                                          .arg(settleLimitMs / 1000));
+        item = qobject_cast<QQuickItem *>(find(name));
+        if (!item)
+            return fail<QQuickItem *>(QStringLiteral("%1 went while its window was laid out").arg(name));
+        const QRectF now = sceneRect(item);
+        if (seen && now == last && !viewsMoving(item) && !QQuickTest::qIsPolishScheduled(item->window()))
+            return item;
+        if (deadline.hasExpired())
+            return fail<QQuickItem *>(
+                QStringLiteral("%1 did not come to rest in %2 s").arg(name).arg(settleLimitMs / 1000));
+        last = now;
+        seen = true;
+    }
+}
+
+// The part of the item the screen shows: inside its window and inside every list or flickable that
+// holds it. Empty (with the view that hides it) when there is none.
+QRectF visiblePart(QQuickItem *item, QString *hiddenBy)
+{
+    QRectF part = sceneRect(item).intersected(QRectF(QPointF(0, 0), QSizeF(item->window()->size())));
+    if (part.isEmpty()) {
+        *hiddenBy = QStringLiteral("its window");
+        return {};
+    }
+    for (QQuickItem *view = item->parentItem(); view; view = view->parentItem()) {
+        if (!view->inherits("QQuickFlickable"))
+            continue;
+        part = part.intersected(sceneRect(view));
+        if (part.isEmpty()) {
+            *hiddenBy = describe(view);
+            return {};
+        }
+    }
+    return part;
+}
+
+// Where a hand would put the pointer on the item: the middle of what the screen shows of it, once
+// it is at rest. Null (with the reason) when the item cannot be reached.
+QQuickItem *reach(const QString &name, QPoint *point)
+{
+    QQuickItem *item = settled(name);
+    if (!item)
+        return nullptr;
+    QString hiddenBy;
+    const QRectF part = visiblePart(item, &hiddenBy);
+    if (part.isEmpty())
+        return fail<QQuickItem *>(item->width() <= 0 || item->height() <= 0
+                                      ? QStringLiteral("%1 has no size").arg(name)
+                                      : QStringLiteral("%1 lies outside the visible area of %2").arg(name, hiddenBy));
+    *point = part.center().toPoint();
+    return item;
+}
+
 } // namespace
+
+QString lastError() { return s_lastError; }
 
 QObject *find(const QString &objectName)
 {
@@ -89,10 +222,10 @@ QObject *find(const QString &objectName)
 
 bool click(const QString &objectName)
 {
-    auto *item = qobject_cast<QQuickItem *>(find(objectName));
-    if (!item || !item->window())
+    QPoint middle;
+    QQuickItem *item = reach(objectName, &middle);
+    if (!item)
         return false;
-    const QPoint middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     if (QQuickWidget *widget = widgetOf(item->window()))
         QTest::mouseClick(widget, Qt::LeftButton, {}, middle);
     else
@@ -102,29 +235,46 @@ bool click(const QString &objectName)
 
 bool scrollIntoView(const QString &objectName)
 {
-    auto *item = qobject_cast<QQuickItem *>(find(objectName));
-    if (!item)
-        return false;
-    for (QQuickItem *view = item->parentItem(); view; view = view->parentItem()) {
-        if (!view->inherits("QQuickFlickable"))
-            continue;
-        const QRectF shown = item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()));
-        qreal move = 0;
-        if (shown.bottom() > view->height())
-            move = shown.bottom() - view->height();
-        if (shown.top() - move < 0)
-            move = shown.top();
-        view->setProperty("contentY", view->property("contentY").toReal() + move);
+    // A list places the rows it builds on the way once it has moved: it is scrolled again from
+    // where the item then stands, until the item stays where it is shown.
+    for (int round = 0; round < 5; ++round) {
+        QQuickItem *item = settled(objectName);
+        if (!item)
+            return false;
+        bool moved = false;
+        for (QQuickItem *view = item->parentItem(); view; view = view->parentItem()) {
+            if (!view->inherits("QQuickFlickable"))
+                continue;
+            const QRectF shown = item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()));
+            qreal move = 0;
+            if (shown.bottom() > view->height())
+                move = shown.bottom() - view->height();
+            if (shown.top() - move < 0)
+                move = shown.top();
+            if (qAbs(move) >= 0.5) {
+                view->setProperty("contentY", view->property("contentY").toReal() + move);
+                moved = true;
+            }
+        }
+        if (!moved)
+            return true;
     }
-    return true;
+    return settled(objectName) != nullptr;
+}
+
+bool inView(const QString &objectName)
+{
+    auto *item = qobject_cast<QQuickItem *>(find(objectName));
+    QString hiddenBy;
+    return item && item->window() && !visiblePart(item, &hiddenBy).isEmpty();
 }
 
 bool hover(const QString &objectName)
 {
-    auto *item = qobject_cast<QQuickItem *>(find(objectName));
-    if (!item || !item->window())
+    QPoint middle;
+    QQuickItem *item = reach(objectName, &middle);
+    if (!item)
         return false;
-    const QPoint middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     if (QQuickWidget *widget = widgetOf(item->window()))
         QTest::mouseMove(widget, middle);
     else
@@ -150,10 +300,12 @@ namespace {
 template <class Press>
 bool pressKeys(const QString &objectName, Press press)
 {
-    auto *item = qobject_cast<QQuickItem *>(find(objectName));
-    if (!item || !item->window())
+    QQuickItem *item = settled(objectName);
+    if (!item)
         return false;
     item->forceActiveFocus();
+    if (!item->hasActiveFocus())
+        return fail(QStringLiteral("%1 does not take the keyboard focus").arg(objectName));
     if (QQuickWidget *widget = widgetOf(item->window()))
         press(static_cast<QWidget *>(widget));
     else
@@ -178,6 +330,13 @@ bool keyClick(const QString &objectName, Qt::Key key)
 
 bool keyClickFocused(Qt::Key key)
 {
+    // The focus settles first: what a press before moved it to may take it on a later turn.
+    const QDeadlineTimer deadline(settleLimitMs);
+    for (QWidget *widget : QApplication::allWidgets()) {
+        auto *quick = qobject_cast<QQuickWidget *>(widget);
+        if (quick && quick->isVisible() && quick->quickWindow()->activeFocusItem())
+            nextFrame(quick->quickWindow(), deadline);
+    }
     for (QWidget *widget : QApplication::allWidgets()) {
         auto *quick = qobject_cast<QQuickWidget *>(widget);
         if (quick && quick->isVisible() && quick->quickWindow()->activeFocusItem()) {
@@ -185,7 +344,7 @@ bool keyClickFocused(Qt::Key key)
             return true;
         }
     }
-    return false;
+    return fail(QStringLiteral("no panel has the keyboard focus"));
 }
 
 bool grabWindow(const QString &objectName, const QString &path)

@@ -5,9 +5,38 @@
 
 #include "Platform/Log.h"
 
+#include <QAbstractItemModel>
+#include <QQuickItem>
+#include <QScopedValueRollback>
+
 namespace {
 constexpr int stepTimeLimitMs = 60'000;
 constexpr int settleMs = 800; // lets the screen (and the web page) paint before a picture
+
+// The row of the comment group in what the comments list holds, built into a card or not; -1 when
+// the list does not hold it.
+int commentRow(const QString &groupId)
+{
+    QObject *list = PanelProbe::find(QStringLiteral("commentCards"));
+    const auto *model = list ? qobject_cast<QAbstractItemModel *>(list->property("model").value<QObject *>()) : nullptr;
+    if (!model)
+        return -1;
+    const int role = model->roleNames().key(QByteArrayLiteral("groupId"), -1);
+    for (int row = 0; role >= 0 && row < model->rowCount(); ++row)
+        if (model->index(row, 0).data(role).toString() == groupId)
+            return row;
+    return -1;
+}
+
+// Brings the comment's card into the list's view, as scrolling there does.
+bool showComment(const QString &groupId)
+{
+    const int row = commentRow(groupId);
+    QObject *list = PanelProbe::find(QStringLiteral("commentCards"));
+    return row >= 0 && list
+           && QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 4 /* Contain */))
+           && PanelProbe::scrollIntoView(QStringLiteral("commentCard_") + groupId);
+}
 } // namespace
 
 Walk::Walk(HostWindow &window, QString screenshotFolder, QObject *parent)
@@ -73,11 +102,15 @@ Walk::Walk(HostWindow &window, QString screenshotFolder, QObject *parent)
              return PanelProbe::keyClick(QStringLiteral("statePicker"), Qt::Key_Up)
                     && PanelProbe::keyClick(QStringLiteral("statePicker"), Qt::Key_Up);
          }},
+        // What the list holds, wherever it has scrolled: the cards far from the view are not built.
         {QStringLiteral("comments of every state"),
          [] {
              return PanelProbe::property(QStringLiteral("statePicker"), QStringLiteral("currentText")) == u"All"
-                    && find(QStringLiteral("commentCard_c-104")) && find(QStringLiteral("commentCard_c-105"));
+                    && commentRow(QStringLiteral("c-104")) >= 0 && commentRow(QStringLiteral("c-105")) >= 0;
          },
+         [] { return showComment(QStringLiteral("c-104")) && showComment(QStringLiteral("c-105")); }},
+        {QStringLiteral("comments of every state in view"),
+         [] { return find(QStringLiteral("commentCard_c-104")) && PanelProbe::inView(QStringLiteral("commentCard_c-105")); },
          [this] {
              return screenshot(QStringLiteral("comments-all.png"))
                     && PanelProbe::invoke(QStringLiteral("filterButton"), QStringLiteral("openMenu"));
@@ -102,7 +135,8 @@ void Walk::start()
 
 void Walk::poll()
 {
-    if (m_steps.isEmpty())
+    // An action waits for the panel to settle on a nested event loop, where this timer goes on.
+    if (m_steps.isEmpty() || m_acting)
         return;
     Step &step = m_steps.first();
     if (!step.ready()) {
@@ -121,9 +155,16 @@ void Walk::poll()
         return;
     const Step done = m_steps.takeFirst();
     Platform::printLine(QStringLiteral("walk: ") + done.description);
-    if (!done.act()) {
+    bool acted = false;
+    {
+        const QScopedValueRollback acting(m_acting, true);
+        acted = done.act();
+    }
+    if (!acted) {
         m_timer.stop();
-        Platform::printLine(QStringLiteral("walk: could not go on from the ") + done.description);
+        const QString reason = PanelProbe::lastError();
+        Platform::printLine(QStringLiteral("walk: could not go on from the ") + done.description
+                            + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
         emit finished(false);
         return;
     }

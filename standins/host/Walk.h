@@ -49,4 +49,5 @@ private:
     QTimer m_timer;
     QElapsedTimer m_stepClock;
     qint64 m_readySince = -1;
+    bool m_acting = false;
 };

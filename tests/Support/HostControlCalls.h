@@ -7,6 +7,7 @@
 
 #include <QDBusInterface>
 #include <QDBusReply>
+#include <QDebug>
 #include <QList>
 #include <QVariant>
 
@@ -18,7 +19,8 @@ inline QDBusInterface hostControl()
                           QStringLiteral("com.quorvella.standin.HostControl"));
 }
 
-// Blocks until the editor answers; arguments that are not valid are left out.
+// Blocks until the editor answers; arguments that are not valid are left out. An action the editor
+// could not do answers false and its reason goes to the test's log.
 template <class T = void>
 T call(const QString &method, const QVariant &a = {}, const QVariant &b = {})
 {
@@ -27,6 +29,8 @@ T call(const QString &method, const QVariant &a = {}, const QVariant &b = {})
         if (argument.isValid())
             arguments.append(argument);
     const QDBusMessage answer = hostControl().callWithArgumentList(QDBus::Block, method, arguments);
+    if (answer.type() == QDBusMessage::ErrorMessage)
+        qWarning().noquote() << method << a.toString() << "failed:" << answer.errorMessage();
     if constexpr (!std::is_void_v<T>)
         return QDBusReply<T>(answer).value();
 }

@@ -79,12 +79,14 @@ private slots:
 
         // A click on a comment's card selects it and sends the editor's playhead to the comment's time.
         QCOMPARE(call<QString>("ItemProperty", "commentCard_c-101", "selected"), QStringLiteral("false"));
+        QVERIFY(call<bool>("ScrollIntoView", "timeLine_c-101")); // the walk left the list at its foot
         QVERIFY(call<bool>("ClickItem", "timeLine_c-101"));
         QTRY_VERIFY2(host.output().contains("movePlayheadTo 7500/600"), qPrintable(host.output()));
         QCOMPARE(call<QString>("ItemProperty", "commentCard_c-101", "selected"), QStringLiteral("true"));
 
         // Ticking Done shows the mark at once; the service records the new state.
         QCOMPARE(m_service.comment("p-1001", "c-101").value("state").toString(), QStringLiteral("todo"));
+        QVERIFY(call<bool>("ScrollIntoView", "doneCheckBox_c-101"));
         QVERIFY(call<bool>("ClickItem", "doneCheckBox_c-101"));
         QTRY_COMPARE(m_service.comment("p-1001", "c-101").value("state").toString(), QStringLiteral("done"));
         QCOMPARE(call<QString>("ItemProperty", "doneCheckBox_c-101", "shownChecked"), QStringLiteral("true"));

@@ -97,6 +97,8 @@ private slots:
         QCOMPARE(call<QString>("ItemProperty", card + "sendButton", "enabled"), QStringLiteral("true"));
         QVERIFY(call<bool>("ClickItem", card + "addAttachmentsButton"));
         QTRY_VERIFY(call<bool>("HasItem", card + "chip_2"));
+        // The chips grew the composer, maybe past the list's foot.
+        QVERIFY(call<bool>("ScrollIntoView", card + "removeAttachment_1"));
         QVERIFY(call<bool>("ClickItem", card + "removeAttachment_1"));
         QTRY_VERIFY(!call<bool>("HasItem", card + "chip_1"));
         QVERIFY(call<bool>("HasItem", card + "chip_0"));
