@@ -35,7 +35,10 @@ private slots:
         QFETCH(QString, expected);
         QVERIFY(m_service.prepare(fault.isEmpty() ? Fault{} : Fault{"loadProof", fault}));
         SDKProofService service(m_service.client());
-        service.setDeadlines({1500, 1500});
+        // A short deadline only where it is what ends the call: an answer on a busy machine may
+        // take longer.
+        if (fault.value("fault").toString() == u"hang")
+            service.setDeadlines({1500, 1500});
         QObject context;
         QStringList ends;
         service.loadProof(&context, "p-1001", [&](const Proof &p) { ends.append("proof " + p.id); },

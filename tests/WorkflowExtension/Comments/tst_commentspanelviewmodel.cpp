@@ -172,7 +172,10 @@ private slots:
         };
         service().comments = {mentioning("c-1"), mentioning("c-2")};
         service().setMode("getUser", FakeProofService::Mode::Hold);
-        service().setDeadlines({100, 300});
+        // A short deadline only where it is what ends the look-up: elsewhere a busy machine could
+        // let it pass before the failure is given.
+        if (failure.isEmpty())
+            service().setDeadlines({100, 300});
         // The environment's first version check prints its own line: it goes before the capture.
         QSignalSpy versionChecked(environment->appVersionChecker(), &AppVersionChecker::checked);
         QVERIFY(versionChecked.wait());
@@ -235,13 +238,15 @@ private slots:
 
     void lateLoadOfALeftProofIsDropped()
     {
-        service().setDelay("loadProofComments", 80);
+        service().setMode("loadProofComments", FakeProofService::Mode::Hold);
         select("p-1001");
-        service().setDelay("loadProofComments", 0);
+        QCOMPARE(service().heldCount("loadProofComments"), 1);
+        service().setMode("loadProofComments", FakeProofService::Mode::Answer);
         select("p-1002");
         QTRY_COMPARE(panel->isLoading(), false);
         QCOMPARE(ids(panel->groupedComments()), QStringLiteral("c-201[c-202]"));
-        QTest::qWait(150); // p-1001's answer arrives now, and is dropped
+        QCOMPARE(service().releaseHeld("loadProofComments"), 1); // p-1001's answer arrives now, and is dropped
+        QTest::qWait(0);
         QCOMPARE(ids(panel->groupedComments()), QStringLiteral("c-201[c-202]"));
         QCOMPARE(users().commentsUsers().size(), 2);
     }

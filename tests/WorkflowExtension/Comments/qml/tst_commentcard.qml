@@ -73,9 +73,18 @@ TestCase {
     function test_clickOnAMentionDoesNotSelect() {
         const cards = makeList()
         const text = findChild(cards.first, "commentText")
+        const first = cards.first.viewModel
+        let selectedOnce = false
+        const watch = () => { selectedOnce = selectedOnce || first.selected }
+        first.selectedChanged.connect(watch)
         mouseClick(text, 6, 8) // "@Bob", a mailto link
-        wait(50)
-        verify(!cards.first.viewModel.selected)
+        // A later click that does select: whatever the first one set going has run by then.
+        const other = findChild(cards.second, "commentText")
+        mouseClick(other, 20, other.height / 2)
+        tryVerify(() => cards.second.viewModel.selected)
+        first.selectedChanged.disconnect(watch)
+        verify(!selectedOnce)
+        verify(!first.selected)
     }
 
     function test_doneTicksAtOnce() {

@@ -48,6 +48,16 @@ TestCase {
                 return item.children[i]
         return null
     }
+    function bufferFilled(list) {
+        const view = list.flickable
+        let bottom = -Infinity
+        let last = -1
+        for (const built of builtCards(list)) {
+            bottom = Math.max(bottom, built.y + built.height)
+            last = Math.max(last, cardIndexOf(list, built))
+        }
+        return last === view.count - 1 || bottom + view.spacing > view.contentY + view.height + view.cacheBuffer
+    }
     function cardIndexOf(list, item) {
         for (let inside = item; inside; inside = inside.parent) {
             if (inside.objectName.startsWith("commentCard_m"))
@@ -59,7 +69,9 @@ TestCase {
     function test_buildsTheCardsNearTheView() {
         const list = makeList()
         tryVerify(() => builtCards(list).length > 2)
-        wait(300) // the view's buffer fills ahead while it rests
+        // The view's buffer fills ahead while it rests, until it reaches a buffer's length past the
+        // view's foot.
+        tryVerify(() => bufferFilled(list), 5000, "the buffer below the view never filled")
         const built = builtCards(list).length
         verify(built < 30, built + " cards built for a view of a few")
         verify(list.viewModel.keptCards() <= built)
