@@ -8,9 +8,12 @@
 
 #include <QElapsedTimer>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 using namespace Scripting;
@@ -42,6 +45,19 @@ double medianMs(int rounds, Work work)
     return times[times.size() / 2];
 }
 
+// The processor time of one run of `work` on this thread, in milliseconds: a busy machine takes
+// turns away from a long run more often than from a short one, which the clock on the wall counts
+// and this does not.
+template <class Work>
+double processorMs(Work work)
+{
+    timespec start{}, end{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    work();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    return double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
+}
+
 const char *verdict(bool met) { return met ? "met" : "missed"; }
 
 } // namespace
@@ -51,11 +67,7 @@ int main(int argc, char *argv[])
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
     // Reading alone, past the limits too: the reader itself must not be what makes a tree slow.
-    const qsizetype small = 30000;
-    const qsizetype large = 300000;
-    double smallMs = 0;
-    double largeMs = 0;
-    for (const qsizetype count : {qsizetype(1000), ExportLimits::descriptorNodes - 1, small, large}) {
+    for (const qsizetype count : {qsizetype(1000), ExportLimits::descriptorNodes - 1}) {
         const Bus::Nodes nodes = wideRecord(count);
         const double ms = medianMs(rounds, [&] {
             if (!Bus::unflatten(nodes))
@@ -63,13 +75,33 @@ int main(int argc, char *argv[])
         });
         std::printf("read a record of %7lld fields: %8.2f ms (%.3f us a field)\n", qlonglong(count), ms,
                     ms * 1000.0 / double(count));
-        if (count == small)
-            smallMs = ms;
-        if (count == large)
-            largeMs = ms;
     }
+
+    // The growth from one short timing of each size swings with whatever else runs (11x to 127x
+    // on one machine): both sizes are timed in turn, round after round, by the processor time they
+    // took, and the best of each judged.
+    const qsizetype small = 30000;
+    const qsizetype large = 300000;
+    const Bus::Nodes smallNodes = wideRecord(small);
+    const Bus::Nodes largeNodes = wideRecord(large);
+    const int growthRounds = std::max(rounds, 9);
+    double smallMs = 0;
+    double largeMs = 0;
+    for (int round = 0; round < growthRounds; ++round) {
+        for (const auto &[nodes, best] : {std::pair{&smallNodes, &smallMs}, std::pair{&largeNodes, &largeMs}}) {
+            const double ms = processorMs([&] {
+                if (!Bus::unflatten(*nodes))
+                    std::abort();
+            });
+            *best = round == 0 ? ms : std::min(*best, ms);
+        }
+    }
+    for (const auto &[count, ms] : {std::pair{small, smallMs}, std::pair{large, largeMs}})
+        std::printf("read a record of %7lld fields: %8.2f ms (%.3f us a field; processor time, best of %d)\n", qlonglong(count), ms,
+                    ms * 1000.0 / double(count), growthRounds);
     const double growth = largeMs / smallMs;
-    std::printf("ten times the fields took %.1f times as long (goal <= 15, linear): %s\n", growth, verdict(growth <= 15));
+    std::printf("ten times the fields took %.1f times as long (goal <= 15, linear; best of %d): %s\n", growth,
+                growthRounds, verdict(growth <= 15));
 
     const Bus::Nodes limit = wideRecord(ExportLimits::descriptorNodes - 1);
     const double limitMs = medianMs(rounds, [&] { Bus::unflatten(limit); });

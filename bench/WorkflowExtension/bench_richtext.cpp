@@ -42,14 +42,19 @@ double milliseconds(const std::function<void()> &work)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// The median of five runs, for figures of a few milliseconds.
-double medianMilliseconds(const std::function<void()> &work)
+// The best of several runs of each piece of work, timed in turn: a ratio of two figures of a few
+// milliseconds swings with whatever else runs, and a busy machine only ever adds to a run.
+std::pair<double, double> bestMilliseconds(const std::function<void()> &first, const std::function<void()> &second)
 {
-    std::vector<double> runs;
-    for (int i = 0; i < 5; ++i)
-        runs.push_back(milliseconds(work));
-    std::sort(runs.begin(), runs.end());
-    return runs[2];
+    double bestFirst = 0;
+    double bestSecond = 0;
+    for (int i = 0; i < 5; ++i) {
+        const double a = milliseconds(first);
+        const double b = milliseconds(second);
+        bestFirst = i == 0 ? a : std::min(bestFirst, a);
+        bestSecond = i == 0 ? b : std::min(bestSecond, b);
+    }
+    return {bestFirst, bestSecond};
 }
 
 } // namespace
@@ -111,13 +116,14 @@ int main(int argc, char **argv)
         if (html.size() < (1 << 19))
             continue;
         const QString what = QStringLiteral("sanitiser, 4 MB against 1 MB: %1").arg(QLatin1String(name));
-        const double one = medianMilliseconds([&] { (void)sanitizedCommentHtml(html); });
         if (!sanitizedCommentHtml(html)) {
-            report.reference(what, QStringLiteral("refused as too deep in %1 ms").arg(one, 0, 'f', 2));
+            const double refused = milliseconds([&] { (void)sanitizedCommentHtml(html); });
+            report.reference(what, QStringLiteral("refused as too deep in %1 ms").arg(refused, 0, 'f', 2));
             continue;
         }
         const QString four = html.repeated(4);
-        const double quadruple = medianMilliseconds([&] { (void)sanitizedCommentHtml(four); });
+        const auto [one, quadruple] = bestMilliseconds([&] { (void)sanitizedCommentHtml(html); },
+                                                       [&] { (void)sanitizedCommentHtml(four); });
         report.atMost(what, quadruple / std::max(one, 1.0), 6, "times",
                       QStringLiteral("1 MB %1 ms, 4 MB %2 ms").arg(one, 0, 'f', 1).arg(quadruple, 0, 'f', 1));
     }

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace Halvane;
@@ -140,22 +141,33 @@ int main(int argc, char **argv)
     if (call(client, QStringLiteral("window.big = text; return 'kept';"), {{QStringLiteral("text"), QString::fromUtf8(json)}})
         != QStringLiteral("kept"))
         return 1;
-    timer.restart();
-    const auto bare = JsonDecoder(DateCoding::Iso8601Full).decode<QList<Item>>(json);
-    const double bareMs = double(timer.nsecsElapsed()) / 1e6;
-    bool finished = false;
+    // The ratio of two single timings swings with whatever else runs: each side is timed a few
+    // times in turn and the best of each judged.
+    constexpr int ratioRounds = 3;
+    double bareMs = 0;
+    double typedMs = 0;
     qsizetype items = -1;
-    timer.restart();
-    const FrameGuard guard;
-    client.executeAsyncJavaScript<QList<Item>>(QStringLiteral("return big;"), {}, guard([&](ScriptResult<QList<Item>> result) {
-        items = result.value ? result.value->size() : -1;
-        finished = true;
-    }));
-    if (!spinUntil([&] { return finished; }) || !bare || items != bare.value->size())
-        return 1;
-    const double typedMs = double(timer.nsecsElapsed()) / 1e6;
+    for (int round = 0; round < ratioRounds; ++round) {
+        timer.restart();
+        const auto bare = JsonDecoder(DateCoding::Iso8601Full).decode<QList<Item>>(json);
+        const double bareRoundMs = double(timer.nsecsElapsed()) / 1e6;
+        bool finished = false;
+        items = -1;
+        timer.restart();
+        const FrameGuard guard;
+        client.executeAsyncJavaScript<QList<Item>>(QStringLiteral("return big;"), {}, guard([&](ScriptResult<QList<Item>> result) {
+            items = result.value ? result.value->size() : -1;
+            finished = true;
+        }));
+        if (!spinUntil([&] { return finished; }) || !bare || items != bare.value->size())
+            return 1;
+        const double typedRoundMs = double(timer.nsecsElapsed()) / 1e6;
+        bareMs = round == 0 ? bareRoundMs : std::min(bareMs, bareRoundMs);
+        typedMs = round == 0 ? typedRoundMs : std::min(typedMs, typedRoundMs);
+    }
     std::printf("%.1f MB JSON result, %lld records: bare decode %.0f ms, through the bridge %.0f ms; "
-                "ratio %.2f (goal <= 2)\n",
-                double(json.size()) / 1e6, static_cast<long long>(items), bareMs, typedMs, typedMs / bareMs);
+                "ratio %.2f (goal <= 2; best of %d each)\n",
+                double(json.size()) / 1e6, static_cast<long long>(items), bareMs, typedMs, typedMs / bareMs,
+                ratioRounds);
     return 0;
 }
