@@ -1,7 +1,9 @@
 // How long a call to the export program's scripting service waits while the service opens a file
 // at the limits of ExportLimits: the service answers on one thread, so a ping sent right behind an
 // Open is answered only once the file is read, or a movie's reading time is up. Goal: every ping within 1 s. Files over a limit are
-// refused, and the ping behind them is answered as quickly. Run by hand on a session bus:
+// refused, and the ping behind them is answered as quickly. A movie's facts come from its headers:
+// a movie of one huge PNG frame adds little to the memory the process has ever held (its frame
+// decoded would take 432 MB). Run by hand on a session bus:
 // dbus-run-session -- bench_scriptingfiles [rounds]
 
 #include "BenchReport.h"
@@ -17,11 +19,14 @@
 #include <QDBusPendingCallWatcher>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace Scripting;
 
@@ -80,6 +85,13 @@ double pingBehindOpen(const QString &path)
     return answered ? waitedMs : -1;
 }
 
+// The most memory the process has held at once so far, in MB.
+double peakMemoryMB()
+{
+    struct rusage usage;
+    return ::getrusage(RUSAGE_SELF, &usage) == 0 ? double(usage.ru_maxrss) / 1024.0 : -1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -97,6 +109,31 @@ int main(int argc, char *argv[])
         report.unmeasured(QStringLiteral("ping behind an open"), QStringLiteral("the service could not take its name"));
         return report.finish();
     }
+
+    // First, while the process has held no more than its start-up took.
+    const QString hugeFrame = QStringLiteral(FIXTURE_MOVIES "/huge-png-frame.mov");
+    if (!QFileInfo(hugeFrame).isFile()) {
+        report.unmeasured(QStringLiteral("movie of one 12000x12000 PNG frame"), QStringLiteral("no fixture at ") + hugeFrame);
+    } else {
+        const double before = peakMemoryMB();
+        Bench::Samples samples;
+        for (int round = 0; round < rounds; ++round) {
+            const double ms = pingBehindOpen(hugeFrame);
+            if (ms < 0)
+                return report.unmeasured(QStringLiteral("movie of one 12000x12000 PNG frame"), QStringLiteral("no answer to the ping")),
+                       report.finish();
+            samples.add(ms);
+        }
+        report.samplesAtMost(QStringLiteral("ping behind an open of a movie of one 12000x12000 PNG frame (%1 bytes)")
+                                 .arg(QFileInfo(hugeFrame).size()),
+                             samples, Bench::Report::Statistic::Max, 1000);
+        report.atMost(QStringLiteral("peak memory added by opening a movie of one 12000x12000 PNG frame"),
+                      peakMemoryMB() - before, 32, "MB", QStringLiteral("peak %1 MB before").arg(before, 0, 'f', 1));
+    }
+
+    // What a playlist or a concatenation list names is never opened: here a pipe without a writer.
+    if (::mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("pipe.mov"))).constData(), 0600) != 0)
+        return report.unmeasured(QStringLiteral("lists naming a pipe"), QStringLiteral("cannot make a pipe")), report.finish();
 
     using namespace ExportLimits;
     const int depth = descriptionDepth;
@@ -123,6 +160,10 @@ int main(int argc, char *argv[])
         // libavformat walks the atoms one by one until the movie's reading time is up.
         {QStringLiteral("movie of six million empty atoms (refused)"), QStringLiteral("mov"),
          QByteArray("\0\0\0\x08" "free", 8).repeated(6 * 1024 * 1024)},
+        {QStringLiteral("concatenation list naming a pipe (refused)"), QStringLiteral("mov"),
+         QByteArray("ffconcat version 1.0\nfile pipe.mov\n")},
+        {QStringLiteral("playlist naming a pipe (refused)"), QStringLiteral("mov"),
+         QByteArray("#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10.0,\npipe.mov\n#EXT-X-ENDLIST\n")},
     };
     for (const File &file : files) {
         Bench::Samples samples;

@@ -53,17 +53,12 @@ inline constexpr int descriptionDepth = 256;
 // the XML reader compares each attribute with all others of its element (30,000 take 18 s).
 inline constexpr qsizetype descriptionAttributes = 128;
 
-// Time to read a movie's facts (its duration, tracks and frame rate) when the scripting service
-// opens a movie: libavformat reads an editor's movie in a few milliseconds, but walks a file of
-// millions of empty atoms one by one on the thread that answers the bus (50 million: 18 s). A
-// movie not read by then is not loaded and the open fails, so that a call behind it is answered
-// within a second.
+// Time to read a movie's facts (its duration, tracks and frame rate) from its headers when the
+// scripting service opens a movie: libavformat reads an editor's movie in a few milliseconds, but
+// walks a file of millions of empty atoms one by one on the thread that answers the bus (50 million:
+// 18 s). A movie not read by then is not loaded and the open fails, so that a call behind it is
+// answered within a second.
 inline constexpr int movieReadMs = 500;
-
-// Bytes and time of a movie's content that libavformat may read to learn its tracks' facts beyond
-// what the movie's header states: libavformat's own defaults, held here so that they stay bounded.
-inline constexpr qint64 movieProbeBytes = 5000000;
-inline constexpr qint64 movieAnalyzeMicroseconds = 5000000;
 
 // Characters of one value in a log line; a longer value shows its start and its length.
 inline constexpr qsizetype loggedValueCharacters = 200;

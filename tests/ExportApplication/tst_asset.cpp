@@ -142,6 +142,7 @@ private slots:
         QTest::newRow("10 s at time scale 600") << "ten-seconds-600.mov" << "6000/600s" << QSizeF(64, 36) << "24/600s";
         QTest::newRow("29.97 fps") << "ntsc-2997.mov" << "2002/1000s" << QSizeF(320, 180) << "1001/30000s";
         QTest::newRow("25 fps") << "pal-25.mov" << "2000/1000s" << QSizeF(160, 90) << "100/2500s";
+        QTest::newRow("one PNG frame") << "png-frame.mov" << "40/1000s" << QSizeF(160, 90) << "100/2500s";
     }
 
     void movieFacts()
@@ -170,14 +171,16 @@ private slots:
         QCOMPARE(asset.frameDuration(), QStringLiteral("n/a"));
     }
 
-    void unreadableMediaLoadsWithoutFacts()
+    // Refused with the reason, and left as a movie that is there but not loaded.
+    void mediaThatIsNoMovieIsNotLoaded()
     {
         const QString path = m_scratch.filePath("garbage.mov");
         writeFile(path, "not a movie at all");
         Asset asset(QUrl::fromLocalFile(path));
-        asset.loadMedia();
-        QVERIFY(asset.mediaLoaded());
+        QCOMPARE(asset.loadMedia(), std::optional<QString>("it is not a QuickTime or MPEG-4 movie."));
+        QVERIFY(!asset.mediaLoaded());
         QCOMPARE(asset.duration(), QStringLiteral("0/0s"));
+        QCOMPARE(asset.frameSize(), QSizeF(0, 0));
         QCOMPARE(asset.frameDuration(), QStringLiteral("n/a"));
     }
 

@@ -296,6 +296,7 @@ private slots:
         QTest::newRow("description that is a folder") << "folder.fcpxml" << "folder" << folder;
         QTest::newRow("description that cannot be read") << "unreadable.fcpxml" << "unreadable" << unreadable;
         QTest::newRow("movie that is a folder") << "folder.mov" << "folder" << folder;
+        QTest::newRow("movie that is a named pipe") << "pipe.mov" << "pipe" << notRegular;
         QTest::newRow("nothing there") << "missing.fcpxml" << "missing" << "couldn\u2019t be opened because there is no such file.";
     }
 

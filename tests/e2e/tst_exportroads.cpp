@@ -2,27 +2,38 @@
 // movie to the export program, which uploads it to the stand-in service, keeps "uploads" in the app
 // group, opens the create page in the browser (a recording stand-in for xdg-open) and ends on the
 // extension's notifications.
+#include "ExportApplication/DescriptorTesting.h"
 #include "Support/BusProgram.h"
 #include "Support/ExportRoad.h"
 #include "standins/ServiceProcess.h"
+
+#include "ExportApplication/Scripting/DescriptorConversions.h"
+#include "ExportApplication/Scripting/MakeCommand.h"
+#include "ExportApplication/Scripting/ScriptingBus.h"
+#include "ExportApplication/Scripting/ScriptingDictionary.h"
 
 #include "Platform/Deployment.h"
 #include "Platform/DistributedNotificationCenter.h"
 #include "Platform/SecretServiceKeychain.h"
 #include "Platform/SettingsStore.h"
 
+#include <QDBusPendingCallWatcher>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,6 +54,52 @@ QString describeUploads(const QVariant &value)
     return u'[' + entries.join(u',') + u']';
 }
 
+// The script error of an answer of the scripting service, or none for a reply.
+Scripting::ScriptReply replyOf(const QDBusMessage &answer)
+{
+    if (answer.type() != QDBusMessage::ErrorMessage)
+        return {};
+    if (answer.errorName() != Scripting::Bus::errorName())
+        return Scripting::ScriptReply{Scripting::Descriptor(), 1, answer.errorName() + u' ' + answer.errorMessage()};
+    return Scripting::Bus::replyFromError(answer.errorMessage());
+}
+
+QDBusMessage scriptingCall(const QString &method, const Scripting::Descriptor &argument)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(exportName(), Scripting::Bus::objectPath(),
+                                                       Scripting::Bus::interfaceName(), method);
+    call << QVariant::fromValue(Scripting::Bus::flatten(argument));
+    return call;
+}
+
+// An Open of a file sent to the scripting service as the editor sends it, and a call right behind
+// it that asks for nothing there is: the service answers one call at a time, so the second is
+// answered only once the first is done.
+struct OpenAndPing
+{
+    explicit OpenAndPing(const QString &path)
+        : client(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("editor")))
+        , open(client.asyncCall(scriptingCall(QStringLiteral("Open"), Scripting::descriptorWithURL(QUrl::fromLocalFile(path))),
+                                answerWaitMs))
+        , ping(client.asyncCall(scriptingCall(QStringLiteral("Get"), Scripting::Descriptor::text(QStringLiteral("ping"))),
+                                answerWaitMs))
+        , pinged(ping)
+        , answered(&pinged, &QDBusPendingCallWatcher::finished)
+    {
+    }
+
+    // Only a service held for good takes this long.
+    static constexpr int answerWaitMs = 120000;
+
+    bool waitForPing() { return ping.isFinished() || answered.wait(answerWaitMs); }
+
+    QDBusConnection client;
+    QDBusPendingCall open;
+    QDBusPendingCall ping;
+    QDBusPendingCallWatcher pinged;
+    QSignalSpy answered;
+};
+
 } // namespace
 
 class ExportRoadsTest : public QObject
@@ -61,6 +118,10 @@ private slots:
     void aNamedPipeCalledLikeAMovieIsRefused();
     void endingMidUploadLeavesNoTrace_data();
     void endingMidUploadLeavesNoTrace();
+    void moviesThatNameOtherFilesAreRefused_data();
+    void moviesThatNameOtherFilesAreRefused();
+    void moviesReadTheirFactsFromTheirHeaders_data();
+    void moviesReadTheirFactsFromTheirHeaders();
 
 private:
     void signIn();
@@ -77,6 +138,7 @@ private:
 
 void ExportRoadsTest::initTestCase()
 {
+    Scripting::Bus::registerTypes();
     QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
     qputenv("QUORVELLA_SERVICE_URL", m_service.url().toEncoded());
     qputenv("QUORVELLA_WEB_APP_URL", "http://127.0.0.1:9/web");
@@ -337,6 +399,114 @@ void ExportRoadsTest::endingMidUploadLeavesNoTrace()
     QVERIFY2(!output.contains(QStringLiteral("Alert: ")), qPrintable(output));
     QVERIFY2(browserAddresses().isEmpty(), "the upload ended before the notification came");
     QTRY_COMPARE(describeUploads(appGroup.value(uploadsKey)), QStringLiteral("[]"));
+}
+
+void ExportRoadsTest::moviesThatNameOtherFilesAreRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("contents"); // "%1" stands for what it names
+    QTest::addColumn<QString>("target");      // a named pipe, an address on this machine, another movie
+    const QByteArray concatenation = "ffconcat version 1.0\nfile %1\n";
+    const QByteArray playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:10\n#EXTINF:10.0,\n%1\n#EXT-X-ENDLIST\n";
+    QTest::newRow("concatenation list naming a pipe") << "concat.mov" << concatenation << "pipe";
+    QTest::newRow("playlist naming a pipe") << "hls.mov" << playlist << "pipe";
+    QTest::newRow("concatenation list naming an address") << "concat.mov" << concatenation << "address";
+    QTest::newRow("playlist naming an address") << "hls.mov" << playlist << "address";
+    QTest::newRow("concatenation list naming a movie") << "concat.mov" << concatenation << "movie";
+    QTest::newRow("playlist naming a movie") << "hls.mov" << playlist << "movie";
+}
+
+// A file called like a movie that names other files is refused as no movie, before anything it
+// names is opened: a pipe without a writer would hold the program for good (its bus name, its
+// signals), an address would be reached on the user's behalf, another file read in its place.
+void ExportRoadsTest::moviesThatNameOtherFilesAreRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, target);
+
+    QTcpServer server; // answers nothing: a connection is all it records
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const QString pipe = m_folder.filePath(QStringLiteral("pipe.mov"));
+    QFile::remove(pipe);
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString other = m_folder.filePath(QStringLiteral("other.mov"));
+    QFile::remove(other);
+    QVERIFY(QFile::copy(QStringLiteral(FIXTURE_MOVIES "/one-second-600.mov"), other));
+    const QByteArray named = target == "pipe"      ? QByteArray("pipe.mov")
+                             : target == "address" ? "http://127.0.0.1:" + QByteArray::number(server.serverPort()) + "/clip.mov"
+                                                   : QByteArray("other.mov");
+    const QString path = m_folder.filePath(name);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(file.write(contents.replace("%1", named)) > 0);
+    file.close();
+
+    BusProgram *program = startExport();
+    QVERIFY(program);
+    OpenAndPing calls(path);
+    const bool pinged = calls.waitForPing();
+    if (!pinged) {
+        // A writer lets a program held in the pipe's open go, so that it can be stopped.
+        const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    QVERIFY2(pinged, "the program held its thread in an open");
+    QCOMPARE(replyOf(calls.ping.reply()).errorNumber, Scripting::ScriptError::noSuchObject);
+    QVERIFY(calls.open.isFinished());
+    const Scripting::ScriptReply opened = replyOf(calls.open.reply());
+    QCOMPARE(opened.errorNumber, Scripting::ScriptError::eventFailed);
+    QVERIFY2(opened.errorString.contains(name) && opened.errorString.contains(QStringLiteral("not a QuickTime or MPEG-4 movie")),
+             qPrintable(opened.errorString));
+    QVERIFY2(!server.hasPendingConnections() && !server.waitForNewConnection(0), "the program reached the address");
+    QCOMPARE(program->process().state(), QProcess::Running);
+    QVERIFY(program->ownsName());
+}
+
+void ExportRoadsTest::moviesReadTheirFactsFromTheirHeaders_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("duration");
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<QString>("frameDuration");
+    QTest::newRow("29.97 fps") << "ntsc-2997.mov" << "2002/1000s" << QSizeF(320, 180) << "1001/30000s";
+    QTest::newRow("10 s at time scale 600") << "ten-seconds-600.mov" << "6000/600s" << QSizeF(64, 36) << "24/600s";
+    // 412 KiB, 432 MB once decoded: read without decoding it, the facts are there at once.
+    QTest::newRow("one 12000x12000 PNG frame") << "huge-png-frame.mov" << "40/1000s" << QSizeF(12000, 12000) << "100/2500s";
+}
+
+// Movies made by ffmpeg, opened by the real program: the call behind the open is answered, and
+// the asset tells the movie's duration, frame size and frame duration (its time scales and rate).
+void ExportRoadsTest::moviesReadTheirFactsFromTheirHeaders()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, duration);
+    QFETCH(QSizeF, size);
+    QFETCH(QString, frameDuration);
+    const QString movie = m_folder.filePath(name);
+    QFile::remove(movie);
+    QVERIFY(QFile::copy(QStringLiteral(FIXTURE_MOVIES "/") + name, movie));
+
+    BusProgram *program = startExport();
+    QVERIFY(program);
+    OpenAndPing calls(movie);
+    QVERIFY(calls.waitForPing());
+    QCOMPARE(replyOf(calls.ping.reply()).errorNumber, Scripting::ScriptError::noSuchObject);
+    QVERIFY(calls.open.isFinished());
+    const Scripting::ScriptReply opened = replyOf(calls.open.reply());
+    QVERIFY2(!opened.failed(), qPrintable(opened.errorString));
+    const Scripting::Descriptor asset = Scripting::Bus::unflatten(
+        qdbus_cast<Scripting::Bus::Nodes>(calls.open.reply().arguments().value(0))).value_or(Scripting::Descriptor());
+    QVERIFY(Scripting::specifierFromDescriptor(asset));
+
+    Scripting::Bus::Client client(calls.client, OpenAndPing::answerWaitMs);
+    QCOMPARE(client.get(propertyOf(asset, "duration")).result, Scripting::Descriptor::text(duration));
+    QCOMPARE(client.get(propertyOf(asset, "frameDuration")).result, Scripting::Descriptor::text(frameDuration));
+    Scripting::Descriptor frameSize = Scripting::Descriptor::list();
+    frameSize.insert(Scripting::Descriptor::float64(size.width()), 1);
+    frameSize.insert(Scripting::Descriptor::float64(size.height()), 2);
+    QCOMPARE(client.get(propertyOf(asset, "frameSize")).result, frameSize);
 }
 
 QTEST_MAIN(ExportRoadsTest)

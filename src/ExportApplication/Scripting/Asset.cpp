@@ -340,9 +340,10 @@ std::optional<QString> Asset::loadMedia()
     const auto file = mediaFile();
     if (!isReachable(file))
         return std::nullopt;
-    m_internalAsset = MediaAsset::load(file->toLocalFile());
+    QString refusal;
+    m_internalAsset = MediaAsset::load(file->toLocalFile(), refusal);
     if (!m_internalAsset)
-        return QStringLiteral("reading it took longer than %1 ms, the most reading a movie may take.").arg(ExportLimits::movieReadMs);
+        return refusal;
     return std::nullopt;
 }
 

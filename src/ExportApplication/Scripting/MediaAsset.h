@@ -24,10 +24,11 @@ struct MediaAsset
     // precision and truncated; none without a video track or at a frame rate of 0.
     std::optional<QString> frameDurationText() const;
 
-    // Reads the file at `path`. A file that libavformat cannot read gives an asset with no duration
-    // and no video track, as an unreadable movie does. Reading stops at ExportLimits::movieReadMs:
-    // a movie not read by then gives none.
-    static std::optional<MediaAsset> load(const QString &path);
+    // Reads the facts of the movie at `path` from its headers, without decoding a frame, as a
+    // QuickTime or MPEG-4 movie and nothing else: a file of any other kind is refused, and no other
+    // file or address that the movie names is opened. Reading stops at ExportLimits::movieReadMs.
+    // None when the movie is not read; `refusal` then says why, as the end of a sentence.
+    static std::optional<MediaAsset> load(const QString &path, QString &refusal);
 };
 
 } // namespace Scripting

@@ -1,0 +1,194 @@
+// A movie's facts as the export program reads them: from the headers alone, as a QuickTime or MPEG-4
+// movie only, and without arithmetic that a crafted atom can carry past the largest number (this
+// test is built with the signed-overflow check, which ends it at such an overflow).
+#include "ExportApplication/Scripting/MediaAsset.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <limits>
+#include <sys/stat.h>
+
+using namespace Scripting;
+
+namespace {
+
+QByteArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(FIXTURE_MOVIES "/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// An atom of a movie: where it starts, its whole size and its type.
+struct Atom
+{
+    qsizetype offset = -1;
+    qsizetype size = 0;
+    QByteArray type;
+};
+
+// The atoms between `begin` and `end` (32-bit sizes only, as ffmpeg writes small movies).
+QList<Atom> atomsIn(const QByteArray &movie, qsizetype begin, qsizetype end)
+{
+    QList<Atom> atoms;
+    for (qsizetype at = begin; at + 8 <= end;) {
+        const qsizetype size = qFromBigEndian<quint32>(movie.constData() + at);
+        if (size < 8 || size > end - at)
+            break;
+        atoms.append({at, size, movie.mid(at + 4, 4)});
+        at += size;
+    }
+    return atoms;
+}
+
+Atom find(const QList<Atom> &atoms, const char *type)
+{
+    for (const Atom &atom : atoms)
+        if (atom.type == type)
+            return atom;
+    return {};
+}
+
+QByteArray bigEndian32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray bigEndian64(quint64 value)
+{
+    QByteArray bytes(8, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+} // namespace
+
+class TestMediaAsset : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_folder.isValid());
+    }
+
+    // The sample description says one size, the PNG picture inside holds another: the facts are the
+    // header's, so no frame was decoded (a frame may be a picture of hundreds of megabytes).
+    void factsComeFromTheHeadersAlone()
+    {
+        QByteArray movie = fixture("png-frame.mov");
+        QVERIFY(!movie.isEmpty());
+        const qsizetype entry = movie.indexOf("png ") - 4; // the video sample entry in 'stsd'
+        QVERIFY(entry > 0);
+        // Width and height follow the entry's header, data reference, version, vendor and qualities.
+        QCOMPARE(qFromBigEndian<quint16>(movie.constData() + entry + 32), quint16(160));
+        qToBigEndian<quint16>(12000, movie.data() + entry + 32);
+        qToBigEndian<quint16>(12000, movie.data() + entry + 34);
+        const QString path = write("stated.mov", movie);
+
+        QString refusal;
+        const std::optional<MediaAsset> asset = MediaAsset::load(path, refusal);
+        QVERIFY2(asset, qPrintable(refusal));
+        QVERIFY(asset->hasVideoTrack);
+        QCOMPARE(asset->naturalSize, QSizeF(12000, 12000));
+        QCOMPARE(asset->frameDurationText(), std::optional<QString>("100/2500s"));
+        QCOMPARE(asset->durationText(), QStringLiteral("40/1000s"));
+    }
+
+    // An atom of a 64-bit size near the largest number, in the movie atom before its header: the
+    // demuxer takes it as reaching to the movie atom's end and reads the track before it, and the
+    // walk for the movie header stops there instead of summing past the largest number.
+    void anAtomOfAHuge64BitSizeEndsTheWalk_data()
+    {
+        QTest::addColumn<quint64>("size");
+        QTest::newRow("largest") << quint64(std::numeric_limits<qint64>::max());
+        QTest::newRow("largest less the atom's header") << quint64(std::numeric_limits<qint64>::max() - 16);
+        QTest::newRow("past the largest") << std::numeric_limits<quint64>::max() - 7;
+    }
+
+    void anAtomOfAHuge64BitSizeEndsTheWalk()
+    {
+        QFETCH(quint64, size);
+        const QByteArray original = fixture("one-second-600.mov");
+        const Atom moov = find(atomsIn(original, 0, original.size()), "moov");
+        QVERIFY(moov.offset > 0);
+        const QList<Atom> children = atomsIn(original, moov.offset + 8, moov.offset + moov.size);
+        QVERIFY(find(children, "mvhd").offset > 0 && find(children, "trak").offset > 0);
+
+        // The movie atom again, its header moved behind the huge atom: tracks, huge atom, header.
+        QByteArray inside;
+        for (const Atom &child : children)
+            if (child.type != "mvhd")
+                inside += original.mid(child.offset, child.size);
+        inside += bigEndian32(1) + "free" + bigEndian64(size);
+        const Atom mvhd = find(children, "mvhd");
+        inside += original.mid(mvhd.offset, mvhd.size);
+        // The movie atom is the file's last, so no chunk offset moves.
+        QCOMPARE(moov.offset + moov.size, original.size());
+        const QByteArray movie = original.left(moov.offset) + bigEndian32(quint32(inside.size() + 8)) + "moov" + inside;
+        const QString path = write("huge-atom.mov", movie);
+
+        QString refusal;
+        const std::optional<MediaAsset> asset = MediaAsset::load(path, refusal);
+        QVERIFY2(asset, qPrintable(refusal));
+        QVERIFY(asset->hasVideoTrack);
+        QCOMPARE(asset->naturalSize, QSizeF(64, 36));
+        QCOMPARE(asset->frameDurationText(), std::optional<QString>("24/600s"));
+        QCOMPARE(asset->durationText(), QStringLiteral("0/0s")); // no movie header before the huge atom
+    }
+
+    // Whatever stands at the path is read as a QuickTime or MPEG-4 movie or refused, and nothing it
+    // names is opened.
+    void onlyMoviesAreRead_data()
+    {
+        const QString movie = QStringLiteral(FIXTURE_MOVIES "/one-second-600.mov");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QString>("refusal");
+        const QString notAMovie = QStringLiteral("it is not a QuickTime or MPEG-4 movie.");
+        QTest::newRow("concatenation list naming a movie")
+            << "concat.mov" << QByteArray("ffconcat version 1.0\nfile '" + QFile::encodeName(movie) + "'\n") << notAMovie;
+        QTest::newRow("playlist naming a movie")
+            << "hls.mov"
+            << QByteArray("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\n" + QFile::encodeName(movie) + "\n#EXT-X-ENDLIST\n")
+            << notAMovie;
+        QTest::newRow("text") << "text.mov" << QByteArray("not a movie at all") << notAMovie;
+        QTest::newRow("empty") << "empty.mov" << QByteArray() << notAMovie;
+        QTest::newRow("named pipe") << "pipe.mov" << QByteArray() << "Not a regular file";
+    }
+
+    void onlyMoviesAreRead()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, refusal);
+        QString path = m_folder.filePath(name);
+        if (name == "pipe.mov") // no writer: an ordinary open would wait for ever
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            path = write(name, contents);
+        QString why;
+        QVERIFY(!MediaAsset::load(path, why));
+        QCOMPARE(why, refusal);
+    }
+
+private:
+    QString write(const QString &name, const QByteArray &contents)
+    {
+        const QString path = m_folder.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+            return QString();
+        return path;
+    }
+
+    QTemporaryDir m_folder;
+};
+
+QTEST_GUILESS_MAIN(TestMediaAsset)
+#include "tst_mediaasset.moc"
