@@ -465,23 +465,26 @@ private slots:
     }
 
     // What a composer holds when it goes (its card made again) comes back in the card's next composer,
-    // closed, while the proof stays selected, a reloaded copy of it included; another proof, "Close
-    // reply", a sent reply and a reply the service created in a failed send leave nothing.
+    // closed, while the proof stays selected, a reloaded copy of it included; another proof leaves
+    // nothing. "Close reply", a sent reply and a reply the service created in a failed send leave
+    // no text and no files, but the privacy choice stays the user's.
     void draftOutlivesTheComposer_data()
     {
         QTest::addColumn<QString>("then");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("put away") << "put away" << true;
-        QTest::newRow("same proof stored again") << "same proof" << true;
-        QTest::newRow("another proof") << "other proof" << false;
-        QTest::newRow("closed") << "close" << false;
-        QTest::newRow("sent") << "send" << false;
-        QTest::newRow("created, files failed") << "upload fails" << false;
+        QTest::addColumn<bool>("privacyKept");
+        QTest::newRow("put away") << "put away" << true << true;
+        QTest::newRow("same proof stored again") << "same proof" << true << true;
+        QTest::newRow("another proof") << "other proof" << false << false;
+        QTest::newRow("closed") << "close" << false << true;
+        QTest::newRow("sent") << "send" << false << true;
+        QTest::newRow("created, files failed") << "upload fails" << false << true;
     }
     void draftOutlivesTheComposer()
     {
         QFETCH(QString, then);
         QFETCH(bool, kept);
+        QFETCH(bool, privacyKept);
         ReplyFixture f;
         f.composer.open();
         f.composer.setReplyText(QStringLiteral("draft"));
@@ -510,7 +513,7 @@ private slots:
         QVERIFY(!next.showReply());
         QCOMPARE(next.replyText(), kept ? QStringLiteral("draft") : QString());
         QCOMPARE(next.attachmentsToUpload().size(), kept ? 1 : 0);
-        QCOMPARE(next.replyIsPrivate(), kept);
+        QCOMPARE(next.replyIsPrivate(), privacyKept);
         if (kept) {
             // The files' numbering goes on where it stood.
             next.addFiles({QUrl::fromLocalFile(f.folder.filePath(QStringLiteral("c.pdf")))});
@@ -599,10 +602,12 @@ private slots:
         if (created)
             QCOMPARE(listed.first().attachments.size(), fails ? 0 : files);
         if (created) {
-            // The service holds the reply: nothing of it is offered again.
+            // The service holds the reply: nothing of it is offered again, only the privacy choice.
             QCOMPARE(composer->replyText(), QString());
             QCOMPARE(composer->attachmentsToUpload().size(), 0);
-            QVERIFY(!f.environment.replyDrafts()->draft(QStringLiteral("c1")));
+            QVERIFY(composer->replyIsPrivate());
+            const auto draft = f.environment.replyDrafts()->draft(QStringLiteral("c1"));
+            QVERIFY(!draft || (draft->replyText.isEmpty() && draft->attachmentsToUpload.isEmpty()));
         } else {
             QCOMPARE(composer->replyText(), QStringLiteral("Hello"));
             QCOMPARE(composer->attachmentsToUpload().size(), files);

@@ -211,6 +211,19 @@ bool CommentsPanelViewModel::writeBackGroup(const CommentGroup &changed)
     return true;
 }
 
+bool CommentsPanelViewModel::writeBackCommentState(const QString &groupId, CommentState state)
+{
+    const auto found = std::find_if(m_groupedComments.cbegin(), m_groupedComments.cend(),
+                                    [&groupId](const CommentGroup &group) { return group.mainComment.id == groupId; });
+    if (found == m_groupedComments.cend())
+        return false;
+    if (found->mainComment.state == state)
+        return true;
+    CommentGroup changed = *found;
+    changed.mainComment.state = state;
+    return writeBackGroup(changed);
+}
+
 void CommentsPanelViewModel::proofStored()
 {
     const std::optional<Proof> &proof = m_environment.selectedProofModel()->proof();

@@ -103,6 +103,9 @@ public:
     // comment's id, and the groups are filtered again; false, with nothing changed, when no group
     // has that id any more.
     bool writeBackGroup(const Halvane::CommentGroup &changed);
+    // The state the service reported for a main comment lands in its group, listed or not (its card
+    // may have gone meanwhile); false when no group has that id any more.
+    bool writeBackCommentState(const QString &groupId, Halvane::CommentState state);
 
 signals:
     void contentChanged();

@@ -68,13 +68,16 @@ void CommentViewModel::wire()
             });
     connect(m_list, &CommentsListViewModel::selectedCommentChanged, this, &CommentViewModel::selectedChanged);
     const auto selectedProof = m_environment->selectedProofModel();
-    connect(selectedProof, &SelectedProofModel::proofChanged, this, &CommentViewModel::canReplyChanged);
-    connect(this, &CommentViewModel::canReplyChanged, this, [this] {
+    // A composer that stops being allowed goes after its view: the view goes with the announcement
+    // (or with its card when the list is torn down), the model a turn later, and only its going is
+    // announced, so that no binding of a view still standing reads a composer that is no more.
+    connect(selectedProof, &SelectedProofModel::proofChanged, this, [this] {
+        emit canReplyChanged();
         if (!m_composer || canReply())
             return;
-        m_composer->deleteLater();
-        m_composer = nullptr;
-        emit composerChanged();
+        ReplyCommentViewModel *gone = std::exchange(m_composer, nullptr);
+        connect(gone, &QObject::destroyed, this, &CommentViewModel::composerChanged);
+        gone->deleteLater();
     });
     connect(selectedProof, &SelectedProofModel::proofChanged, this, &CommentViewModel::doneDisabledChanged);
     connect(selectedProof, &SelectedProofModel::proofWorkflowChanged, this, &CommentViewModel::doneDisabledChanged);
@@ -142,11 +145,15 @@ void CommentViewModel::refreshGroup(const CommentGroup &listed)
 {
     if (listed == m_group)
         return;
+    const CommentState recorded = m_group.mainComment.state;
     m_group = listed;
-    // The mark shown starts from the comment as first seen; later changes of the record made
-    // elsewhere do not reach it while the card stays.
+    // The mark shown starts from the comment as first seen. Later it follows the record only while
+    // it showed the record and has no answer of its own to wait for: an answer to a mark made on
+    // an earlier card of the group.
     if (!m_stateTaken) {
         m_stateTaken = true;
+        setCommentState(comment().state);
+    } else if (m_pendingMarks == 0 && m_commentState == recorded) {
         setCommentState(comment().state);
     }
     emit groupChanged();
@@ -247,48 +254,53 @@ void CommentViewModel::setDone(bool isOn)
 void CommentViewModel::handleToggleChange(bool isOn, CommentState newState, CommentState prevState)
 {
     setCommentState(isOn ? newState : CommentState::unmarked);
-    if (!m_wired)
+    if (!m_wired || !m_panel)
         return;
     auto &service = m_environment->services().proofService;
     const QString commentId = comment().id;
     ++m_pendingMarks;
+    // The answer belongs to the panel: it lands in the group also when the card has gone meanwhile
+    // (its group left the list, the list was made again).
+    CommentsPanelViewModel *panel = m_panel;
+    const QPointer<CommentViewModel> card(this);
     if (isOn) {
         service.markCommentAs(
-            this, commentId, newState,
-            [this, newState](CommentState reported) {
-                --m_pendingMarks;
-                if (reported != newState)
-                    setCommentState(reported);
-                adoptReportedState(reported);
+            panel, commentId, newState,
+            [panel, card, commentId, newState](CommentState reported) {
+                if (card) {
+                    --card->m_pendingMarks;
+                    if (reported != newState)
+                        card->setCommentState(reported);
+                }
+                panel->writeBackCommentState(commentId, reported);
             },
-            [this, prevState](const Error &error) {
-                --m_pendingMarks;
+            [card, prevState](const Error &error) {
                 Platform::printLine(QStringLiteral("Error marking comment: ") + error.description());
-                setCommentState(prevState);
+                if (card) {
+                    --card->m_pendingMarks;
+                    card->setCommentState(prevState);
+                }
             });
     } else {
         service.unmarkCommentAs(
-            this, commentId, prevState,
-            [this](CommentState reported) {
-                --m_pendingMarks;
+            panel, commentId, prevState,
+            [panel, card, commentId](CommentState reported) {
                 // The mark shown follows the service's answer even when it equals the state being
                 // cleared, so the check box and the record never disagree.
-                setCommentState(reported);
-                adoptReportedState(reported);
+                if (card) {
+                    --card->m_pendingMarks;
+                    card->setCommentState(reported);
+                }
+                panel->writeBackCommentState(commentId, reported);
             },
-            [this, prevState](const Error &error) {
-                --m_pendingMarks;
+            [card, prevState](const Error &error) {
                 Platform::printLine(QStringLiteral("Error unmarking comment: ") + error.description());
-                setCommentState(prevState);
+                if (card) {
+                    --card->m_pendingMarks;
+                    card->setCommentState(prevState);
+                }
             });
     }
-}
-
-void CommentViewModel::adoptReportedState(CommentState reported)
-{
-    auto group = m_group;
-    group.mainComment.state = reported;
-    writeBack(group);
 }
 
 void CommentViewModel::setCommentState(CommentState state)

@@ -181,7 +181,6 @@ private:
     void wire();
     void refreshGroup(const Halvane::CommentGroup &listed);
     void setCommentState(Halvane::CommentState state);
-    void adoptReportedState(Halvane::CommentState reported);
     void setSelectedPinIndex(int index);
     void setRangeStart(bool rangeStart);
     void moveTo(std::optional<double> seconds) const;

@@ -80,7 +80,7 @@ ColumnLayout {
             width: scroll.width - 20
             commentsPanel: listView.panel
             commentsList: listModel
-            onRevealRequested: (item) => listView.reveal(item)
+            onRevealRequested: (item) => listView.reveal(listView.rowOf(item))
             Keys.onUpPressed: listView.focusCard(index - 1, Qt.BacktabFocusReason)
             Keys.onDownPressed: listView.focusCard(index + 1, Qt.TabFocusReason)
         }

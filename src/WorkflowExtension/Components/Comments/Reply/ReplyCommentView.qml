@@ -52,10 +52,24 @@ Item {
         box.editor.forceActiveFocus()
         composer.revealRequested(box)
     }
-    onHeightChanged: {
+    // Grown (laid out, written in, files added): what has the keys in the box stays in view, the
+    // whole box while the text has them, else the focused control.
+    onHeightChanged: composer.revealFocus()
+    function revealFocus() {
         const box = boxPlace.item
-        if (isOpen && box && box.editor.activeFocus)
+        if (!composer.isOpen || !box)
+            return
+        if (box.editor.activeFocus) {
             composer.revealRequested(box)
+            return
+        }
+        const focused = composer.Window.activeFocusItem
+        for (let inside = focused; inside; inside = inside.parent) {
+            if (inside === box) {
+                composer.revealRequested(focused)
+                return
+            }
+        }
     }
 
     // Ctrl+Return in the text sends, when Send could be pressed; a plain Return is a new line.
@@ -363,8 +377,8 @@ Item {
                 }
             }
 
-            // While a reply is sent: covers the composer and takes its clicks. Square at the top,
-            // rounded at the bottom like the card.
+            // While a reply is sent: covers the composer and takes its clicks, not the wheel, which
+            // goes on to the list. Square at the top, rounded at the bottom like the card.
             Item {
                 objectName: "sendingLayer"
                 anchors.fill: parent
@@ -381,7 +395,6 @@ Item {
                     anchors.fill: parent
                     hoverEnabled: true
                     acceptedButtons: Qt.AllButtons
-                    onWheel: (wheel) => wheel.accepted = true
                 }
                 // On its own plate, so that it reads clearly over the reply's text beneath.
                 Rectangle {

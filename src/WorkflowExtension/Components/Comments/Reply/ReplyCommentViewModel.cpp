@@ -89,10 +89,13 @@ void ReplyCommentViewModel::restore(const ReplyDrafts::Draft &draft)
 
 void ReplyCommentViewModel::keepDraft()
 {
-    // Once the service holds the reply, a reloaded card lists it: its text is no draft any more.
-    ReplyDrafts::Draft draft;
-    if (!m_resume.created)
-        draft = {m_replyText, m_attachmentsToUpload, m_attachmentsIndex, m_replyIsPrivate};
+    // Once the service holds the reply, a reloaded card lists it: its text is no draft any more. The
+    // privacy choice stays the user's.
+    ReplyDrafts::Draft draft{{}, {}, m_attachmentsIndex, m_replyIsPrivate};
+    if (!m_resume.created) {
+        draft.replyText = m_replyText;
+        draft.attachmentsToUpload = m_attachmentsToUpload;
+    }
     m_environment->replyDrafts()->keep(mainComment().id, draft);
 }
 

@@ -27,7 +27,7 @@ void ReplyDrafts::keep(const QString &commentId, const Draft &draft)
 {
     if (sending(commentId))
         return;
-    if (draft.replyText.isEmpty() && draft.attachmentsToUpload.isEmpty())
+    if (draft.replyText.isEmpty() && draft.attachmentsToUpload.isEmpty() && !draft.replyIsPrivate)
         m_drafts.remove(commentId);
     else
         m_drafts.insert(commentId, draft);
@@ -45,24 +45,27 @@ void ReplyDrafts::adopt(const QString &commentId, ReplySend *send)
     m_drafts.remove(commentId);
     m_sends.insert(commentId, send);
     // Connected before any composer: the store is settled when the composers hear of the end.
-    connect(send, &ReplySend::finished, this, [=, this] { ended(commentId, send, {}); });
-    connect(send, &ReplySend::failed, this, [=, this, proofId = m_proofId] { ended(commentId, send, proofId); });
+    connect(send, &ReplySend::finished, this, [=, this, proofId = m_proofId] { ended(commentId, send, proofId, false); });
+    connect(send, &ReplySend::failed, this, [=, this, proofId = m_proofId] { ended(commentId, send, proofId, true); });
 }
 
-void ReplyDrafts::ended(const QString &commentId, ReplySend *send, const std::optional<QString> &failedOnProof)
+void ReplyDrafts::ended(const QString &commentId, ReplySend *send, const QString &proofId, bool failed)
 {
     if (m_sends.value(commentId) == send)
         m_sends.remove(commentId);
     send->deleteLater();
-    if (!failedOnProof)
-        return;
+    const Draft sent = send->draft();
     const std::optional<Halvane::CommentEnvelope> created = send->resume().created;
-    if (!created) {
+    if (failed && !created) {
         // Nothing reached the service: the text and files are the user's draft again.
-        if (*failedOnProof == m_proofId)
-            keep(commentId, send->draft());
-    } else if (!send->starter()) {
-        // The service holds the reply and no composer that sent it can send it on: it is listed.
-        ReplySend::list(send->panel(), commentId, *created);
+        if (proofId == m_proofId)
+            keep(commentId, sent);
+        return;
     }
+    // The service holds the reply and no composer that sent it can send it on: it is listed.
+    if (failed && !send->starter())
+        ReplySend::list(send->panel(), commentId, *created);
+    // The reply is the service's; the privacy choice stays the user's (and the files' numbering goes on).
+    if (proofId == m_proofId)
+        keep(commentId, {{}, {}, sent.attachmentsIndex, sent.replyIsPrivate});
 }

@@ -16,7 +16,8 @@ class SelectedProofModel;
 // the same draft. Selecting another proof drops them all. It also holds the sends under way
 // (ReplySend): while a comment's reply is sent there is no draft of it, so a card made again meanwhile
 // cannot send it twice; a send that fails before the service holds the reply gives its text and
-// files back as the draft, while its proof stays selected. Main thread only.
+// files back as the draft, while its proof stays selected. The privacy choice stays the user's across
+// sends and closings. Main thread only.
 class ReplyDrafts : public QObject
 {
     Q_OBJECT
@@ -33,8 +34,8 @@ public:
     explicit ReplyDrafts(SelectedProofModel *selection, QObject *parent = nullptr);
 
     std::optional<Draft> draft(const QString &commentId) const;
-    // Keeps the draft; one without text or files is dropped instead. Ignored while the comment's
-    // reply is sent.
+    // Keeps the draft; one that holds nothing of the user's (no text, no files, the reply public)
+    // is dropped instead. Ignored while the comment's reply is sent.
     void keep(const QString &commentId, const Draft &draft);
 
     // The send under way of the comment's reply, or none.
@@ -44,8 +45,8 @@ public:
     void adopt(const QString &commentId, ReplySend *send);
 
 private:
-    // `failedOnProof`: the proof selected when a failed send began; none when it ended well.
-    void ended(const QString &commentId, ReplySend *send, const std::optional<QString> &failedOnProof);
+    // `proofId`: the proof selected when the send began.
+    void ended(const QString &commentId, ReplySend *send, const QString &proofId, bool failed);
 
     QString m_proofId;
     QHash<QString, Draft> m_drafts;

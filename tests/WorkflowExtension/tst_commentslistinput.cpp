@@ -1,0 +1,465 @@
+// The comments list and the reply composer as the editor shows them, on a proof with thousands of
+// comments, with the pointer, the wheel and the keys going through the Qt Quick widget. The cards
+// stay in order without gaps or overlaps whatever height a rebuilt card takes, and the list's top
+// stays reachable; a card dropped and built again keeps the user's choices; a mark answered after
+// its card left the list still reaches the panel's groups; a composer whose replies stop being
+// allowed goes without a warning; the wheel scrolls over a reply being sent; and the key focus
+// stays in sight while the composer grows under it. Any QML warning fails.
+#include "WorkflowExtension/Components/Comments/CommentsPanelViewModel.h"
+#include "WorkflowExtension/Controllers/Environment.h"
+#include "WorkflowExtension/Models/SelectedProofModel.h"
+
+#include "Support/PanelWidget.h"
+
+#include <QWheelEvent>
+#include <QtTest>
+
+#include <algorithm>
+
+using namespace Halvane;
+using PanelWidget::findItem;
+using PanelWidget::Panel;
+
+namespace {
+
+const QString proofId = QStringLiteral("p-1001");
+
+// `total` comments of the proof: two in five are main comments, every other one with three
+// replies; states, privacy and pins vary, so the cards differ in height.
+QList<CommentEnvelope> manyComments(int total)
+{
+    QList<CommentEnvelope> list;
+    const auto make = [&list](int i, std::optional<QString> parent) {
+        CommentEnvelope c;
+        c.id = QStringLiteral("m-%1").arg(i);
+        c.proofId = proofId;
+        c.parentCommentId = std::move(parent);
+        c.user = {QStringLiteral("user-%1").arg(i % 20), QStringLiteral("reviewer%1@example.com").arg(i % 20)};
+        c.text = QStringLiteral("Look at frame %1 before the next cut").arg(i);
+        if (i % 3 == 0)
+            c.text += QStringLiteral(", and hold the logo longer: the colour drifts in the second half");
+        c.htmlText = QStringLiteral("<p>%1</p>").arg(c.text);
+        c.state = CommentState(i % 3);
+        c.isPrivate = i % 11 == 0;
+        c.pins = {Pin{.time = (i * 37) % 600 + 0.5}, Pin{.time = std::nullopt}};
+        c.createdDate = QStringLiteral("2024-03-%1T10:00:00.000Z").arg(1 + i % 28, 2, 10, QChar(u'0'));
+        list.append(c);
+    };
+    for (int i = 0; list.size() < total; ++i) {
+        make(i, std::nullopt);
+        if (i % 2 == 0)
+            for (int r = 0; r < 3 && list.size() < total; ++r)
+                make(100'000 + i * 3 + r, QStringLiteral("m-%1").arg(i));
+    }
+    return list;
+}
+
+// The panel on the proof with many comments, listed under All.
+class ListPanel : public Panel
+{
+public:
+    explicit ListPanel(QSize size, int comments = 5000) : Panel(size)
+    {
+        // A member of the proof's team: the composer offers its privacy button.
+        Session session = *fakes.sessionStore.session();
+        session.user.teamId = QStringLiteral("t-northwind");
+        fakes.sessionStore.setSession(session);
+        if (comments > 0)
+            fakes.proofService.comments = manyComments(comments);
+    }
+
+    // Selects the proof by a click on its tile and lists every state.
+    bool open(const QString &state = QStringLiteral("All"))
+    {
+        if (!QTest::qWaitFor([&] { return item(QStringLiteral("proof ") + proofId) != nullptr; }))
+            return false;
+        click(middleOf(item(QStringLiteral("proof ") + proofId)));
+        if (!QTest::qWaitFor([&] { return list() && list()->property("count").toInt() > 0; }))
+            return false;
+        panel()->setSelectedStateOption(state);
+        return QTest::qWaitFor([&] { return list() && list()->property("count").toInt() > 0; });
+    }
+
+    QQuickItem *list() const { return item(QStringLiteral("commentCards")); }
+    CommentsPanelViewModel *panel() const
+    {
+        return list() ? list()->parentItem()->property("panel").value<CommentsPanelViewModel *>() : nullptr;
+    }
+    QQuickItem *card(int index) const
+    {
+        QQuickItem *card = nullptr;
+        QMetaObject::invokeMethod(list(), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, card), Q_ARG(int, index));
+        return card;
+    }
+    qreal contentY() const { return list()->property("contentY").toReal(); }
+    bool moving() const { return list()->property("moving").toBool(); }
+
+    // The cards built now, in the list's order.
+    QList<QQuickItem *> builtCards() const
+    {
+        QList<QQuickItem *> cards;
+        auto *content = list()->property("contentItem").value<QQuickItem *>();
+        for (QQuickItem *child : content->childItems())
+            if (child->isVisible() && child->objectName().startsWith(u"commentCard_"))
+                cards.append(child);
+        std::sort(cards.begin(), cards.end(), [](QQuickItem *a, QQuickItem *b) {
+            return a->property("index").toInt() < b->property("index").toInt();
+        });
+        return cards;
+    }
+
+    // Empty while the built cards follow each other 8 px apart, without a gap or an overlap, cover
+    // the view, and the first card's top (when built) is the list's top; else what is wrong.
+    QString layoutFault() const
+    {
+        const QList<QQuickItem *> cards = builtCards();
+        if (cards.isEmpty())
+            return QStringLiteral("no card built");
+        for (qsizetype at = 1; at < cards.size(); ++at) {
+            const QQuickItem *before = cards[at - 1];
+            const QQuickItem *card = cards[at];
+            const int index = card->property("index").toInt();
+            if (index != before->property("index").toInt() + 1)
+                return QStringLiteral("cards %1 and %2 built with none between")
+                    .arg(before->property("index").toInt())
+                    .arg(index);
+            const qreal expected = before->y() + before->height() + 8;
+            if (qAbs(card->y() - expected) > 0.5)
+                return QStringLiteral("card %1 at %2, expected at %3").arg(index).arg(card->y()).arg(expected);
+        }
+        const qreal top = contentY();
+        const qreal bottom = top + list()->height();
+        const QQuickItem *first = cards.first();
+        const QQuickItem *last = cards.last();
+        const int count = list()->property("count").toInt();
+        if (first->property("index").toInt() == 0) {
+            const qreal origin = list()->property("originY").toReal();
+            if (qAbs(first->y() - origin) > 0.5)
+                return QStringLiteral("first card at %1, the list's top at %2").arg(first->y()).arg(origin);
+            if (top < first->y() - 0.5)
+                return QStringLiteral("view at %1 above the first card at %2").arg(top).arg(first->y());
+        } else if (first->y() > top + 0.5) {
+            return QStringLiteral("blank above card %1 at %2, view at %3")
+                .arg(first->property("index").toInt())
+                .arg(first->y())
+                .arg(top);
+        }
+        if (last->property("index").toInt() < count - 1 && last->y() + last->height() < bottom - 0.5)
+            return QStringLiteral("blank below card %1 (%2 of the view's %3)")
+                .arg(last->property("index").toInt())
+                .arg(bottom - last->y() - last->height())
+                .arg(list()->height());
+        return {};
+    }
+
+    // Whether the view shows the first card's top.
+    bool atTop() const
+    {
+        QQuickItem *first = card(0);
+        return first && qAbs(contentY() - first->y()) <= 0.5;
+    }
+
+    QPoint overList() const { return middleOf(list()); }
+
+    QRectF sceneRect(QQuickItem *item) const
+    {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    }
+    // Turns the wheel over the list until the item lies whole in sight.
+    bool bringIntoSight(QQuickItem *item) const
+    {
+        for (int turn = 0; turn < 40; ++turn) {
+            if (!QTest::qWaitFor([&] { return !moving(); }))
+                return false;
+            settle();
+            const QRectF at = sceneRect(item);
+            const QRectF view = sceneRect(list());
+            if (view.contains(at))
+                return true;
+            wheel(at.bottom() > view.bottom() ? -1 : 1, overList());
+        }
+        return false;
+    }
+    // Lays out and draws a frame, as the screen would before the user aims.
+    void settle() const { quick->grabFramebuffer(); }
+    // Clicks the named control of the card, brought into sight first.
+    bool clickIn(QQuickItem *card, const QString &name) const
+    {
+        QQuickItem *control = findItem(card, name);
+        if (!control || !bringIntoSight(control))
+            return false;
+        settle();
+        click(middleOf(control));
+        return true;
+    }
+
+    // One turn of the wheel per notch, up for a positive count, over `at`.
+    void wheel(int notches, QPoint at) const
+    {
+        for (int notch = 0; notch < qAbs(notches); ++notch) {
+            QWheelEvent event(at, quick->mapToGlobal(at), QPoint(), QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            event.setTimestamp(++m_wheelTime * 50);
+            QCoreApplication::sendEvent(quick, &event);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    QQuickItem *scrollBar() const
+    {
+        for (QQuickItem *child : list()->childItems())
+            if (QByteArray(child->metaObject()->className()).contains("ScrollBar"))
+                return child;
+        return nullptr;
+    }
+
+    // Drags the scroll bar's thumb to the top or the bottom of its track, in steps.
+    void dragThumb(bool toBottom) const
+    {
+        QQuickItem *bar = scrollBar();
+        auto *thumb = bar->property("contentItem").value<QQuickItem *>();
+        QPoint at = middleOf(thumb);
+        const int end = bar->mapToScene(QPointF(0, toBottom ? bar->height() + 40 : -40)).toPoint().y();
+        QTest::mousePress(quick, Qt::LeftButton, {}, at);
+        for (int step = 1; step <= 10; ++step) {
+            QTest::mouseMove(quick, QPoint(at.x(), at.y() + (end - at.y()) * step / 10));
+            QCoreApplication::processEvents();
+        }
+        QTest::mouseRelease(quick, Qt::LeftButton, {}, QPoint(at.x(), end));
+    }
+
+private:
+    mutable quint64 m_wheelTime = 0;
+};
+
+} // namespace
+
+class TestCommentsListInput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("\\.qml:")));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("^QQuickItem: ")));
+    }
+
+    // A reply set private, then closed empty: the card dropped out of sight and built again offers
+    // the reply private still.
+    void aRebuiltCardKeepsThePrivacyChoice()
+    {
+        ListPanel p({620, 600});
+        QVERIFY(p.open());
+        QTRY_VERIFY(p.card(1));
+        QQuickItem *second = p.card(1);
+        QVERIFY(p.clickIn(second, QStringLiteral("replyButton")));
+        QTRY_VERIFY(findItem(second, QStringLiteral("privateButton")));
+        QQuickItem *privacy = findItem(second, QStringLiteral("privateButton"));
+        QCOMPARE(privacy->property("toolTip").toString(), QStringLiteral("Make private"));
+        QVERIFY(p.clickIn(second, QStringLiteral("privateButton")));
+        QTRY_COMPARE(privacy->property("toolTip").toString(), QStringLiteral("Make public"));
+        QVERIFY(p.clickIn(second, QStringLiteral("closeReplyButton")));
+        QTRY_VERIFY(!findItem(second, QStringLiteral("composerBox")));
+
+        const QPointer<QQuickItem> dropped(second);
+        p.dragThumb(true);
+        QTRY_VERIFY(!dropped);
+        p.dragThumb(false);
+        QTRY_VERIFY(p.atTop());
+        QTRY_VERIFY(p.card(1));
+        second = p.card(1);
+        QVERIFY(p.clickIn(second, QStringLiteral("replyButton")));
+        QTRY_VERIFY(findItem(second, QStringLiteral("privateButton")));
+        QCOMPARE(findItem(second, QStringLiteral("privateButton"))->property("toolTip").toString(),
+                 QStringLiteral("Make public"));
+    }
+
+    // Done ticked (or cleared) on the first card, then the state picker switched so that the card
+    // leaves the list before the service answers: the answer still reaches the panel's group, and
+    // the view that lists the new state shows it.
+    void aMarkAnsweredAfterItsCardLeftIsKept_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("switchedTo");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("answered"); // CommentState
+        QTest::addColumn<QString>("listedUnder");
+        QTest::newRow("done in To-do") << "To-do" << "Unmarked" << "markCommentAs" << int(CommentState::done)
+                                       << "Done";
+        // Clearing Done leaves a to-do on the fake service.
+        QTest::newRow("cleared in Done") << "Done" << "Unmarked" << "unmarkCommentAs" << int(CommentState::todo)
+                                         << "To-do";
+    }
+    void aMarkAnsweredAfterItsCardLeftIsKept()
+    {
+        QFETCH(QString, view);
+        QFETCH(QString, switchedTo);
+        QFETCH(QString, operation);
+        QFETCH(int, answered);
+        QFETCH(QString, listedUnder);
+        ListPanel p({1400, 900}, 500);
+        QVERIFY(p.open(view));
+        QTRY_VERIFY(p.card(0));
+        QQuickItem *first = p.card(0);
+        const QString groupId = first->property("groupId").toString();
+        p.fakes.proofService.setMode(operation, FakeProofService::Mode::Hold);
+        QVERIFY(p.clickIn(first, QStringLiteral("doneCheckBox_") + groupId));
+        QTRY_COMPARE(p.fakes.proofService.heldCount(operation), 1);
+
+        CommentsPanelViewModel *panel = p.panel();
+        panel->setSelectedStateOption(switchedTo);
+        const auto listed = [panel, &groupId] {
+            const QList<CommentGroup> groups = panel->filteredComments();
+            return std::any_of(groups.cbegin(), groups.cend(),
+                               [&](const CommentGroup &group) { return group.mainComment.id == groupId; });
+        };
+        QTRY_VERIFY(!listed());
+        const QPointer<QQuickItem> gone(first);
+        QTRY_VERIFY(!gone);
+        QCOMPARE(p.fakes.proofService.releaseHeld(operation), 1);
+        const auto recorded = [panel, &groupId] {
+            for (const CommentGroup &group : panel->groupedComments())
+                if (group.mainComment.id == groupId)
+                    return int(group.mainComment.state);
+            return -1;
+        };
+        QTRY_COMPARE(recorded(), answered);
+
+        // Listed where its new state is, with the mark the service holds.
+        panel->setSelectedStateOption(listedUnder);
+        QTRY_VERIFY(listed());
+        QTRY_VERIFY(p.item(QStringLiteral("commentCard_") + groupId));
+        QQuickItem *box = p.item(QStringLiteral("commentCard_") + groupId, QStringLiteral("doneCheckBox_") + groupId);
+        QVERIFY(box);
+        QCOMPARE(box->property("shownChecked").toBool(), answered == int(CommentState::done));
+    }
+
+    // A card with its composer open and its reply held by the service; the proof is stored again
+    // without replies allowed: the composer goes without a warning, and the held reply still lands.
+    void aComposerGoesWhenRepliesStopBeingAllowed()
+    {
+        ListPanel p({800, 720}, 0);
+        QVERIFY(p.open());
+        QTRY_VERIFY(p.card(0));
+        QQuickItem *first = p.card(0);
+        const QString groupId = first->property("groupId").toString();
+        QVERIFY(p.clickIn(first, QStringLiteral("replyButton")));
+        QTRY_VERIFY(findItem(first, QStringLiteral("replyEditor")));
+        QTRY_VERIFY(findItem(first, QStringLiteral("replyEditor"))->hasActiveFocus());
+        QTest::keyClicks(p.quick, QStringLiteral("Thanks"));
+        p.fakes.proofService.setMode(QStringLiteral("sendReply"), FakeProofService::Mode::Hold);
+        QQuickItem *send = findItem(first, QStringLiteral("sendButton"));
+        QTRY_VERIFY(send->isEnabled());
+        QVERIFY(p.clickIn(first, QStringLiteral("sendButton")));
+        QTRY_COMPARE(p.fakes.proofService.heldCount(QStringLiteral("sendReply")), 1);
+        QTRY_VERIFY(findItem(first, QStringLiteral("sendingLayer")));
+
+        CommentsPanelViewModel *panel = p.panel();
+        SelectedProofModel *selection = panel->environment()->selectedProofModel();
+        Proof proof = *selection->proof();
+        proof.canAddCommentReplies = false;
+        for (Proof &served : p.fakes.proofService.proofs)
+            if (served.id == proof.id)
+                served.canAddCommentReplies = false;
+        selection->setProof(proof);
+        QTRY_VERIFY(p.card(0));
+        QTRY_VERIFY(!findItem(p.card(0), QStringLiteral("replyButton")));
+        QVERIFY(!findItem(p.card(0), QStringLiteral("composerBox")));
+
+        QCOMPARE(p.fakes.proofService.releaseHeld(QStringLiteral("sendReply")), 1);
+        const auto repliesOf = [panel, &groupId] {
+            for (const CommentGroup &group : panel->groupedComments())
+                if (group.mainComment.id == groupId)
+                    return std::count_if(group.replies.cbegin(), group.replies.cend(), [](const CommentEnvelope &reply) {
+                        return reply.text == QStringLiteral("Thanks");
+                    });
+            return qsizetype(-1);
+        };
+        QTRY_COMPARE(repliesOf(), qsizetype(1));
+        QTRY_VERIFY(!findItem(p.card(0), QStringLiteral("replyButton")));
+    }
+
+    // The wheel over a reply being sent scrolls the list.
+    void theWheelScrollsOverAReplyBeingSent()
+    {
+        ListPanel p({620, 600});
+        QVERIFY(p.open());
+        QTRY_VERIFY(p.card(0));
+        QQuickItem *first = p.card(0);
+        QVERIFY(p.clickIn(first, QStringLiteral("replyButton")));
+        QTRY_VERIFY(findItem(first, QStringLiteral("replyEditor")));
+        QTRY_VERIFY(findItem(first, QStringLiteral("replyEditor"))->hasActiveFocus());
+        QTest::keyClicks(p.quick, QStringLiteral("Thanks"));
+        p.fakes.proofService.setMode(QStringLiteral("sendReply"), FakeProofService::Mode::Hold);
+        QTRY_VERIFY(findItem(first, QStringLiteral("sendButton"))->isEnabled());
+        QVERIFY(p.clickIn(first, QStringLiteral("sendButton")));
+        QTRY_VERIFY(findItem(first, QStringLiteral("sendingLayer")));
+        QTRY_VERIFY(!p.moving());
+
+        QQuickItem *layer = findItem(first, QStringLiteral("sendingLayer"));
+        const QRectF inSight = layer->mapRectToScene(QRectF(0, 0, layer->width(), layer->height()))
+                                   .intersected(p.list()->mapRectToScene(QRectF(0, 0, p.list()->width(), p.list()->height())));
+        QVERIFY(!inSight.isEmpty());
+        const QPoint over = inSight.center().toPoint();
+        const qreal before = p.contentY();
+        p.wheel(-3, over);
+        QTRY_VERIFY(p.contentY() > before + 20);
+        QTRY_VERIFY(!p.moving());
+        QCOMPARE(p.layoutFault(), QString());
+        QCOMPARE(p.fakes.proofService.releaseHeld(QStringLiteral("sendReply")), 1);
+    }
+
+    // "Add attachments" pressed from the keys, again and again: the chips grow the composer, and
+    // the focused button, with its ring, stays in sight.
+    void theFocusedButtonStaysInSightAsTheComposerGrows_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("800x720") << QSize(800, 720);
+        QTest::newRow("1400x900") << QSize(1400, 900);
+    }
+    void theFocusedButtonStaysInSightAsTheComposerGrows()
+    {
+        QFETCH(QSize, size);
+        ListPanel p(size);
+        QVERIFY(p.open());
+        QTRY_VERIFY(p.card(1));
+        QQuickItem *first = p.card(1);
+        QQuickItem *reply = findItem(first, QStringLiteral("replyButton"));
+        reply->forceActiveFocus(Qt::TabFocusReason);
+        p.key(Qt::Key_Space);
+        QTRY_VERIFY(findItem(first, QStringLiteral("replyEditor")));
+        QTRY_VERIFY(findItem(first, QStringLiteral("replyEditor"))->hasActiveFocus());
+        p.key(Qt::Key_Tab);
+        QQuickItem *add = findItem(first, QStringLiteral("addAttachmentsButton"));
+        QTRY_COMPARE(p.focused(), add);
+
+        const auto inSight = [&] {
+            // The ring reaches 2 px outside the button.
+            const QRectF ring = add->mapRectToScene(QRectF(-2, -2, add->width() + 4, add->height() + 4));
+            const QRectF view = p.list()->mapRectToScene(QRectF(0, 0, p.list()->width(), p.list()->height()));
+            return view.contains(ring);
+        };
+        QTRY_VERIFY(inSight());
+        // The button just above the list's lower edge.
+        const qreal below = p.list()->mapFromItem(add, QPointF(0, add->height() + 2)).y();
+        p.list()->setProperty("contentY", p.contentY() + below - p.list()->height() + 6);
+        QTRY_VERIFY(inSight());
+        int picked = 0;
+        for (int time = 0; time < 6; ++time) {
+            QList<QUrl> files;
+            for (int file = 0; file < 4; ++file)
+                files.append(QUrl::fromLocalFile(QStringLiteral("/tmp/notes-for-the-second-cut-%1.txt").arg(picked++)));
+            p.fakes.filePanels.addFilesAnswer(files);
+            p.key(Qt::Key_Space);
+            QTRY_VERIFY(findItem(first, QStringLiteral("chip_%1").arg(picked - 1)));
+            QCOMPARE(p.focused(), add);
+            QTRY_VERIFY(!p.moving());
+            p.settle();
+            QTRY_VERIFY2(inSight(), qPrintable(QStringLiteral("after %1 files").arg(picked)));
+        }
+    }
+};
+
+QTEST_MAIN(TestCommentsListInput)
+#include "tst_commentslistinput.moc"
