@@ -132,6 +132,7 @@ private:
 
     StandinTesting::ServiceProcess m_service;
     QTemporaryDir m_folder;
+    QTemporaryDir m_configuration;
     QString m_movie;
     std::unique_ptr<BusProgram> m_export;
 };
@@ -140,6 +141,9 @@ void ExportRoadsTest::initTestCase()
 {
     Scripting::Bus::registerTypes();
     QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+    // Settings of its own: the other roads may run beside it and write "previousProofId" too.
+    QVERIFY(m_configuration.isValid());
+    qputenv("XDG_CONFIG_HOME", m_configuration.path().toUtf8());
     qputenv("QUORVELLA_SERVICE_URL", m_service.url().toEncoded());
     qputenv("QUORVELLA_WEB_APP_URL", "http://127.0.0.1:9/web");
     qputenv("QUORVELLA_ERROR_REPORT_URL", m_service.url().toEncoded() + "/error-reports");

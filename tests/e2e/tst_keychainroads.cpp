@@ -69,13 +69,15 @@ private:
 
     StandinTesting::ServiceProcess m_service;
     QTemporaryDir m_folder;
+    QTemporaryDir m_configuration;
     QString m_movie;
 };
 
 void KeychainRoadsTest::initTestCase()
 {
     QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-    pointSuiteAtService(m_service.url(), QStringLiteral(CONTAINER_PATH));
+    // Settings of its own: the other roads may run beside it.
+    pointSuiteAtService(m_service.url(), QStringLiteral(CONTAINER_PATH), &m_configuration);
     qputenv("QUORVELLA_WEB_APP_URL", "http://127.0.0.1:9/web");
     qputenv("QUORVELLA_APPLICATION_PATH", QFileInfo(QStringLiteral(CONTAINER_PATH)).absolutePath().toUtf8() + ':'
                                               + QFileInfo(QStringLiteral(EXPORT_PATH)).absolutePath().toUtf8());

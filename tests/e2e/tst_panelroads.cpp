@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRect>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -42,7 +43,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-        pointSuiteAtService(m_service.url(), QStringLiteral(CONTAINER_PATH));
+        // Settings of its own: the other roads may run beside it, and a panel they open or close
+        // writes "extensionOpen" too.
+        pointSuiteAtService(m_service.url(), QStringLiteral(CONTAINER_PATH), &m_configuration);
         QDir(screenshots).removeRecursively();
 
         auto &center = Platform::DistributedNotificationCenter::defaultCenter();
@@ -165,6 +168,7 @@ private slots:
     }
 
 private:
+    QTemporaryDir m_configuration;
     StandinTesting::ServiceProcess m_service;
     QStringList m_notifications;
 };
