@@ -79,6 +79,7 @@ void AppDelegate::applicationWillTerminate()
 void AppDelegate::endUploads()
 {
     m_terminating = true;
+    reportFilesLeft();
     // The client fails the uploads still running as it goes, and their callbacks reach the window
     // and the upload list: it goes first, while both are whole, and the list drops their entries.
     ExportClients ending = std::exchange(m_clients, {});
@@ -87,7 +88,29 @@ void AppDelegate::endUploads()
 void AppDelegate::handleExtensionWillClose(const DistributedNotification &)
 {
     m_terminating = true;
+    reportFilesLeft();
     m_services.terminate();
+}
+
+void AppDelegate::handleBusLost()
+{
+    Platform::printLine(QStringLiteral("Quorvella Export lost its session bus and ends."));
+    handleExtensionWillClose({});
+}
+
+// The editor was told that the program took these files: none may go without a word.
+void AppDelegate::reportFilesLeft()
+{
+    const bool sessionUnknown = !m_sessionWaitOver && m_clients.sessionStore && m_clients.sessionStore->isReading();
+    const bool clientLoading = !m_clientWaitOver && m_clients.sdk && !m_clients.sdk->isReady();
+    const QString reason = sessionUnknown ? QStringLiteral("while it waited for the keychain to say who is signed in")
+                           : clientLoading ? QStringLiteral("while it waited for its connection to the service")
+                                           : QStringLiteral("before it could start the upload");
+    for (const QList<QUrl> &urls : std::exchange(m_waitingFiles, {}))
+        for (const QUrl &url : urls)
+            if (QFileInfo(url.path()).suffix() == QLatin1String("mov"))
+                Platform::printLine(QStringLiteral("Error: The movie %1 was not uploaded: Quorvella Export ended %2.")
+                                        .arg(url.path(), reason));
 }
 
 void AppDelegate::application(const QList<QUrl> &urls)
@@ -126,12 +149,11 @@ bool AppDelegate::filesMustWait()
     return clientLoading || sessionReading;
 }
 
+// Once the end has begun, files stay here to be named when the program goes.
 void AppDelegate::receiveWaitingFiles()
 {
-    if (m_waitingFiles.isEmpty() || filesMustWait())
-        return;
-    for (const QList<QUrl> &urls : std::exchange(m_waitingFiles, {}))
-        receive(urls);
+    while (!m_waitingFiles.isEmpty() && !m_terminating && !filesMustWait())
+        receive(m_waitingFiles.takeFirst());
 }
 
 void AppDelegate::receive(const QList<QUrl> &urls)
@@ -150,8 +172,9 @@ void AppDelegate::receive(const QList<QUrl> &urls)
             continue;
 
         if (!m_clients.sessionStore || !m_clients.sessionStore->session()) {
-            showError(notSignedIn);
+            // Files handed over while the alert is up wait, and are named when the program goes.
             m_terminating = true;
+            showError(notSignedIn);
             m_services.terminate();
             return;
         }

@@ -38,12 +38,16 @@ public:
     // Stops the uploads still running, without an alert, and drops them from the upload list.
     void applicationWillTerminate();
     void handleExtensionWillClose(const Platform::DistributedNotification &notification);
+    // The session bus has gone: no notification can end the program any more, so it ends now.
+    void handleBusLost();
 
     // The files handed over, in order: each is logged, and each movie (extension "mov", exactly) is
     // uploaded. Without a session the first movie brings the not-signed-in alert and the program ends;
     // the files after it are left alone. Files that arrive before the client is ready wait for it, at
     // most ExportServices::clientReadyLimitMs, and while the keychain has not said who is signed in,
     // for it, at most ExportServices::sessionReadLimitMs; they are handled in the order they came.
+    // A movie still waiting when the program ends is named in an "Error: " line saying why it was
+    // not uploaded.
     void application(const QList<QUrl> &urls);
 
     // Starts the upload of one movie; `progressWindow` is not consulted.
@@ -61,6 +65,7 @@ public:
 
 private:
     void endUploads();
+    void reportFilesLeft();
     void receive(const QList<QUrl> &urls);
     bool filesMustWait();
     void receiveWaitingFiles();

@@ -11,6 +11,7 @@
 #include "MainApplication/ExportApp.h"
 #include "ExportApplication/SystemLog.h"
 
+#include "Platform/BusLossWatch.h"
 #include "Platform/Deployment.h"
 #include "Platform/EndSignals.h"
 #include "Platform/ErrorReporting.h"
@@ -42,6 +43,11 @@ int main(int argc, char *argv[])
     // Set once the bus object exists: every end of the program gives up the name first.
     std::function<void()> withdraw = [] {};
 
+    // A desktop's logout (SIGTERM), a terminal's ^C (SIGINT) or its closing (SIGHUP) end the program
+    // as the extension's closing does: the uploads still running leave "uploads" without an alert.
+    // Once the end has begun, more of them cannot cut it short.
+    Platform::EndSignals endSignals;
+
     Platform::SystemWorkspace workspace;
     Platform::NotificationCenter localNotifications;
     Platform::SettingsStore &appGroup = Platform::appGroupSettings();
@@ -57,7 +63,8 @@ int main(int argc, char *argv[])
             Platform::ErrorReporting::start(
                 {Platform::Deployment::errorReportUrl(), false, {}, {}, {}, QCoreApplication::applicationVersion()});
         },
-        [&withdraw] {
+        [&withdraw, &endSignals] {
+            endSignals.holdUntilExit();
             withdraw();
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         },
@@ -85,9 +92,6 @@ int main(int argc, char *argv[])
     // Start-up runs in the event loop's first turn, before any call that the name lets in.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
-    // A desktop's logout (SIGTERM) or a terminal's ^C ends the program as the extension's closing does:
-    // the uploads still running leave "uploads" without an alert.
-    Platform::EndSignals endSignals;
     QObject::connect(&endSignals, &Platform::EndSignals::received, &delegate,
                      [&delegate] { delegate.handleExtensionWillClose({}); });
 
@@ -97,8 +101,12 @@ int main(int argc, char *argv[])
     QString error;
     if (!ExportBus::serve(bus, openDocuments, scripting, error))
         return refuse(error);
+    // Without its bus no notification reaches the program, "extensionWillClose" included.
+    Platform::BusLossWatch busLoss(bus);
+    QObject::connect(&busLoss, &Platform::BusLossWatch::lost, &delegate, &AppDelegate::handleBusLost);
     const int status = app.run();
     // However the program came to end, the name goes before the keychain's last jobs are waited for.
+    endSignals.holdUntilExit();
     withdraw();
     return status;
 }

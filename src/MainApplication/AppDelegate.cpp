@@ -7,6 +7,7 @@
 
 #include "Halvane/Extensions/NSAlert.h"
 #include "Platform/AlertPresenter.h"
+#include "Platform/BusLossWatch.h"
 #include "Platform/Deployment.h"
 #include "Platform/DistributedNotificationCenter.h"
 #include "Platform/Log.h"
@@ -59,8 +60,8 @@ void AppDelegate::applicationDidFinishLaunching()
         stop(1);
         return;
     }
-    bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"), QStringLiteral("org.freedesktop.DBus.Local"),
-                QStringLiteral("Disconnected"), this, SLOT(handleBusDisconnected()));
+    connect(new Platform::BusLossWatch(bus, this), &Platform::BusLossWatch::lost, this,
+            &AppDelegate::handleBusDisconnected);
     m_turns.run([this] { ShareDestinationController(m_services).openDestination(false); });
 }
 
@@ -90,12 +91,21 @@ void AppDelegate::handleBusDisconnected()
 {
     Platform::printLine(QStringLiteral("Quorvella for Final Cut Pro lost its session bus and ends."));
     stop(0);
+    // An alert of the running turn would wait for good: whoever could answer it has gone with the
+    // bus. Quitting ends its modal loop too; it comes back with no button pressed.
+    requestQuit(0);
 }
 
 void AppDelegate::stop(int exitCode)
 {
     applicationWillTerminate();
-    m_turns.close([this, exitCode] { emit quitRequested(exitCode); });
+    m_turns.close([this, exitCode] { requestQuit(exitCode); });
+}
+
+void AppDelegate::requestQuit(int exitCode)
+{
+    if (!std::exchange(m_quitRequested, true))
+        emit quitRequested(exitCode);
 }
 
 void AppDelegate::handleOpenExportDialog(const DistributedNotification &notification)

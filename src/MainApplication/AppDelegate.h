@@ -45,17 +45,20 @@ signals:
 
 private slots:
     // The session bus has gone (the editor's session ended): no notification can reach the program
-    // any more, "extensionWillClose" included, so it ends as on that one.
+    // any more, "extensionWillClose" included, so it ends as on that one, but at once, also while
+    // an alert waits for an answer.
     void handleBusDisconnected();
 
 private:
     void observe(const QString &name, void (AppDelegate::*handler)(const Platform::DistributedNotification &));
     void stop(int exitCode);
+    void requestQuit(int exitCode);
     void downloadFinished(const std::optional<QString> &failure, const QString &destination, bool openInFinder);
 
     const ContainerServices &m_services;
     TurnQueue m_turns;
     QPointer<UpdateDownload> m_download;
+    bool m_quitRequested = false;
 };
 
 // Address of the update package on the deployment's download host.

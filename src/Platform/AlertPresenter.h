@@ -25,7 +25,9 @@ struct Alert
 
 struct AlertAnswer
 {
-    int button = 0; // index into Alert::buttons; 0 is also the platform's single "OK" button
+    // Index into Alert::buttons; 0 is also the platform's single "OK" button; -1 when the alert
+    // closed with no button pressed (the program ended under it).
+    int button = 0;
     bool suppressionChecked = false;
 };
 
@@ -44,6 +46,8 @@ struct AlertAnswer
 //     <entry>+suppress        also ticks the suppression box, when the alert shows one
 //     <entry>+clear           also clears a suppression box that opens ticked (left alone, it
 //                             stays as it opened)
+//     wait                    answers nothing: the line is printed with "pressed":"" and the
+//                             alert stays open, in its modal loop, until the program ends
 // Example: QUORVELLA_ALERT_TEST_ANSWERS="Install|default+suppress|Cancel". Set but empty, every
 // alert gets the default button.
 class AlertPresenter

@@ -11,7 +11,7 @@ namespace Platform {
 
 namespace {
 
-const int endSignals[] = {SIGTERM, SIGINT};
+const int endSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // The handler's only way out: it may call nothing but write() on this end.
 int writeEnd = -1;
@@ -25,6 +25,11 @@ void onEndSignal(int signalNumber)
     // Non-blocking: with the socket full, one more byte would change nothing.
     [[maybe_unused]] const ssize_t written = ::write(writeEnd, &byte, 1);
     errno = savedErrno;
+}
+
+// A handler, not SIG_IGN: a program started from here still gets the default action.
+void onSignalWhileEnding(int)
+{
 }
 
 } // namespace
@@ -51,12 +56,24 @@ EndSignals::~EndSignals()
 {
     if (!m_notifier)
         return;
-    for (size_t i = 0; i < std::size(endSignals); ++i)
-        ::sigaction(endSignals[i], &formerActions[i], nullptr);
+    if (!m_holding)
+        for (size_t i = 0; i < std::size(endSignals); ++i)
+            ::sigaction(endSignals[i], &formerActions[i], nullptr);
     delete m_notifier;
     ::close(readEnd);
     ::close(writeEnd);
     readEnd = writeEnd = -1;
+}
+
+void EndSignals::holdUntilExit()
+{
+    m_holding = true;
+    struct sigaction action = {};
+    action.sa_handler = onSignalWhileEnding;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signalNumber : endSignals)
+        ::sigaction(signalNumber, &action, nullptr);
 }
 
 void EndSignals::readSignals()

@@ -2,6 +2,7 @@
 
 #include "Platform/Log.h"
 
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,8 +29,11 @@ int defaultIndex(const Alert &alert)
     return alert.hasDefaultButton() ? alert.defaultButton : 0;
 }
 
+// Empty for an alert left unanswered.
 QString titleAt(const Alert &alert, int index)
 {
+    if (index < 0)
+        return {};
     return alert.buttons.isEmpty() ? platformDefaultTitle : alert.buttons.at(index);
 }
 
@@ -59,11 +63,17 @@ QList<ScriptedAlertPresenter::Answer> ScriptedAlertPresenter::parseAnswers(const
 {
     static const QString suppressSuffix = QStringLiteral("+suppress");
     static const QString clearSuffix = QStringLiteral("+clear");
+    static const QString unanswered = QStringLiteral("wait");
     QList<Answer> answers;
     if (script.isEmpty())
         return answers;
     for (QString entry : script.split(u'|')) {
         Answer answer;
+        if (entry == unanswered) {
+            answer.unanswered = true;
+            answers.append(answer);
+            continue;
+        }
         if (entry.endsWith(suppressSuffix)) {
             answer.tickSuppression = true;
             entry.chop(suppressSuffix.size());
@@ -84,6 +94,14 @@ AlertAnswer ScriptedAlertPresenter::present(const Alert &alert)
     const Answer scripted = m_answers.isEmpty() ? Answer{} : m_answers.takeFirst();
 
     AlertAnswer answer;
+    if (scripted.unanswered) {
+        // As a user who is away: the alert stays up, its modal loop running, until the program ends.
+        answer.button = -1;
+        if (m_printsAlerts)
+            print(alert, answer);
+        QEventLoop().exec();
+        return answer;
+    }
     const qsizetype named = scripted.button.isEmpty() ? -1 : alert.buttons.indexOf(scripted.button);
     answer.button = named >= 0 ? int(named) : defaultIndex(alert);
     const bool ticked = scripted.tickSuppression || (alert.suppressionButtonChecked && !scripted.clearSuppression);

@@ -16,6 +16,7 @@ public:
         QString button;              // title of the button to press; empty presses the default one
         bool tickSuppression = false; // ticks the box when the alert shows one
         bool clearSuppression = false; // clears a box that opens ticked
+        bool unanswered = false;      // leaves the alert open until the program ends; no button is pressed
     };
 
     explicit ScriptedAlertPresenter(QList<Answer> answers = {}, bool printsAlerts = false);

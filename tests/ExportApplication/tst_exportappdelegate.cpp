@@ -115,6 +115,8 @@ private slots:
     void quitNotificationsEndTheProgram();
     void endingStopsRunningUploadsQuietly_data();
     void endingStopsRunningUploadsQuietly();
+    void endingNamesTheMoviesItDidNotTake_data();
+    void endingNamesTheMoviesItDidNotTake();
 };
 
 void ExportAppDelegateTest::startsUpInOrder()
@@ -502,6 +504,46 @@ void ExportAppDelegateTest::endingStopsRunningUploadsQuietly()
     fixture.delegate.reset();
     QVERIFY2(fixture.alerts.alerts().isEmpty(), qPrintable(alertTexts(fixture.alerts).join(u'|')));
     QCOMPARE(storedIds(fixture.uploadsDomain).last(), QStringLiteral("[]"));
+}
+
+void ExportAppDelegateTest::endingNamesTheMoviesItDidNotTake_data()
+{
+    QTest::addColumn<QString>("waitingFor"); // "keychain", "client", or "" for files that come while it ends
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("the keychain") << "keychain" << "while it waited for the keychain to say who is signed in";
+    QTest::newRow("the client") << "client" << "while it waited for its connection to the service";
+    QTest::newRow("handed over while it ends") << "" << "before it could start the upload";
+}
+
+// The editor was told the files were taken: a movie that was not uploaded is named with the reason,
+// once, and nothing of it is stored.
+void ExportAppDelegateTest::endingNamesTheMoviesItDidNotTake()
+{
+    QFETCH(QString, waitingFor);
+    QFETCH(QString, reason);
+    ExportFixture fixture(waitingFor != u"keychain", waitingFor != u"client");
+    fixture.keychain->holdReads = waitingFor == u"keychain";
+    AppDelegate &delegate = fixture.launch();
+    StdoutCapture output;
+    if (!waitingFor.isEmpty())
+        delegate.application(files({"a.mov", "notes.fcpxml"}));
+    delegate.handleExtensionWillClose({});
+    QCOMPARE(fixture.terminations, 1);
+    if (waitingFor.isEmpty())
+        delegate.application(files({"a.mov", "notes.fcpxml"}));
+    // What the keychain or the client says after that changes nothing.
+    fixture.keychain->answerHeldReads();
+    fixture.uploader->becomeReady();
+    QVERIFY(fixture.uploader->calls.isEmpty());
+    delegate.applicationWillTerminate();
+    fixture.delegate.reset();
+
+    QCOMPARE(output.lines(), QStringList{"Error: The movie /exports/a.mov was not uploaded: Quorvella Export ended "
+                                         + reason + "."});
+    QVERIFY(fixture.alerts.alerts().isEmpty());
+    QVERIFY(fixture.systemLog.isEmpty());
+    for (const QString &stored : storedIds(fixture.uploadsDomain))
+        QCOMPARE(stored, QStringLiteral("[]"));
 }
 
 QTEST_MAIN(ExportAppDelegateTest)

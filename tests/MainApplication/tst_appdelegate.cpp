@@ -69,6 +69,7 @@ private slots:
     void nothingIsHandledAfterExtensionWillClose();
     void extensionWillCloseLetsARunningTurnEnd();
     void ownsItsNameBeforeTheEditorIsTouched();
+    void busLossEndsAtOnceInsideAnAlert();
 
 private:
     static DistributedNotificationCenter &poster();
@@ -293,6 +294,49 @@ void AppDelegateTest::ownsItsNameBeforeTheEditorIsTouched()
 
     firstCopy.applicationWillTerminate();
     QVERIFY(QDBusConnection::sessionBus().unregisterService(name));
+}
+
+// The bus gone while the update offer waits for an answer that nobody can give any more: the
+// program is asked to quit from inside the alert, which the quit closes with no button pressed.
+void AppDelegateTest::busLossEndsAtOnceInsideAnAlert()
+{
+    ContainerFixture world(QDBusConnection::sessionBus());
+    AppDelegate delegate(world.services);
+    QSignalSpy quits(&delegate, &AppDelegate::quitRequested);
+    struct LosingBusPresenter final : Platform::AlertPresenter
+    {
+        AppDelegate *delegate = nullptr;
+        QSignalSpy *quits = nullptr;
+        QList<qsizetype> quitsInside;
+        Platform::AlertAnswer present(const Platform::Alert &) override
+        {
+            QMetaObject::invokeMethod(delegate, "handleBusDisconnected");
+            quitsInside.append(quits->size());
+            return {-1, false};
+        }
+    } presenter;
+    presenter.delegate = &delegate;
+    presenter.quits = &quits;
+    Platform::AlertPresenter::setProcessPresenter(&presenter);
+    delegate.applicationDidFinishLaunching();
+    world.automation.runs.clear();
+    QObject probe;
+    bool probeHeard = false;
+    world.notifications.addObserver(&probe, QStringLiteral("probe"), [&](auto &) { probeHeard = true; });
+
+    poster().post(QStringLiteral("downloadUpdate"), QStringLiteral("2.0"));
+    QTRY_COMPARE(presenter.quitsInside.size(), 1);
+    QCOMPARE(presenter.quitsInside.first(), 1);
+    poster().post(QStringLiteral("installShareDestination"), QStringLiteral("true"));
+    poster().post(QStringLiteral("downloadUpdate"), QStringLiteral("2.0"));
+    poster().post(QStringLiteral("probe"));
+    QTRY_VERIFY(probeHeard);
+
+    QCOMPARE(quits, QList<QVariantList>{{0}});
+    QCOMPARE(presenter.quitsInside.size(), 1);
+    QCOMPARE(world.automation.runs, QStringList());
+    QVERIFY(world.network.findChildren<QNetworkReply *>().isEmpty());
+    QVERIFY(QDBusConnection::sessionBus().unregisterService(Platform::Deployment::suiteIdentifier()));
 }
 
 QTEST_MAIN(AppDelegateTest)

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QTimer>
 
 using Platform::Alert;
 using Platform::AlertPresenter;
@@ -97,25 +98,51 @@ private slots:
         QTest::addColumn<QString>("script");
         QTest::addColumn<QStringList>("buttons");
         QTest::addColumn<QList<bool>>("ticks");
-        QTest::newRow("empty") << "" << QStringList{} << QList<bool>{};
+        QTest::addColumn<QList<bool>>("waits");
+        QTest::newRow("empty") << "" << QStringList{} << QList<bool>{} << QList<bool>{};
         QTest::newRow("titles and defaults") << "Install|default||Open System Preferences"
                                              << QStringList{"Install", "", "", "Open System Preferences"}
+                                             << QList<bool>{false, false, false, false}
                                              << QList<bool>{false, false, false, false};
         QTest::newRow("suppression") << "OK+suppress|default+suppress" << QStringList{"OK", ""}
-                                     << QList<bool>{true, true};
+                                     << QList<bool>{true, true} << QList<bool>{false, false};
+        QTest::newRow("left unanswered") << "wait|OK" << QStringList{"", "OK"} << QList<bool>{false, false}
+                                         << QList<bool>{true, false};
     }
 
     void parsesAnswerLists()
     {
         QFETCH(QString, script);
         QStringList buttons;
-        QList<bool> ticks;
+        QList<bool> ticks, waits;
         for (const auto &answer : Platform::ScriptedAlertPresenter::parseAnswers(script)) {
             buttons.append(answer.button);
             ticks.append(answer.tickSuppression);
+            waits.append(answer.unanswered);
         }
         QTEST(buttons, "buttons");
         QTEST(ticks, "ticks");
+        QTEST(waits, "waits");
+    }
+
+    // An alert left unanswered is printed as it opens and stays in its modal loop until the program
+    // ends; it comes back with no button pressed. Ends this process's loops: the last test.
+    void unansweredAlertLastsUntilTheProgramEnds()
+    {
+        Platform::ScriptedAlertPresenter presenter({{QString(), false, false, true}}, true);
+        QStringList printedWhileOpen;
+        StdoutCapture capture;
+        QTimer::singleShot(0, qApp, [&] {
+            printedWhileOpen = capture.linesSoFar();
+            QCoreApplication::exit(0);
+        });
+        const Platform::AlertAnswer answer = presenter.present(alert({"Download", "Cancel"}, 0, true));
+
+        QCOMPARE(answer.button, -1);
+        QCOMPARE(answer.suppressionChecked, false);
+        QCOMPARE(printedWhileOpen.size(), 1);
+        QCOMPARE(parsed(printedWhileOpen.first()).value("pressed").toString(), QString());
+        QCOMPARE(capture.lines(), printedWhileOpen);
     }
 };
 

@@ -85,6 +85,7 @@ private slots:
     void handlesNothingAfterExtensionWillClose();
     void twoStartedTogetherImportOnce();
     void startsTheEditorWhenItDoesNotRun();
+    void endsWhenTheEditorsBusEnds_data();
     void endsWhenTheEditorsBusEnds();
 
 private:
@@ -333,10 +334,19 @@ void ContainerRoadsTest::startsTheEditorWhenItDoesNotRun()
     QCOMPARE(container.alerts(), QStringList{"Preparing for upload"});
 }
 
+void ContainerRoadsTest::endsWhenTheEditorsBusEnds_data()
+{
+    QTest::addColumn<bool>("alertOpen");
+    QTest::newRow("nothing open") << false;
+    // Nobody is left to answer it: the alert must not keep the program.
+    QTest::newRow("the update offer waits for an answer") << true;
+}
+
 // The editor killed with the panel open takes its session bus with it: the container can no longer
 // hear "extensionWillClose", and must not live on without a parent.
 void ContainerRoadsTest::endsWhenTheEditorsBusEnds()
 {
+    QFETCH(bool, alertOpen);
     QProcess daemon;
     daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
                                                   QStringLiteral("--print-address=1")});
@@ -354,6 +364,7 @@ void ContainerRoadsTest::endsWhenTheEditorsBusEnds()
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
     environment.insert(alertAnswers, QString());
     BusProgram editor(QStringLiteral(STANDIN_HOST_PATH), Platform::HostAutomationBus::serviceName(), environment);
+    environment.insert(alertAnswers, alertOpen ? QStringLiteral("wait") : QString());
     BusProgram container(QStringLiteral(CONTAINER_PATH), suite(), environment);
     editor.process().start();
     QTRY_VERIFY2_WITH_TIMEOUT(owned(Platform::HostAutomationBus::serviceName()), qPrintable(editor.output()), 20000);
@@ -361,6 +372,11 @@ void ContainerRoadsTest::endsWhenTheEditorsBusEnds()
     QTRY_VERIFY2_WITH_TIMEOUT(editor.output().contains("standin-host: imported share destination Quorvella"),
                               qPrintable(container.output()), 20000);
     QVERIFY(owned(suite()));
+    if (alertOpen) {
+        Platform::DistributedNotificationCenter(bus).post(QStringLiteral("downloadUpdate"), QStringLiteral("2.0"));
+        QTRY_VERIFY2_WITH_TIMEOUT(container.output().contains(QStringLiteral("Do you want to update the Quorvella plugin?")),
+                                  qPrintable(container.output()), 20000);
+    }
 
     QCOMPARE(::kill(pid_t(editor.process().processId()), SIGKILL), 0);
     QCOMPARE(::kill(pid_t(daemon.processId()), SIGKILL), 0);

@@ -17,6 +17,7 @@
 #include "Platform/SecretServiceKeychain.h"
 #include "Platform/SettingsStore.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -122,6 +124,7 @@ private slots:
     void moviesThatNameOtherFilesAreRefused();
     void moviesReadTheirFactsFromTheirHeaders_data();
     void moviesReadTheirFactsFromTheirHeaders();
+    void endsWhenItsBusEnds();
 
 private:
     void signIn();
@@ -362,6 +365,7 @@ void ExportRoadsTest::endingMidUploadLeavesNoTrace_data()
     QTest::newRow("signed out") << "userLogout" << 0;
     QTest::newRow("desktop logout (SIGTERM)") << "" << int(SIGTERM);
     QTest::newRow("terminal interrupt (SIGINT)") << "" << int(SIGINT);
+    QTest::newRow("terminal closed (SIGHUP)") << "" << int(SIGHUP);
 }
 
 // The client fails the running upload as the program ends: that must reach a whole program, bring
@@ -511,6 +515,40 @@ void ExportRoadsTest::moviesReadTheirFactsFromTheirHeaders()
     frameSize.insert(Scripting::Descriptor::float64(size.width()), 1);
     frameSize.insert(Scripting::Descriptor::float64(size.height()), 2);
     QCOMPARE(client.get(propertyOf(asset, "frameSize")).result, frameSize);
+}
+
+// The session ended (its bus daemon gone), here with no keychain daemon at all: no notification can
+// reach the program any more, so it must not live on by itself.
+void ExportRoadsTest::endsWhenItsBusEnds()
+{
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                  QStringLiteral("--print-address=1")});
+    QVERIFY2(daemon.waitForStarted(), "dbus-daemon cannot be started");
+    const auto endDaemon = qScopeGuard([&] { TestSupport::stopProcess(daemon); });
+    QTRY_VERIFY(daemon.canReadLine());
+    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    const QString connectionName = QStringLiteral("ending session");
+    const auto disconnect = qScopeGuard([&] { QDBusConnection::disconnectFromBus(connectionName); });
+    const QDBusConnection bus = QDBusConnection::connectToBus(address, connectionName);
+    QVERIFY2(bus.isConnected(), qPrintable(address));
+
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    env.insert(QStringLiteral("QUORVELLA_ALERT_TEST_ANSWERS"), QString());
+    BusProgram program(QStringLiteral(EXPORT_PATH), exportName(), env);
+    program.process().start();
+    QTRY_VERIFY2_WITH_TIMEOUT(bus.interface()->isServiceRegistered(exportName()).value(), qPrintable(program.output()),
+                              20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(program.output().contains(QStringLiteral("Application did finish launching")),
+                              qPrintable(program.output()), 20000);
+
+    QCOMPARE(::kill(pid_t(daemon.processId()), SIGKILL), 0);
+    QVERIFY2(program.waitForExit(30000), qPrintable(program.output()));
+    QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.process().exitCode(), 0);
+    QVERIFY2(program.output().contains(QStringLiteral("Quorvella Export lost its session bus and ends.")),
+             qPrintable(program.output()));
 }
 
 QTEST_MAIN(ExportRoadsTest)
