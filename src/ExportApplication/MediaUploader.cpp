@@ -4,6 +4,7 @@
 #include "Halvane/Models/SessionStore.h"
 #include "Halvane/Models/Upload.h"
 #include "Halvane/SDKClient.h"
+#include "Platform/SettingsStore.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ ExportClients makeServiceClients()
     // The program's thread goes on while the keychain is asked: it keeps answering on the bus
     // while a locked keychain waits for its password.
     clients.sessionStore = std::make_unique<Halvane::SessionStore>(
-        uploader->client, Halvane::SessionStore::suiteKeychain(), std::chrono::milliseconds(0));
+        uploader->client, Halvane::SessionStore::suiteKeychain(), std::chrono::milliseconds(0),
+        &Platform::appGroupSettings());
     clients.sdk = std::move(uploader);
     return clients;
 }

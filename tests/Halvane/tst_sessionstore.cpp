@@ -3,6 +3,7 @@
 #include "Halvane/Extensions/JSON.h"
 #include "Platform/Deployment.h"
 #include "Platform/MemoryKeychain.h"
+#include "Platform/SettingsStore.h"
 
 #include "../Support/StdoutCapture.h"
 #include "SessionStoreTestSupport.h"
@@ -30,6 +31,25 @@ QByteArray without(const QString &field)
     object.remove(field);
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
+
+// The settings the programs share, in memory.
+class SharedSettings final : public Platform::SettingsStore
+{
+public:
+    QMap<QString, QVariant> values;
+
+    QVariant value(const QString &key) const override { return values.value(key); }
+    bool setValue(const QString &key, const QVariant &value) override
+    {
+        values.insert(key, value);
+        return true;
+    }
+    bool remove(const QString &key) override
+    {
+        values.remove(key);
+        return true;
+    }
+};
 
 QStringList ops(std::initializer_list<const char *> names)
 {
@@ -361,6 +381,82 @@ private slots:
         m_keychain->answerHeldReads();
         QCOMPARE(m_client->calls, calls);
         QCOMPARE(m_keychain->operations, ops({"read"}));
+    }
+
+    // The sign-ins and sign-outs of one run of the panel, recorded in the shared settings, then a
+    // keychain that made all of the run's changes or none of them (stopped until the run ended), and
+    // the next start of either program.
+    void recordedSignInsAndOuts_data()
+    {
+        QTest::addColumn<QStringList>("steps"); // "out", or "in <user id>"
+        QTest::addColumn<bool>("changesMade");
+        QTest::addColumn<OptionalSession>("nextStart");
+        QTest::addColumn<QStringList>("nextStartOps");
+
+        const Session second = sampleSession(QStringLiteral("user-2"));
+        QTest::newRow("nothing recorded: the item decides")
+            << QStringList() << false << OptionalSession(sampleSession()) << ops({"read", "write"});
+        QTest::newRow("signed out, the delete made") << QStringList{"out"} << true << OptionalSession() << ops({"read"});
+        QTest::newRow("signed out, the delete not made: the item goes now")
+            << QStringList{"out"} << false << OptionalSession() << ops({"read", "delete"});
+        QTest::newRow("signed out and in as another user, all made")
+            << QStringList{"out", "in user-2"} << true << OptionalSession(second) << ops({"read", "write"});
+        QTest::newRow("signed out and in as another user, nothing made: signed out")
+            << QStringList{"out", "in user-2"} << false << OptionalSession() << ops({"read", "delete"});
+        QTest::newRow("signed out and in to the very same session, nothing made")
+            << QStringList{"out", "in user-1"} << false << OptionalSession(sampleSession()) << ops({"read", "write"});
+        QTest::newRow("signed in, out, in and out again, nothing made")
+            << QStringList{"out", "in user-2", "out"} << false << OptionalSession() << ops({"read", "delete"});
+    }
+
+    void recordedSignInsAndOuts()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, changesMade);
+        QFETCH(OptionalSession, nextStart);
+        QFETCH(QStringList, nextStartOps);
+
+        SharedSettings shared;
+        m_keychain->items.insert(key, encoded(sampleSession()));
+        {
+            SessionStore panel(*m_client, m_keychain, SessionStore::defaultReadWait, &shared);
+            QCOMPARE(panel.session(), OptionalSession(sampleSession()));
+            const auto itemsBefore = m_keychain->items;
+            for (const QString &step : steps)
+                panel.setSession(step == u"out" ? OptionalSession() : OptionalSession(sampleSession(step.mid(3))));
+            if (!changesMade)
+                m_keychain->items = itemsBefore;
+            // What is recorded names the session, or its absence, and holds nothing of it.
+            const QString recorded = shared.value(SessionStore::recordKey).toString();
+            QVERIFY(!recorded.contains(QStringLiteral("SECRET")) && !recorded.contains(QStringLiteral("user-")));
+        }
+
+        m_keychain->operations.clear();
+        FakeSessionClient exportClient;
+        SessionStore next(exportClient, m_keychain, SessionStore::defaultReadWait, &shared);
+        QCOMPARE(next.session(), nextStart);
+        QCOMPARE(m_keychain->operations, nextStartOps);
+        QCOMPARE(exportClient.calls, QStringList{nextStart ? QStringLiteral("setSession") : QStringLiteral("logout")});
+        if (nextStart)
+            QCOMPARE(m_keychain->items.value(key), encoded(*nextStart));
+        else
+            QVERIFY(!m_keychain->items.contains(key));
+    }
+
+    // A keychain that answers late still finds the sign-out recorded: the item it holds is left over.
+    void lateAnswerFindsTheSignOutRecorded()
+    {
+        SharedSettings shared;
+        shared.values.insert(SessionStore::recordKey, QString());
+        m_keychain->items.insert(key, encoded(sampleSession()));
+        m_keychain->holdReads = true;
+        SessionStore store(*m_client, m_keychain, SessionStore::defaultReadWait, &shared);
+        QSignalSpy ended(&store, &SessionStore::readingEnded);
+        m_keychain->answerHeldReads();
+        QCOMPARE(ended.size(), 1);
+        QVERIFY(!store.session());
+        QCOMPARE(m_keychain->operations, ops({"read", "delete"}));
+        QVERIFY(!m_keychain->items.contains(key));
     }
 
     void releaseWritesNothing()

@@ -13,6 +13,7 @@
 #include <QDBusConnectionInterface>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -58,7 +59,13 @@ class SessionStoreKeychainTest : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_configuration;
+
 private slots:
+    // The stores record sign-ins and sign-outs in the app group's settings: kept from the tests
+    // that run beside this one, as its keychain is.
+    void initTestCase() { qputenv("XDG_CONFIG_HOME", m_configuration.path().toUtf8()); }
+
     void signInRestartSignOut()
     {
         const Session session = sampleSession();

@@ -5,12 +5,15 @@
 
 #include "Platform/Deployment.h"
 #include "Platform/SecretServiceKeychain.h"
+#include "Platform/SettingsStore.h"
 
 #include <QByteArray>
 
-// Stores `session` (Session JSON), or removes the item when it is empty.
+// Stores `session` (Session JSON), or removes the item when it is empty. The record of the last
+// sign-in or sign-out goes too: the item alone decides.
 inline void storeSuiteSession(const QByteArray &session)
 {
+    Platform::appGroupSettings().remove(QStringLiteral("signedInSession"));
     Platform::SecretServiceKeychain keychain(Platform::Deployment::keychainAccessGroup());
     if (session.isEmpty())
         keychain.deleteItem(Platform::Deployment::keychainKey());

@@ -3,6 +3,7 @@
 //     quorvella-keychain-writer <service address> [user id, default u-alice]
 #include "Platform/Deployment.h"
 #include "Platform/SecretServiceKeychain.h"
+#include "Platform/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -39,6 +40,8 @@ int main(int argc, char **argv)
         Platform::SecretServiceKeychain(Platform::Deployment::keychainAccessGroup())
             .writeData(QJsonDocument(session.toObject()).toJson(QJsonDocument::Compact), Platform::Deployment::keychainKey());
         Platform::SecretServiceKeychain::waitForPendingJobs();
+        // A sign-out recorded earlier would count the item as left over.
+        Platform::appGroupSettings().remove(QStringLiteral("signedInSession"));
         return 0;
     }
     err << "keychain-writer: the service has no session for " << userId << Qt::endl;

@@ -12,6 +12,8 @@
 #include "Platform/Deployment.h"
 #include "Platform/DistributedNotificationCenter.h"
 #include "Platform/HostAutomationOverDBus.h"
+#include "Platform/SecretServiceKeychain.h"
+#include "Platform/SettingsStore.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -20,6 +22,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 
@@ -60,10 +64,14 @@ private slots:
     void editorQuitsSoonWhileTheKeychainStalls();
     void exportWaitsForTheKeychainAndKeepsAnswering();
     void exportQuitsSoonAndLetsAnotherCopyTakeTheMovie();
+    void signOutHoldsWhenTheKeychainMissedIt();
+    void exportNamesTheMovieItCouldNotTake_data();
+    void exportNamesTheMovieItCouldNotTake();
     void exportWaitsWhileTheUnlockPromptIsUp(); // leaves the keyring locked: the last one
 
 private:
     std::unique_ptr<BusProgram> startEditor(const QStringList &arguments);
+    static QProcessEnvironment answeringAlerts();
     bool handOver(const QStringList &paths);
     QStringList browserAddresses() const;
 
@@ -108,6 +116,14 @@ std::unique_ptr<BusProgram> KeychainRoadsTest::startEditor(const QStringList &ar
     if (!editor->start(20000))
         return nullptr;
     return editor;
+}
+
+// Alerts answered at once, each printed as an "Alert: " line.
+QProcessEnvironment KeychainRoadsTest::answeringAlerts()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUORVELLA_ALERT_TEST_ANSWERS"), QString());
+    return environment;
 }
 
 bool KeychainRoadsTest::handOver(const QStringList &paths)
@@ -211,6 +227,93 @@ void KeychainRoadsTest::exportQuitsSoonAndLetsAnotherCopyTakeTheMovie()
     keychain.resume();
     QTRY_COMPARE_WITH_TIMEOUT(browserAddresses().size(), 1, 60000);
     QVERIFY(BusProgram::isOwned(exportName()));
+}
+
+// Signed out while the keychain does not answer, and the editor quit before it did: the delete was
+// never made, but the sign-out holds. The next program to start (here the export program, then the
+// panel) finds the session left over, counts nobody signed in and deletes it.
+void KeychainRoadsTest::signOutHoldsWhenTheKeychainMissedIt()
+{
+    storeSuiteSession(m_service.sessionJson());
+    {
+        const auto editor = startEditor({"--open-panel"});
+        QVERIFY(editor);
+        QTRY_VERIFY2_WITH_TIMEOUT(call<bool>("HasItem", QStringLiteral("proof p-1001")), qPrintable(editor->output()),
+                                  60000);
+        StalledKeychain keychain;
+        QVERIFY(keychain.isStalled());
+        QVERIFY(call<bool>("InvokeMethod", QStringLiteral("rootViewModel"), QStringLiteral("logout")));
+        QTRY_VERIFY(call<bool>("HasItem", QStringLiteral("loginButton")));
+        call("Quit");
+        QVERIFY2(editor->waitForExit(20000), "the editor waits for the keychain at its end");
+        QVERIFY2(editor->output().contains(" of its changes were not made"), qPrintable(editor->output()));
+    } // the keychain answers again
+    Platform::SecretServiceKeychain keychain(Platform::Deployment::keychainAccessGroup());
+    QCOMPARE(keychain.readData(Platform::Deployment::keychainKey()).outcome, Platform::KeychainRead::Outcome::found);
+
+    BusProgram program(QStringLiteral(EXPORT_PATH), exportName(), answeringAlerts());
+    QVERIFY(program.start(20000));
+    QVERIFY(handOver({m_movie}));
+    QVERIFY2(program.waitForExit(30000), qPrintable(program.output()));
+    QVERIFY2(program.output().contains(QStringLiteral("Please login first from the Final Cut Pro extension.")),
+             qPrintable(program.output()));
+    QVERIFY(browserAddresses().isEmpty());
+    QCOMPARE(keychain.readData(Platform::Deployment::keychainKey()).outcome, Platform::KeychainRead::Outcome::notFound);
+
+    const auto editor = startEditor({"--open-panel"});
+    QVERIFY(editor);
+    QTRY_VERIFY2_WITH_TIMEOUT(call<bool>("HasItem", QStringLiteral("loginButton")), qPrintable(editor->output()), 20000);
+    QVERIFY(!call<bool>("HasItem", QStringLiteral("proof p-1001")));
+    call("ClosePanel");
+    call("Quit");
+    QVERIFY(editor->waitForExit(20000));
+}
+
+void KeychainRoadsTest::exportNamesTheMovieItCouldNotTake_data()
+{
+    QTest::addColumn<QString>("notification");
+    QTest::addColumn<int>("signalNumber"); // sent to the program instead of the notification, when not 0
+    QTest::newRow("panel closed") << "extensionWillClose" << 0;
+    QTest::newRow("desktop logout (SIGTERM)") << "" << int(SIGTERM);
+    QTest::newRow("terminal interrupt (SIGINT)") << "" << int(SIGINT);
+    QTest::newRow("terminal closed (SIGHUP)") << "" << int(SIGHUP);
+}
+
+// A movie handed over while the keychain has not said who is signed in, then the program is told
+// to end: the movie is named as not uploaded, with the reason, and "uploads" holds nothing of it.
+// More ending signals while it waits for the keychain at its end do not cut that end short.
+void KeychainRoadsTest::exportNamesTheMovieItCouldNotTake()
+{
+    QFETCH(QString, notification);
+    QFETCH(int, signalNumber);
+    storeSuiteSession(m_service.sessionJson());
+    StalledKeychain keychain;
+    QVERIFY(keychain.isStalled());
+    BusProgram program(QStringLiteral(EXPORT_PATH), exportName(), answeringAlerts());
+    QVERIFY(program.start(20000));
+    QVERIFY(handOver({m_movie}));
+    const pid_t pid = pid_t(program.process().processId());
+    if (signalNumber)
+        QCOMPARE(::kill(pid, signalNumber), 0);
+    else
+        Platform::DistributedNotificationCenter::defaultCenter().post(notification);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!BusProgram::isOwned(exportName()), 20000);
+    for (const int again : {SIGTERM, SIGINT, SIGHUP})
+        ::kill(pid, again);
+    QVERIFY2(program.waitForExit(30000), qPrintable(program.output()));
+    const QString output = program.output();
+    QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.process().exitCode() == 0, qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("Error: The movie %1 was not uploaded: Quorvella Export ended while it "
+                                            "waited for the keychain to say who is signed in.")
+                                 .arg(m_movie)),
+             qPrintable(output));
+    QVERIFY2(!output.contains(QStringLiteral("Alert: ")), qPrintable(output));
+    const QByteArray uploads = Platform::appGroupSettings().value(QStringLiteral("uploads")).toByteArray();
+    QVERIFY2(!uploads.contains("clip.mov"), uploads.constData());
+    keychain.resume();
+    QVERIFY(browserAddresses().isEmpty());
 }
 
 // A locked keyring asks the user for its password: the export program waits for them with its

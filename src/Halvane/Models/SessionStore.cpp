@@ -3,24 +3,39 @@
 #include "Halvane/Extensions/JSON.h"
 #include "Platform/Deployment.h"
 #include "Platform/SecretServiceKeychain.h"
+#include "Platform/SettingsStore.h"
+
+#include <QCryptographicHash>
 
 namespace Halvane {
 
+namespace {
+
+// Names a session without holding anything of it.
+QString fingerprint(const QByteArray &encoded)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(encoded, QCryptographicHash::Sha256).toHex());
+}
+
+} // namespace
+
+const QString SessionStore::recordKey = QStringLiteral("signedInSession");
+
 SessionStore::SessionStore(SessionClient &sdk, QObject *parent)
-    : SessionStore(sdk, suiteKeychain(), defaultReadWait, parent)
+    : SessionStore(sdk, suiteKeychain(), defaultReadWait, &Platform::appGroupSettings(), parent)
 {
 }
 
 SessionStore::SessionStore(SessionClient &sdk, std::shared_ptr<Platform::Keychain> keychain, QObject *parent)
-    : SessionStore(sdk, std::move(keychain), defaultReadWait, parent)
+    : SessionStore(sdk, std::move(keychain), defaultReadWait, nullptr, parent)
 {
 }
 
 // The Secret Service has no counterpart of a synchronizable item: the item stays on this machine.
 SessionStore::SessionStore(SessionClient &sdk, std::shared_ptr<Platform::Keychain> keychain,
-                           std::chrono::milliseconds readWait, QObject *parent)
+                           std::chrono::milliseconds readWait, Platform::SettingsStore *record, QObject *parent)
     : QObject(parent), m_keychainKey(Platform::Deployment::keychainKey()), m_sdk(&sdk),
-      m_keychain(std::move(keychain))
+      m_keychain(std::move(keychain)), m_record(record)
 {
     // Subscribe first, then load. Until the load is done a ready client is not pushed to: the
     // push would delete the stored item before it is read; the load's own save pushes instead.
@@ -42,6 +57,7 @@ void SessionStore::setSession(std::optional<Session> session)
 {
     // Whatever the keychain answers later held the item from before this write.
     const bool wasReading = std::exchange(m_reading, false);
+    record(session);
     write(std::move(session), ItemAction::Replace);
     if (wasReading)
         emit readingEnded();
@@ -70,11 +86,34 @@ void SessionStore::readAnswered(const Platform::KeychainRead &read)
     std::optional<Session> stored;
     if (read.outcome == Platform::KeychainRead::Outcome::found)
         stored = JSON::decoder().decode<Session>(read.data).value;
+    // A sign-out whose delete was never made, or a sign-in whose write was not: not the user's.
+    if (stored && isLeftOver(*stored))
+        stored.reset();
     const bool unusableItem = read.outcome == Platform::KeychainRead::Outcome::found && !stored;
     // A late answer without a session leaves the store signed out, as it has been since.
     if (!m_readGivenUp || stored || unusableItem)
         write(std::move(stored), unusableItem ? ItemAction::Replace : ItemAction::WriteOnly);
     emit readingEnded();
+}
+
+// Before the keychain is asked: the record holds even when the keychain never answers.
+void SessionStore::record(const std::optional<Session> &session)
+{
+    if (!m_record)
+        return;
+    const std::optional<QByteArray> data = session ? JSON::encoder().encode(*session) : std::nullopt;
+    m_record->setValue(recordKey, data ? fingerprint(*data) : QString());
+}
+
+bool SessionStore::isLeftOver(const Session &stored) const
+{
+    if (!m_record)
+        return false;
+    const QVariant recorded = m_record->value(recordKey);
+    if (!recorded.isValid())
+        return false;
+    const std::optional<QByteArray> data = JSON::encoder().encode(stored);
+    return !data || recorded.toString() != fingerprint(*data);
 }
 
 void SessionStore::write(std::optional<Session> session, ItemAction action)

@@ -13,6 +13,7 @@
 namespace Platform {
 class Keychain;
 struct KeychainRead;
+class SettingsStore;
 } // namespace Platform
 
 namespace Halvane {
@@ -41,6 +42,13 @@ public:
 // until the user types its password) leaves the store signed out at first; its answer, whenever it
 // comes, is taken as the read's, unless `session` has been written since. Main thread only. Prints
 // nothing of its own.
+//
+// A keychain that does not answer may never make a sign-out's delete (the program ends first), and
+// the item would sign the user in again at the next start. So every sign-in and sign-out is also
+// recorded where no keychain is needed, in the settings the programs share (recordKey): the
+// fingerprint of the session signed in (a digest of its JSON, from which nothing of it can be
+// read back), or the empty text after a sign-out. A stored item that is not the recorded session
+// is then a leftover: it counts as no session and is deleted. Without a record the item decides.
 class SessionStore : public QObject
 {
     Q_OBJECT
@@ -48,13 +56,17 @@ class SessionStore : public QObject
 public:
     // How long construction waits for the keychain by default: the editor's thread must stay free.
     static constexpr std::chrono::milliseconds defaultReadWait{2000};
+    // The key of the record of the last sign-in or sign-out.
+    static const QString recordKey;
 
-    // On the suite's keychain item ("<suite>.session" in the suite's access group).
+    // On the suite's keychain item ("<suite>.session" in the suite's access group), recorded in the
+    // app group's settings.
     explicit SessionStore(SessionClient &sdk, QObject *parent = nullptr);
+    // Without `record`, nothing is recorded and the item alone decides.
     SessionStore(SessionClient &sdk, std::shared_ptr<Platform::Keychain> keychain, QObject *parent = nullptr);
     // Construction holds its caller `readWait` at most (none: the answer always comes later).
     SessionStore(SessionClient &sdk, std::shared_ptr<Platform::Keychain> keychain, std::chrono::milliseconds readWait,
-                 QObject *parent = nullptr);
+                 Platform::SettingsStore *record = nullptr, QObject *parent = nullptr);
     ~SessionStore() override;
 
     // The Secret Service's keychain of the suite's access group.
@@ -87,6 +99,8 @@ private:
         Leave,           // touch nothing: the item may have been written since it was read
     };
 
+    void record(const std::optional<Session> &session);
+    bool isLeftOver(const Session &stored) const;
     void write(std::optional<Session> session, ItemAction action);
     void saveSession(ItemAction action);
     void clientReported(bool initialized);
@@ -97,6 +111,7 @@ private:
     SessionClient *m_sdk;
     std::optional<Session> m_session;
     std::shared_ptr<Platform::Keychain> m_keychain;
+    Platform::SettingsStore *m_record;
     bool m_loading = false;
     bool m_reading = false;
     bool m_readGivenUp = false; // the read's answer comes after construction
