@@ -12,6 +12,7 @@
 #include "Support/PanelWidget.h"
 
 #include <QWheelEvent>
+
 #include <QtTest>
 
 #include <algorithm>
@@ -243,6 +244,53 @@ private slots:
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral("\\.qml:")));
         QTest::failOnWarning(QRegularExpression(QStringLiteral("^QQuickItem: ")));
+    }
+
+    // The reply open and written in on the second card, the list dragged to its end and back by
+    // the scroll bar, then turned by the wheel: after each step the cards follow each other and
+    // the first card's top is the list's top.
+    void anOpenComposerKeepsTheCardsInOrder_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("620x600") << QSize(620, 600);
+        QTest::newRow("1400x900") << QSize(1400, 900);
+    }
+    void anOpenComposerKeepsTheCardsInOrder()
+    {
+        QFETCH(QSize, size);
+        ListPanel p(size);
+        QVERIFY(p.open());
+        QTRY_VERIFY(p.card(1));
+        QQuickItem *second = p.card(1);
+        const QString secondName = second->objectName();
+        QVERIFY(p.clickIn(second, QStringLiteral("replyButton")));
+        QTRY_VERIFY(findItem(second, QStringLiteral("replyEditor")));
+        QTRY_VERIFY(findItem(second, QStringLiteral("replyEditor"))->hasActiveFocus());
+        QTest::keyClicks(p.quick, QStringLiteral("The logo comes in late here, hold it two more seconds"));
+        QTRY_COMPARE(p.layoutFault(), QString());
+
+        p.dragThumb(true);
+        QTRY_VERIFY(!p.moving());
+        QTRY_COMPARE(p.layoutFault(), QString());
+        QTRY_VERIFY(p.card(p.list()->property("count").toInt() - 1));
+
+        p.dragThumb(false);
+        QTRY_VERIFY(!p.moving());
+        QTRY_COMPARE(p.layoutFault(), QString());
+        QTRY_VERIFY(p.atTop());
+        QTRY_VERIFY(p.card(1) && p.card(1)->objectName() == secondName);
+        QVERIFY(findItem(p.card(1), QStringLiteral("replyEditor")));
+
+        for (const int notches : {5, -25, 18}) {
+            p.wheel(notches, p.overList());
+            QTRY_VERIFY(!p.moving());
+            QTRY_COMPARE(p.layoutFault(), QString());
+        }
+        // The top stays within reach.
+        p.wheel(40, p.overList());
+        QTRY_VERIFY(!p.moving());
+        QTRY_COMPARE(p.layoutFault(), QString());
+        QTRY_VERIFY(p.atTop());
     }
 
     // A reply set private, then closed empty: the card dropped out of sight and built again offers

@@ -33,7 +33,13 @@ Item {
     // Opened by the user (not a card made again with its composer open): the box takes the keys
     // once it is made.
     property bool takesKeysWhenMade: false
+    // Made whole. Until then the composer only takes the state it is made with: a card made again
+    // while the list lays it out neither takes the keys nor scrolls the list.
+    property bool made: false
+    Component.onCompleted: made = true
     onIsOpenChanged: {
+        if (!made)
+            return
         if (!isOpen) {
             if (sentFromKeys)
                 replyButton.forceActiveFocus(Qt.TabFocusReason)
@@ -57,7 +63,7 @@ Item {
     onHeightChanged: composer.revealFocus()
     function revealFocus() {
         const box = boxPlace.item
-        if (!composer.isOpen || !box)
+        if (!composer.made || !composer.isOpen || !box)
             return
         if (box.editor.activeFocus) {
             composer.revealRequested(box)
