@@ -122,9 +122,8 @@ bool viewsMoving(QQuickItem *item)
 // no view around it moving and nothing left to lay out: a list still placing its rows, a layout not
 // yet polished after its children changed, a box still growing all move it. Null (with the reason)
 // when there is no such item, it goes, or it does not come to rest in time.
-QQuickItem *settled(const QString &name)
+QQuickItem *settled(const QString &name, const QDeadlineTimer &deadline = QDeadlineTimer(settleLimitMs))
 {
-    const QDeadlineTimer deadline(settleLimitMs);
     QRectF last;
     bool seen = false;
     for (;;) {
@@ -237,8 +236,9 @@ bool scrollIntoView(const QString &objectName)
 {
     // A list places the rows it builds on the way once it has moved: it is scrolled again from
     // where the item then stands, until the item stays where it is shown.
+    const QDeadlineTimer deadline(settleLimitMs);
     for (int round = 0; round < 5; ++round) {
-        QQuickItem *item = settled(objectName);
+        QQuickItem *item = settled(objectName, deadline);
         if (!item)
             return false;
         bool moved = false;
@@ -259,7 +259,7 @@ bool scrollIntoView(const QString &objectName)
         if (!moved)
             return true;
     }
-    return settled(objectName) != nullptr;
+    return settled(objectName, deadline) != nullptr;
 }
 
 bool inView(const QString &objectName)

@@ -27,6 +27,8 @@ TestCase {
         verify(list !== null)
         tryCompare(panel.groups, "count", 60)
         tryVerify(() => card(list, 0) !== null)
+        // A card built on its own turn lays itself out on the frame after: clicks go where it is drawn.
+        waitForRendering(list)
         return list
     }
 
