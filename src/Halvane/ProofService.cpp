@@ -84,4 +84,14 @@ ProofService::ProgressHandler ProofService::progressing(const std::shared_ptr<Pe
     };
 }
 
+CallHandle ProofService::cancelling(const std::shared_ptr<PendingCall> &call, CallHandle underlying)
+{
+    const CallHandle handle = CallHandle::make();
+    handle.onCancel([call, underlying] {
+        call->end();
+        underlying.cancel();
+    });
+    return handle;
+}
+
 } // namespace Halvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Halvane/CallHandle.h"
 #include "Halvane/Error.h"
 #include "Halvane/Models/SessionStore.h"
 
@@ -28,8 +29,9 @@ struct Workflow;
 // The service as the extension's view-models see it. Every call takes a context object (never
 // null): its callbacks run only while the context lives, on the main thread, never inside the call. Every
 // call ends exactly once - success, failure or, when the service does not answer in time, a
-// failure with deadlineError() - except where a method says otherwise. Main thread only, unless
-// a method says otherwise.
+// failure with deadlineError() - except where a method says otherwise. A call that returns a
+// CallHandle may be cancelled with it: the call ends there, and none of its callbacks runs (a
+// cancel after the call's end does nothing). Main thread only, unless a method says otherwise.
 class ProofService : public QObject, public SessionClient
 {
     Q_OBJECT
@@ -92,8 +94,9 @@ public:
                                  Callback<> canceled, const FileSizes &sizes) = 0;
 
     // Comments, states, replies, attachments and users.
-    virtual void loadProofComments(QObject *context, const QString &proofId,
-                                   Callback<const QList<CommentEnvelope> &> completion, Failure failure) = 0;
+    // Cancelled, nothing more of the answer is fetched or decoded.
+    virtual CallHandle loadProofComments(QObject *context, const QString &proofId,
+                                         Callback<const QList<CommentEnvelope> &> completion, Failure failure) = 0;
     // The completion gets the state the service reports after the change.
     virtual void markCommentAs(QObject *context, const QString &commentId, CommentState state,
                                Callback<CommentState> completion, Failure failure) = 0;
@@ -147,6 +150,9 @@ protected:
     }
     static Failure endingFailure(const std::shared_ptr<PendingCall> &call, Failure failure);
     static ProgressHandler progressing(const std::shared_ptr<PendingCall> &call, ProgressHandler progress);
+    // The caller's handle of `call`: cancelling ends the call without callbacks, then cancels
+    // `underlying` (the call as the service below runs it).
+    static CallHandle cancelling(const std::shared_ptr<PendingCall> &call, CallHandle underlying = {});
 
     void announceInitialized(bool initialized) { emit initializedChanged(initialized); }
 

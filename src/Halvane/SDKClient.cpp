@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QThread>
 #include <QThreadPool>
 #include <QUtf8StringView>
@@ -83,10 +84,16 @@ std::optional<QString> SDKClient::bundledClientScript()
 SDKClient::SDKClient(QObject *parent) : SDKClient(bundledClientScript(), parent) {}
 
 SDKClient::SDKClient(const std::optional<QString> &clientScript, QObject *parent)
-    : QObject(parent), m_downloadQueue(new QThreadPool(this)), m_scriptPage(new Bridge::ScriptPage(handlerNames))
+    : QObject(parent),
+      m_downloadQueue(new QThreadPool(this)),
+      m_decodeQueue(new QThreadPool(this)),
+      m_scriptPage(new Bridge::ScriptPage(handlerNames))
 {
     m_downloadQueue->setObjectName(QStringLiteral("downloadAttachmentsQueue"));
     m_downloadQueue->setMaxThreadCount(1);
+    // Answers decode one after another, in the order they came.
+    m_decodeQueue->setObjectName(QStringLiteral("decodeAnswersQueue"));
+    m_decodeQueue->setMaxThreadCount(1);
 
     connect(m_scriptPage, &Bridge::ScriptPage::loaded, this, &SDKClient::didFinishNavigation);
     connect(m_scriptPage, &Bridge::ScriptPage::ready, this, &SDKClient::becameReady);
@@ -105,6 +112,7 @@ SDKClient::~SDKClient()
 {
     m_closing = true;
     m_downloadQueue->waitForDone();
+    m_decodeQueue->waitForDone();
     // While the client is still whole: results already due are delivered, the calls still waiting
     // fail, and whatever those callbacks start fails at once (operations see closing()).
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
@@ -121,23 +129,41 @@ void SDKClient::onInitializedChanged(QObject *context, std::function<void(bool i
 
 QWebEnginePage *SDKClient::webView() const { return m_scriptPage->page(); }
 
-void SDKClient::callAsyncJavaScript(const QString &body, const QVariantMap &arguments, OutcomeHandler completion)
+CallHandle SDKClient::callAsyncJavaScript(const QString &body, const QVariantMap &arguments, OutcomeHandler completion)
 {
-    callAsyncJavaScript(body, arguments, std::move(completion), {});
+    return callAsyncJavaScript(body, arguments, std::move(completion), {});
 }
 
-void SDKClient::callAsyncJavaScript(const QString &body, const QVariantMap &arguments, OutcomeHandler completion,
-                                    TransferOptions transfer)
+CallHandle SDKClient::callAsyncJavaScript(const QString &body, const QVariantMap &arguments, OutcomeHandler completion,
+                                          TransferOptions transfer, CallHandle handle)
 {
+    if (!handle.isValid())
+        handle = CallHandle::make();
     if (QThread::currentThread() != thread()) {
         QMetaObject::invokeMethod(
             this,
-            [this, body, arguments, completion, transfer] { callAsyncJavaScript(body, arguments, completion, transfer); },
+            [this, body, arguments, completion, transfer, handle] {
+                if (!handle.isCancelled())
+                    callAsyncJavaScript(body, arguments, completion, transfer, handle);
+            },
             Qt::QueuedConnection);
-        return;
+        return handle;
     }
-    m_scriptPage->call(body, arguments, std::move(completion),
-                       {m_scriptDeadline, std::move(transfer.progressKey), std::move(transfer.receiver)});
+    const qint64 id =
+        m_scriptPage->call(body, arguments, std::move(completion),
+                           {m_scriptDeadline, std::move(transfer.progressKey), std::move(transfer.receiver),
+                            std::move(transfer.announced)});
+    if (id != 0)
+        handle.onCancel([page = QPointer<Bridge::ScriptPage>(m_scriptPage), id] {
+            if (page)
+                page->cancel(id);
+        });
+    return handle;
+}
+
+void SDKClient::startDecoding(std::function<void()> work)
+{
+    m_decodeQueue->start(std::move(work));
 }
 
 std::optional<Session> SDKClient::setSession(const Session &session)

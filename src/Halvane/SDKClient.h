@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Halvane/CallHandle.h"
 #include "Halvane/Models/SessionStore.h"
 #include "Halvane/ScriptResult.h"
 
@@ -64,7 +65,13 @@ public:
     {
         QString progressKey;
         std::function<bool(QByteArrayView utf8)> receiver;
+        // Told the string's length (UTF-16 code units) before its first slice comes.
+        std::function<void(qint64 length)> announced = {};
     };
+
+    // A JSON answer at least this long (UTF-8 bytes) is decoded on a worker thread, so the client's
+    // thread never decodes a long answer in one piece.
+    static constexpr qsizetype decodeElsewhereFrom = 256 * 1024;
 
     // The client script Halvane carries, or none when it is missing or not UTF-8 text.
     static std::optional<QString> bundledClientScript();
@@ -105,38 +112,51 @@ public:
     // Runs `body` as the body of an async function in the page, each argument a local variable
     // named by its key, awaits it and reads the result by the bridge's rules (ScriptResult.h):
     // text when T is QString, else JSON decoded with the service's date form (a long JSON text is
-    // pulled from the page in slices and decoded from its UTF-8). A failure is printed and handed
-    // on in `error`. May be called from any thread; the completion runs on the client's thread in a
-    // later turn of its event loop, exactly once, also when the page goes away or the call passes
-    // its deadline (scriptDeadline()).
+    // pulled from the page in slices into a buffer of the length the page announces, and decoded
+    // from its UTF-8 on a worker thread). A failure is printed and handed on in `error`. May be
+    // called from any thread; the completion runs on the client's thread in a later turn of its
+    // event loop, exactly once, also when the page goes away or the call passes its deadline
+    // (scriptDeadline()), unless the call is cancelled first: then it never runs. `handle`, when
+    // given, becomes the call's handle; the call's handle is returned.
     template <class T>
-    void executeAsyncJavaScript(const QString &body, const QVariantMap &arguments,
-                                std::function<void(ScriptResult<T>)> completion)
+    CallHandle executeAsyncJavaScript(const QString &body, const QVariantMap &arguments,
+                                      std::function<void(ScriptResult<T>)> completion, CallHandle handle = {})
     {
+        if (!handle.isValid())
+            handle = CallHandle::make();
         if constexpr (std::is_same_v<T, QString>) {
-            callAsyncJavaScript(body, arguments, [completion = std::move(completion)](const ScriptOutcome &outcome) {
-                completion(readScriptResult<T>(outcome));
-            });
+            return callAsyncJavaScript(
+                body, arguments,
+                [completion = std::move(completion)](const ScriptOutcome &outcome) {
+                    completion(readScriptResult<T>(outcome));
+                },
+                {}, handle);
         } else {
             auto json = std::make_shared<QByteArray>();
-            TransferOptions collect{{}, [json](QByteArrayView utf8) {
+            TransferOptions collect{{},
+                                    [json](QByteArrayView utf8) {
                                         json->append(utf8);
                                         return true;
-                                    }};
-            callAsyncJavaScript(
+                                    },
+                                    [json](qint64 length) { json->reserve(length); }};
+            return callAsyncJavaScript(
                 body, arguments,
-                [json, completion = std::move(completion)](const ScriptOutcome &outcome) {
-                    completion(readScriptResult<T>(outcome, *json));
+                [this, handle, json, completion = std::move(completion)](const ScriptOutcome &outcome) {
+                    const auto *took = std::get_if<TakenText>(&outcome);
+                    if (!took || !took->complete || json->size() < decodeElsewhereFrom || m_closing
+                        || detail::isNoResult(*json))
+                        return completion(readScriptResult<T>(outcome, *json));
+                    decodeElsewhere<T>(handle, std::exchange(*json, {}), completion);
                 },
-                std::move(collect));
+                std::move(collect), handle);
         }
     }
 
     // The same call with its outcome unread and nothing printed.
-    void callAsyncJavaScript(const QString &body, const QVariantMap &arguments = {}, OutcomeHandler completion = {});
-    // The same for a transfer.
-    void callAsyncJavaScript(const QString &body, const QVariantMap &arguments, OutcomeHandler completion,
-                             TransferOptions transfer);
+    CallHandle callAsyncJavaScript(const QString &body, const QVariantMap &arguments = {}, OutcomeHandler completion = {});
+    // The same for a transfer; `handle` as above.
+    CallHandle callAsyncJavaScript(const QString &body, const QVariantMap &arguments, OutcomeHandler completion,
+                                   TransferOptions transfer, CallHandle handle = {});
 
     // Hands the session to the client script (Base64 of its JSON) and returns it at once; the
     // script's answer is only printed. None, with nothing sent, when its JSON is not UTF-8 text.
@@ -178,8 +198,9 @@ public:
                          Callback<const QString &> completion, Callback<const QString &> cancellation);
 
     // Comments, states, replies, attachments and users.
-    void loadProofComments(const QString &proofId, Callback<const QList<CommentEnvelope> &> completion,
-                           Failure failure = {});
+    // Cancelled through the handle, it ends with neither callback.
+    CallHandle loadProofComments(const QString &proofId, Callback<const QList<CommentEnvelope> &> completion,
+                                 Failure failure = {});
     // The completion gets the state the service reports after the change.
     void markCommentAs(const QString &commentId, CommentState state, Callback<CommentState> completion,
                        Failure failure);
@@ -219,6 +240,34 @@ signals:
     void initializedChanged(bool initialized);
 
 private:
+    // Decodes `utf8` on the decoding thread and hands the result to `completion` on the client's
+    // thread, unless the call is cancelled meanwhile. The text and the completion are released on
+    // the threads that own them: the text there, the completion here.
+    template <class T>
+    void decodeElsewhere(const CallHandle &handle, QByteArray utf8, std::function<void(ScriptResult<T>)> completion)
+    {
+        auto done = std::make_shared<std::function<void(ScriptResult<T>)>>(std::move(completion));
+        startDecoding([this, handle, utf8 = std::move(utf8), done]() mutable {
+            std::optional<detail::DecodedText<T>> decoded;
+            if (!handle.isCancelled())
+                decoded = detail::decodeText<T>(utf8);
+            utf8 = QByteArray();
+            QMetaObject::invokeMethod(
+                this,
+                [handle, decoded = std::move(decoded), done = std::move(done)]() mutable {
+                    if (handle.isCancelled() || !decoded)
+                        return;
+                    if (decoded->error) {
+                        detail::printDecodingFailure(*decoded->error);
+                        return (*done)({});
+                    }
+                    (*done)({std::move(decoded->value), std::nullopt});
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    void startDecoding(std::function<void()> work);
+
     void downloadMultipleFiles(QStringList fileIds, const QUrl &pickedFolder, const FileSizes &sizes,
                                const ProgressHandler &progress, const Callback<const QUrl &> &success,
                                const Failure &failure);
@@ -234,6 +283,7 @@ private:
     ProgressHandlers m_downloadProgressHandlers;
     std::atomic_bool m_initialized = false; // also read from other threads (getThumbnail)
     QThreadPool *m_downloadQueue = nullptr;
+    QThreadPool *m_decodeQueue = nullptr;
     Bridge::ScriptPage *m_scriptPage = nullptr;
     std::chrono::milliseconds m_scriptDeadline{60000};
     QString m_lastHandOver; // repeated when a new page replaces one whose render process died

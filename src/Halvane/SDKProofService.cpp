@@ -127,11 +127,12 @@ void SDKProofService::prepareDownload(QObject *context, const QStringList &fileI
                              perFile(std::move(success)), perFile(failure), ending(call, std::move(canceled)), sizes);
 }
 
-void SDKProofService::loadProofComments(QObject *context, const QString &proofId,
-                                        Callback<const QList<CommentEnvelope> &> completion, Failure failure)
+CallHandle SDKProofService::loadProofComments(QObject *context, const QString &proofId,
+                                              Callback<const QList<CommentEnvelope> &> completion, Failure failure)
 {
     const auto call = query(context, failure);
-    m_client.loadProofComments(proofId, ending(call, std::move(completion)), endingFailure(call, failure));
+    return cancelling(call, m_client.loadProofComments(proofId, ending(call, std::move(completion)),
+                                                       endingFailure(call, failure)));
 }
 
 void SDKProofService::markCommentAs(QObject *context, const QString &commentId, CommentState state,

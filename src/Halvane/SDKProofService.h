@@ -36,8 +36,8 @@ public:
     void prepareDownload(QObject *context, const QStringList &fileIds, Callback<> start, ProgressHandler progress,
                          Callback<const QUrl &> success, Failure failure, Callback<> canceled,
                          const FileSizes &sizes) override;
-    void loadProofComments(QObject *context, const QString &proofId,
-                           Callback<const QList<CommentEnvelope> &> completion, Failure failure) override;
+    CallHandle loadProofComments(QObject *context, const QString &proofId,
+                                 Callback<const QList<CommentEnvelope> &> completion, Failure failure) override;
     void markCommentAs(QObject *context, const QString &commentId, CommentState state,
                        Callback<CommentState> completion, Failure failure) override;
     void unmarkCommentAs(QObject *context, const QString &commentId, CommentState state,

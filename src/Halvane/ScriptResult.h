@@ -54,6 +54,29 @@ namespace detail {
 inline constexpr QLatin1StringView noResultText{"null [comments.state.update]"};
 void printScriptFailure(const Error &error);
 void printDecodingFailure(const DecodingError &error);
+
+// Whether UTF-8 text is the no-result text: compared as bytes, the size first, so a long answer
+// costs nothing here.
+inline bool isNoResult(QByteArrayView utf8)
+{
+    return utf8.size() == noResultText.size() && utf8 == QByteArrayView(noResultText.data(), noResultText.size());
+}
+
+// JSON text decoded with the service's date form; touches nothing shared, so any thread may run it.
+template <class T>
+struct DecodedText
+{
+    std::optional<T> value;
+    std::optional<DecodingError> error;
+};
+template <class T>
+DecodedText<T> decodeText(const QByteArray &utf8)
+{
+    auto decoded = JsonDecoder(DateCoding::Iso8601Full).decode<T>(utf8);
+    if (!decoded)
+        return {std::nullopt, std::move(decoded.error)};
+    return {std::move(decoded.value), std::nullopt};
+}
 } // namespace detail
 
 // Failure: printed and handed on. A string is the result itself when text is asked for, else JSON
@@ -68,7 +91,7 @@ ScriptResult<T> readScriptResult(const ScriptOutcome &outcome, const QByteArray 
     }
     const auto *text = std::get_if<QString>(&outcome);
     const auto *took = std::get_if<TakenText>(&outcome);
-    if (took && (!took->complete || taken == detail::noResultText))
+    if (took && (!took->complete || detail::isNoResult(taken)))
         return {};
     if (!took && (!text || *text == detail::noResultText))
         return {};
@@ -77,9 +100,10 @@ ScriptResult<T> readScriptResult(const ScriptOutcome &outcome, const QByteArray 
             return {QString::fromUtf8(taken), std::nullopt};
         return {*text, std::nullopt};
     } else {
-        auto decoded = JsonDecoder(DateCoding::Iso8601Full).decode<T>(took ? taken : text->toUtf8());
-        if (!decoded) {
-            detail::printDecodingFailure(decoded.error);
+        const QByteArray utf8 = took ? QByteArray() : text->toUtf8();
+        auto decoded = detail::decodeText<T>(took ? taken : utf8);
+        if (decoded.error) {
+            detail::printDecodingFailure(*decoded.error);
             return {};
         }
         return {std::move(decoded.value), std::nullopt};

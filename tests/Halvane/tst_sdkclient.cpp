@@ -437,6 +437,67 @@ private slots:
         QCOMPARE(std::get<Error>(*outcome).code, int(ScriptError::PageUnavailable));
     }
 
+    // A cancelled call ends where it stands, without its completion: not started when the page
+    // has not taken it yet, its value let go when it settles later, its held text let go at once and
+    // no more of it pulled. The page keeps nothing for it, and the next call is answered.
+    void cancelledCallEndsWhereItStands_data()
+    {
+        QTest::addColumn<QString>("stage");
+        QTest::newRow("not started") << "not started";
+        QTest::newRow("waiting in the page") << "waiting";
+        QTest::newRow("held for pulling") << "held";
+    }
+
+    void cancelledCallEndsWhereItStands()
+    {
+        QFETCH(QString, stage);
+        SDKClient client(clientScript);
+        QVERIFY(waitUntilReady(client));
+        PrintedLines printed;
+        int completions = 0;
+        int slices = 0;
+        const FrameGuard guard;
+        const QString body = QStringLiteral(
+            "window.started = true; return new Promise(r => { window.finish = r; })"
+            ".then(() => '[' + Array(200000).fill('{\"id\":\"c\",\"at\":\"2024-03-05T10:20:30.456Z\"}').join(',') + ']');");
+        CallHandle handle;
+        if (stage == u"held") {
+            handle = client.callAsyncJavaScript(body, {}, guard([&](const ScriptOutcome &) { ++completions; }),
+                                                {QString(), [&](QByteArrayView) {
+                                                     if (++slices == 1)
+                                                         handle.cancel();
+                                                     return true;
+                                                 }});
+        } else {
+            handle = client.executeAsyncJavaScript<QList<Stamp>>(
+                body, {}, guard([&](ScriptResult<QList<Stamp>>) { ++completions; }));
+        }
+        if (stage == u"not started") {
+            handle.cancel();
+        } else {
+            QTRY_COMPARE(awaitText(client, QStringLiteral("return String(window.started === true);")),
+                         QStringLiteral("true"));
+            if (stage == u"waiting")
+                handle.cancel();
+            QCOMPARE(awaitText(client, QStringLiteral("window.finish(); return 'finished';")),
+                     QStringLiteral("finished"));
+            if (stage == u"held")
+                QTRY_COMPARE(slices, 1);
+            handle.cancel();
+            handle.cancel(); // twice is once
+        }
+        QVERIFY(handle.isCancelled());
+        // The one call running is the one that asks.
+        QCOMPARE(awaitText(client, QStringLiteral("return String(window.started === true) + ' ' + "
+                                                  "String(__quorvellaBridge.kept());")),
+                 stage == u"not started" ? QStringLiteral("false 0,1") : QStringLiteral("true 0,1"));
+        // Whatever was on its way has arrived by now, behind the answer just taken.
+        QCOMPARE(awaitText(client, QStringLiteral("return 'after';")), QStringLiteral("after"));
+        QCOMPARE(completions, 0);
+        QCOMPARE(slices, stage == u"held" ? 1 : 0);
+        QVERIFY(printed.lines().isEmpty());
+    }
+
     void waitingCallsFailWhenTheClientGoes()
     {
         auto client = std::make_unique<SDKClient>(clientScript);

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTimer>
 
 using namespace Halvane;
@@ -366,10 +367,16 @@ void FakeProofService::prepareDownload(QObject *context, const QStringList &file
              endingFailure(call, failure));
 }
 
-void FakeProofService::loadProofComments(QObject *context, const QString &proofId,
-                                         Callback<const QList<CommentEnvelope> &> completion, Failure failure)
+Halvane::CallHandle FakeProofService::loadProofComments(QObject *context, const QString &proofId,
+                                                        Callback<const QList<CommentEnvelope> &> completion,
+                                                        Failure failure)
 {
     const auto call = query(context, failure);
+    Halvane::CallHandle counted = Halvane::CallHandle::make();
+    counted.onCancel([this, guard = QPointer<FakeProofService>(this)] {
+        if (guard)
+            ++m_cancels[QStringLiteral("loadProofComments")];
+    });
     auto done = ending(call, std::move(completion));
     dispatch(QStringLiteral("loadProofComments"), {proofId},
              [this, done, proofId] {
@@ -384,6 +391,7 @@ void FakeProofService::loadProofComments(QObject *context, const QString &proofI
                  done(found);
              },
              endingFailure(call, failure));
+    return cancelling(call, counted);
 }
 
 void FakeProofService::markCommentAs(QObject *context, const QString &commentId, CommentState state,

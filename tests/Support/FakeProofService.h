@@ -54,6 +54,8 @@ public:
     const QList<Call> &calls() const { return m_calls; }
     QStringList operations() const; // the operations called, in order
     int callCount(const QString &operation) const;
+    // How many calls of `operation` their callers cancelled (before or after they ended).
+    int cancelCount(const QString &operation) const { return m_cancels.value(operation); }
     void clearCalls() { m_calls.clear(); }
 
     // The served data; tests may change it.
@@ -107,8 +109,9 @@ public:
     void prepareDownload(QObject *context, const QStringList &fileIds, Callback<> start, ProgressHandler progress,
                          Callback<const QUrl &> success, Failure failure, Callback<> canceled,
                          const FileSizes &sizes) override;
-    void loadProofComments(QObject *context, const QString &proofId,
-                           Callback<const QList<Halvane::CommentEnvelope> &> completion, Failure failure) override;
+    Halvane::CallHandle loadProofComments(QObject *context, const QString &proofId,
+                                          Callback<const QList<Halvane::CommentEnvelope> &> completion,
+                                          Failure failure) override;
     void markCommentAs(QObject *context, const QString &commentId, Halvane::CommentState state,
                        Callback<Halvane::CommentState> completion, Failure failure) override;
     void unmarkCommentAs(QObject *context, const QString &commentId, Halvane::CommentState state,
@@ -132,6 +135,7 @@ private:
         Halvane::Error failure = Halvane::Error::sdkClient(QStringLiteral("Scripted failure"));
         int delayMs = 0;
     };
+    QHash<QString, int> m_cancels;
     struct Held
     {
         QString operation;

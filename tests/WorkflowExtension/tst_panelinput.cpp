@@ -72,12 +72,13 @@ private slots:
         QTRY_COMPARE(p.selectedProof(), QStringLiteral("p-1001"));
         QCOMPARE(service.callCount("loadProof"), 3);
 
-        // The selected tile again, after a pause: selected again, its comments asked for again.
+        // The selected tile again, after a pause: selected again, its loaded comments not asked for
+        // again.
         pause();
         const int commentLoads = service.callCount("loadProofComments");
         p.click(teaser);
         QTRY_COMPARE(service.callCount("loadProof"), 4);
-        QTRY_VERIFY(service.callCount("loadProofComments") > commentLoads);
+        QCOMPARE(service.callCount("loadProofComments"), commentLoads);
 
         // Twice fast, and a double click: one selection each.
         pause();

@@ -174,19 +174,19 @@ void ScriptPage::load(const QString &setupScript, const QString &clientScript, c
     m_page->setHtml(QStringLiteral("<html></html>"), baseUrl);
 }
 
-void ScriptPage::call(const QString &body, const QVariantMap &arguments, Completion completion, CallOptions options)
+qint64 ScriptPage::call(const QString &body, const QVariantMap &arguments, Completion completion, CallOptions options)
 {
     if (!m_alive) { // no later turn is left for this page
         if (completion)
             completion(unavailable());
-        return;
+        return 0;
     }
     const qint64 id = ++m_lastCallId;
     const bool pull = bool(options.receiver);
     PendingCall &pending = *m_pending.insert(id, PendingCall{body, arguments, std::move(completion), std::move(options)});
     if (!m_loadRequested) {
         failLater(id, unavailable());
-        return;
+        return id;
     }
     if (pending.options.deadline.count() > 0) {
         pending.deadline = new QTimer(this);
@@ -206,6 +206,20 @@ void ScriptPage::call(const QString &body, const QVariantMap &arguments, Complet
         if (accepted.typeId() != QMetaType::Bool || !accepted.toBool())
             settle(id, ScriptError::pageUnavailable(noBridge));
     });
+    return id;
+}
+
+void ScriptPage::cancel(qint64 id)
+{
+    const auto it = m_pending.find(id);
+    if (it == m_pending.end())
+        return;
+    const bool taken = it->taken;
+    delete it->deadline;
+    m_pending.erase(it); // slices still on their way find no call and are dropped
+    // A call the page has not taken yet is never started: its number no longer names a call here.
+    if (taken && m_alive && m_loaded)
+        m_page->runJavaScript(QStringLiteral("__quorvellaBridge.cancel(%1)").arg(id), QWebEngineScript::MainWorld);
 }
 
 void ScriptPage::evaluate(const QString &expression, Completion completion)
@@ -283,6 +297,8 @@ void ScriptPage::settleFromPage(qint64 id, const QString &kind, const QJsonValue
         // A long string waits in the page; it comes over in slices, several requests in flight so
         // the page prepares the next while this side takes one.
         it->pulling = true;
+        if (it->options.announced)
+            it->options.announced(value.toInteger());
         restartDeadline(*it);
         for (int i = 0; i < slicesInFlight; ++i)
             pullSlice(id);
@@ -311,11 +327,17 @@ void ScriptPage::takeSlice(qint64 id, const QVariant &slice)
     if (const QVariantList wrapped = slice.toList(); slice.typeId() == QMetaType::QVariantList && wrapped.size() == 1) {
         const QByteArray bytes = wrapped.at(0).toString().toUtf8();
         it->received += bytes.size();
-        if (!it->options.receiver(bytes)) {
+        const qint64 received = it->received;
+        const bool more = it->options.receiver(bytes);
+        // The receiver may have cancelled the call.
+        const auto still = m_pending.find(id);
+        if (still == m_pending.end())
+            return;
+        if (!more) {
             m_page->runJavaScript(QStringLiteral("__quorvellaBridge.release(%1)").arg(id), QWebEngineScript::MainWorld);
-            return settle(id, TakenText{it->received, false});
+            return settle(id, TakenText{received, false});
         }
-        restartDeadline(*it);
+        restartDeadline(*still);
         return pullSlice(id);
     }
     if (slice.typeId() == QMetaType::QString && slice.toString() == u"end")

@@ -53,6 +53,8 @@ struct CallOptions
     // When set, a string result goes here in slices, pulled from the page a few million characters
     // at a time (never crossing the channel whole), and the outcome is a TakenText.
     TextReceiver receiver;
+    // Told the length of a string result (in UTF-16 code units) before its first slice comes.
+    std::function<void(qint64 length)> announced;
 };
 
 // A page that is never shown, in a profile of its own that keeps nothing, where scripts run in the
@@ -79,8 +81,14 @@ public:
     // the document is ready. Called at most once.
     void load(const QString &setupScript, const QString &clientScript, const QUrl &baseUrl);
 
-    // Runs `body` as an async function whose local variables are `arguments`, and awaits it.
-    void call(const QString &body, const QVariantMap &arguments, Completion completion, CallOptions options = {});
+    // Runs `body` as an async function whose local variables are `arguments`, and awaits it. Returns
+    // the call's number for cancel(); 0 when the page is closed (the completion has run).
+    qint64 call(const QString &body, const QVariantMap &arguments, Completion completion, CallOptions options = {});
+
+    // Drops the call where it stands, without its completion: the page does not start it, or lets go
+    // of its result when it comes, or of the text it holds for pulling at once; no more slices are
+    // taken. Nothing for a call that has ended.
+    void cancel(qint64 id);
 
     // Evaluates `expression` at once in the page; a promise it gives is not awaited. Evaluations and
     // calls reach the page in the order they were made.

@@ -63,6 +63,7 @@
     // than the copying itself (a 67 MB text: a fifth of a second in slices of 1 Mi, seconds in 4 Mi).
     const SLICE = 1024 * 1024;
     const held = new Map();            // call id -> { text, at }
+    const running = new Set();         // ids of calls started and not settled nor cancelled
 
     // Runs the body of call `id` as an async function whose parameters are the argument names,
     // awaits it and reports how it settled: "string" with the string, "held" with the length of a
@@ -71,7 +72,8 @@
         withEndpoint(function (e) {
             e.takeCall(id, function (job) {
                 if (!job || typeof job.body !== "string")
-                    return;
+                    return; // cancelled before it started
+                running.add(id);
                 let settled;
                 try {
                     settled = new AsyncFunction(...job.names, job.body)(...job.values);
@@ -79,6 +81,8 @@
                     settled = Promise.reject(error);
                 }
                 settled.then(function (value) {
+                    if (!running.delete(id))
+                        return; // cancelled: the value is let go here
                     if (typeof value === "string" && pull && value.length >= HOLD_FROM) {
                         held.set(id, { text: value, at: 0 });
                         e.settle(id, "held", value.length);
@@ -87,6 +91,8 @@
                     else
                         e.settle(id, "other", null);
                 }, function (error) {
+                    if (!running.delete(id))
+                        return;
                     e.settle(id, "error", failureText(error));
                 });
             });
@@ -115,6 +121,16 @@
 
     function release(id) {
         held.delete(id);
+    }
+
+    // The native side gave the call up: its value is dropped when it settles, and a text held for
+    // it goes now.
+    function cancel(id) {
+        running.delete(id);
+        const entry = held.get(id);
+        held.delete(id);
+        if (entry)
+            reclaim(entry.text.length);
     }
 
     // Evaluates an expression at once (a promise it returns is not awaited) and returns how it
@@ -175,7 +191,9 @@
     }
 
     Object.defineProperty(window, "__quorvellaBridge", {
-        value: Object.freeze({ call: call, evaluate: evaluate, slice: slice, release: release,
+        value: Object.freeze({ call: call, evaluate: evaluate, slice: slice, release: release, cancel: cancel,
+                               // what the page keeps for the native side now: [held texts, running calls]
+                               kept: function () { return [held.size, running.size]; },
                                textOfOffered: textOfOffered, reclaim: reclaim })
     });
 })

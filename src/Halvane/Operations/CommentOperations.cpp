@@ -33,10 +33,10 @@ void changeState(SDKClient &client, const QString &body, const QString &commentI
 
 } // namespace
 
-void SDKClient::loadProofComments(const QString &proofId, Callback<const QList<CommentEnvelope> &> completion,
-                                  Failure failure)
+CallHandle SDKClient::loadProofComments(const QString &proofId, Callback<const QList<CommentEnvelope> &> completion,
+                                        Failure failure)
 {
-    query<QList<CommentEnvelope>>(*this, QStringLiteral("return loadProofComments(proofId);"),
+    return query<QList<CommentEnvelope>>(*this, QStringLiteral("return loadProofComments(proofId);"),
                                   {{QStringLiteral("proofId"), proofId}}, {QStringLiteral("Invalid comments")},
                                   std::move(completion), std::move(failure));
 }

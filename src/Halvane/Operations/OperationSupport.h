@@ -107,24 +107,39 @@ struct QueryRules
 };
 
 // Awaits `body` asking for T and hands a value to `onValue` in a later turn; a failure goes to
-// `failure` (also later), printed as `rules` say.
+// `failure` (also later), printed as `rules` say. Cancelled through the returned handle, the query
+// ends with neither callback.
 template <class T>
-void query(SDKClient &client, const QString &body, const QVariantMap &arguments, const QueryRules &rules,
-           std::function<void(T &&value)> onValue, SDKClient::Failure failure)
+CallHandle query(SDKClient &client, const QString &body, const QVariantMap &arguments, const QueryRules &rules,
+                 std::function<void(T &&value)> onValue, SDKClient::Failure failure)
 {
-    client.executeAsyncJavaScript<T>(
+    const CallHandle handle = CallHandle::make();
+    return client.executeAsyncJavaScript<T>(
         body, arguments,
-        [&client, rules, onValue = std::move(onValue), failure = std::move(failure)](ScriptResult<T> result) {
+        [&client, handle, rules, onValue = std::move(onValue), failure = std::move(failure)](ScriptResult<T> result) {
             std::optional<Error> error = std::move(result.error);
             if (!error && !result.value)
                 error = Error::sdkClient(rules.invalidResult);
             if (error) {
                 if (rules.printsFailures)
                     Platform::printLine(failureLine(*error));
-                return later(client, failure, *error);
+                if (!failure)
+                    return;
+                return later(client, std::function<void(Error)>([handle, failure](Error e) {
+                                 if (!handle.isCancelled())
+                                     failure(e);
+                             }),
+                             *error);
             }
-            later(client, onValue, std::move(*result.value));
-        });
+            if (!onValue)
+                return;
+            later(client, std::function<void(T)>([handle, onValue](T value) {
+                      if (!handle.isCancelled())
+                          onValue(std::move(value));
+                  }),
+                  std::move(*result.value));
+        },
+        handle);
 }
 
 } // namespace Halvane::operations

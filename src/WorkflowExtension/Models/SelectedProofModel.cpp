@@ -2,11 +2,18 @@
 
 void SelectedProofModel::setProof(std::optional<Halvane::Proof> proof)
 {
-    const bool changed = proof != m_proof;
+    // The dashboard stores the clicked proof and then its reloaded record, often equal to it.
+    if (proof == m_proof)
+        return;
     m_proof = std::move(proof);
-    if (changed)
-        emit proofChanged();
+    emit proofChanged();
     emit proofStored();
+}
+
+void SelectedProofModel::chooseAgain()
+{
+    if (m_proof)
+        emit proofChosenAgain();
 }
 
 void SelectedProofModel::setProofWorkflow(std::optional<Halvane::Workflow> workflow)

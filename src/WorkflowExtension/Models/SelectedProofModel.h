@@ -23,9 +23,11 @@ public:
     using QObject::QObject;
 
     const std::optional<Halvane::Proof> &proof() const { return m_proof; }
-    // Announces every store with proofStored(), the same proof included (readers reload on each
-    // store); proofChanged() only when the value differs.
+    // Announces a store that changes the value, with proofChanged() and then proofStored(); storing
+    // the proof already held announces nothing.
     void setProof(std::optional<Halvane::Proof> proof);
+    // The user chose the selected proof again (proofChosenAgain()); nothing without a proof.
+    void chooseAgain();
 
     const std::optional<Halvane::Workflow> &proofWorkflow() const { return m_proofWorkflow; }
     // Announces every store.
@@ -38,6 +40,7 @@ public:
 signals:
     void proofStored();
     void proofChanged();
+    void proofChosenAgain();
     void proofWorkflowChanged();
 
 private:

@@ -1,4 +1,5 @@
 #include "WorkflowExtension/Components/Comments/CommentsPanelViewModel.h"
+#include "WorkflowExtension/Components/Comments/List/CommentGrouping.h"
 #include "WorkflowExtension/Controllers/AppVersionChecker.h"
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Models/SelectedProofModel.h"
@@ -207,7 +208,7 @@ private slots:
         QVERIFY(users().commentsUsers().isEmpty());
     }
 
-    void everyStoreResetsOptionsAndOrderButNotStateOrSearch()
+    void anotherProofResetsOptionsAndOrderButNotStateOrSearch()
     {
         load("p-1001");
         panel->setSelectedStateOption("Done");
@@ -217,13 +218,90 @@ private slots:
         panel->toggleReverseOrder();
         QCOMPARE(panel->filterTrigger(), QStringLiteral("Done-music-date-true-1"));
 
-        select("p-1001"); // the same proof again
+        select("p-1002");
         QCOMPARE(panel->content(), Content::Loading);
         QCOMPARE(panel->filterTrigger(), QStringLiteral("Done-music-timecode-false-0"));
         QCOMPARE(panel->filters().filterOptions, Comments::defaultCommentFilterOptions());
-        QTRY_COMPARE(panel->content(), Content::List);
-        QCOMPARE(ids(panel->filteredComments()), QStringLiteral("c-104"));
+        QTRY_VERIFY(!panel->isLoading());
         QCOMPARE(service().callCount("loadProofComments"), 2);
+    }
+
+    // The dashboard stores the clicked proof, then its reloaded record; a click on the selected
+    // proof stores it again. While its comments load, and once they are in, none of that loads them
+    // again or touches the user's choices.
+    void theProofLoadingOrLoadedStartsNoSecondLoad_data()
+    {
+        QTest::addColumn<bool>("waitForTheAnswer");
+        QTest::newRow("while loading") << false;
+        QTest::newRow("once loaded") << true;
+    }
+
+    void theProofLoadingOrLoadedStartsNoSecondLoad()
+    {
+        QFETCH(bool, waitForTheAnswer);
+        select("p-1001");
+        if (waitForTheAnswer)
+            QTRY_VERIFY(!panel->isLoading());
+        panel->pickOrder(int(CommentOrderingEnum::date));
+        const QString trigger = panel->filterTrigger();
+
+        std::optional<Proof> reloaded = service().proof("p-1001");
+        reloaded->commentCount = 99;
+        selection().setProof(reloaded);
+        selection().chooseAgain();
+        selection().setProof(service().proof("p-1001"));
+        QTRY_COMPARE(panel->content(), Content::List);
+        QCOMPARE(service().callCount("loadProofComments"), 1);
+        QCOMPARE(panel->filterTrigger(), trigger);
+        QCOMPARE(panel->comments().size(), 7);
+
+        // Left and chosen again, it loads again.
+        selection().setProof(std::nullopt);
+        select("p-1001");
+        QTRY_VERIFY(!panel->isLoading());
+        QCOMPARE(service().callCount("loadProofComments"), 2);
+    }
+
+    // The load still running when another proof is chosen, or when the panel goes (closed, or the
+    // user signed out), is cancelled: nothing of its answer shows.
+    void aLoadNobodyWaitsForIsCancelled()
+    {
+        service().setMode("loadProofComments", FakeProofService::Mode::Hold);
+        select("p-1001");
+        select("p-1002");
+        QCOMPARE(service().cancelCount("loadProofComments"), 1);
+        QCOMPARE(service().releaseHeld("loadProofComments"), 2);
+        QTRY_VERIFY(!panel->isLoading());
+        QCOMPARE(ids(panel->groupedComments()), QStringLiteral("c-201[c-202]"));
+
+        select("p-1001"); // the finished load is not cancelled again
+        QCOMPARE(service().cancelCount("loadProofComments"), 1);
+        panel.reset();
+        QCOMPARE(service().cancelCount("loadProofComments"), 2);
+        QCOMPARE(service().releaseHeld("loadProofComments"), 1);
+    }
+
+    // A long list's users and groups are made on a worker; what shows is the same.
+    void aLongListShowsAsAShortOneWould()
+    {
+        QList<CommentEnvelope> many;
+        for (int copy = 0; many.size() < CommentsPanelViewModel::prepareElsewhereFrom + 10; ++copy)
+            for (CommentEnvelope comment : std::as_const(service().comments)) {
+                if (comment.proofId != u"p-1001")
+                    continue;
+                comment.id += QStringLiteral("-%1").arg(copy);
+                if (comment.parentCommentId)
+                    *comment.parentCommentId += QStringLiteral("-%1").arg(copy);
+                many.append(comment);
+            }
+        service().comments = many;
+        panel->setSelectedStateOption("All");
+        load("p-1001");
+        QCOMPARE(panel->content(), Content::List);
+        QCOMPARE(panel->comments().size(), many.size());
+        QCOMPARE(ids(panel->groupedComments()), ids(Comments::groupComments(many)));
+        QCOMPARE(users().commentsUsers(), Comments::findCommentUsers(many).commenters);
+        QTRY_VERIFY(!users().mentionedUsers().isEmpty());
     }
 
     void anAbsentSelectionKeepsTheLists()
@@ -276,8 +354,10 @@ private slots:
         QVERIFY(users().commentsUsers().isEmpty());
 
         service().setMode("loadProofComments", FakeProofService::Mode::Answer);
-        select("p-1002");
+        selection().chooseAgain(); // a click on its tile
+        QCOMPARE(panel->content(), Content::Loading);
         QTRY_COMPARE(panel->content(), Content::List);
+        QCOMPARE(service().callCount("loadProofComments"), 3);
     }
 
     void unansweredLoadEndsAtTheDeadline()

@@ -568,7 +568,9 @@ private slots:
         composer.reset();
         card.reset();
         service.clearCalls();
-        f.environment.selectedProofModel()->setProof(*f.environment.selectedProofModel()->proof());
+        const Halvane::Proof chosen = *f.environment.selectedProofModel()->proof();
+        f.environment.selectedProofModel()->setProof(std::nullopt);
+        f.environment.selectedProofModel()->setProof(chosen);
         QTRY_VERIFY(!f.panel.isLoading());
         QCOMPARE(service.operations(), QStringList({"loadProofComments"}));
         card = makeCard();

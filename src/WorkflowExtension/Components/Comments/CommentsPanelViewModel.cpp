@@ -12,6 +12,9 @@
 #include "Halvane/ProofService.h"
 #include "Platform/Log.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
 #include <QVariantMap>
 #include "Platform/VisibleText.h"
 
@@ -39,16 +42,24 @@ CommentsPanelViewModel::CommentsPanelViewModel(Environment &environment, QObject
 {
     SelectedProofModel *selection = environment.selectedProofModel();
     connect(selection, &SelectedProofModel::proofStored, this, &CommentsPanelViewModel::proofStored);
+    connect(selection, &SelectedProofModel::proofChosenAgain, this, &CommentsPanelViewModel::proofStored);
     // A stored proof is announced by proofStored, which follows at once and starts Loading; only
     // a selection that went absent changes what shows here.
     connect(selection, &SelectedProofModel::proofChanged, this, [this] {
-        if (!m_environment.selectedProofModel()->hasProof())
+        if (!m_environment.selectedProofModel()->hasProof()) {
+            m_loadedProofId.clear(); // the proof chosen again later loads afresh
             emit contentChanged();
+        }
     });
     UsersInComments *users = environment.usersInComments();
     connect(users, &UsersInComments::mentionedUsersChanged, this, &CommentsPanelViewModel::footerChanged);
     connect(users, &UsersInComments::commentsUsersChanged, this, &CommentsPanelViewModel::footerChanged);
     proofStored();
+}
+
+CommentsPanelViewModel::~CommentsPanelViewModel()
+{
+    m_load.cancel();
 }
 
 CommentsPanelViewModel::Content CommentsPanelViewModel::content() const
@@ -76,7 +87,7 @@ bool CommentsPanelViewModel::footerEnabled() const
 
 QString CommentsPanelViewModel::message() const
 {
-    // Every store of the proof loads its comments again: choosing it again is the way to retry.
+    // Choosing the proof again after a failure loads its comments again.
     if (m_loadFailed)
         return QStringLiteral("The comments could not be loaded. Choose the proof again to retry.");
     return Comments::getEmptyFilterMessage(m_comments.isEmpty(), m_filters);
@@ -229,6 +240,13 @@ void CommentsPanelViewModel::proofStored()
     const std::optional<Proof> &proof = m_environment.selectedProofModel()->proof();
     if (!proof)
         return;
+    // One load per choice: the reloaded record of the proof, or the proof chosen again, while its
+    // comments are loading or loaded, starts none.
+    if (!m_loadedProofId.isNull() && m_loadedProofId == proof->id)
+        return;
+    m_loadedProofId = proof->id;
+    // The load of the proof chosen before is nobody's any more: nothing more of it is pulled or decoded.
+    m_load.cancel();
     const quint64 generation = ++m_generation;
     m_loadFailed = false;
     setLoading(true);
@@ -237,7 +255,7 @@ void CommentsPanelViewModel::proofStored()
     Comments::resetOrder(next.orderOption);
     setFilters(std::move(next));
 
-    m_environment.services().proofService.loadProofComments(
+    m_load = m_environment.services().proofService.loadProofComments(
         this, proof->id,
         [this, generation](const QList<CommentEnvelope> &comments) {
             if (generation == m_generation)
@@ -249,17 +267,63 @@ void CommentsPanelViewModel::proofStored()
         });
 }
 
+CommentsPanelViewModel::Prepared CommentsPanelViewModel::prepare(const QList<CommentEnvelope> &comments)
+{
+    Prepared prepared{comments, Comments::findCommentUsers(comments), Comments::groupComments(comments), {}};
+    prepared.rows.reserve(prepared.groups.size());
+    for (const CommentGroup &group : std::as_const(prepared.groups))
+        prepared.rows.append(std::make_shared<const CommentGroup>(group));
+    return prepared;
+}
+
 void CommentsPanelViewModel::loaded(const QList<CommentEnvelope> &comments)
 {
-    m_comments = comments;
-    getCommentUsers(comments);
-    setGroupedComments(Comments::groupComments(comments));
+    if (comments.size() < prepareElsewhereFrom)
+        return show(prepare(comments));
+    // A long list is read through on a worker; the panel takes the result in one step.
+    const quint64 generation = m_generation;
+    const CallHandle load = m_load;
+    QThreadPool::globalInstance()->start([self = QPointer<CommentsPanelViewModel>(this), generation, load, comments] {
+        if (load.isCancelled())
+            return;
+        auto prepared = std::make_shared<Prepared>(prepare(comments));
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, generation, load, prepared]() mutable {
+                if (!self || load.isCancelled() || generation != self->m_generation)
+                    return;
+                self->show(std::move(*prepared));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CommentsPanelViewModel::show(Prepared prepared)
+{
+    m_load = {};
+    // The lists shown before are let go on a worker: freeing tens of thousands of records would hold
+    // this thread.
+    QList<CommentEnvelope> oldComments = std::exchange(m_comments, std::move(prepared.comments));
+    getCommentUsers(prepared.users);
+    QList<CommentGroup> oldGroups = std::exchange(m_groupedComments, std::move(prepared.groups));
+    QList<CommentGroupsModel::Row> oldRows = std::exchange(m_groupRows, std::move(prepared.rows));
+    filterAgain();
+    if (oldComments.size() >= prepareElsewhereFrom)
+        QThreadPool::globalInstance()->start(
+            [oldComments = std::move(oldComments), oldGroups = std::move(oldGroups),
+             oldRows = std::move(oldRows)]() mutable {
+                oldRows.clear();
+                oldGroups.clear();
+                oldComments.clear();
+            });
     setLoading(false);
 }
 
 void CommentsPanelViewModel::loadFailed(const Error &error)
 {
     Q_UNUSED(error) // the service has printed it
+    m_load = {};
+    m_loadedProofId.clear();
     m_comments.clear();
     m_environment.usersInComments()->setMentionedUsers({});
     m_environment.usersInComments()->setCommentsUsers({});
@@ -268,14 +332,13 @@ void CommentsPanelViewModel::loadFailed(const Error &error)
     setLoading(false);
 }
 
-void CommentsPanelViewModel::getCommentUsers(const QList<CommentEnvelope> &newComments)
+void CommentsPanelViewModel::getCommentUsers(const Comments::CommentUsersFound &found)
 {
     UsersInComments *users = m_environment.usersInComments();
     users->setMentionedUsers({});
     users->setCommentsUsers({});
     m_mentionResults.clear();
 
-    const Comments::CommentUsersFound found = Comments::findCommentUsers(newComments);
     const quint64 generation = m_generation;
     for (const QString &id : found.mentionedIds)
         m_environment.services().proofService.getUser(

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "WorkflowExtension/Components/Comments/List/CommentFiltering.h"
+#include "WorkflowExtension/Components/Comments/List/CommentGrouping.h"
 #include "WorkflowExtension/Components/Comments/List/CommentGroupsModel.h"
 
+#include "Halvane/CallHandle.h"
 #include "Halvane/Models/CommentEnvelope.h"
 #include "Halvane/Models/CommentFiles.h"
 
@@ -17,8 +19,10 @@ namespace Halvane {
 struct Error;
 }
 
-// The comments panel's state and logic: on every store of a proof into the selection (the same proof
-// again included) it resets the filter options and the order, loads the proof's comments, collects
+// The comments panel's state and logic: when another proof is stored into the selection (or the same
+// one chosen again after its load failed) it resets the filter options and the order, loads the
+// proof's comments (once per choice: the reloaded record of a proof that is loading or loaded starts
+// no second load), collects
 // their authors and mentioned users into UsersInComments, groups replies under their main comments,
 // and lists the groups that pass the filters, in order. Everything the header, the footer, the list
 // and the empty view show comes from here. Answers that arrive after another proof was stored are
@@ -61,6 +65,11 @@ public:
 
     // Reacts to the selection's current proof at once.
     explicit CommentsPanelViewModel(Environment &environment, QObject *parent = nullptr);
+    // A load still running is cancelled: the panel closed, or the user signed out.
+    ~CommentsPanelViewModel() override;
+
+    // From this many comments on, a load's users are found and its groups made on a worker thread.
+    static constexpr qsizetype prepareElsewhereFrom = 1000;
 
     Environment *environment() const { return &m_environment; }
 
@@ -116,9 +125,20 @@ signals:
 
 private:
     void proofStored();
+    // What a load's list becomes before it shows: made on any thread.
+    struct Prepared
+    {
+        QList<Halvane::CommentEnvelope> comments;
+        Comments::CommentUsersFound users;
+        QList<Halvane::CommentGroup> groups;
+        QList<CommentGroupsModel::Row> rows;
+    };
+    static Prepared prepare(const QList<Halvane::CommentEnvelope> &comments);
+
     void loaded(const QList<Halvane::CommentEnvelope> &comments);
+    void show(Prepared prepared);
     void loadFailed(const Halvane::Error &error);
-    void getCommentUsers(const QList<Halvane::CommentEnvelope> &newComments);
+    void getCommentUsers(const Comments::CommentUsersFound &found);
     void setGroupedComments(QList<Halvane::CommentGroup> groups);
     void setFilters(Comments::CommentFilters filters);
     void filterAgain();
@@ -134,5 +154,8 @@ private:
     bool m_loadFailed = false;
     // Which store of a proof the answers belong to; answers of an earlier store are dropped.
     quint64 m_generation = 0;
+    Halvane::CallHandle m_load; // the comments load of the last store, while it runs or is prepared
+    // The proof whose comments are loading or loaded; null after a failure or an absent selection.
+    QString m_loadedProofId;
     QList<Halvane::MentionedUser> m_mentionResults;
 };

@@ -294,7 +294,7 @@ TestCase {
     }
 
     // A draft put away with Escape is still there when the same proof is chosen again (its comments
-    // load again and the cards are made anew); another proof's comments start without it.
+    // are in: nothing loads again and the cards stay); another proof's comments start without it.
     function test_draftStaysWithTheProof() {
         const view = makePanel()
         view.viewModel.selectedStateOption = "All"
@@ -309,7 +309,8 @@ TestCase {
 
         const card = findChild(view, "commentCard_c-101")
         fixture.select("p-1001")
-        tryVerify(() => findChild(view, "commentCard_c-101") !== null && findChild(view, "commentCard_c-101") !== card)
+        verify(!view.viewModel.isLoading)
+        compare(findChild(view, "commentCard_c-101"), card)
         mouseClick(findChild(composerOf(), "replyButton"))
         compare(findChild(composerOf(), "replyEditor").text, "ok")
 
