@@ -222,6 +222,31 @@ Reply setFault(Service &service, const Call &call)
     return error.isEmpty() ? Reply::empty() : Reply::error(400, error);
 }
 
+Reply setManyComments(Service &service, const Call &call)
+{
+    const std::optional<QJsonObject> body = jsonObject(call.body);
+    const QJsonArray proofIds = body ? body->value(u"proofIds").toArray() : QJsonArray();
+    QString error = QStringLiteral("expected {\"proofIds\": [text], \"count\", \"replies\"?, \"htmlChars\"?}");
+    const std::optional<ManyComments> made = body ? ManyComments::fromJson(*body, &error) : std::nullopt;
+    if (!made || proofIds.isEmpty())
+        return Reply::error(400, error);
+    for (const QJsonValue &id : proofIds) {
+        if (!id.isString() || !service.data().proof(id.toString()))
+            return Reply::error(400, QStringLiteral("unknown proof in \"proofIds\""));
+    }
+    for (const QJsonValue &id : proofIds)
+        service.manyComments().insert(id.toString(), *made);
+    return Reply::empty();
+}
+
+Reply comments(Service &service, const Call &call)
+{
+    const auto many = service.manyComments().constFind(call.params[0]);
+    if (many != service.manyComments().constEnd())
+        return Reply::bytes(many->json(call.params[0]), "application/json");
+    return jsonOrNotFound(service.data().comments(call.params[0]), "proof");
+}
+
 Reply reset(Service &service)
 {
     QString error;
@@ -245,7 +270,7 @@ QList<Route> serviceRoutes(Service &service)
         api("GET", "/api/proofs/*", "loadProof",
             [s](const Call &c) { return jsonOrNotFound(s->data().proof(c.params[0]), "proof"); }),
         api("GET", "/api/proofs/*/comments", "loadProofComments",
-            [s](const Call &c) { return jsonOrNotFound(s->data().comments(c.params[0]), "proof"); }),
+            [s](const Call &c) { return comments(*s, c); }),
         api("POST", "/api/proofs/*/comments", "createReply", [s](const Call &c) { return createReply(*s, c); }),
         api("GET", "/api/workflows/*", "loadWorkflow",
             [s](const Call &c) { return jsonOrNotFound(s->data().workflow(c.params[0]), "workflow"); }),
@@ -278,6 +303,7 @@ QList<Route> serviceRoutes(Service &service)
         open("GET", "/_control/sessions", [s](const Call &) { return Reply::json(s->sessions()); }),
         open("POST", "/_control/faults", [s](const Call &c) { return setFault(*s, c); }),
         open("POST", "/_control/reset", [s](const Call &) { return reset(*s); }),
+        open("POST", "/_control/many-comments", [s](const Call &c) { return setManyComments(*s, c); }),
         open("POST", "/_control/update", [s](const Call &c) { return setUpdateFiles(*s, c); }),
         open("GET", "/_control/error-reports", [s](const Call &) { return Reply::json(s->errorReports()); }),
     };

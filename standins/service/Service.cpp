@@ -96,6 +96,7 @@ bool Service::reset(QString *error)
     m_thumbnails.clear();
     m_update = {};
     m_errorReports = {};
+    m_manyComments.clear();
     emit wasReset();
     return true;
 }

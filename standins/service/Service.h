@@ -2,6 +2,7 @@
 
 #include "Faults.h"
 #include "FileStore.h"
+#include "ManyComments.h"
 #include "ServiceData.h"
 
 #include <QHash>
@@ -49,6 +50,9 @@ public:
     };
     UpdateFiles &update() { return m_update; }
 
+    // Proofs whose comments are made up in bulk, by proof id (until reset).
+    QHash<QString, ManyComments> &manyComments() { return m_manyComments; }
+
     void recordErrorReport(const QByteArray &contentType, const QByteArray &body);
     const QJsonArray &errorReports() const { return m_errorReports; }
 
@@ -66,4 +70,5 @@ private:
     QHash<QString, FileRule> m_fileRules;
     UpdateFiles m_update;
     QJsonArray m_errorReports;
+    QHash<QString, ManyComments> m_manyComments;
 };

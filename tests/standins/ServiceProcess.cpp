@@ -128,6 +128,15 @@ bool ServiceProcess::setFault(const QString &function, const QJsonObject &fault)
     return request("POST", QStringLiteral("/_control/faults"), QJsonDocument(body).toJson()).status == 204;
 }
 
+bool ServiceProcess::setManyComments(const QStringList &proofIds, int count, int replies, int htmlChars)
+{
+    const QJsonObject body{{QStringLiteral("proofIds"), QJsonArray::fromStringList(proofIds)},
+                           {QStringLiteral("count"), count},
+                           {QStringLiteral("replies"), replies},
+                           {QStringLiteral("htmlChars"), htmlChars}};
+    return request("POST", QStringLiteral("/_control/many-comments"), QJsonDocument(body).toJson()).status == 204;
+}
+
 bool ServiceProcess::reset()
 {
     return request("POST", QStringLiteral("/_control/reset")).status == 204;

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <memory>
@@ -58,6 +59,8 @@ public:
     QJsonObject comment(const QString &proofId, const QString &commentId);
 
     bool setFault(const QString &function, const QJsonObject &fault);
+    // Those proofs' comments made up in bulk until reset (standins/service/ManyComments.h).
+    bool setManyComments(const QStringList &proofIds, int count, int replies = 0, int htmlChars = 0);
     bool reset();
     // How many requests a "hang" fault holds now; -1 when the service does not answer.
     int heldRequests();

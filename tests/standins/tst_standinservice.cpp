@@ -300,6 +300,31 @@ private slots:
         QCOMPARE(json(get(QStringLiteral("/api/proofs/p-1003/comments"))).toArray(), QJsonArray());
     }
 
+    // Comments made up in bulk: as many as asked, in threads, each HTML text as long as asked, all
+    // decoding as the suite's records; the mentioned users exist; a reset takes them away.
+    void manyCommentsAreMadeUpOnRequest()
+    {
+        using namespace Halvane;
+        QVERIFY(m_service.setManyComments({"p-1001", "p-1002"}, 25, 4, 600));
+        QVERIFY(!m_service.setManyComments({"p-none"}, 25));
+        QVERIFY(!m_service.setManyComments({"p-1001"}, -1));
+        const auto comments = decoded<QList<CommentEnvelope>>(get(QStringLiteral("/api/proofs/p-1002/comments")));
+        QVERIFY2(comments, qPrintable(comments.error.description()));
+        QCOMPARE(comments.value->size(), 25);
+        QCOMPARE(comments.value->at(0).id, QStringLiteral("p-1002-m-0"));
+        QCOMPARE(comments.value->at(4).parentCommentId, std::optional<QString>(QStringLiteral("p-1002-m-0")));
+        QCOMPARE(comments.value->at(5).id, QStringLiteral("p-1002-m-1"));
+        for (const CommentEnvelope &comment : *comments.value) {
+            QCOMPARE(comment.proofId, QStringLiteral("p-1002"));
+            QVERIFY(comment.htmlText.size() >= 600);
+        }
+        QVERIFY(comments.value->at(0).htmlText.contains(QStringLiteral("data-mention-user-id=\"u-alice\"")));
+        QVERIFY(decoded<SpecialUser>(get(QStringLiteral("/api/users/u-alice"))));
+
+        QVERIFY(m_service.reset());
+        QCOMPARE(json(get(QStringLiteral("/api/proofs/p-1002/comments"))).toArray().size(), 2);
+    }
+
     void answersDecodeAsTheSuitesRecords()
     {
         using namespace Halvane;

@@ -1,0 +1,181 @@
+// Proofs with long lists of comments chosen in the stand-in editor, all real: the stand-in service
+// making the comments up (5,000 of about 0.9 KB; 20,000 of about 2.3 KB with HTML, in threads of
+// ten), the editor loading the built plug-in, a private bus and keyring. Meanwhile a bus connection
+// of its own, on a thread of its own, asks the editor something every 50 ms; a wait over a second
+// means the editor's thread was held (the benchmark bench_commentsroad holds the tight figures;
+// tests share a busy machine). Each choice must end with the chosen proof's first card, and quick
+// choices with the last one's.
+#include "Support/BusProgram.h"
+#include "Support/HostControlCalls.h"
+#include "Support/SuiteKeychain.h"
+#include "Support/SuiteOnService.h"
+#include "standins/ServiceProcess.h"
+
+#include "Platform/Deployment.h"
+#include "Platform/HostAutomationOverDBus.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+
+namespace {
+
+constexpr qint64 heldMs = 1000;
+
+// Asks the editor on its bus every 50 ms, on a connection and a thread of its own, and keeps the
+// longest wait for an answer (an unanswered call counts as its whole time-out).
+class BusPinger : public QThread
+{
+public:
+    ~BusPinger() override
+    {
+        stop();
+        wait();
+    }
+    void stop() { m_stop = true; }
+    qint64 longestMs() const { return m_longestMs; }
+    int answers() const { return m_answers; }
+
+protected:
+    void run() override
+    {
+        const QString name = QStringLiteral("pinger");
+        {
+            QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+            QElapsedTimer round;
+            while (!m_stop) {
+                round.start();
+                QDBusMessage ask = QDBusMessage::createMethodCall(
+                    Platform::HostAutomationBus::serviceName(), QStringLiteral("/com/quorvella/standin/host/control"),
+                    QStringLiteral("com.quorvella.standin.HostControl"), QStringLiteral("HasItem"));
+                ask << QStringLiteral("commentCards");
+                const QDBusMessage answer = bus.call(ask, QDBus::Block, 10 * heldMs);
+                const qint64 took = round.elapsed();
+                m_longestMs = std::max<qint64>(m_longestMs, took);
+                if (answer.type() == QDBusMessage::ReplyMessage)
+                    ++m_answers;
+                if (took < 50)
+                    msleep(50 - took);
+            }
+        }
+        QDBusConnection::disconnectFromBus(name);
+    }
+
+private:
+    std::atomic_bool m_stop = false;
+    std::atomic<qint64> m_longestMs = 0;
+    std::atomic_int m_answers = 0;
+};
+
+QString firstCard(const QString &proofId)
+{
+    return QStringLiteral("commentCard_%1-m-0").arg(proofId);
+}
+
+} // namespace
+
+class BigCommentsRoadTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+        // Settings of its own: the other panel roads may run beside it.
+        pointSuiteAtService(m_service.url(), QStringLiteral(CONTAINER_PATH), &m_configuration);
+        storeSuiteSession(m_service.sessionJson());
+        QVERIFY(m_service.setManyComments({"p-1001", "p-1002"}, 5000, 1, 280));
+        QVERIFY(m_service.setManyComments({"p-1004"}, 20000, 9, 1560));
+
+        m_host = std::make_unique<BusProgram>(QStringLiteral(STANDIN_HOST_PATH),
+                                              Platform::HostAutomationBus::serviceName());
+        m_host->process().setArguments({"--open-panel", "--extensions", QStringLiteral(EXTENSIONS_DIR)});
+        QVERIFY2(m_host->start(), qPrintable(m_host->output()));
+        QTRY_VERIFY2_WITH_TIMEOUT(call<bool>("HasItem", QStringLiteral("proof p-1001")), qPrintable(m_host->output()),
+                                  120000);
+    }
+
+    void cleanupTestCase()
+    {
+        if (!m_host)
+            return;
+        QVERIFY2(!m_host->output().contains(QLatin1String(".qml:")), qPrintable(m_host->output()));
+        call("ClosePanel");
+        QTRY_VERIFY_WITH_TIMEOUT(!BusProgram::isOwned(Platform::Deployment::suiteIdentifier()), 10000);
+    }
+
+    // The first load after start, then another proof.
+    void fiveThousandCommentsKeepTheEditorAnswering()
+    {
+        BusPinger pinger;
+        pinger.start();
+        for (const QString proofId : {QStringLiteral("p-1001"), QStringLiteral("p-1002")}) {
+            choose(proofId);
+            QTRY_VERIFY2_WITH_TIMEOUT(call<bool>("HasItem", firstCard(proofId)), qPrintable(m_host->output()), 60000);
+        }
+        expectAnswering(pinger);
+    }
+
+    void twentyThousandCommentsWithHtmlKeepTheEditorAnswering()
+    {
+        BusPinger pinger;
+        pinger.start();
+        choose(QStringLiteral("p-1004"));
+        QTRY_VERIFY2_WITH_TIMEOUT(call<bool>("HasItem", firstCard("p-1004")), qPrintable(m_host->output()), 60000);
+        expectAnswering(pinger);
+    }
+
+    // Ten choices in under five seconds, each of 20,000 comments: the list of the last one shows,
+    // and stays.
+    void tenQuickChoicesEndWithTheLastOnesList()
+    {
+        const QStringList proofs{"p-1006", "p-1007", "p-1008", "p-1009", "p-1010",
+                                 "p-1011", "p-1001", "p-1002", "p-1004", "p-1006"};
+        QVERIFY(m_service.setManyComments(proofs, 20000, 9, 1560));
+        BusPinger pinger;
+        pinger.start();
+        QElapsedTimer clock;
+        clock.start();
+        for (const QString &proofId : proofs) {
+            choose(proofId);
+            QTest::qWait(300);
+        }
+        qInfo("ten choices in %lld ms", qint64(clock.elapsed()));
+        QTRY_VERIFY2_WITH_TIMEOUT(call<bool>("HasItem", firstCard(proofs.last())), qPrintable(m_host->output()),
+                                  120000);
+        expectAnswering(pinger);
+        // No superseded answer replaced it meanwhile.
+        QVERIFY(call<bool>("HasItem", firstCard(proofs.last())));
+        QVERIFY(!call<bool>("HasItem", firstCard(proofs.at(proofs.size() - 2))));
+    }
+
+private:
+    void choose(const QString &proofId)
+    {
+        const QString tile = QStringLiteral("proof ") + proofId;
+        QVERIFY(call<bool>("ScrollIntoView", tile));
+        QVERIFY(call<bool>("ClickItem", tile));
+    }
+
+    void expectAnswering(BusPinger &pinger)
+    {
+        pinger.stop();
+        pinger.wait();
+        qInfo("the editor answered %d calls, the longest after %lld ms", pinger.answers(), qint64(pinger.longestMs()));
+        QVERIFY2(pinger.answers() > 0, "the editor answered nothing");
+        QVERIFY2(pinger.longestMs() <= heldMs,
+                 qPrintable(QStringLiteral("the editor took %1 ms to answer").arg(pinger.longestMs())));
+    }
+
+    QTemporaryDir m_configuration;
+    StandinTesting::ServiceProcess m_service;
+    std::unique_ptr<BusProgram> m_host;
+};
+
+QTEST_MAIN(BigCommentsRoadTest)
+#include "tst_bigcommentsroad.moc"
