@@ -92,6 +92,16 @@ public:
         QMetaObject::invokeMethod(list(), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, card), Q_ARG(int, index));
         return card;
     }
+    // The card at that position, the list turned down by the wheel until it is built.
+    QQuickItem *builtCard(int index) const
+    {
+        for (int turn = 0; turn < 40 && !card(index); ++turn) {
+            wheel(-1, overList());
+            QTest::qWaitFor([&] { return !moving(); });
+            settle();
+        }
+        return card(index);
+    }
     qreal contentY() const { return list()->property("contentY").toReal(); }
     bool moving() const { return list()->property("moving").toBool(); }
 
@@ -194,7 +204,8 @@ public:
         return true;
     }
 
-    // One turn of the wheel per notch, up for a positive count, over `at`.
+    // One turn of the wheel per notch, up for a positive count, over `at`. Each turn carries a later
+    // time, as the window system's do: the list takes no speed from turns without one.
     void wheel(int notches, QPoint at) const
     {
         for (int notch = 0; notch < qAbs(notches); ++notch) {
@@ -381,6 +392,42 @@ private slots:
         QQuickItem *box = p.item(QStringLiteral("commentCard_") + groupId, QStringLiteral("doneCheckBox_") + groupId);
         QVERIFY(box);
         QCOMPARE(box->property("shownChecked").toBool(), answered == int(CommentState::done));
+    }
+
+    // Done ticked on a to-do under All, the card dropped (Unmarked) and built again (All) before the
+    // service answers: the card made again shows the answer once it comes.
+    void aCardMadeAgainShowsTheAnswerToAnEarlierMark()
+    {
+        ListPanel p({1400, 900}, 500);
+        QVERIFY(p.open());
+        CommentsPanelViewModel *panel = p.panel();
+        const QList<CommentGroup> listed = panel->filteredComments();
+        const auto todo = std::find_if(listed.cbegin(), listed.cend(),
+                                       [](const CommentGroup &group) { return group.mainComment.state == CommentState::todo; });
+        QVERIFY(todo != listed.cend() && todo - listed.cbegin() < 5);
+        const int index = int(todo - listed.cbegin());
+        const QString groupId = todo->mainComment.id;
+        QVERIFY(p.builtCard(index));
+        p.fakes.proofService.setMode(QStringLiteral("markCommentAs"), FakeProofService::Mode::Hold);
+        QVERIFY(p.clickIn(p.card(index), QStringLiteral("doneCheckBox_") + groupId));
+        QTRY_COMPARE(p.fakes.proofService.heldCount(QStringLiteral("markCommentAs")), 1);
+
+        const QPointer<QQuickItem> dropped(p.card(index));
+        panel->setSelectedStateOption(QStringLiteral("Unmarked"));
+        QTRY_VERIFY(!dropped);
+        panel->setSelectedStateOption(QStringLiteral("All"));
+        QVERIFY(p.builtCard(index));
+        QCOMPARE(p.card(index)->objectName(), QStringLiteral("commentCard_") + groupId);
+        QQuickItem *done = findItem(p.card(index), QStringLiteral("doneCheckBox_") + groupId);
+        QQuickItem *todoBox = findItem(p.card(index), QStringLiteral("todoCheckBox_") + groupId);
+        QVERIFY(done && todoBox);
+        QVERIFY(!done->property("shownChecked").toBool());
+        QVERIFY(todoBox->property("shownChecked").toBool());
+
+        QCOMPARE(p.fakes.proofService.releaseHeld(QStringLiteral("markCommentAs")), 1);
+        QTRY_VERIFY(done->property("shownChecked").toBool());
+        QVERIFY(!todoBox->property("shownChecked").toBool());
+        QCOMPARE(panel->groups()->group(groupId)->mainComment.state, CommentState::done);
     }
 
     // A card with its composer open and its reply held by the service; the proof is stored again
