@@ -8,7 +8,8 @@
 //               also timed on the same answer here, the rest is pulling the text from the page;
 //   first frame - until a frame with cards.
 // Also the longest stall of the main thread (a timer that should tick every 2 ms) and, for the ten
-// quick choices, the peak memory of this process and of the page's render process against one load.
+// quick choices, the peak memory of this process and of the page's render process against one load that
+// replaces a list as long (the goal is on this process; the render process is shown beside it).
 // Goals:
 //   - 5,000 comments: first card within 300 ms of the click (400 ms for the first load after
 //     start), longest stall at most 50 ms;
@@ -425,9 +426,9 @@ QString pageShare(const QHash<QString, double> &marks, double goalMs)
 void single(Road &road, const QString &what, const QString &proofId, double goalMs, double stallGoalMs,
             Memory *peakGrowth = nullptr)
 {
-    const Memory before = resident(road.renderer);
     if (peakGrowth && !resetPeaks(road.renderer))
         report.unmeasured(what + QStringLiteral(", peak memory"), QStringLiteral("the peak cannot be reset"));
+    const Memory before = resident(road.renderer);
     double stall = 0;
     const QList<Choice> choices = choose(road, {proofId}, 0, &stall);
     const Memory top = peak(road.renderer);
@@ -453,30 +454,32 @@ int main(int argc, char **argv)
 
     const QStringList small{QStringLiteral("p-1001"), QStringLiteral("p-1002")};
     const QString big = QStringLiteral("p-1004");
+    const QString bigAgain = QStringLiteral("p-1003"); // one load in place of a list as long: the memory baseline
     const QStringList ten{QStringLiteral("p-1006"), QStringLiteral("p-1007"), QStringLiteral("p-1008"),
                           QStringLiteral("p-1009"), QStringLiteral("p-1010"), QStringLiteral("p-1011"),
                           QStringLiteral("p-2001"), QStringLiteral("p-2003"), QStringLiteral("p-3001"),
                           QStringLiteral("p-3002")};
     Road road;
-    if (!road.start(small + QStringList{big} + ten))
+    if (!road.start(small + QStringList{big, bigAgain} + ten))
         return report.finish();
     // 5,000 comments of about 0.9 KB; 20,000 of about 2.3 KB (2,000 threads of ten).
     if (!road.service.setManyComments(small, 5000, 1, 280)
-        || !road.service.setManyComments(QStringList{big} + ten, 20000, 9, 1560)) {
+        || !road.service.setManyComments(QStringList{big, bigAgain} + ten, 20000, 9, 1560)) {
         report.unmeasured(QStringLiteral("the road"), QStringLiteral("the service took no comments"));
         return report.finish();
     }
 
     single(road, QStringLiteral("5,000 comments, first load after start"), small.at(0), 400, 50);
     single(road, QStringLiteral("5,000 comments"), small.at(1), 300, 50);
+    single(road, QStringLiteral("20,000 comments with HTML"), big, 2000, 100);
     Memory oneLoad;
-    single(road, QStringLiteral("20,000 comments with HTML"), big, 2000, 100, &oneLoad);
+    single(road, QStringLiteral("20,000 comments with HTML in place of as many"), bigAgain, 2000, 100, &oneLoad);
     const qint64 answerKb = alone(road, big).bytes / 1024;
 
     // Ten choices, half a second apart.
-    const Memory before = resident(road.renderer);
     if (!resetPeaks(road.renderer))
         report.unmeasured(QStringLiteral("ten choices, peak memory"), QStringLiteral("the peak cannot be reset"));
+    const Memory before = resident(road.renderer);
     double stall = 0;
     double stallEnd = 0;
     const QList<Choice> choices = choose(road, ten, 500, &stall, &stallEnd);

@@ -57,13 +57,16 @@
     }
 
     async function request(name, method, path, body, contentType) {
+        // A call the client gives up on stops its request (read before the first await).
+        const bridge = window.__quorvellaBridge;
+        const signal = bridge ? bridge.signal : undefined;
         const headers = {};
         if (token !== null)
             headers["Authorization"] = "Bearer " + token;
         if (contentType)
             headers["Content-Type"] = contentType;
         const response = await fetch(serviceAddress(path),
-                                     { method, headers, body, cache: "no-store", credentials: "omit" });
+                                     { method, headers, body, cache: "no-store", credentials: "omit", signal });
         if (!response.ok) {
             const detail = (await response.text()).slice(0, 200);
             throw new Error(name + " failed: HTTP " + response.status + (detail ? " " + detail : ""));

@@ -458,7 +458,8 @@ private slots:
         int slices = 0;
         const FrameGuard guard;
         const QString body = QStringLiteral(
-            "window.started = true; return new Promise(r => { window.finish = r; })"
+            "window.started = true; window.signal = __quorvellaBridge.signal;"
+            "return new Promise(r => { window.finish = r; })"
             ".then(() => '[' + Array(200000).fill('{\"id\":\"c\",\"at\":\"2024-03-05T10:20:30.456Z\"}').join(',') + ']');");
         CallHandle handle;
         if (stage == u"held") {
@@ -488,9 +489,15 @@ private slots:
         }
         QVERIFY(handle.isCancelled());
         // The one call running is the one that asks.
+        // Its signal is aborted when it is given up while it runs (a request of the client script
+        // stops there).
+        const QString expected = stage == u"not started" ? QStringLiteral("false undefined 0,1")
+                                 : stage == u"waiting"   ? QStringLiteral("true true 0,1")
+                                                         : QStringLiteral("true false 0,1");
         QCOMPARE(awaitText(client, QStringLiteral("return String(window.started === true) + ' ' + "
+                                                  "String(window.signal && window.signal.aborted) + ' ' + "
                                                   "String(__quorvellaBridge.kept());")),
-                 stage == u"not started" ? QStringLiteral("false 0,1") : QStringLiteral("true 0,1"));
+                 expected);
         // Whatever was on its way has arrived by now, behind the answer just taken.
         QCOMPARE(awaitText(client, QStringLiteral("return 'after';")), QStringLiteral("after"));
         QCOMPARE(completions, 0);

@@ -63,7 +63,8 @@
     // than the copying itself (a 67 MB text: a fifth of a second in slices of 1 Mi, seconds in 4 Mi).
     const SLICE = 1024 * 1024;
     const held = new Map();            // call id -> { text, at }
-    const running = new Set();         // ids of calls started and not settled nor cancelled
+    const running = new Map();         // call id -> AbortController, while started and not settled nor cancelled
+    let startingSignal;                // the signal of the call whose body runs now, in its synchronous part
 
     // Runs the body of call `id` as an async function whose parameters are the argument names,
     // awaits it and reports how it settled: "string" with the string, "held" with the length of a
@@ -73,12 +74,16 @@
             e.takeCall(id, function (job) {
                 if (!job || typeof job.body !== "string")
                     return; // cancelled before it started
-                running.add(id);
+                const controller = new AbortController();
+                running.set(id, controller);
                 let settled;
+                startingSignal = controller.signal;
                 try {
                     settled = new AsyncFunction(...job.names, job.body)(...job.values);
                 } catch (error) { // the body does not parse
                     settled = Promise.reject(error);
+                } finally {
+                    startingSignal = undefined;
                 }
                 settled.then(function (value) {
                     if (!running.delete(id))
@@ -108,6 +113,8 @@
             return null;
         if (entry.at >= entry.text.length) {
             held.delete(id);
+            // The text and the slices made of it are garbage now; the next answer need not wait.
+            reclaim(entry.text.length);
             return "end";
         }
         let end = Math.min(entry.at + SLICE, entry.text.length);
@@ -123,10 +130,13 @@
         held.delete(id);
     }
 
-    // The native side gave the call up: its value is dropped when it settles, and a text held for
-    // it goes now.
+    // The native side gave the call up: its value is dropped when it settles, a text held for it goes
+    // now, and its signal (see `signal` below) is aborted.
     function cancel(id) {
+        const controller = running.get(id);
         running.delete(id);
+        if (controller)
+            controller.abort();
         const entry = held.get(id);
         held.delete(id);
         if (entry)
@@ -194,6 +204,10 @@
         value: Object.freeze({ call: call, evaluate: evaluate, slice: slice, release: release, cancel: cancel,
                                // what the page keeps for the native side now: [held texts, running calls]
                                kept: function () { return [held.size, running.size]; },
+                               // The AbortSignal of the call being started, for the client script to
+                               // read before its first await (as a fetch's signal): aborted when the
+                               // call is cancelled. Undefined elsewhere.
+                               get signal() { return startingSignal; },
                                textOfOffered: textOfOffered, reclaim: reclaim })
     });
 })
