@@ -99,14 +99,18 @@ void DistributedNotificationsTest::deliversOnlyTheObservedNameToEveryObserver()
                          [&](const DistributedNotification &n) { heard.append("second " + n.name); });
     receiver.addObserver(&second, QStringLiteral("extensionWillClose"),
                          [&](const DistributedNotification &n) { heard.append("second " + n.name); });
+    // Heard last: the bus keeps one sender's signals in order, so nothing else follows it.
+    QObject last;
+    bool lastHeard = false;
+    receiver.addObserver(&last, QStringLiteral("userLogout"), [&](const DistributedNotification &) { lastHeard = true; });
     settleReceiver();
 
     sender.post(QStringLiteral("downloadUpdate"), QStringLiteral("2.0"));
     sender.post(QStringLiteral("installShareDestination"), QStringLiteral("true"));
     sender.post(QStringLiteral("extensionWillClose"));
+    sender.post(QStringLiteral("userLogout"));
 
-    QTRY_COMPARE(heard.size(), 3);
-    QTest::qWait(100); // nothing else may follow
+    QTRY_VERIFY(lastHeard);
     QCOMPARE(heard, QStringList({"first installShareDestination", "second installShareDestination",
                                  "second extensionWillClose"}));
 }
@@ -129,9 +133,14 @@ void DistributedNotificationsTest::removedAndDestroyedObserversHearNothing()
     QTRY_COMPARE(heard, QStringList{"kept"});
 
     receiver.removeObserver(&kept, QStringLiteral("userLogout"));
+    // Heard after the removed one would have been: the bus keeps one sender's signals in order.
+    QObject last;
+    bool lastHeard = false;
+    receiver.addObserver(&last, QStringLiteral("extensionWillClose"), [&](const DistributedNotification &) { lastHeard = true; });
     settleReceiver();
     sender.post(QStringLiteral("userLogout"));
-    QTest::qWait(100);
+    sender.post(QStringLiteral("extensionWillClose"));
+    QTRY_VERIFY(lastHeard);
     QCOMPARE(heard, QStringList{"kept"});
 }
 
