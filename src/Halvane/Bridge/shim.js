@@ -86,8 +86,11 @@
                     startingSignal = undefined;
                 }
                 settled.then(function (value) {
-                    if (!running.delete(id))
-                        return; // cancelled: the value is let go here
+                    if (!running.delete(id)) { // cancelled: the value is let go here
+                        if (typeof value === "string")
+                            reclaim(value.length);
+                        return;
+                    }
                     if (typeof value === "string" && pull && value.length >= HOLD_FROM) {
                         held.set(id, { text: value, at: 0 });
                         e.settle(id, "held", value.length);
