@@ -1,5 +1,7 @@
 #include "Platform/Log.h"
 
+#include "Platform/VisibleText.h"
+
 #include <QMutex>
 
 #include <cstdio>
@@ -18,7 +20,8 @@ QString upperHex(uint value, int digits)
 QString oneLine(const QString &line)
 {
     // Texts from the service end up in lines; a break would forge or split a line, and an escape
-    // sequence would clear the screen, retitle the terminal or overwrite earlier lines.
+    // sequence would clear the screen, retitle the terminal or overwrite earlier lines, and a
+    // bidirectional control would make the line read in another order than it was written.
     QString kept;
     kept.reserve(line.size());
     for (const QChar c : line) {
@@ -34,7 +37,7 @@ QString oneLine(const QString &line)
         default:
             if (u < 0x20 || u == 0x7F)
                 kept += QStringLiteral("\\x") + upperHex(u, 2);
-            else if (u >= 0x80 && u <= 0x9F)
+            else if ((u >= 0x80 && u <= 0x9F) || isBidiControl(c))
                 kept += QStringLiteral("\\u") + upperHex(u, 4);
             else
                 kept += c;

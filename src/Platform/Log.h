@@ -12,7 +12,8 @@ void printLine(const QString &line);
 
 // `line` as it may be printed: a line break becomes its escape ("\n", "\r", "\v", "\f", "\u0085",
 // "\u2028", "\u2029"), and so does every other control character but the tab: C0 controls and
-// DEL as "\x1B", C1 controls as "\u009B". Everything else, backslashes included, stays.
+// DEL as "\x1B", C1 controls as "\u009B", and every bidirectional control (isBidiControl(),
+// VisibleText.h) as "\u202E". Everything else, backslashes included, stays.
 QString oneLine(const QString &line);
 
 } // namespace Platform

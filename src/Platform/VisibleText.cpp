@@ -8,6 +8,12 @@ bool reordersText(QChar c)
     return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
 }
 
+bool isBidiControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return reordersText(c) || u == 0x200E || u == 0x200F || u == 0x061C;
+}
+
 QString visibleText(const QString &text)
 {
     // Most texts hold none: they are returned shared, not copied.

@@ -29,6 +29,17 @@ private slots:
                                                    << "a\\x00b\\x08c\\x1Fd\\x7Fe";
         QTest::newRow("C1 controls") << QStringLiteral("a\u009B2Jb\u0080c\u009Fd\u00A0e")
                                      << QStringLiteral("a\\u009B2Jb\\u0080c\\u009Fd\u00A0e");
+        // A proof name that would print as "Thumbnail already exists for clip.exe" with its parts
+        // reordered; marks and isolates go the same way, and the letters beside them stay.
+        QTest::newRow("bidirectional controls")
+            << QStringLiteral("Thumbnail already exists for clip\u202Evom.exe\u202C")
+            << "Thumbnail already exists for clip\\u202Evom.exe\\u202C";
+        QTest::newRow("every bidirectional control")
+            << QStringLiteral("a\u202Ab\u202Bc\u202Dd\u2066e\u2067f\u2068g\u2069h\u200Ei\u200Fj\u061Ck")
+            << "a\\u202Ab\\u202Bc\\u202Dd\\u2066e\\u2067f\\u2068g\\u2069h\\u200Ei\\u200Fj\\u061Ck";
+        QTest::newRow("neighbours of the controls stay")
+            << QStringLiteral("\u2029\u202F\u2065\u206A\u200D\u05D0")
+            << QStringLiteral("\\u2029\u202F\u2065\u206A\u200D\u05D0");
         QTest::newRow("backslash stays") << "C:\\x1B" << "C:\\x1B";
     }
 
