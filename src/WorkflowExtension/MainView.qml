@@ -8,10 +8,18 @@ Rectangle {
     required property RootViewModel viewModel
     color: Theme.backgroundLightest
 
+    // A double click acts once anywhere in the panel.
+    PanelInput {
+        id: input
+        scope: root
+    }
+
     Component {
         id: landingPage
         LandingPageView {
             viewModel: root.viewModel.landingPage
+            // After a logout from the keys, LOGIN shows where they are.
+            ringAtStart: input.fromKeys
         }
     }
 

@@ -1,9 +1,10 @@
 // The panel as the editor shows it: the root view in a Qt Quick widget, on the fakes, with the
 // pointer and the keys going through the widget as the editor hands them over (the widget passes
-// its events to the scene without their times). Every click on a proof tile selects it, a double
-// click selects once; a control that disables or hides itself when pressed leaves the keys' focus,
-// with its ring, on the nearest control, and the next Tab goes on from there; a menu's current
-// entry stands out; and no QML warning comes, the focus ones of Qt Quick included.
+// its events to the scene without their times). Every click on a proof tile selects it, and a
+// double click anywhere acts once; a control that disables or hides itself when pressed, or goes,
+// leaves the keys' focus, with its ring, on the nearest control that stays, and the next Tab goes on
+// from there; a menu's current entry stands out and a picker's rows read; and no QML warning comes,
+// the focus ones of Qt Quick included.
 #include "WorkflowExtension/Extensions/Theme.h"
 
 #include "Support/ContrastRatio.h"
@@ -11,11 +12,33 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QStyleHints>
 #include <QtTest>
 
+using PanelWidget::findItem;
 using PanelWidget::isInside;
 using PanelWidget::Panel;
+
+namespace {
+
+QQuickWindow *windowNamed(const QString &name)
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        if (window->objectName() == name && window->isVisible())
+            return qobject_cast<QQuickWindow *>(window);
+    return nullptr;
+}
+
+// The second half of a double click as the editor's window gets it: the press as a double click,
+// then the release.
+void secondClick(const Panel &p, QPoint at)
+{
+    QTest::mouseDClick(p.quick, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(p.quick, Qt::LeftButton, {}, at);
+}
+
+} // namespace
 
 class TestPanelInput : public QObject
 {
@@ -306,6 +329,298 @@ private slots:
         const QColor menu = pixel({-3, highlight->height() / 2});
         QVERIFY2(contrast(outline, menu) >= 3.0, qPrintable(outline.name() + " on " + menu.name()));
         p.key(Qt::Key_Escape);
+    }
+
+    // The second half of a double click reaches nothing, whatever came under the pointer since the
+    // first: Done on the first To-do card (the next card comes up under the pointer), "Hide message"
+    // (the other banner's button comes up under it), the logo (stays). Each second half comes once
+    // the first click's work is done, well inside a long double-click interval. Text keeps its
+    // double click, and a click after the interval acts again.
+    void aDoubleClickActsOnce()
+    {
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(60000);
+        const auto restore = qScopeGuard(
+            [this] { QGuiApplication::styleHints()->setMouseDoubleClickInterval(m_doubleClickInterval); });
+        Panel p({1400, 900});
+        QTRY_VERIFY(p.item("proof p-1001"));
+        p.click(p.middleOf(p.item("proof p-1001")));
+        QTRY_VERIFY(p.item("commentCard_c-101", "doneCheckBox_c-101") && p.item("commentCard_c-106"));
+        QTRY_VERIFY(p.item("ownerMessage", "closeButton") && p.item("editorMessage", "closeButton"));
+        auto &service = p.fakes.proofService;
+        const auto under = [](QQuickItem *item, QPoint at) { return item && item->contains(item->mapFromScene(at)); };
+
+        // The list at its start, before and after the first click: the next card comes up in the
+        // first one's place.
+        QQuickItem *cards = p.item("commentCards");
+        QVERIFY(QMetaObject::invokeMethod(cards, "positionViewAtBeginning"));
+        const QPoint done = p.middleOf(p.item("commentCard_c-101", "doneCheckBox_c-101"));
+        p.click(done);
+        QTRY_VERIFY(!p.item("commentCard_c-101"));
+        QVERIFY(QMetaObject::invokeMethod(cards, "positionViewAtBeginning"));
+        QTRY_VERIFY2(under(p.item("commentCard_c-106", "doneCheckBox_c-106"), done),
+                     qPrintable(QStringLiteral("%1,%2 / %3,%4").arg(done.x()).arg(done.y())
+                                    .arg(p.middleOf(p.item("commentCard_c-106", "doneCheckBox_c-106")).x())
+                                    .arg(p.middleOf(p.item("commentCard_c-106", "doneCheckBox_c-106")).y())));
+        secondClick(p, done);
+        QCOMPARE(service.callCount("markCommentAs"), 1);
+        QVERIFY(p.item("commentCard_c-106"));
+
+        const QPoint hide = p.middleOf(p.item("ownerMessage", "closeButton"));
+        p.click(hide);
+        QTRY_VERIFY(!p.item("ownerMessage"));
+        QTRY_VERIFY(under(p.item("editorMessage", "closeButton"), hide));
+        secondClick(p, hide);
+        QVERIFY(p.item("editorMessage"));
+
+        const auto opened = [&p] { return p.fakes.workspace.calls.filter(QStringLiteral("open ")).size(); };
+        const QPoint logo = p.middleOf(p.item("logo"));
+        p.click(logo);
+        QTRY_COMPARE(opened(), 1);
+        secondClick(p, logo);
+        QCOMPARE(opened(), 1);
+
+        // A word of the proof search, double-clicked, is selected.
+        auto *search = p.item("searchField");
+        p.click(p.middleOf(search));
+        QTRY_VERIFY(search->hasActiveFocus());
+        QTest::keyClicks(p.quick, QStringLiteral("teaser brand"));
+        QRectF letter;
+        QMetaObject::invokeMethod(search, "positionToRectangle", Q_RETURN_ARG(QRectF, letter), Q_ARG(int, 2));
+        const QPoint word = search->mapToScene(letter.center()).toPoint();
+        p.click(word);
+        secondClick(p, word);
+        QTRY_COMPARE(search->property("selectedText").toString(), QStringLiteral("teaser"));
+
+        // Past the interval, the logo opens again.
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(m_doubleClickInterval);
+        QElapsedTimer since;
+        since.start();
+        QTRY_VERIFY(since.hasExpired(m_doubleClickInterval + 50));
+        p.click(logo);
+        QTRY_COMPARE(opened(), 2);
+    }
+
+    // Done on the only To-do card: the empty view comes in place of the list, and the keys go to the
+    // state picker, which stays, with its ring; Tab goes on from there.
+    void doneOnTheLastCardHandsTheKeysToThePicker()
+    {
+        Panel p({1400, 900});
+        QTRY_VERIFY(p.item("proof p-1002"));
+        p.click(p.middleOf(p.item("proof p-1002")));
+        QTRY_VERIFY(p.item("commentCard_c-201", "doneCheckBox_c-201"));
+        QQuickItem *done = p.item("commentCard_c-201", "doneCheckBox_c-201");
+        QQuickItem *picker = p.item("commentsHeader", "statePicker");
+        QVERIFY(picker);
+        done->forceActiveFocus(Qt::TabFocusReason);
+        p.key(Qt::Key_Space);
+        QTRY_VERIFY(p.item("commentsContent", "emptyMessage"));
+        QTRY_COMPARE(p.focused(), picker);
+        QVERIFY(p.ringShown(picker));
+        QQuickItem *after = picker->nextItemInFocusChain(true);
+        QVERIFY(after->objectName() != QLatin1String("logo"));
+        p.key(Qt::Key_Tab);
+        QTRY_COMPARE(p.focused(), after);
+    }
+
+    // Download pressed with Space in the attachments sheet: the sheet closes and the Attachment
+    // button waits disabled for the download; the keys go on at the card's next control with its
+    // ring, Tab goes on from there, and they come back to the button once the files are in.
+    void attachmentsDownloadFromTheKeysHandsTheFocusOn()
+    {
+        Panel p({1400, 900});
+        QTRY_VERIFY(p.item("proof p-1001"));
+        p.click(p.middleOf(p.item("proof p-1001")));
+        QTRY_VERIFY(p.item("commentCard_c-101", "attachmentsButton"));
+        QQuickItem *card = p.item("commentCard_c-101");
+        QQuickItem *button = p.item("commentCard_c-101", "attachmentsButton");
+        FakeProofService::DownloadCallbacks download;
+        p.fakes.proofService.downloadHandler = [&download](const FakeProofService::DownloadCallbacks &callbacks) {
+            download = callbacks;
+            callbacks.start();
+        };
+
+        button->forceActiveFocus(Qt::TabFocusReason);
+        p.key(Qt::Key_Space);
+        QQuickWindow *sheet = nullptr;
+        QTRY_VERIFY((sheet = windowNamed(QStringLiteral("attachmentsSheet"))));
+        QQuickItem *downloadButton = nullptr;
+        QTRY_VERIFY((downloadButton = findItem(sheet->contentItem(), QStringLiteral("downloadButton"))));
+        sheet->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        if (!downloadButton->isEnabled()) {
+            findItem(sheet->contentItem(), QStringLiteral("selectAllButton"))->forceActiveFocus(Qt::TabFocusReason);
+            QTest::keyClick(sheet, Qt::Key_Space);
+            QTRY_VERIFY(downloadButton->isEnabled());
+        }
+        sheet->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        downloadButton->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(sheet, Qt::Key_Space);
+        QTRY_VERIFY(!windowNamed(QStringLiteral("attachmentsSheet")));
+        QTRY_VERIFY(!button->isEnabled());
+        // The desktop gives the editor's window back its activation.
+        p.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&p.window));
+        QTRY_VERIFY(p.focused() && p.focused() != button && isInside(p.focused(), card) && p.ringShown(p.focused()));
+        QQuickItem *holder = p.focused();
+        QQuickItem *after = holder->nextItemInFocusChain(true);
+        p.key(Qt::Key_Tab);
+        QTRY_COMPARE(p.focused(), after);
+        p.key(Qt::Key_Tab, Qt::ShiftModifier);
+        QTRY_COMPARE(p.focused(), holder);
+
+        QVERIFY(download.success);
+        download.success(QUrl::fromLocalFile(p.fakes.caches.path()));
+        QTRY_VERIFY(button->isEnabled());
+        QTRY_COMPARE(p.focused(), button);
+        QVERIFY(p.ringShown(button));
+    }
+
+    // With the keys on "Filter comments", a proof picked by the pointer: the button does nothing
+    // while the comments load, but keeps the keys and its ring; then it opens its menu again.
+    void filterCommentsKeepsTheKeysWhileCommentsLoad()
+    {
+        Panel p({1400, 900});
+        QTRY_VERIFY(p.item("proof p-1001") && p.item("proof p-1002"));
+        p.click(p.middleOf(p.item("proof p-1001")));
+        QTRY_VERIFY(p.item("commentCard_c-101"));
+        QQuickItem *filters = p.item("filterButton", "menuIconButton");
+        QQuickItem *footerButton = p.item("filterButton");
+        QVERIFY(filters && footerButton);
+        filters->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(p.ringShown(filters));
+
+        p.fakes.proofService.setMode("loadProofComments", FakeProofService::Mode::Hold);
+        p.click(p.middleOf(p.item("proof p-1002")));
+        QTRY_COMPARE(p.fakes.proofService.heldCount("loadProofComments"), 1);
+        QTRY_VERIFY(!footerButton->property("acting").toBool());
+        QCOMPARE(p.focused(), filters);
+        QVERIFY(p.ringShown(filters));
+        p.key(Qt::Key_Space);
+        QVERIFY(!footerButton->property("menuOpen").toBool());
+        QQuickItem *after = filters->nextItemInFocusChain(true);
+        p.key(Qt::Key_Tab);
+        QTRY_COMPARE(p.focused(), after);
+        p.key(Qt::Key_Tab, Qt::ShiftModifier);
+        QTRY_COMPARE(p.focused(), filters);
+
+        QCOMPARE(p.fakes.proofService.releaseHeld("loadProofComments"), 1);
+        QTRY_VERIFY(footerButton->property("acting").toBool());
+        p.key(Qt::Key_Space);
+        QTRY_VERIFY(footerButton->property("menuOpen").toBool());
+        p.key(Qt::Key_Escape);
+        QTRY_COMPARE(p.focused(), filters);
+    }
+
+    // Once the keys have left a tile's action row, Tab from the proof search comes back to the tile,
+    // then to its actions; Shift+Tab from Download goes back to the tile.
+    void tabReachesTheTileThenItsActions()
+    {
+        Panel p({1400, 900});
+        QTRY_VERIFY(p.item("proof p-1001"));
+        p.click(p.middleOf(p.item("proof p-1001")));
+        QTRY_COMPARE(p.selectedProof(), QStringLiteral("p-1001"));
+        QQuickItem *tile = p.item("proof p-1001");
+        QTRY_VERIFY(p.item("proof p-1001", "downloadButton") && p.item("proof p-1001", "openButton"));
+        QQuickItem *download = p.item("proof p-1001", "downloadButton");
+        QQuickItem *open = p.item("proof p-1001", "openButton");
+        QQuickItem *search = p.item("searchField");
+
+        tile->forceActiveFocus(Qt::TabFocusReason);
+        p.key(Qt::Key_Tab);
+        QTRY_COMPARE(p.focused(), download);
+        p.key(Qt::Key_Tab);
+        QTRY_COMPARE(p.focused(), open);
+        // Out of the grid, and back in from the search.
+        for (int step = 0; step < 10 && isInside(p.focused(), tile); ++step)
+            p.key(Qt::Key_Tab);
+        QVERIFY(!isInside(p.focused(), tile));
+        search->forceActiveFocus(Qt::TabFocusReason);
+        p.key(Qt::Key_Tab);
+        QTRY_COMPARE(p.focused(), tile);
+        QVERIFY(p.ringShown(tile));
+        p.key(Qt::Key_Tab);
+        QTRY_COMPARE(p.focused(), download);
+        p.key(Qt::Key_Tab, Qt::ShiftModifier);
+        QTRY_COMPARE(p.focused(), tile);
+        QVERIFY(p.ringShown(tile));
+        p.key(Qt::Key_Tab, Qt::ShiftModifier);
+        QTRY_COMPARE(p.focused(), search);
+    }
+
+    // Logout chosen from the keys in the profile menu: LOGIN has the keys, with its ring.
+    void logoutFromTheKeysShowsTheRingOnLogin()
+    {
+        Panel p({1400, 900});
+        QTRY_VERIFY(p.item("profileMenuButton", "menuIconButton"));
+        QQuickItem *profile = p.item("profileMenuButton", "menuIconButton");
+        profile->forceActiveFocus(Qt::TabFocusReason);
+        p.key(Qt::Key_Space);
+        QTRY_VERIFY(p.item("profileMenuButton")->property("menuOpen").toBool());
+        auto *menu = p.item("profileMenuButton")->property("menu").value<QObject *>();
+        QVERIFY(menu);
+        const auto current = [menu] {
+            QQuickItem *entry = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry),
+                                      Q_ARG(int, menu->property("currentIndex").toInt()));
+            return entry ? entry->property("text").toString() : QString();
+        };
+        for (int down = 0; down < 12 && current() != QLatin1String("Logout"); ++down)
+            p.key(Qt::Key_Down);
+        QCOMPARE(current(), QStringLiteral("Logout"));
+        p.key(Qt::Key_Return);
+        QQuickItem *login = nullptr;
+        QTRY_VERIFY((login = p.item("loginButton")));
+        QTRY_COMPARE(p.focused(), login);
+        QVERIFY(p.ringShown(login));
+    }
+
+    // The rows of both drop-down pickers, the highlighted one included, have their text at 4.5:1 at
+    // least against what lies under it.
+    void pickerRowsAreReadable_data()
+    {
+        QTest::addColumn<QString>("scope");
+        QTest::addColumn<QString>("picker");
+        QTest::newRow("comment state") << "commentsHeader" << "statePicker";
+        QTest::newRow("folder") << "dashboardHeader" << "folderPicker";
+    }
+    void pickerRowsAreReadable()
+    {
+        QFETCH(QString, scope);
+        QFETCH(QString, picker);
+        Panel p({1400, 900});
+        QTRY_VERIFY(p.item("proof p-1001"));
+        p.click(p.middleOf(p.item("proof p-1001")));
+        QTRY_VERIFY(p.item("commentCard_c-101"));
+        QQuickItem *box = p.item(scope, picker);
+        QVERIFY(box);
+        box->forceActiveFocus(Qt::TabFocusReason);
+        p.key(Qt::Key_Space);
+        auto *popup = box->property("popup").value<QObject *>();
+        QTRY_VERIFY(popup && popup->property("opened").toBool());
+        p.key(Qt::Key_Down);
+        const QColor menu = popup->property("background").value<QQuickItem *>()->property("color").value<QColor>();
+        QList<QQuickItem *> rows;
+        QList<QQuickItem *> queue{p.quick->quickWindow()->contentItem()};
+        for (int at = 0; at < queue.size(); ++at) {
+            if (queue.at(at)->objectName() == QLatin1String("pickerEntry") && queue.at(at)->isVisible())
+                rows.append(queue.at(at));
+            queue.append(queue.at(at)->childItems());
+        }
+        QVERIFY(rows.size() >= 3);
+        int highlighted = 0;
+        for (QQuickItem *row : rows) {
+            const QColor text = row->property("contentItem").value<QQuickItem *>()->property("color").value<QColor>();
+            auto *fill = row->property("background").value<QQuickItem *>();
+            const QColor fillColour = fill->property("color").value<QColor>();
+            const QColor under = fill->isVisible() && fillColour.alpha() > 0 ? fillColour : menu;
+            highlighted += row->property("highlighted").toBool() ? 1 : 0;
+            QVERIFY2(contrast(text, under) >= 4.5,
+                     qPrintable(row->property("text").toString() + ": " + text.name() + " on " + under.name()));
+        }
+        QCOMPARE(highlighted, 1);
+        p.key(Qt::Key_Escape);
+        QTRY_VERIFY(!popup->property("visible").toBool());
     }
 };
 

@@ -341,7 +341,8 @@ private slots:
             QQuickItem *button = nullptr;
             QTRY_VERIFY((button = itemsNamed(host.get(), view == u"profile menu" ? "profileMenuButton" : "filterButton")
                                       .value(0)) != nullptr);
-            QTRY_VERIFY(button->isEnabled());
+            // The filter button stays enabled while comments load, but opens nothing until they are in.
+            QTRY_VERIFY(button->isEnabled() && button->property("acting").toBool());
             QTest::mouseClick(&m_window, Qt::LeftButton, {}, button->mapToScene(QPointF(8, 8)).toPoint());
             if (view == u"users sub-menu") {
                 // The filter entry (the order has one of the same name), which opens the users.

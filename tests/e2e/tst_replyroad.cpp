@@ -97,6 +97,10 @@ private slots:
         QCOMPARE(call<QString>("ItemProperty", card + "sendButton", "enabled"), QStringLiteral("true"));
         QVERIFY(call<bool>("ClickItem", card + "addAttachmentsButton"));
         QTRY_VERIFY(call<bool>("HasItem", card + "chip_2"));
+        // The chips are made at once and placed when the row is laid out for the next frame:
+        // until then each lies on the first, and a click meant for the second would hit it.
+        QTRY_VERIFY(call<QString>("ItemProperty", card + "chip_1", "x") != QLatin1String("0")
+                    || call<QString>("ItemProperty", card + "chip_1", "y") != QLatin1String("0"));
         // The chips grew the composer, maybe past the list's foot.
         QVERIFY(call<bool>("ScrollIntoView", card + "removeAttachment_1"));
         QVERIFY(call<bool>("ClickItem", card + "removeAttachment_1"));

@@ -63,12 +63,36 @@ Item {
             control.forceActiveFocus(Qt.TabFocusReason)
     }
 
+    // The control had the keys when its window lost them (a sheet over the panel). Disabled or
+    // hidden meanwhile, it cannot take them back: when the window gets them again, they stop at a
+    // scope around it.
+    property bool heldWhenWindowLeft: false
+    Connections {
+        target: handOver.heldWhenWindowLeft ? handOver.parent.Window.window : null
+        function onActiveFocusItemChanged() {
+            const holder = handOver.parent.Window.activeFocusItem
+            if (!holder || holder === handOver.parent.Window.contentItem)
+                return // still without them
+            handOver.heldWhenWindowLeft = false
+            if (!handOver.parentCanTakeIt)
+                Qt.callLater(handOver.pass)
+        }
+    }
+
     // Disabled, the control loses the focus; hidden (itself or with what holds it), it keeps it.
     Connections {
         target: handOver.parent
         function onActiveFocusChanged() {
             const control = handOver.parent
-            if (!control.activeFocus && !(control.enabled && control.visible))
+            if (control.activeFocus) {
+                handOver.heldWhenWindowLeft = false
+                return
+            }
+            const holder = control.Window.activeFocusItem
+            if (control.enabled && control.visible && control.Window.window
+                    && (!holder || holder === control.Window.contentItem))
+                handOver.heldWhenWindowLeft = true
+            if (!(control.enabled && control.visible))
                 Qt.callLater(handOver.pass)
         }
         function onVisibleChanged() {

@@ -17,12 +17,18 @@ Item {
     // (never a Repeater: see MenuRepeater).
     default property alias menuItems: menu.contentData
     property color tint: Theme.primaryText
+    // False: drawn as disabled and opening nothing, but still a place for the keys. A button that
+    // may not act for a while under the keys (the comments loading) keeps them, with its ring:
+    // disabled, it would drop them to the window.
+    property bool acting: true
     property string toolTip
     readonly property alias menu: menu
     readonly property alias button: button
     readonly property bool menuOpen: menu.opened
 
     function openMenu() {
+        if (!root.acting)
+            return
         menu.byKeys = button.activeFocus
         menu.popup(button, 0, button.height + 4)
     }
@@ -45,7 +51,7 @@ Item {
         icon.source: Theme.icon(root.icon)
         icon.width: 16
         icon.height: 16
-        icon.color: root.enabled ? root.tint : Qt.darker(root.tint, 1.8)
+        icon.color: root.enabled && root.acting ? root.tint : Qt.darker(root.tint, 1.8)
         background: null
         hoverEnabled: true
 
@@ -59,6 +65,8 @@ Item {
 
         FocusRing {}
     }
+
+    onActingChanged: if (!acting) menu.close()
 
     Menu {
         id: menu

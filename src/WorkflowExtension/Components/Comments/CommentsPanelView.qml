@@ -14,11 +14,54 @@ Rectangle {
 
     color: Theme.backgroundDarkest
 
+    // The content goes with the keys' focus in it (Done on the last card of the To-do view gives
+    // way to the empty view): the focus would fall to the window, with no ring, and the next Tab
+    // start again at the top. The state picker, which stays, takes it with its ring.
+    property bool focusInContent: false
+    // The last item in the content that had the keys: it went, or only the window lost them (the
+    // attachments sheet, another application) and they come back to it.
+    property Item lastHolder: null
+    function holds(outer: Item, item: Item): bool {
+        for (let inside = item; inside; inside = inside.parent) {
+            if (inside === outer)
+                return true
+        }
+        return false
+    }
+    // Nothing took the focus: it is nowhere, or on a scope around the content.
+    function focusFell(): bool {
+        const holder = root.Window.activeFocusItem
+        return !holder || holder === root.Window.contentItem
+               || (holder !== content && !root.holds(content, holder) && root.holds(holder, content))
+    }
+    function keepKeysInPanel() {
+        const left = root.lastHolder
+        // A control disabled or hidden in place hands its focus over itself (FocusHandOver).
+        const gone = !left || !root.holds(content, left)
+        root.lastHolder = null
+        if (gone && root.focusFell() && header.statePicker.enabled && header.statePicker.visible)
+            header.statePicker.forceActiveFocus(Qt.TabFocusReason)
+    }
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            const holder = root.Window.activeFocusItem
+            const inContent = holder !== null && root.holds(content, holder)
+            const fell = root.focusInContent && !inContent && root.focusFell()
+            root.focusInContent = inContent
+            if (inContent)
+                root.lastHolder = holder
+            if (fell)
+                Qt.callLater(root.keepKeysInPanel)
+        }
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
 
         CommentsHeaderView {
+            id: header
             objectName: "commentsHeader"
             Layout.fillWidth: true
             panel: root.viewModel

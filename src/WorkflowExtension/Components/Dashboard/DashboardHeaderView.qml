@@ -42,12 +42,15 @@ Rectangle {
         }
 
         ComboBox {
-            id: picker
+            id: pickerBox
             objectName: "folderPicker"
             Layout.preferredWidth: 120
             model: root.viewModel.folderTexts
             currentIndex: root.viewModel.selectedFolderIndex
             palette.highlight: Theme.quorvellaGreen
+            delegate: PickerEntry {
+                picker: pickerBox
+            }
             palette.buttonText: Theme.primaryText
             palette.button: Theme.backgroundLight
             palette.text: Theme.primaryText

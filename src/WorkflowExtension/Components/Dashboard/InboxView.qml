@@ -119,6 +119,9 @@ Item {
             if (currentItem && !currentItem.activeFocus)
                 currentItem.forceActiveFocus(Qt.TabFocusReason)
         }
+        // Tab into the grid lands on the current tile, never on the action button the keys last
+        // left the grid from (a focus scope brings back its last focused child).
+        onActiveFocusChanged: if (!activeFocus && currentItem) currentItem.focus = true
         // In the padding beside the tiles, not over them.
         ScrollBar.vertical: ScrollBar {
             objectName: "proofScrollBar"

@@ -8,6 +8,8 @@ Item {
     id: root
     objectName: "landingPage"
     required property LandingPageViewModel viewModel
+    // Whether LOGIN shows its focus ring from the start (the keys brought the page).
+    property bool ringAtStart: false
 
     Column {
         anchors.centerIn: parent
@@ -65,7 +67,7 @@ Item {
         }
     }
 
-    Component.onCompleted: loginButton.forceActiveFocus()
+    Component.onCompleted: loginButton.forceActiveFocus(root.ringAtStart ? Qt.TabFocusReason : Qt.OtherFocusReason)
 
     Loader {
         active: root.viewModel.loginSheetIsPresented

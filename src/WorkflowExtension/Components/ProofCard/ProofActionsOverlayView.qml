@@ -16,6 +16,21 @@ Rectangle {
     signal download
     signal openProofPage
     signal uploadNewVersion
+    // Shift+Tab on the first button the keys reach: the tile takes them, for the tile is no stop of
+    // the Tab chain (the grid is, for its current tile) and the chain would leave the grid.
+    signal backtabFromFirst
+
+    function backtab(event, button: Item) {
+        const backward = event.key === Qt.Key_Backtab
+                         || (event.key === Qt.Key_Tab && (event.modifiers & Qt.ShiftModifier))
+        let inRow = false
+        for (let inside = backward ? button.nextItemInFocusChain(false) : null; inside && !inRow;
+             inside = inside.parent)
+            inRow = inside === row
+        event.accepted = backward && !inRow
+        if (event.accepted)
+            root.backtabFromFirst()
+    }
 
     implicitWidth: row.implicitWidth + 16
     implicitHeight: row.implicitHeight + 8
@@ -47,6 +62,7 @@ Rectangle {
             focusPolicy: root.buttonsReachable || downloadButton.activeFocus ? Qt.TabFocus : Qt.NoFocus
             enabled: root.canDownload
             onClicked: root.download()
+            Keys.onPressed: (event) => root.backtab(event, downloadButton)
         }
         IconButton {
             id: openButton
@@ -57,6 +73,7 @@ Rectangle {
             tint: "white"
             focusPolicy: root.buttonsReachable || openButton.activeFocus ? Qt.TabFocus : Qt.NoFocus
             onClicked: root.openProofPage()
+            Keys.onPressed: (event) => root.backtab(event, openButton)
         }
         IconButton {
             id: uploadButton
@@ -69,6 +86,7 @@ Rectangle {
             focusPolicy: root.buttonsReachable || uploadButton.activeFocus ? Qt.TabFocus : Qt.NoFocus
             enabled: root.uploadNewVersionEnabled
             onClicked: root.uploadNewVersion()
+            Keys.onPressed: (event) => root.backtab(event, uploadButton)
         }
     }
 }

@@ -158,6 +158,7 @@ Item {
                 onDownload: root.download()
                 onOpenProofPage: root.openProofPage()
                 onUploadNewVersion: root.uploadNewVersion()
+                onBacktabFromFirst: root.forceActiveFocus(Qt.BacktabFocusReason)
             }
             Rectangle {
                 objectName: "tileBorder"

@@ -51,7 +51,7 @@ TestCase {
         compare(findChild(view, "loadingText").text, "Loading comments...")
         verify(!header.enabled)
         verify(footer.enabled)
-        verify(!findChild(view, "filterButton").enabled)
+        verify(!findChild(view, "filterButton").acting)
 
         compare(fixture.releaseComments(), 1)
         tryVerify(() => findChild(view, "commentCards") !== null)

@@ -28,8 +28,11 @@ AbstractButton {
     FocusRing {
         inset: -2
     }
-    // Disabled while the download that its sheet started runs: the keys go on at the next control.
-    FocusHandOver {}
+    // Disabled while the download that its sheet started runs: the keys go on at the next control,
+    // and come back when the download ends if they still wait there.
+    FocusHandOver {
+        returns: true
+    }
 
     HoverHandler {
         id: hover // follows the pointer while the button is disabled, too

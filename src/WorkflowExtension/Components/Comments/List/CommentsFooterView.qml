@@ -37,7 +37,8 @@ Rectangle {
             objectName: "filterButton"
             icon: "line.3.horizontal.decrease"
             toolTip: "Filter comments"
-            enabled: !footer.panel.isLoading
+            // Not while comments load; the keys on it stay (a proof picked by the pointer).
+            acting: !footer.panel.isLoading
 
             MenuSectionTitle {
                 text: "FILTER BY"

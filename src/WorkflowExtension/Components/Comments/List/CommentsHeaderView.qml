@@ -7,6 +7,8 @@ import Quorvella.Extension
 Rectangle {
     id: header
     required property CommentsPanelViewModel panel
+    readonly property alias statePicker: pickerBox
+
 
     color: Theme.backgroundDark
     implicitHeight: row.implicitHeight + 22
@@ -18,7 +20,7 @@ Rectangle {
         spacing: 8
 
         ComboBox {
-            id: picker
+            id: pickerBox
             objectName: "statePicker"
             Layout.preferredWidth: 100
             Layout.minimumWidth: 100
@@ -32,6 +34,9 @@ Rectangle {
             palette.window: Theme.backgroundLight
             palette.windowText: Theme.primaryText
             palette.highlight: Theme.quorvellaGreen
+            delegate: PickerEntry {
+                picker: pickerBox
+            }
             FocusRing {}
         }
         SearchTextField {

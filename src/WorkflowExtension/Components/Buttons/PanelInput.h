@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+class QQuickWindow;
+
+// The panel's window-wide input rules.
+//
+// A double click acts once, whatever lies under the pointer. The second press of a double
+// click (a left press that follows the last one within the double-click interval and distance)
+// reaches no control, nor does its release: a click that moves, hides or replaces its control (a
+// Done box in the Done view, a banner's close button) would otherwise land the second press on
+// whatever slid under the pointer, and one that stays (the logo) would act twice. Text the first
+// click put the keys in keeps its double click (a word's selection). Times come from the program's
+// own clock: the editor's widget hands its events over without theirs.
+//
+// `fromKeys` tells whether the keys (rather than a pointer button) gave the last press, for a view
+// that comes in place of another to show where the keys are (its focus ring) when they brought it.
+// Main thread only.
+class PanelInput : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // Any item of the window to watch.
+    Q_PROPERTY(QQuickItem *scope READ scope WRITE setScope NOTIFY scopeChanged FINAL)
+    Q_PROPERTY(bool fromKeys READ fromKeys NOTIFY fromKeysChanged FINAL)
+
+public:
+    explicit PanelInput(QObject *parent = nullptr);
+
+    QQuickItem *scope() const { return m_scope; }
+    void setScope(QQuickItem *scope);
+    bool fromKeys() const { return m_fromKeys; }
+
+signals:
+    void scopeChanged();
+    void fromKeysChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void watch(QQuickWindow *window);
+    bool keepsDoubleClick(QPointF at) const;
+    void setFromKeys(bool fromKeys);
+
+    QPointer<QQuickItem> m_scope;
+    QPointer<QQuickWindow> m_window;
+    QElapsedTimer m_clock;
+    qint64 m_lastPress = -1;
+    QPointF m_lastPressAt;
+    // Between a swallowed press and its release.
+    bool m_swallowing = false;
+    bool m_fromKeys = false;
+};
