@@ -5,6 +5,7 @@
 // means the editor's thread was held (the benchmark bench_commentsroad holds the tight figures;
 // tests share a busy machine). Each choice must end with the chosen proof's first card, and quick
 // choices with the last one's.
+#include "Support/BusPinger.h"
 #include "Support/BusProgram.h"
 #include "Support/HostControlCalls.h"
 #include "Support/SuiteKeychain.h"
@@ -14,62 +15,12 @@
 #include "Platform/Deployment.h"
 #include "Platform/HostAutomationOverDBus.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QTest>
-#include <QThread>
-
-#include <atomic>
 
 namespace {
 
 constexpr qint64 heldMs = 1000;
-
-// Asks the editor on its bus every 50 ms, on a connection and a thread of its own, and keeps the
-// longest wait for an answer (an unanswered call counts as its whole time-out).
-class BusPinger : public QThread
-{
-public:
-    ~BusPinger() override
-    {
-        stop();
-        wait();
-    }
-    void stop() { m_stop = true; }
-    qint64 longestMs() const { return m_longestMs; }
-    int answers() const { return m_answers; }
-
-protected:
-    void run() override
-    {
-        const QString name = QStringLiteral("pinger");
-        {
-            QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
-            QElapsedTimer round;
-            while (!m_stop) {
-                round.start();
-                QDBusMessage ask = QDBusMessage::createMethodCall(
-                    Platform::HostAutomationBus::serviceName(), QStringLiteral("/com/quorvella/standin/host/control"),
-                    QStringLiteral("com.quorvella.standin.HostControl"), QStringLiteral("HasItem"));
-                ask << QStringLiteral("commentCards");
-                const QDBusMessage answer = bus.call(ask, QDBus::Block, 10 * heldMs);
-                const qint64 took = round.elapsed();
-                m_longestMs = std::max<qint64>(m_longestMs, took);
-                if (answer.type() == QDBusMessage::ReplyMessage)
-                    ++m_answers;
-                if (took < 50)
-                    msleep(50 - took);
-            }
-        }
-        QDBusConnection::disconnectFromBus(name);
-    }
-
-private:
-    std::atomic_bool m_stop = false;
-    std::atomic<qint64> m_longestMs = 0;
-    std::atomic_int m_answers = 0;
-};
 
 QString firstCard(const QString &proofId)
 {
@@ -112,7 +63,7 @@ private slots:
     // The first load after start, then another proof.
     void fiveThousandCommentsKeepTheEditorAnswering()
     {
-        BusPinger pinger;
+        BusPinger pinger(10 * heldMs);
         pinger.start();
         for (const QString proofId : {QStringLiteral("p-1001"), QStringLiteral("p-1002")}) {
             choose(proofId);
@@ -123,7 +74,7 @@ private slots:
 
     void twentyThousandCommentsWithHtmlKeepTheEditorAnswering()
     {
-        BusPinger pinger;
+        BusPinger pinger(10 * heldMs);
         pinger.start();
         choose(QStringLiteral("p-1004"));
         QTRY_VERIFY2_WITH_TIMEOUT(call<bool>("HasItem", firstCard("p-1004")), qPrintable(m_host->output()), 60000);
@@ -137,7 +88,7 @@ private slots:
         const QStringList proofs{"p-1006", "p-1007", "p-1008", "p-1009", "p-1010",
                                  "p-1011", "p-1001", "p-1002", "p-1004", "p-1006"};
         QVERIFY(m_service.setManyComments(proofs, 20000, 9, 1560));
-        BusPinger pinger;
+        BusPinger pinger(10 * heldMs);
         pinger.start();
         QElapsedTimer clock;
         clock.start();

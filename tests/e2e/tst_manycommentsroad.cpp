@@ -4,6 +4,7 @@
 // bus connection of its own, on a thread of its own, asks the editor something every 50 ms: the
 // editor must keep answering, show the first card, and the down arrow must build and focus the cards
 // it reaches. Pictures: build/screenshots/many-comments/.
+#include "Support/BusPinger.h"
 #include "Support/BusProgram.h"
 #include "Support/HostControlCalls.h"
 #include "Support/SuiteKeychain.h"
@@ -13,18 +14,12 @@
 #include "Platform/Deployment.h"
 #include "Platform/HostAutomationOverDBus.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
 #include <QTest>
-#include <QThread>
-
-#include <atomic>
 
 namespace {
 
@@ -34,46 +29,6 @@ constexpr int mainComments = 2000; // and 3,000 replies
 // that); tests share a busy machine, so the bound is what a held thread crosses, never a slow one:
 // building every card at once held the editor for tens of seconds.
 constexpr qint64 heldMs = 3000;
-
-// Asks the editor on its bus every 50 ms, on a connection and a thread of its own, and keeps the
-// longest wait for an answer (an unanswered call counts as its whole time-out).
-class BusPinger : public QThread
-{
-public:
-    void stop() { m_stop = true; }
-    qint64 longestMs() const { return m_longestMs; }
-    int answers() const { return m_answers; }
-
-protected:
-    void run() override
-    {
-        const QString name = QStringLiteral("pinger");
-        {
-            QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
-            QElapsedTimer round;
-            while (!m_stop) {
-                round.start();
-                QDBusMessage ask = QDBusMessage::createMethodCall(
-                    Platform::HostAutomationBus::serviceName(), QStringLiteral("/com/quorvella/standin/host/control"),
-                    QStringLiteral("com.quorvella.standin.HostControl"), QStringLiteral("HasItem"));
-                ask << QStringLiteral("commentCards");
-                const QDBusMessage answer = bus.call(ask, QDBus::Block, 2 * heldMs);
-                const qint64 took = round.elapsed();
-                m_longestMs = std::max<qint64>(m_longestMs, took);
-                if (answer.type() == QDBusMessage::ReplyMessage)
-                    ++m_answers;
-                if (took < 50)
-                    msleep(50 - took);
-            }
-        }
-        QDBusConnection::disconnectFromBus(name);
-    }
-
-private:
-    std::atomic_bool m_stop = false;
-    std::atomic<qint64> m_longestMs = 0;
-    std::atomic_int m_answers = 0;
-};
 
 // The proof's comments: `mainComments` to-dos copied from the service's first main comment (ids
 // m-0, m-1, ... in timecode order), each but every third with a copy of its first reply.
@@ -139,7 +94,7 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(call<bool>("HasItem", QStringLiteral("proof p-1001")), qPrintable(host.output()),
                                   120000);
 
-        BusPinger pinger;
+        BusPinger pinger(2 * heldMs);
         pinger.start();
         QVERIFY(call<bool>("ClickItem", QStringLiteral("proof p-1001")));
         QTRY_VERIFY2_WITH_TIMEOUT(call<bool>("HasItem", QStringLiteral("commentCard_m-0")), qPrintable(host.output()),
