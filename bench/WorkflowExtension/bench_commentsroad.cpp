@@ -21,6 +21,7 @@
 
 #include "BenchReport.h"
 #include "EventWait.h"
+#include "QuickItems.h"
 #include "QuickSetup.h"
 
 #include "WorkflowExtension/Components/Comments/CommentsPanelViewModel.h"
@@ -56,6 +57,7 @@
 
 using namespace Halvane;
 using Bench::Report;
+using Bench::findItem;
 
 namespace {
 
@@ -189,16 +191,6 @@ QString markedClientScript()
 }
 
 // --- the road --------------------------------------------------------------------------------------
-
-QQuickItem *findItem(QQuickItem *root, const QString &objectName)
-{
-    if (root->objectName() == objectName)
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findItem(child, objectName))
-            return found;
-    return nullptr;
-}
 
 bool hasCard(QQuickItem *root, const QString &prefix)
 {

@@ -12,6 +12,7 @@
 #include "BenchComments.h"
 #include "BenchReport.h"
 #include "EventWait.h"
+#include "QuickItems.h"
 #include "QuickSetup.h"
 
 #include "WorkflowExtension/Components/Comments/CommentsPanelViewModel.h"
@@ -39,6 +40,7 @@
 using namespace Halvane;
 using Bench::Report;
 using Bench::Samples;
+using Bench::findItem;
 
 namespace {
 
@@ -52,16 +54,6 @@ long residentKiB()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toLong();
     return 0;
-}
-
-QQuickItem *findItem(QQuickItem *root, const QString &objectName)
-{
-    if (root->objectName() == objectName)
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findItem(child, objectName))
-            return found;
-    return nullptr;
 }
 
 // The cards that exist now (dropped ones are gone once deferred deletes have run).

@@ -13,6 +13,7 @@
 
 #include "BenchReport.h"
 #include "EventWait.h"
+#include "QuickItems.h"
 #include "QuickSetup.h"
 
 #include "WorkflowExtension/Components/Dashboard/DashboardViewModel.h"
@@ -43,6 +44,7 @@ using Halvane::Proof;
 using Halvane::ProofOrderingEnum;
 using Bench::Report;
 using Bench::Samples;
+using Bench::findItem;
 
 namespace {
 
@@ -80,17 +82,6 @@ QList<QList<Proof>> makeLists(int total)
             lists[folder].append(p);
         }
     return lists;
-}
-
-QQuickItem *findItem(QQuickItem *root, const QString &objectName)
-{
-    if (root->objectName() == objectName)
-        return root;
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children)
-        if (QQuickItem *found = findItem(child, objectName))
-            return found;
-    return nullptr;
 }
 
 // A key pressed and released as the platform delivers it. QTest's key clicks also run the event

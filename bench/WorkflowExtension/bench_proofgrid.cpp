@@ -7,6 +7,7 @@
 
 #include "BenchReport.h"
 #include "EventWait.h"
+#include "QuickItems.h"
 #include "QuickSetup.h"
 
 #include "WorkflowExtension/Components/Dashboard/DashboardViewModel.h"
@@ -30,6 +31,7 @@
 #include <cstdio>
 
 using Halvane::Proof;
+using Bench::findItem;
 
 namespace {
 
@@ -77,16 +79,6 @@ QList<QQuickItem *> liveTiles(QQuickItem *grid)
         if (item->property("proofId").isValid() && item->isVisible())
             tiles.append(item);
     return tiles;
-}
-
-QQuickItem *findItem(QQuickItem *root, const QString &objectName)
-{
-    if (root->objectName() == objectName)
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findItem(child, objectName))
-            return found;
-    return nullptr;
 }
 
 } // namespace
