@@ -1,5 +1,6 @@
 // The container program and the stand-in editor as separate processes on a private session bus,
 // driven by notifications as the extension sends them. Alerts are answered by the alert test mode.
+#include "Support/PrivateSessionBus.h"
 #include "Support/StandinHost.h"
 #include "Support/StdoutCapture.h"
 
@@ -347,17 +348,10 @@ void ContainerRoadsTest::endsWhenTheEditorsBusEnds_data()
 void ContainerRoadsTest::endsWhenTheEditorsBusEnds()
 {
     QFETCH(bool, alertOpen);
-    QProcess daemon;
-    daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                  QStringLiteral("--print-address=1")});
-    QVERIFY2(daemon.waitForStarted(), "dbus-daemon cannot be started");
-    const auto endDaemon = qScopeGuard([&] { TestSupport::stopProcess(daemon); });
-    QTRY_VERIFY(daemon.canReadLine());
-    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
-    const QString connectionName = QStringLiteral("editor's bus");
-    const auto disconnect = qScopeGuard([&] { QDBusConnection::disconnectFromBus(connectionName); });
-    const QDBusConnection bus = QDBusConnection::connectToBus(address, connectionName);
-    QVERIFY2(bus.isConnected(), qPrintable(address));
+    PrivateSessionBus session(QStringLiteral("editor's bus"));
+    QVERIFY2(session.start(), qPrintable(session.errorString()));
+    const QString address = session.address();
+    const QDBusConnection &bus = session.bus();
     const auto owned = [&](const QString &name) { return bus.interface()->isServiceRegistered(name).value(); };
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -379,7 +373,7 @@ void ContainerRoadsTest::endsWhenTheEditorsBusEnds()
     }
 
     QCOMPARE(::kill(pid_t(editor.process().processId()), SIGKILL), 0);
-    QCOMPARE(::kill(pid_t(daemon.processId()), SIGKILL), 0);
+    QVERIFY(session.kill());
 
     QVERIFY2(container.waitForExit(20000), qPrintable(container.output()));
     QCOMPARE(container.process().exitStatus(), QProcess::NormalExit);

@@ -5,6 +5,7 @@
 #include "ExportApplication/DescriptorTesting.h"
 #include "Support/BusProgram.h"
 #include "Support/ExportRoad.h"
+#include "Support/PrivateSessionBus.h"
 #include "standins/ServiceProcess.h"
 
 #include "ExportApplication/Scripting/DescriptorConversions.h"
@@ -25,7 +26,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -521,17 +521,10 @@ void ExportRoadsTest::moviesReadTheirFactsFromTheirHeaders()
 // reach the program any more, so it must not live on by itself.
 void ExportRoadsTest::endsWhenItsBusEnds()
 {
-    QProcess daemon;
-    daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                  QStringLiteral("--print-address=1")});
-    QVERIFY2(daemon.waitForStarted(), "dbus-daemon cannot be started");
-    const auto endDaemon = qScopeGuard([&] { TestSupport::stopProcess(daemon); });
-    QTRY_VERIFY(daemon.canReadLine());
-    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
-    const QString connectionName = QStringLiteral("ending session");
-    const auto disconnect = qScopeGuard([&] { QDBusConnection::disconnectFromBus(connectionName); });
-    const QDBusConnection bus = QDBusConnection::connectToBus(address, connectionName);
-    QVERIFY2(bus.isConnected(), qPrintable(address));
+    PrivateSessionBus session(QStringLiteral("ending session"));
+    QVERIFY2(session.start(), qPrintable(session.errorString()));
+    const QString address = session.address();
+    const QDBusConnection &bus = session.bus();
 
     QProcessEnvironment env = environment();
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
@@ -543,7 +536,7 @@ void ExportRoadsTest::endsWhenItsBusEnds()
     QTRY_VERIFY2_WITH_TIMEOUT(program.output().contains(QStringLiteral("Application did finish launching")),
                               qPrintable(program.output()), 20000);
 
-    QCOMPARE(::kill(pid_t(daemon.processId()), SIGKILL), 0);
+    QVERIFY(session.kill());
     QVERIFY2(program.waitForExit(30000), qPrintable(program.output()));
     QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.process().exitCode(), 0);
