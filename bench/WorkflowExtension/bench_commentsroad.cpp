@@ -21,6 +21,7 @@
 
 #include "BenchReport.h"
 #include "EventWait.h"
+#include "ProcessFacts.h"
 #include "QuickItems.h"
 #include "QuickSetup.h"
 
@@ -50,40 +51,21 @@
 #include <QTimer>
 #include <QWebEnginePage>
 
-#include <chrono>
 #include <cstdio>
 #include <malloc.h>
 #include <unistd.h>
 
 using namespace Halvane;
 using Bench::Report;
+using Bench::statusKb;
+using Bench::wallMs;
 using Bench::findItem;
 
 namespace {
 
 Report report(stderr);
 
-double wallMs()
-{
-    using namespace std::chrono;
-    return double(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count()) / 1000;
-}
-
 // --- memory ----------------------------------------------------------------------------------------
-
-QByteArray procFile(qint64 pid, const char *name)
-{
-    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1StringView(name)));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-qint64 statusKb(qint64 pid, const char *field)
-{
-    for (const QByteArray &line : procFile(pid, "status").split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
 
 struct Memory
 {

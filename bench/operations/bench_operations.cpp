@@ -14,6 +14,7 @@
 // those parts.
 
 #include "BenchReport.h"
+#include "ProcessFacts.h"
 
 #include "Halvane/Models/Proof.h"
 #include "Halvane/Models/Upload.h"
@@ -39,13 +40,15 @@
 #include <QWebEnginePage>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <malloc.h>
 #include <unistd.h>
 
 using namespace Halvane;
+using Bench::procFile;
+using Bench::statusKb;
+using Bench::wallMs;
 
 namespace {
 
@@ -80,20 +83,7 @@ bool spinUntil(const std::function<bool()> &done, int timeoutMs = 600000)
     return true;
 }
 
-// Milliseconds since the epoch, the clock the page's marks use too.
-double wallMs()
-{
-    using namespace std::chrono;
-    return double(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count()) / 1000;
-}
-
 // --- peak resident memory ----------------------------------------------------------------------
-
-QByteArray procFile(qint64 pid, const char *name)
-{
-    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1StringView(name)));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 qint64 parentOf(qint64 pid)
 {
@@ -137,14 +127,6 @@ QList<Helper> webEngineProcesses()
     return helpers;
 }
 
-qint64 peakKb(qint64 pid)
-{
-    for (const QByteArray &line : procFile(pid, "status").split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
 // Starts a new peak for this process and its web engine helpers. Memory freed by earlier runs is
 // given back first, so the peak is of what the transfers hold.
 void resetPeaks()
@@ -175,10 +157,10 @@ qint64 rendererPid = 0;
 Peaks peaks()
 {
     Peaks result;
-    result.ownMb = peakKb(::getpid()) / 1024;
+    result.ownMb = statusKb(::getpid(), "VmHWM:") / 1024;
     QStringList parts;
     for (const Helper &helper : webEngineProcesses()) {
-        const qint64 mb = peakKb(helper.pid) / 1024; // read once, so the parts add up to the total
+        const qint64 mb = statusKb(helper.pid, "VmHWM:") / 1024; // read once, so the parts add up to the total
         result.webEngineMb += mb;
         // A renderer forked from a zygote keeps the zygote's command line.
         const bool renderer = helper.type == "renderer" || helper.pid == rendererPid;
