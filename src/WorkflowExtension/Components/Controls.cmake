@@ -17,6 +17,7 @@ qt_target_qml_sources(QuorvellaExtensionCore
 )
 target_sources(QuorvellaExtensionCore PRIVATE
     Components/Buttons/PanelInput.cpp Components/Buttons/PanelInput.h
+    Components/Buttons/ScopeWindowFilter.cpp Components/Buttons/ScopeWindowFilter.h
     Components/KeyedListModel.cpp Components/KeyedListModel.h
     Extensions/TextOrder.cpp Extensions/TextOrder.h
     Extensions/WholePercent.h

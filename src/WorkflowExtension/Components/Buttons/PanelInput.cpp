@@ -5,40 +5,20 @@
 #include <QQuickWindow>
 #include <QStyleHints>
 
-PanelInput::PanelInput(QObject *parent) : QObject(parent)
+PanelInput::PanelInput(QObject *parent) : ScopeWindowFilter(parent)
 {
     m_clock.start();
 }
 
-void PanelInput::setScope(QQuickItem *scope)
+void PanelInput::watchedWindowChanged()
 {
-    if (m_scope == scope)
-        return;
-    if (m_scope)
-        disconnect(m_scope, nullptr, this, nullptr);
-    m_scope = scope;
-    if (m_scope)
-        connect(m_scope, &QQuickItem::windowChanged, this, &PanelInput::watch);
-    watch(m_scope ? m_scope->window() : nullptr);
-    emit scopeChanged();
-}
-
-void PanelInput::watch(QQuickWindow *window)
-{
-    if (m_window == window)
-        return;
-    if (m_window)
-        m_window->removeEventFilter(this);
-    m_window = window;
     m_lastPress = -1;
     m_swallowing = false;
-    if (m_window)
-        m_window->installEventFilter(this);
 }
 
 bool PanelInput::keepsDoubleClick(QPointF at) const
 {
-    QQuickItem *focus = m_window->activeFocusItem();
+    QQuickItem *focus = window()->activeFocusItem();
     if (!focus || !(focus->inherits("QQuickTextInput") || focus->inherits("QQuickTextEdit")))
         return false;
     return focus->contains(focus->mapFromScene(at));
@@ -54,7 +34,7 @@ void PanelInput::setFromKeys(bool fromKeys)
 
 bool PanelInput::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_window)
+    if (watched != window())
         return false;
     const QEvent::Type type = event->type();
     if (type == QEvent::KeyPress)

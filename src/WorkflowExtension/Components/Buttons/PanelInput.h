@@ -1,13 +1,11 @@
 #pragma once
 
+#include "WorkflowExtension/Components/Buttons/ScopeWindowFilter.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointF>
-#include <QPointer>
-#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
-
-class QQuickWindow;
 
 // The panel's window-wide input rules.
 //
@@ -22,35 +20,28 @@ class QQuickWindow;
 // `fromKeys` tells whether the keys (rather than a pointer button) gave the last press, for a view
 // that comes in place of another to show where the keys are (its focus ring) when they brought it.
 // Main thread only.
-class PanelInput : public QObject
+class PanelInput : public ScopeWindowFilter
 {
     Q_OBJECT
     QML_ELEMENT
-    // Any item of the window to watch.
-    Q_PROPERTY(QQuickItem *scope READ scope WRITE setScope NOTIFY scopeChanged FINAL)
     Q_PROPERTY(bool fromKeys READ fromKeys NOTIFY fromKeysChanged FINAL)
 
 public:
     explicit PanelInput(QObject *parent = nullptr);
 
-    QQuickItem *scope() const { return m_scope; }
-    void setScope(QQuickItem *scope);
     bool fromKeys() const { return m_fromKeys; }
 
 signals:
-    void scopeChanged();
     void fromKeysChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void watchedWindowChanged() override;
 
 private:
-    void watch(QQuickWindow *window);
     bool keepsDoubleClick(QPointF at) const;
     void setFromKeys(bool fromKeys);
 
-    QPointer<QQuickItem> m_scope;
-    QPointer<QQuickWindow> m_window;
     QElapsedTimer m_clock;
     qint64 m_lastPress = -1;
     QPointF m_lastPressAt;
