@@ -71,6 +71,25 @@ ColumnLayout {
             policy: ScrollBar.AlwaysOn
         }
 
+        // The list's top is an estimate until the first card is built; when that card comes after
+        // the thumb, the wheel or a key took the view to the estimated top, the top moves and the
+        // view would rest inside the first card. A view at the top when the top moves follows it,
+        // unless something scrolls it first.
+        property real knownTop: 0
+        property real heldAt: 0
+        onOriginYChanged: {
+            // contentY may already be the scroll that built the card (its signal comes later).
+            if (contentY <= knownTop + 0.5) {
+                heldAt = contentY
+                Qt.callLater(followTop)
+            }
+            knownTop = originY
+        }
+        function followTop() {
+            if (contentY === heldAt && contentY !== originY)
+                contentY = originY
+        }
+
         delegate: CommentCardView {
             id: delegateCard
             required property int index
