@@ -29,6 +29,12 @@ const QString notSignedIn = QStringLiteral("You are not logged in.\n Please logi
 // The notifications that end the program.
 const QString quitNotifications[] = {QStringLiteral("extensionWillClose"), QStringLiteral("userLogout")};
 
+// The one kind of file the program uploads: extension "mov", exactly.
+bool isMovie(const QUrl &url)
+{
+    return QFileInfo(url.path()).suffix() == QLatin1String("mov");
+}
+
 void showError(const QString &informativeText)
 {
     NSAlert::showAlert(QStringLiteral("Error"), informativeText, NSAlert::Style::warning, QStringLiteral("OK"),
@@ -101,14 +107,12 @@ void AppDelegate::handleBusLost()
 // The editor was told that the program took these files: none may go without a word.
 void AppDelegate::reportFilesLeft()
 {
-    const bool sessionUnknown = !m_sessionWaitOver && m_clients.sessionStore && m_clients.sessionStore->isReading();
-    const bool clientLoading = !m_clientWaitOver && m_clients.sdk && !m_clients.sdk->isReady();
-    const QString reason = sessionUnknown ? QStringLiteral("while it waited for the keychain to say who is signed in")
-                           : clientLoading ? QStringLiteral("while it waited for its connection to the service")
-                                           : QStringLiteral("before it could start the upload");
+    const QString reason = sessionReading() ? QStringLiteral("while it waited for the keychain to say who is signed in")
+                           : clientLoading() ? QStringLiteral("while it waited for its connection to the service")
+                                             : QStringLiteral("before it could start the upload");
     for (const QList<QUrl> &urls : std::exchange(m_waitingFiles, {}))
         for (const QUrl &url : urls)
-            if (QFileInfo(url.path()).suffix() == QLatin1String("mov"))
+            if (isMovie(url))
                 Platform::printLine(QStringLiteral("Error: The movie %1 was not uploaded: Quorvella Export ended %2.")
                                         .arg(url.path(), reason));
 }
@@ -119,14 +123,24 @@ void AppDelegate::application(const QList<QUrl> &urls)
     receiveWaitingFiles();
 }
 
+bool AppDelegate::clientLoading() const
+{
+    return !m_clientWaitOver && m_clients.sdk && !m_clients.sdk->isReady();
+}
+
+bool AppDelegate::sessionReading() const
+{
+    return !m_sessionWaitOver && m_clients.sessionStore && m_clients.sessionStore->isReading();
+}
+
 // The editor hands the files over as soon as the program runs; the client's page loads a moment
 // later, and an upload started before it would fail at once. Whether anyone is signed in is known
 // once the keychain has answered, which a locked keychain does when the user has typed its password.
 bool AppDelegate::filesMustWait()
 {
-    const bool clientLoading = !m_clientWaitOver && m_clients.sdk && !m_clients.sdk->isReady();
-    const bool sessionReading = !m_sessionWaitOver && m_clients.sessionStore && m_clients.sessionStore->isReading();
-    if (clientLoading && !m_waitingForClient) {
+    const bool loading = clientLoading();
+    const bool reading = sessionReading();
+    if (loading && !m_waitingForClient) {
         m_waitingForClient = true;
         m_clients.sdk->onReady(this, [this] { receiveWaitingFiles(); });
         QTimer::singleShot(m_services.clientReadyLimitMs, this, [this] {
@@ -134,7 +148,7 @@ bool AppDelegate::filesMustWait()
             receiveWaitingFiles();
         });
     }
-    if (sessionReading && !m_waitingForSession) {
+    if (reading && !m_waitingForSession) {
         m_waitingForSession = true;
         connect(m_clients.sessionStore.get(), &Halvane::SessionStore::readingEnded, this,
                 &AppDelegate::receiveWaitingFiles);
@@ -146,7 +160,7 @@ bool AppDelegate::filesMustWait()
             receiveWaitingFiles();
         });
     }
-    return clientLoading || sessionReading;
+    return loading || reading;
 }
 
 // Once the end has begun, files stay here to be named when the program goes.
@@ -168,7 +182,7 @@ void AppDelegate::receive(const QList<QUrl> &urls)
                             + (previousProofId.typeId() == QMetaType::QString ? previousProofId.toString()
                                                                               : QStringLiteral("nil")));
 
-        if (QFileInfo(url.path()).suffix() != QLatin1String("mov"))
+        if (!isMovie(url))
             continue;
 
         if (!m_clients.sessionStore || !m_clients.sessionStore->session()) {

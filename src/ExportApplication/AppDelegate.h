@@ -67,6 +67,9 @@ private:
     void endUploads();
     void reportFilesLeft();
     void receive(const QList<QUrl> &urls);
+    // What files still wait for: the client's page, the keychain's answer (each until its limit).
+    bool clientLoading() const;
+    bool sessionReading() const;
     bool filesMustWait();
     void receiveWaitingFiles();
     void postProgress(bool isNew, const QString &id, const QString &fileName, const QVariant &progress);
