@@ -106,6 +106,18 @@ struct QueryRules
     bool printsFailures = true; // print "Error: " and the script's error, or "Error: " and invalidResult
 };
 
+// `callback`, run later, as long as the call of `handle` is not cancelled by then; none without one.
+template <class Argument, class Callback>
+std::function<void(Argument)> unlessCancelled(const CallHandle &handle, const Callback &callback)
+{
+    if (!callback)
+        return {};
+    return [handle, callback](Argument argument) {
+        if (!handle.isCancelled())
+            callback(std::move(argument));
+    };
+}
+
 // Awaits `body` asking for T and hands a value to `onValue` in a later turn; a failure goes to
 // `failure` (also later), printed as `rules` say. Cancelled through the returned handle, the query
 // ends with neither callback.
@@ -123,21 +135,9 @@ CallHandle query(SDKClient &client, const QString &body, const QVariantMap &argu
             if (error) {
                 if (rules.printsFailures)
                     Platform::printLine(failureLine(*error));
-                if (!failure)
-                    return;
-                return later(client, std::function<void(Error)>([handle, failure](Error e) {
-                                 if (!handle.isCancelled())
-                                     failure(e);
-                             }),
-                             *error);
+                return later(client, unlessCancelled<Error>(handle, failure), *error);
             }
-            if (!onValue)
-                return;
-            later(client, std::function<void(T)>([handle, onValue](T value) {
-                      if (!handle.isCancelled())
-                          onValue(std::move(value));
-                  }),
-                  std::move(*result.value));
+            later(client, unlessCancelled<T>(handle, onValue), std::move(*result.value));
         },
         handle);
 }
