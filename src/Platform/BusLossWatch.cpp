@@ -5,10 +5,9 @@ namespace Platform {
 BusLossWatch::BusLossWatch(QDBusConnection bus, QObject *parent) : QObject(parent)
 {
     // The library's own signal on a lost connection; it comes from no sender on the bus.
-    m_watching = bus.isConnected()
-                 && bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
-                                QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"), this,
-                                SLOT(disconnected()));
+    if (bus.isConnected())
+        bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"), QStringLiteral("org.freedesktop.DBus.Local"),
+                    QStringLiteral("Disconnected"), this, SLOT(disconnected()));
 }
 
 void BusLossWatch::disconnected()

@@ -7,16 +7,13 @@ namespace Platform {
 
 // Tells a program that its connection to the session bus is lost (the desktop session, or the
 // editor that brought the bus, has ended): no notification can reach it any more, the ones that
-// would end it included.
+// would end it included. A bus never connected is not watched.
 class BusLossWatch : public QObject
 {
     Q_OBJECT
 
 public:
     explicit BusLossWatch(QDBusConnection bus, QObject *parent = nullptr);
-
-    // False when the connection's loss cannot be heard (it was never connected).
-    bool isWatching() const { return m_watching; }
 
 signals:
     // Emitted once.
@@ -26,7 +23,6 @@ private slots:
     void disconnected();
 
 private:
-    bool m_watching = false;
     bool m_lost = false;
 };
 
