@@ -263,6 +263,16 @@ void CommentViewModel::handleToggleChange(bool isOn, CommentState newState, Comm
     // (its group left the list, the list was made again).
     CommentsPanelViewModel *panel = m_panel;
     const QPointer<CommentViewModel> card(this);
+    // A failed mark or unmark puts the card's mark back.
+    const auto failed = [card, prevState](const QString &what) {
+        return [card, prevState, what](const Error &error) {
+            Platform::printLine(what + error.description());
+            if (card) {
+                --card->m_pendingMarks;
+                card->setCommentState(prevState);
+            }
+        };
+    };
     if (isOn) {
         service.markCommentAs(
             panel, commentId, newState,
@@ -274,13 +284,7 @@ void CommentViewModel::handleToggleChange(bool isOn, CommentState newState, Comm
                 }
                 panel->writeBackCommentState(commentId, reported);
             },
-            [card, prevState](const Error &error) {
-                Platform::printLine(QStringLiteral("Error marking comment: ") + error.description());
-                if (card) {
-                    --card->m_pendingMarks;
-                    card->setCommentState(prevState);
-                }
-            });
+            failed(QStringLiteral("Error marking comment: ")));
     } else {
         service.unmarkCommentAs(
             panel, commentId, prevState,
@@ -293,13 +297,7 @@ void CommentViewModel::handleToggleChange(bool isOn, CommentState newState, Comm
                 }
                 panel->writeBackCommentState(commentId, reported);
             },
-            [card, prevState](const Error &error) {
-                Platform::printLine(QStringLiteral("Error unmarking comment: ") + error.description());
-                if (card) {
-                    --card->m_pendingMarks;
-                    card->setCommentState(prevState);
-                }
-            });
+            failed(QStringLiteral("Error unmarking comment: ")));
     }
 }
 
