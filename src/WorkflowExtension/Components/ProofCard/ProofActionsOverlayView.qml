@@ -23,11 +23,11 @@ Rectangle {
     function backtab(event, button: Item) {
         const backward = event.key === Qt.Key_Backtab
                          || (event.key === Qt.Key_Tab && (event.modifiers & Qt.ShiftModifier))
-        let inRow = false
-        for (let inside = backward ? button.nextItemInFocusChain(false) : null; inside && !inRow;
-             inside = inside.parent)
-            inRow = inside === row
-        event.accepted = backward && !inRow
+        // Up from the stop before the button: it reaches the row only when that stop is a button too.
+        let before = backward ? button.nextItemInFocusChain(false) : null
+        while (before && before !== row)
+            before = before.parent
+        event.accepted = backward && !before
         if (event.accepted)
             root.backtabFromFirst()
     }
