@@ -9,7 +9,6 @@ Rectangle {
     required property CommentsPanelViewModel panel
     readonly property alias statePicker: pickerBox
 
-
     color: Theme.backgroundDark
     implicitHeight: row.implicitHeight + 22
 
