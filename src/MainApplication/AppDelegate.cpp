@@ -92,7 +92,7 @@ void AppDelegate::handleBusDisconnected()
     Platform::printLine(QStringLiteral("Quorvella for Final Cut Pro lost its session bus and ends."));
     stop(0);
     // An alert of the running turn would wait for good: whoever could answer it has gone with the
-    // bus. Quitting ends its modal loop too; it comes back with no button pressed.
+    // bus. Quitting ends its modal loop too; it comes back unanswered, and its turn stops there.
     requestQuit(0);
 }
 

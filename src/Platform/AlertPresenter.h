@@ -26,9 +26,12 @@ struct Alert
 struct AlertAnswer
 {
     // Index into Alert::buttons; 0 is also the platform's single "OK" button; -1 when the alert
-    // closed with no button pressed (the program ended under it).
+    // closed with no button pressed (the program ended under it, or was ending as it opened).
     int button = 0;
     bool suppressionChecked = false;
+
+    // An alert the program's end closed is no answer: its box and buttons count for nothing.
+    bool answered() const { return button >= 0; }
 };
 
 // Shows alerts modally and returns the user's answer. Main thread only.

@@ -65,8 +65,10 @@ AlertAnswer MessageBoxAlertPresenter::present(const Alert &alert)
 
     box.exec();
 
+    // No button clicked: the program's end left the modal loop (or ended it as it began).
+    const QAbstractButton *clicked = box.clickedButton();
     AlertAnswer answer;
-    answer.button = buttons.isEmpty() ? 0 : int(buttons.indexOf(box.clickedButton()));
+    answer.button = !clicked ? -1 : buttons.isEmpty() ? 0 : int(buttons.indexOf(clicked));
     answer.suppressionChecked = box.checkBox() && box.checkBox()->isChecked();
     return answer;
 }

@@ -95,11 +95,13 @@ AlertAnswer ScriptedAlertPresenter::present(const Alert &alert)
 
     AlertAnswer answer;
     if (scripted.unanswered) {
-        // As a user who is away: the alert stays up, its modal loop running, until the program ends.
+        // As a user who is away: in the alert test mode the alert stays up, its modal loop running,
+        // until the program ends. Elsewhere it comes back at once, as that end brings it back.
         answer.button = -1;
-        if (m_printsAlerts)
+        if (m_printsAlerts) {
             print(alert, answer);
-        QEventLoop().exec();
+            QEventLoop().exec();
+        }
         return answer;
     }
     const qsizetype named = scripted.button.isEmpty() ? -1 : alert.buttons.indexOf(scripted.button);

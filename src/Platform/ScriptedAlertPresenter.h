@@ -16,9 +16,11 @@ public:
         QString button;              // title of the button to press; empty presses the default one
         bool tickSuppression = false; // ticks the box when the alert shows one
         bool clearSuppression = false; // clears a box that opens ticked
-        bool unanswered = false;      // leaves the alert open until the program ends; no button is pressed
+        bool unanswered = false;      // no button is pressed: the program ends under the alert (in the
+                                      // test mode it stays open until then; else it returns at once)
     };
 
+    // `printsAlerts`: the alert test mode of AlertPresenter.
     explicit ScriptedAlertPresenter(QList<Answer> answers = {}, bool printsAlerts = false);
 
     // The '|'-separated answer list of the test mode (see AlertPresenter).

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+using Halvane::NSAlert::Closed;
 using Halvane::NSAlert::showAlert;
 using Halvane::NSAlert::Style;
 using Platform::ScriptedAlertPresenter;
@@ -22,6 +23,18 @@ const QString logo = QStringLiteral(":/alertLogo.png");
 const QString suppressionKey = QStringLiteral("UploadAlertSuppression");
 
 using OptionalText = std::optional<QString>;
+
+// The program ends under every alert it is shown, whose box the user had ticked by then.
+class EndingUnderAlerts final : public Platform::AlertPresenter
+{
+public:
+    int shown = 0;
+    Platform::AlertAnswer present(const Platform::Alert &) override
+    {
+        ++shown;
+        return {-1, true};
+    }
+};
 
 } // namespace
 
@@ -116,13 +129,15 @@ private slots:
         ScriptedAlertPresenter presenter(ScriptedAlertPresenter::parseAnswers(answer));
         int effectRuns = 0;
         QVariant storedWhenEffectRan;
-        showAlert(QStringLiteral("Title"), informativeText, style, buttonTitle, specialButtonTitle,
-                  [&] {
-                      ++effectRuns;
-                      storedWhenEffectRan = defaults.value(suppressionKey);
-                  },
-                  showsSuppressionButton, alertSuppressionKey, presenter, &defaults);
+        const Closed closed =
+            showAlert(QStringLiteral("Title"), informativeText, style, buttonTitle, specialButtonTitle,
+                      [&] {
+                          ++effectRuns;
+                          storedWhenEffectRan = defaults.value(suppressionKey);
+                      },
+                      showsSuppressionButton, alertSuppressionKey, presenter, &defaults);
 
+        QCOMPARE(closed, Closed::answered);
         QCOMPARE(presenter.alerts().size(), 1);
         const Platform::Alert &alert = presenter.alerts().first();
         QCOMPARE(alert.messageText, QStringLiteral("Title"));
@@ -140,6 +155,38 @@ private slots:
         QCOMPARE(defaults.value(suppressionKey).isValid(), suppressionStored);
         if (suppressionStored)
             QCOMPARE(defaults.value(suppressionKey).toBool(), true);
+    }
+
+    // An alert the program's end closed is no answer, whatever it offered: no action runs, a ticked
+    // box is not recorded, and the caller learns that it stands unanswered.
+    void anAlertClosedByTheProgramsEndIsNoAnswer_data()
+    {
+        QTest::addColumn<OptionalText>("buttonTitle");
+        QTest::addColumn<OptionalText>("specialButtonTitle");
+        const OptionalText none;
+        QTest::newRow("no buttons") << none << none;
+        QTest::newRow("plain button") << OptionalText("OK") << none;
+        QTest::newRow("special button alone") << none << OptionalText("Retry");
+        QTest::newRow("plain and special") << OptionalText("Install") << OptionalText("Cancel");
+    }
+
+    void anAlertClosedByTheProgramsEndIsNoAnswer()
+    {
+        QFETCH(OptionalText, buttonTitle);
+        QFETCH(OptionalText, specialButtonTitle);
+        Platform::IniSettingsStore defaults(m_dir.filePath(QStringLiteral("unanswered.ini")),
+                                            Platform::IniSettingsStore::ForeignWrites::ignored);
+        EndingUnderAlerts presenter;
+        int effectRuns = 0;
+
+        const Closed closed = showAlert(QStringLiteral("Preparing for upload"), std::nullopt, Style::informational,
+                                        buttonTitle, specialButtonTitle, [&] { ++effectRuns; }, true, suppressionKey,
+                                        presenter, &defaults);
+
+        QCOMPARE(presenter.shown, 1);
+        QCOMPARE(closed, Closed::unanswered);
+        QCOMPARE(effectRuns, 0);
+        QVERIFY(!defaults.value(suppressionKey).isValid());
     }
 
     // An earlier true stays when the box is left unticked: false is never stored.
@@ -232,6 +279,43 @@ private slots:
                   [&] { ++effectRuns; });
         QVERIFY(!shown.isEmpty());
         QCOMPARE(effectRuns, 0);
+    }
+
+    // The real message box, left open with its box ticked until the program ends: it comes back
+    // unanswered, also without buttons of its own (whose platform button must not count as
+    // pressed), and nothing is recorded. A box opened while the program ends closes at once.
+    // Ends this process's loops: the last test.
+    void messageBoxClosedByTheProgramsEnd()
+    {
+        Platform::IniSettingsStore defaults(m_dir.filePath(QStringLiteral("messagebox-ended.ini")),
+                                            Platform::IniSettingsStore::ForeignWrites::ignored);
+        bool ticked = false;
+        QTimer ender;
+        ender.setInterval(10);
+        connect(&ender, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            ender.stop();
+            box->checkBox()->setChecked(true);
+            ticked = true;
+            QCoreApplication::exit(0);
+        });
+        ender.start();
+        int effectRuns = 0;
+
+        const Closed open = showAlert(QStringLiteral("Preparing for upload"), std::nullopt, Style::informational,
+                                      std::nullopt, std::nullopt, {}, true, suppressionKey,
+                                      Platform::AlertPresenter::processPresenter(), &defaults);
+        const Closed late = showAlert(QStringLiteral("Install?"), std::nullopt, Style::informational,
+                                      QStringLiteral("Install"), QStringLiteral("Cancel"), [&] { ++effectRuns; },
+                                      true, suppressionKey, Platform::AlertPresenter::processPresenter(), &defaults);
+
+        QVERIFY(ticked);
+        QCOMPARE(open, Closed::unanswered);
+        QCOMPARE(late, Closed::unanswered);
+        QCOMPARE(effectRuns, 0);
+        QVERIFY(!defaults.value(suppressionKey).isValid());
     }
 };
 

@@ -104,6 +104,8 @@ void AppDelegateTest::handlesEachNotification_data()
                                        << exportRuns << none;
     QTest::newRow("update offer, Cancel") << "downloadUpdate" << "2.0" << "Cancel" << QStringList{Alerts::updateOffer}
                                           << QStringList() << "old";
+    QTest::newRow("update offer closed unanswered") << "downloadUpdate" << "2.0" << "wait"
+                                                    << QStringList{Alerts::updateOffer} << QStringList() << "old";
     QTest::newRow("update offer without a version, Cancel") << "downloadUpdate" << none << "Cancel"
                                                             << QStringList{Alerts::updateOffer} << QStringList() << "old";
 }

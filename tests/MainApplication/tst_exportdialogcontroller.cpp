@@ -134,6 +134,17 @@ void ExportDialogControllerTest::openDialog_data()
         << true << true << true << "p1" << "ok" << "ok" << "error:Final Cut Pro got an error" << ""
         << QStringList{Alerts::exportError("Final Cut Pro got an error")} << QStringList{check, keyWrite, pick, alert}
         << "=p1" << nothing << nothing;
+    // The program's end closed an alert ("wait"): that is no answer, and nothing after it runs.
+    QTest::newRow("notice closed unanswered")
+        << true << true << false << "p1" << "ok" << "ok" << "ok" << "wait"
+        << QStringList{Alerts::notice} << QStringList{check, alert} << "=old" << nothing << nothing;
+    QTest::newRow("none, missing-destination notice closed unanswered")
+        << true << true << false << "p1" << "error:No share destination" << "ok" << "ok" << "wait"
+        << QStringList{Alerts::missingDestination} << QStringList{check, alert} << "=old" << nothing << nothing;
+    QTest::newRow("none, installed alert closed unanswered")
+        << true << true << false << "p1" << "error:No share destination" << "ok" << "ok" << "default|wait"
+        << QStringList{Alerts::missingDestination, Alerts::installed} << QStringList{check, alert, import, alert}
+        << "=old" << nothing << nothing;
     QTest::newRow("export error without a message")
         << true << true << true << "p1" << "ok" << "ok" << "error" << ""
         << QStringList{Alerts::exportError("Unknown error")} << QStringList{check, keyWrite, pick, alert} << "=p1"

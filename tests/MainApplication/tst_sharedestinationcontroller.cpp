@@ -38,6 +38,8 @@ void ShareDestinationControllerTest::openDestination_data()
                                    << nothing;
     QTest::newRow("asked, Return cancels") << true << true << "ok" << "default" << QStringList{Alerts::confirmInstall}
                                            << false << nothing;
+    QTest::newRow("asked, closed unanswered by the program's end")
+        << true << true << "ok" << "wait" << QStringList{Alerts::confirmInstall} << false << nothing;
     QTest::newRow("asked, Install") << true << true << "ok" << "Install"
                                     << QStringList{Alerts::confirmInstall, Alerts::installed} << true << nothing;
     QTest::newRow("asked, Install failed") << true << true << "error:Cannot open" << "Install"

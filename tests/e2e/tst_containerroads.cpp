@@ -11,6 +11,7 @@
 #include "WorkflowExtension/Controllers/ExportDialogController.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusInterface>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,20 +32,22 @@ QString suite()
     return Platform::Deployment::suiteIdentifier();
 }
 
+// The message texts of the alerts a program in the alert test mode showed, in order.
+QStringList alertsShown(const QString &output)
+{
+    QStringList texts;
+    for (const QString &line : output.split(u'\n'))
+        if (line.startsWith(QLatin1String("Alert: ")))
+            texts.append(QJsonDocument::fromJson(line.mid(7).toUtf8()).object().value("messageText").toString());
+    return texts;
+}
+
 class Container : public BusProgram
 {
 public:
     explicit Container(const QString &answers) : BusProgram(QStringLiteral(CONTAINER_PATH), suite(), environment(answers)) {}
 
-    // The message texts of the alerts it showed, in order.
-    QStringList alerts()
-    {
-        QStringList texts;
-        for (const QString &line : output().split(u'\n'))
-            if (line.startsWith(QLatin1String("Alert: ")))
-                texts.append(QJsonDocument::fromJson(line.mid(7).toUtf8()).object().value("messageText").toString());
-        return texts;
-    }
+    QStringList alerts() { return alertsShown(output()); }
 
 private:
     static QProcessEnvironment environment(const QString &answers)
@@ -337,17 +340,31 @@ void ContainerRoadsTest::startsTheEditorWhenItDoesNotRun()
 
 void ContainerRoadsTest::endsWhenTheEditorsBusEnds_data()
 {
-    QTest::addColumn<bool>("alertOpen");
-    QTest::newRow("nothing open") << false;
-    // Nobody is left to answer it: the alert must not keep the program.
-    QTest::newRow("the update offer waits for an answer") << true;
+    QTest::addColumn<QString>("notification"); // empty: none is posted
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<bool>("destinationListed"); // whether the editor's share menu lists it
+    QTest::addColumn<QString>("openAlert");      // the alert left waiting for an answer
+    QTest::newRow("nothing open") << "" << "" << true << "";
+    // Nobody is left to answer it: the alert must not keep the program, and its closing is no
+    // answer: the turn that opened it acts on nothing.
+    QTest::newRow("the update offer waits for an answer")
+        << "downloadUpdate" << "2.0" << true << "Do you want to update the Quorvella plugin?";
+    QTest::newRow("the preparation notice waits for an answer")
+        << "openExportDialog" << "proof-new" << true << "Preparing for upload";
+    QTest::newRow("the missing-destination notice waits for an answer")
+        << "openExportDialog" << "proof-new" << false << "Quorvella share destination not found";
+    QTest::newRow("the install confirmation waits for an answer")
+        << "installShareDestination" << "true" << true << "Install share destination?";
 }
 
 // The editor killed with the panel open takes its session bus with it: the container can no longer
 // hear "extensionWillClose", and must not live on without a parent.
 void ContainerRoadsTest::endsWhenTheEditorsBusEnds()
 {
-    QFETCH(bool, alertOpen);
+    QFETCH(QString, notification);
+    QFETCH(QString, object);
+    QFETCH(bool, destinationListed);
+    QFETCH(QString, openAlert);
     PrivateSessionBus session(QStringLiteral("editor's bus"));
     QVERIFY2(session.start(), qPrintable(session.errorString()));
     const QString address = session.address();
@@ -358,7 +375,7 @@ void ContainerRoadsTest::endsWhenTheEditorsBusEnds()
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
     environment.insert(alertAnswers, QString());
     BusProgram editor(QStringLiteral(STANDIN_HOST_PATH), Platform::HostAutomationBus::serviceName(), environment);
-    environment.insert(alertAnswers, alertOpen ? QStringLiteral("wait") : QString());
+    environment.insert(alertAnswers, openAlert.isEmpty() ? QString() : QStringLiteral("wait"));
     BusProgram container(QStringLiteral(CONTAINER_PATH), suite(), environment);
     editor.process().start();
     QTRY_VERIFY2_WITH_TIMEOUT(owned(Platform::HostAutomationBus::serviceName()), qPrintable(editor.output()), 20000);
@@ -366,10 +383,15 @@ void ContainerRoadsTest::endsWhenTheEditorsBusEnds()
     QTRY_VERIFY2_WITH_TIMEOUT(editor.output().contains("standin-host: imported share destination Quorvella"),
                               qPrintable(container.output()), 20000);
     QVERIFY(owned(suite()));
-    if (alertOpen) {
-        Platform::DistributedNotificationCenter(bus).post(QStringLiteral("downloadUpdate"), QStringLiteral("2.0"));
-        QTRY_VERIFY2_WITH_TIMEOUT(container.output().contains(QStringLiteral("Do you want to update the Quorvella plugin?")),
-                                  qPrintable(container.output()), 20000);
+    if (!destinationListed) {
+        namespace HostBus = Platform::HostAutomationBus;
+        QDBusInterface control(HostBus::serviceName(), HostBus::objectPath(), HostBus::interfaceName(), bus);
+        QCOMPARE(control.call(QStringLiteral("RemoveShareMenuItems")).type(), QDBusMessage::ReplyMessage);
+    }
+    if (!notification.isEmpty()) {
+        Platform::DistributedNotificationCenter(bus).post(notification, object);
+        QTRY_VERIFY2_WITH_TIMEOUT(alertsShown(container.output()).contains(openAlert), qPrintable(container.output()),
+                                  20000);
     }
 
     QCOMPARE(::kill(pid_t(editor.process().processId()), SIGKILL), 0);
@@ -380,6 +402,10 @@ void ContainerRoadsTest::endsWhenTheEditorsBusEnds()
     QCOMPARE(container.process().exitCode(), 0);
     QVERIFY2(container.output().contains(QStringLiteral("Quorvella for Final Cut Pro lost its session bus and ends.")),
              qPrintable(container.output()));
+    // Nothing went on after the open alert: no import or menu pick was tried (on the lost bus either
+    // would have failed with an alert of its own) and no record was written.
+    QCOMPARE(alertsShown(container.output()), openAlert.isEmpty() ? QStringList() : QStringList{openAlert});
+    QCOMPARE(previousProofId(), QStringLiteral("old"));
 }
 
 QTEST_GUILESS_MAIN(ContainerRoadsTest)

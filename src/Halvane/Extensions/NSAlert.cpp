@@ -10,11 +10,11 @@ namespace {
 const QString logoFile = QStringLiteral(":/alertLogo.png");
 }
 
-void showAlert(const QString &messageText, const std::optional<QString> &informativeText, Style alertStyle,
-               const std::optional<QString> &buttonTitle, const std::optional<QString> &specialButtonTitle,
-               const std::function<void()> &specialButtonEffect, std::optional<bool> showsSuppressionButton,
-               const std::optional<QString> &alertSuppressionKey, Platform::AlertPresenter &presenter,
-               Platform::SettingsStore *standardDefaults)
+Closed showAlert(const QString &messageText, const std::optional<QString> &informativeText, Style alertStyle,
+                 const std::optional<QString> &buttonTitle, const std::optional<QString> &specialButtonTitle,
+                 const std::function<void()> &specialButtonEffect, std::optional<bool> showsSuppressionButton,
+                 const std::optional<QString> &alertSuppressionKey, Platform::AlertPresenter &presenter,
+                 Platform::SettingsStore *standardDefaults)
 {
     Platform::Alert alert;
     if (alertStyle == Style::critical && QFile::exists(logoFile))
@@ -33,6 +33,8 @@ void showAlert(const QString &messageText, const std::optional<QString> &informa
     alert.showsSuppressionButton = showsSuppressionButton.value_or(false);
 
     const Platform::AlertAnswer answer = presenter.present(alert);
+    if (!answer.answered())
+        return Closed::unanswered;
 
     if (specialButton >= 0 && answer.button == specialButton && specialButtonEffect)
         specialButtonEffect();
@@ -40,6 +42,7 @@ void showAlert(const QString &messageText, const std::optional<QString> &informa
         Platform::SettingsStore &defaults = standardDefaults ? *standardDefaults : Platform::standardSettings();
         defaults.setValue(*alertSuppressionKey, true);
     }
+    return Closed::answered;
 }
 
 } // namespace Halvane::NSAlert

@@ -49,16 +49,15 @@ void ExportDialogController::openDialog(const std::optional<QString> &previousPr
             });
         return;
     }
-    if (!checkShareDestination())
+    if (!checkShareDestination() || !showPreparationNotice())
         return;
-    showPreparationNotice();
     if (!recordPreviousProofId(previousProofId))
         return;
     pickShareDestination();
 }
 
 // True when exactly one destination is in the share menu, or when a missing one was installed
-// (whether or not the editor took it: the pick will tell).
+// (whether or not the editor took it: the pick will tell) and its alerts were answered.
 bool ExportDialogController::checkShareDestination() const
 {
     const Platform::ScriptResult check = m_services.automation.checkShareMenuItem(destinationItem);
@@ -73,11 +72,13 @@ bool ExportDialogController::checkShareDestination() const
                 QStringLiteral("Failed to locate Quorvella.fcpxdest in bundle to install Quorvella destination."));
             return false;
         }
-        NSAlert::showAlert(QStringLiteral("Quorvella share destination not found"),
-                           QStringLiteral("Quorvella will install the share destination prior to exporting your proof."),
-                           Style::informational, QStringLiteral("Install"));
-        installer.importDestination(file, true);
-        return true;
+        if (NSAlert::showAlert(
+                QStringLiteral("Quorvella share destination not found"),
+                QStringLiteral("Quorvella will install the share destination prior to exporting your proof."),
+                Style::informational, QStringLiteral("Install"))
+            == NSAlert::Closed::unanswered)
+            return false;
+        return installer.importDestination(file, true) == NSAlert::Closed::answered;
     }
     if (message == ShareMenuErrors::multiple)
         showFailure(QStringLiteral("Multiple Quorvella share destinations were found"),
@@ -89,15 +90,17 @@ bool ExportDialogController::checkShareDestination() const
     return false;
 }
 
-void ExportDialogController::showPreparationNotice() const
+bool ExportDialogController::showPreparationNotice() const
 {
     if (m_services.standardDefaults.value(suppressionKey).toBool())
-        return;
-    NSAlert::showAlert(QStringLiteral("Preparing for upload"),
-                       QStringLiteral("The video file will shortly be prepared for proofing. We will let you know "
-                                      "when the file is being uploaded to Quorvella. Please don't close the project."),
-                       Style::informational, std::nullopt, std::nullopt, {}, true, suppressionKey,
-                       Platform::AlertPresenter::processPresenter(), &m_services.standardDefaults);
+        return true;
+    const NSAlert::Closed closed = NSAlert::showAlert(
+        QStringLiteral("Preparing for upload"),
+        QStringLiteral("The video file will shortly be prepared for proofing. We will let you know when the file is "
+                       "being uploaded to Quorvella. Please don't close the project."),
+        Style::informational, std::nullopt, std::nullopt, {}, true, suppressionKey,
+        Platform::AlertPresenter::processPresenter(), &m_services.standardDefaults);
+    return closed == NSAlert::Closed::answered;
 }
 
 // The export program files the upload under what is stored here: with a stale value the dialog must

@@ -20,12 +20,12 @@ public:
     // Checks trust and the share menu (installing the destination when it is missing), shows the
     // preparation notice, records `previousProofId` for the export program and picks the destination,
     // which opens the editor's share dialog; when the record cannot be saved, says so instead of
-    // picking. Returns when its last alert is closed.
+    // picking. Returns when its last alert is closed, and at once when the program's end closes one.
     void openDialog(const std::optional<QString> &previousProofId) const;
 
 private:
     bool checkShareDestination() const;
-    void showPreparationNotice() const;
+    bool showPreparationNotice() const; // false when closed unanswered
     bool recordPreviousProofId(const std::optional<QString> &previousProofId) const;
     void pickShareDestination() const;
 

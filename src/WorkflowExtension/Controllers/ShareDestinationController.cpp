@@ -18,11 +18,11 @@ void ShareDestinationController::openDestination(bool showAlert) const
     }
     if (showAlert) {
         bool declined = false;
-        NSAlert::showAlert(
+        const NSAlert::Closed closed = NSAlert::showAlert(
             QStringLiteral("Install share destination?"),
             QStringLiteral("Quorvella will install the share destination. This operation may take some time."),
             Style::informational, QStringLiteral("Install"), QStringLiteral("Cancel"), [&declined] { declined = true; });
-        if (declined)
+        if (declined || closed == NSAlert::Closed::unanswered)
             return;
     }
     importDestination(file, showAlert);
@@ -33,17 +33,16 @@ QString ShareDestinationController::destinationFile() const
     return m_services.bundle.pathForResource(QStringLiteral("Quorvella"), QStringLiteral("fcpxdest"));
 }
 
-void ShareDestinationController::importDestination(const QString &filePath, bool showResultAlert) const
+NSAlert::Closed ShareDestinationController::importDestination(const QString &filePath, bool showResultAlert) const
 {
     const Platform::ScriptResult result = m_services.automation.importDestinationFile(filePath);
     if (!showResultAlert)
-        return;
+        return NSAlert::Closed::answered;
     if (result)
-        NSAlert::showAlert(QStringLiteral("Error installing Quorvella share destination"),
-                           QStringLiteral("Please try again. If the issue persists, contact Quorvella support."),
-                           Style::critical);
-    else
-        NSAlert::showAlert(QStringLiteral("Share destination is now installed"),
-                           QStringLiteral("Quorvella was successfully added to your Final Cut Pro share destinations."),
-                           Style::informational);
+        return NSAlert::showAlert(QStringLiteral("Error installing Quorvella share destination"),
+                                  QStringLiteral("Please try again. If the issue persists, contact Quorvella support."),
+                                  Style::critical);
+    return NSAlert::showAlert(QStringLiteral("Share destination is now installed"),
+                              QStringLiteral("Quorvella was successfully added to your Final Cut Pro share destinations."),
+                              Style::informational);
 }

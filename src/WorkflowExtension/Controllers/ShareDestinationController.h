@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Halvane/Extensions/NSAlert.h"
+
 #include <QString>
 
 struct ContainerServices;
@@ -17,8 +19,9 @@ public:
     // The destination file in the program's bundle; empty when it is missing.
     QString destinationFile() const;
 
-    // Has the editor import `filePath`; with `showResultAlert`, tells the user how that went.
-    void importDestination(const QString &filePath, bool showResultAlert) const;
+    // Has the editor import `filePath`; with `showResultAlert`, tells the user how that went. Unanswered
+    // when the program's end closed that alert.
+    Halvane::NSAlert::Closed importDestination(const QString &filePath, bool showResultAlert) const;
 
 private:
     const ContainerServices &m_services;
