@@ -55,10 +55,18 @@ inline constexpr qsizetype descriptionAttributes = 128;
 
 // Time to read a movie's facts (its duration, tracks and frame rate) from its headers when the
 // scripting service opens a movie: libavformat reads an editor's movie in a few milliseconds, but
-// walks a file of millions of empty atoms one by one on the thread that answers the bus (50 million:
-// 18 s). A movie not read by then is not loaded and the open fails, so that a call behind it is
-// answered within a second.
+// works for seconds on some small files (an edit list of 100,000 entries of 1,000 samples each:
+// 14 s; a compressed header inflating to a gigabyte of atoms: 70 s; 50 million empty atoms: 18 s).
+// It reads in a process of its own, ended at this deadline: a movie not read by then is not loaded
+// and the open fails, so that a call behind it is answered within a second.
 inline constexpr int movieReadMs = 500;
+
+// Memory that reading a movie's facts may take, beyond the program's own: 56 MiB, so that the
+// program with its reading stays within 64 MB of what it takes for an ordinary movie. Each sample
+// of a movie costs the reading about 30 bytes, so this holds about 1.8 million samples: five hours
+// of 60 frames a second with its sound. The same small files would take gigabytes (the edit list
+// above: 2.3 GB). Reading that needs more stops there and the open fails.
+inline constexpr qint64 movieReadBytes = 56 * 1024 * 1024;
 
 // Characters of one value in a log line; a longer value shows its start and its length.
 inline constexpr qsizetype loggedValueCharacters = 200;

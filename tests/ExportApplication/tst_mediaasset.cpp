@@ -1,9 +1,11 @@
 // A movie's facts as the export program reads them: from the headers alone, as a QuickTime or MPEG-4
 // movie only, and without arithmetic that a crafted atom can carry past the largest number (this
 // test is built with the signed-overflow check, which ends it at such an overflow).
+#include "ExportApplication/CraftedMovies.h"
 #include "ExportApplication/Scripting/MediaAsset.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -51,19 +53,12 @@ Atom find(const QList<Atom> &atoms, const char *type)
     return {};
 }
 
-QByteArray bigEndian32(quint32 value)
-{
-    QByteArray bytes(4, '\0');
-    qToBigEndian(value, bytes.data());
-    return bytes;
-}
+using CraftedMovies::bigEndian32;
+using CraftedMovies::bigEndian64;
 
-QByteArray bigEndian64(quint64 value)
-{
-    QByteArray bytes(8, '\0');
-    qToBigEndian(value, bytes.data());
-    return bytes;
-}
+// The refusal of a movie whose reading went past the time or the memory it may take.
+const QRegularExpression overALimit(QStringLiteral(
+    "^reading it took (longer than 500 ms|more than 56 MiB of memory), the most reading a movie may take\\.$"));
 
 } // namespace
 
@@ -140,6 +135,53 @@ private slots:
         QCOMPARE(asset->naturalSize, QSizeF(64, 36));
         QCOMPARE(asset->frameDurationText(), std::optional<QString>("24/600s"));
         QCOMPARE(asset->durationText(), QStringLiteral("0/0s")); // no movie header before the huge atom
+    }
+
+    // Small files on which libavformat works for seconds between two reads, taking gigabytes: each
+    // is answered with its facts or refused with the limit it went past, and the reading's memory is
+    // not the caller's. The plain movie shows that such a file is read as a movie.
+    void longReadingsStopAtTheLimits_data()
+    {
+        QTest::addColumn<QByteArray>("movie");
+        QTest::addColumn<QString>("duration"); // none: refused at a limit
+
+        CraftedMovies::Track plain;
+        plain.samples = 1000;
+        plain.edits = 1;
+        plain.editSamples = 1000;
+        QTest::newRow("plain") << CraftedMovies::movie(plain) << "1000/600s";
+        CraftedMovies::Track edits = plain;
+        edits.edits = 100000; // 1.2 MB, an index of 100 million samples
+        QTest::newRow("edit list of 100,000 entries of 1,000 samples") << CraftedMovies::movie(edits) << QString();
+        CraftedMovies::Track samples;
+        samples.samples = 30000000; // an index of 720 MB
+        QTest::newRow("table of 30 million samples") << CraftedMovies::movie(samples) << "30000000/600s";
+        QTest::newRow("header inflating to 96 MiB of empty atoms")
+            << CraftedMovies::compressedHeader(96 * 1024 * 1024) << QString();
+    }
+
+    void longReadingsStopAtTheLimits()
+    {
+        QFETCH(QByteArray, movie);
+        QFETCH(QString, duration);
+        const QString path = write("long.mov", movie);
+        QVERIFY(!path.isEmpty());
+
+        QVERIFY(CraftedMovies::resetPeakMemory());
+        const qint64 peakBefore = CraftedMovies::peakMemoryKb(QCoreApplication::applicationPid());
+        QString refusal;
+        const std::optional<MediaAsset> asset = MediaAsset::load(path, refusal);
+        const qint64 peakAfter = CraftedMovies::peakMemoryKb(QCoreApplication::applicationPid());
+        QVERIFY(peakBefore > 0);
+        QVERIFY2(peakAfter - peakBefore < 64 * 1024, qPrintable(QStringLiteral("%1 KiB more").arg(peakAfter - peakBefore)));
+        if (duration.isNull()) {
+            QVERIFY2(!asset, qPrintable(asset->durationText()));
+            QVERIFY2(overALimit.match(refusal).hasMatch(), qPrintable(refusal));
+        } else {
+            QVERIFY2(asset, qPrintable(refusal));
+            QCOMPARE(asset->durationText(), duration);
+            QCOMPARE(asset->naturalSize, QSizeF(64, 36));
+        }
     }
 
     // Whatever stands at the path is read as a QuickTime or MPEG-4 movie or refused, and nothing it

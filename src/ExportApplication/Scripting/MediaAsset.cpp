@@ -7,11 +7,21 @@
 #include <QFile>
 #include <QSize>
 
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <fcntl.h>
 #include <initializer_list>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <type_traits>
+#include <unistd.h>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -38,8 +48,10 @@ constexpr const char *movieFormats = "mov,mp4,m4a,3gp,3g2,mj2";
 // reads it through these callbacks only.
 struct MovieFile
 {
-    QFile file;
-    QDeadlineTimer deadline{ExportLimits::movieReadMs};
+    int descriptor = -1;
+    qint64 size = 0;
+    qint64 position = 0;
+    QDeadlineTimer deadline;
 };
 
 // libavformat asks before each read whether to give up: once the deadline has passed, every read
@@ -54,18 +66,21 @@ int readMovie(void *opaque, uint8_t *buffer, int size)
     auto *movie = static_cast<MovieFile *>(opaque);
     if (movie->deadline.hasExpired())
         return AVERROR_EXIT;
-    const qint64 read = movie->file.read(reinterpret_cast<char *>(buffer), size);
+    ssize_t read;
+    do
+        read = ::pread(movie->descriptor, buffer, size_t(size), movie->position);
+    while (read < 0 && errno == EINTR);
     if (read < 0)
         return AVERROR(EIO);
+    movie->position += read;
     return read == 0 ? AVERROR_EOF : int(read);
 }
 
 int64_t seekMovie(void *opaque, int64_t offset, int whence)
 {
     auto *movie = static_cast<MovieFile *>(opaque);
-    QFile &file = movie->file;
     if (whence & AVSEEK_SIZE)
-        return file.size();
+        return movie->size;
     if (movie->deadline.hasExpired())
         return AVERROR_EXIT;
     qint64 target = offset;
@@ -73,16 +88,17 @@ int64_t seekMovie(void *opaque, int64_t offset, int whence)
     case SEEK_SET:
         break;
     case SEEK_CUR:
-        target = offset > 0 && file.pos() > std::numeric_limits<qint64>::max() - offset ? -1 : file.pos() + offset;
+        target = offset > 0 && movie->position > std::numeric_limits<qint64>::max() - offset ? -1 : movie->position + offset;
         break;
     case SEEK_END:
-        target = offset > 0 ? -1 : file.size() + offset;
+        target = offset > 0 ? -1 : movie->size + offset;
         break;
     default:
         return AVERROR(EINVAL);
     }
-    if (target < 0 || !file.seek(target))
+    if (target < 0)
         return AVERROR(EINVAL);
+    movie->position = target;
     return target;
 }
 
@@ -220,6 +236,156 @@ struct DictionaryFree
     void operator()(AVDictionary *dictionary) const { av_dict_free(&dictionary); }
 };
 
+// What the reading process hands back, whole, in one write to its pipe.
+struct Answer
+{
+    enum Outcome { facts, notAMovie, tookTooLong, outOfMemory } outcome = notAMovie;
+    MediaAsset asset;
+};
+static_assert(std::is_trivially_copyable_v<Answer> && sizeof(Answer) <= PIPE_BUF);
+
+// The length of the longest track at `timescale`, as the demuxer found it in the tracks' samples
+// or fragments; none when no track tells its length.
+std::optional<qint64> longestTrack(const AVFormatContext *format, qint32 timescale)
+{
+    std::optional<qint64> longest;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream *stream = format->streams[i];
+        if (stream->duration == AV_NOPTS_VALUE || stream->duration <= 0 || stream->time_base.num <= 0
+            || stream->time_base.den <= 0)
+            continue;
+        const qint64 length = av_rescale_q(stream->duration, stream->time_base, AVRational{1, timescale});
+        if (length >= 0 && length > longest.value_or(-1))
+            longest = length;
+    }
+    return longest;
+}
+
+// Reads the facts, in the reading process.
+Answer readFacts(MovieFile &movie, const char *name, const AVInputFormat *demuxer)
+{
+    constexpr int bufferBytes = 64 * 1024;
+    auto *buffer = static_cast<unsigned char *>(av_malloc(bufferBytes));
+    if (!buffer)
+        return {Answer::outOfMemory, {}};
+    std::unique_ptr<AVIOContext, IOClose> io(avio_alloc_context(buffer, bufferBytes, 0, &movie, readMovie, nullptr, seekMovie));
+    if (!io) {
+        av_free(buffer);
+        return {Answer::outOfMemory, {}};
+    }
+    AVFormatContext *opening = avformat_alloc_context();
+    if (!opening)
+        return {Answer::outOfMemory, {}};
+    opening->pb = io.get();
+    opening->flags |= AVFMT_FLAG_CUSTOM_IO;
+    opening->interrupt_callback = AVIOInterruptCB{deadlinePassed, &movie};
+    opening->io_open = refuseOtherFiles;
+
+    // The same again as libavformat's own lists, for any reading that does not come through here:
+    // the one demuxer, the file protocol, and a movie's references to other files left alone.
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "format_whitelist", movieFormats, 0);
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "enable_drefs", "0", 0);
+    av_dict_set(&options, "use_absolute_path", "0", 0);
+    const int opened = avformat_open_input(&opening, name, demuxer, &options); // frees `opening` on failure
+    const std::unique_ptr<AVDictionary, DictionaryFree> leftOver(options);
+    if (opened < 0) {
+        if (movie.deadline.hasExpired())
+            return {Answer::tookTooLong, {}};
+        return {opened == AVERROR(ENOMEM) ? Answer::outOfMemory : Answer::notAMovie, {}};
+    }
+    const std::unique_ptr<AVFormatContext, FormatClose> format(opening);
+
+    // The facts are the demuxer's reading of the headers; no frame is decoded (a single frame may be
+    // a picture of hundreds of megabytes).
+    Answer answer{Answer::facts, {}};
+    MediaAsset &asset = answer.asset;
+    const std::optional<Atom> movieAtom = findAtom(io.get(), 0, avio_size(io.get()), MKBETAG('m', 'o', 'o', 'v'));
+    const std::optional<MovieHeader> header = movieAtom ? readMovieHeader(io.get(), *movieAtom) : std::nullopt;
+    // A time scale of 0 or past the largest 32-bit number, or a length past the largest 64-bit
+    // one, cannot be true: the movie then has no duration.
+    if (header && header->timescale > 0 && header->duration >= 0) {
+        asset.durationValue = header->duration;
+        asset.durationTimescale = header->timescale;
+        // A fragmented movie's header says 0: its length is in its fragments.
+        if (header->duration == 0)
+            asset.durationValue = longestTrack(format.get(), header->timescale).value_or(0);
+    } else if (!header && format->duration != AV_NOPTS_VALUE) {
+        asset.durationValue = av_rescale(format->duration, 600, AV_TIME_BASE);
+        asset.durationTimescale = 600;
+    }
+    if (const AVStream *stream = firstVideoTrack(format.get())) {
+        const AVRational rate = stream->avg_frame_rate.num ? stream->avg_frame_rate : stream->r_frame_rate;
+        asset.hasVideoTrack = true;
+        asset.naturalSize = QSizeF(stream->codecpar->width, stream->codecpar->height);
+        if (asset.naturalSize.isEmpty() && movieAtom)
+            asset.naturalSize = QSizeF(statedFrameSize(io.get(), *movieAtom));
+        asset.naturalTimeScale = stream->time_base.num == 1 ? stream->time_base.den : 0;
+        asset.nominalFrameRate = rate.den ? float(av_q2d(rate)) : 0.0f;
+    }
+    // Facts read in part, or not at all, are not the movie's.
+    if (movie.deadline.hasExpired())
+        return {Answer::tookTooLong, {}};
+    return answer;
+}
+
+// Bounds the address space of the reading process to what it has now, when it is a copy of the
+// program, and the most reading a movie may add.
+bool limitMemory()
+{
+    const int statm = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (statm < 0)
+        return false;
+    char text[64] = {};
+    const ssize_t length = ::read(statm, text, sizeof text - 1);
+    ::close(statm);
+    rlim_t pages = 0;
+    for (ssize_t i = 0; i < length && i < 15 && text[i] >= '0' && text[i] <= '9'; ++i)
+        pages = pages * 10 + rlim_t(text[i] - '0');
+    const long pageBytes = ::sysconf(_SC_PAGESIZE);
+    if (pages == 0 || pageBytes <= 0)
+        return false;
+    const rlim_t limit = pages * rlim_t(pageBytes) + rlim_t(ExportLimits::movieReadBytes);
+    const rlimit bound{limit, limit};
+    return ::setrlimit(RLIMIT_AS, &bound) == 0;
+}
+
+// The reading process: a copy of the program that reads the movie within its memory and ends, so
+// that no movie holds the program beyond the deadline or takes its memory. It goes with the program.
+[[noreturn]] void readAndAnswer(MovieFile movie, const char *name, const AVInputFormat *demuxer, int answerEnd, pid_t program)
+{
+    // The program's handlers would tell the program of a signal meant for this process.
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGPIPE})
+        ::signal(signalNumber, SIG_DFL);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != program || !limitMemory())
+        ::_exit(1);
+    const Answer answer = readFacts(movie, name, demuxer);
+    [[maybe_unused]] const ssize_t written = ::write(answerEnd, &answer, sizeof answer);
+    ::_exit(0);
+}
+
+// The reading process's answer, when it comes by the deadline.
+std::optional<Answer> receive(int answerEnd, const QDeadlineTimer &deadline)
+{
+    for (;;) {
+        pollfd wait{answerEnd, POLLIN, 0};
+        const qint64 left = deadline.remainingTime();
+        const int ready = ::poll(&wait, 1, int(qBound(qint64(0), left, qint64(ExportLimits::movieReadMs))));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return std::nullopt;
+        Answer answer;
+        ssize_t read;
+        do
+            read = ::read(answerEnd, &answer, sizeof answer);
+        while (read < 0 && errno == EINTR);
+        return read == ssize_t(sizeof answer) ? std::optional(answer) : std::nullopt;
+    }
+}
+
 } // namespace
 
 QString MediaAsset::durationText() const
@@ -238,85 +404,63 @@ std::optional<QString> MediaAsset::frameDurationText() const
 
 std::optional<MediaAsset> MediaAsset::load(const QString &path, QString &refusal)
 {
-    av_log_set_level(AV_LOG_QUIET);
-    const auto tookTooLong = [&refusal] {
-        refusal = QStringLiteral("reading it took longer than %1 ms, the most reading a movie may take.")
-                      .arg(ExportLimits::movieReadMs);
+    const auto refuse = [&refusal](const QString &why) {
+        refusal = why;
         return std::nullopt;
     };
-    const auto notAMovie = [&refusal] {
-        refusal = QStringLiteral("it is not a QuickTime or MPEG-4 movie.");
-        return std::nullopt;
-    };
+    const QString notAMovie = QStringLiteral("it is not a QuickTime or MPEG-4 movie.");
+    const QString tookTooLong = QStringLiteral("reading it took longer than %1 ms, the most reading a movie may take.")
+                                    .arg(ExportLimits::movieReadMs);
 
     // Opened here, so that no path reaches libavformat's own opening: a pipe or device put in the
     // movie's place is refused without waiting on it.
-    MovieFile movie;
+    QFile file;
     QString why;
-    if (!Platform::LocalFiles::openRegularFile(movie.file, path, &why)) {
-        refusal = why;
-        return std::nullopt;
-    }
+    if (!Platform::LocalFiles::openRegularFile(file, path, &why))
+        return refuse(why);
+    av_log_set_level(AV_LOG_QUIET);
     const AVInputFormat *demuxer = av_find_input_format("mov");
     if (!demuxer)
-        return notAMovie();
+        return refuse(notAMovie);
 
-    constexpr int bufferBytes = 64 * 1024;
-    auto *buffer = static_cast<unsigned char *>(av_malloc(bufferBytes));
-    if (!buffer)
-        return notAMovie();
-    std::unique_ptr<AVIOContext, IOClose> io(avio_alloc_context(buffer, bufferBytes, 0, &movie, readMovie, nullptr, seekMovie));
-    if (!io) {
-        av_free(buffer);
-        return notAMovie();
-    }
-    AVFormatContext *opening = avformat_alloc_context();
-    if (!opening)
-        return notAMovie();
-    opening->pb = io.get();
-    opening->flags |= AVFMT_FLAG_CUSTOM_IO;
-    opening->interrupt_callback = AVIOInterruptCB{deadlinePassed, &movie};
-    opening->io_open = refuseOtherFiles;
-
-    // The same again as libavformat's own lists, for any reading that does not come through here:
-    // the one demuxer, the file protocol, and a movie's references to other files left alone.
-    AVDictionary *options = nullptr;
-    av_dict_set(&options, "format_whitelist", movieFormats, 0);
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "enable_drefs", "0", 0);
-    av_dict_set(&options, "use_absolute_path", "0", 0);
+    // libavformat does much work between its reads (an edit list of millions of samples, a header
+    // inflated to a gigabyte): it reads in a process of its own that ends at the deadline.
+    MovieFile movie{file.handle(), file.size(), 0, QDeadlineTimer(ExportLimits::movieReadMs)};
     const QByteArray name = QFile::encodeName(path);
-    const int opened = avformat_open_input(&opening, name.constData(), demuxer, &options); // frees `opening` on failure
-    const std::unique_ptr<AVDictionary, DictionaryFree> leftOver(options);
-    if (opened < 0)
-        return movie.deadline.hasExpired() ? tookTooLong() : notAMovie();
-    const std::unique_ptr<AVFormatContext, FormatClose> format(opening);
+    int answerEnds[2];
+    if (::pipe2(answerEnds, O_CLOEXEC) != 0)
+        return refuse(qt_error_string(errno));
+    const pid_t program = ::getpid();
+    const pid_t reader = ::fork();
+    if (reader == 0) {
+        ::close(answerEnds[0]);
+        readAndAnswer(movie, name.constData(), demuxer, answerEnds[1], program);
+    }
+    const int forkError = errno;
+    ::close(answerEnds[1]);
+    const std::optional<Answer> answer = reader > 0 ? receive(answerEnds[0], movie.deadline) : std::nullopt;
+    ::close(answerEnds[0]);
+    if (reader < 0)
+        return refuse(qt_error_string(forkError));
+    if (!answer)
+        ::kill(reader, SIGKILL);
+    while (::waitpid(reader, nullptr, 0) < 0 && errno == EINTR) {
+    }
 
-    // The facts are the demuxer's reading of the headers; no frame is decoded (a single frame may be
-    // a picture of hundreds of megabytes).
-    MediaAsset asset;
-    const std::optional<Atom> movieAtom = findAtom(io.get(), 0, avio_size(io.get()), MKBETAG('m', 'o', 'o', 'v'));
-    const std::optional<MovieHeader> header = movieAtom ? readMovieHeader(io.get(), *movieAtom) : std::nullopt;
-    if (header) {
-        asset.durationValue = header->duration;
-        asset.durationTimescale = header->timescale;
-    } else if (format->duration != AV_NOPTS_VALUE) {
-        asset.durationValue = av_rescale(format->duration, 600, AV_TIME_BASE);
-        asset.durationTimescale = 600;
+    if (!answer)
+        return refuse(movie.deadline.hasExpired() ? tookTooLong : QStringLiteral("reading it failed."));
+    switch (answer->outcome) {
+    case Answer::facts:
+        return answer->asset;
+    case Answer::notAMovie:
+        return refuse(notAMovie);
+    case Answer::tookTooLong:
+        return refuse(tookTooLong);
+    case Answer::outOfMemory:
+        break;
     }
-    if (const AVStream *stream = firstVideoTrack(format.get())) {
-        const AVRational rate = stream->avg_frame_rate.num ? stream->avg_frame_rate : stream->r_frame_rate;
-        asset.hasVideoTrack = true;
-        asset.naturalSize = QSizeF(stream->codecpar->width, stream->codecpar->height);
-        if (asset.naturalSize.isEmpty() && movieAtom)
-            asset.naturalSize = QSizeF(statedFrameSize(io.get(), *movieAtom));
-        asset.naturalTimeScale = stream->time_base.num == 1 ? stream->time_base.den : 0;
-        asset.nominalFrameRate = rate.den ? float(av_q2d(rate)) : 0.0f;
-    }
-    // Facts read in part, or not at all, are not the movie's.
-    if (movie.deadline.hasExpired())
-        return tookTooLong();
-    return asset;
+    return refuse(QStringLiteral("reading it took more than %1 MiB of memory, the most reading a movie may take.")
+                      .arg(ExportLimits::movieReadBytes / (1024 * 1024)));
 }
 
 } // namespace Scripting
