@@ -6,12 +6,17 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
+#include <cerrno>
+#include <climits>
 #include <limits>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Scripting;
 
@@ -137,6 +142,64 @@ private slots:
         QCOMPARE(asset->durationText(), QStringLiteral("0/0s")); // no movie header before the huge atom
     }
 
+    // The movie header's duration, when it can be true; a fragmented movie's header says 0 and its
+    // length is that of its fragments, indexed or not. A header whose time scale or duration no
+    // movie has gives no duration at all, as a movie without one.
+    void durationsAreTrueOrNone_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("version"); // of the rewritten movie header; -1: as made
+        QTest::addColumn<quint32>("timescale");
+        QTest::addColumn<quint64>("duration");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("fragmented") << "fragmented.mov" << -1 << 0u << quint64(0) << "10000/1000s";
+        QTest::newRow("fragmented, with an index") << "fragmented-indexed.mov" << -1 << 0u << quint64(0) << "10000/1000s";
+        QTest::newRow("version 1") << "one-second-600.mov" << 1 << 600u << quint64(600) << "600/600s";
+        QTest::newRow("largest version 1 duration")
+            << "one-second-600.mov" << 1 << 600u << quint64(std::numeric_limits<qint64>::max())
+            << "9223372036854775807/600s";
+        QTest::newRow("version 1 duration of all ones")
+            << "one-second-600.mov" << 1 << 600u << std::numeric_limits<quint64>::max() << "0/0s";
+        QTest::newRow("time scale 0") << "one-second-600.mov" << 0 << 0u << quint64(50) << "0/0s";
+        QTest::newRow("time scale 2^31") << "one-second-600.mov" << 0 << 0x80000000u << quint64(50) << "0/0s";
+    }
+
+    void durationsAreTrueOrNone()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(int, version);
+        QFETCH(quint32, timescale);
+        QFETCH(quint64, duration);
+        QFETCH(QString, text);
+        QByteArray movie = ::fixture(fixture.toLatin1().constData());
+        QVERIFY(!movie.isEmpty());
+        if (version >= 0) {
+            const Atom moov = find(atomsIn(movie, 0, movie.size()), "moov");
+            const QList<Atom> children = atomsIn(movie, moov.offset + 8, moov.offset + moov.size);
+            const Atom mvhd = find(children, "mvhd");
+            QVERIFY(mvhd.offset > 0 && movie.at(mvhd.offset + 8) == 0);
+            // The movie atom is the file's last, so no chunk offset moves when the header grows.
+            QCOMPARE(moov.offset + moov.size, movie.size());
+            // version and flags, creation and modification times, time scale, duration, the rest
+            const QByteArray rest = movie.mid(mvhd.offset + 28, mvhd.size - 28);
+            const QByteArray times = version == 1 ? QByteArray(16, '\0') : QByteArray(8, '\0');
+            const QByteArray length = version == 1 ? bigEndian64(duration) : bigEndian32(quint32(duration));
+            const QByteArray header = CraftedMovies::fullAtom("mvhd", quint32(version) << 24,
+                                                              times + bigEndian32(timescale) + length + rest);
+            QByteArray inside;
+            for (const Atom &child : children)
+                inside += child.type == "mvhd" ? header : movie.mid(child.offset, child.size);
+            movie = movie.left(moov.offset) + CraftedMovies::atom("moov", inside);
+        }
+        const QString path = write("duration.mov", movie);
+
+        QString refusal;
+        const std::optional<MediaAsset> asset = MediaAsset::load(path, refusal);
+        QVERIFY2(asset, qPrintable(refusal));
+        QCOMPARE(asset->durationText(), text);
+        QCOMPARE(asset->naturalSize, QSizeF(64, 36));
+    }
+
     // Small files on which libavformat works for seconds between two reads, taking gigabytes: each
     // is answered with its facts or refused with the limit it went past, and the reading's memory is
     // not the caller's. The plain movie shows that such a file is read as a movie.
@@ -182,6 +245,51 @@ private slots:
             QCOMPARE(asset->durationText(), duration);
             QCOMPARE(asset->naturalSize, QSizeF(64, 36));
         }
+    }
+
+    // A track whose media lies in another file, named by an alias beside the movie or by its
+    // absolute path: the movie's facts are read from its own headers, and the file named is never
+    // opened (a named pipe without a writer would hold the reading until its deadline).
+    void dataReferencesAreNotFollowed_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("levels"); // up from the movie's folder and down again; 0: the absolute path only
+        QTest::newRow("another movie beside it") << "other.mov" << 1;
+        QTest::newRow("another movie by its absolute path") << "other.mov" << 0;
+        QTest::newRow("a named pipe beside it") << "pipe.mov" << 1;
+        QTest::newRow("a named pipe by its absolute path") << "pipe.mov" << 0;
+    }
+
+    void dataReferencesAreNotFollowed()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, levels);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString other = folder.filePath(QStringLiteral("other.mov"));
+        QVERIFY(QFile::copy(QStringLiteral(FIXTURE_MOVIES "/one-second-600.mov"), other));
+        const QString pipe = folder.filePath(QStringLiteral("pipe.mov"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        // Tells of every opening of either file.
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(other).constData(), IN_OPEN) >= 0);
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(pipe).constData(), IN_OPEN) >= 0);
+
+        CraftedMovies::Track track;
+        track.dataReference = CraftedMovies::aliasOf(QFile::encodeName(folder.filePath(target)), quint16(levels), quint16(levels));
+        const QString path = folder.filePath(QStringLiteral("clip.mov"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(CraftedMovies::movie(track)) > 0);
+        file.close();
+
+        QString refusal;
+        const std::optional<MediaAsset> asset = MediaAsset::load(path, refusal);
+        QVERIFY2(asset, qPrintable(refusal));
+        QCOMPARE(asset->durationText(), QStringLiteral("25/600s"));
+        char event[sizeof(inotify_event) + NAME_MAX + 1];
+        QVERIFY2(::read(watch, event, sizeof event) < 0 && errno == EAGAIN, "the file it names was opened");
     }
 
     // Whatever stands at the path is read as a QuickTime or MPEG-4 movie or refused, and nothing it
