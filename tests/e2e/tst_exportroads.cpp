@@ -2,6 +2,7 @@
 // movie to the export program, which uploads it to the stand-in service, keeps "uploads" in the app
 // group, opens the create page in the browser (a recording stand-in for xdg-open) and ends on the
 // extension's notifications.
+#include "ExportApplication/CraftedMovies.h"
 #include "ExportApplication/DescriptorTesting.h"
 #include "Support/BusProgram.h"
 #include "Support/ExportRoad.h"
@@ -124,6 +125,8 @@ private slots:
     void moviesThatNameOtherFilesAreRefused();
     void moviesReadTheirFactsFromTheirHeaders_data();
     void moviesReadTheirFactsFromTheirHeaders();
+    void longReadingsAreAnsweredAtTheirLimits_data();
+    void longReadingsAreAnsweredAtTheirLimits();
     void endsWhenItsBusEnds();
 
 private:
@@ -480,6 +483,9 @@ void ExportRoadsTest::moviesReadTheirFactsFromTheirHeaders_data()
     QTest::addColumn<QString>("frameDuration");
     QTest::newRow("29.97 fps") << "ntsc-2997.mov" << "2002/1000s" << QSizeF(320, 180) << "1001/30000s";
     QTest::newRow("10 s at time scale 600") << "ten-seconds-600.mov" << "6000/600s" << QSizeF(64, 36) << "24/600s";
+    // The header says 0: the length is in the fragments.
+    QTest::newRow("fragmented") << "fragmented.mov" << "10000/1000s" << QSizeF(64, 36) << "24/600s";
+    QTest::newRow("fragmented, with an index") << "fragmented-indexed.mov" << "10000/1000s" << QSizeF(64, 36) << "24/600s";
     // 412 KiB, 432 MB once decoded: read without decoding it, the facts are there at once.
     QTest::newRow("one 12000x12000 PNG frame") << "huge-png-frame.mov" << "40/1000s" << QSizeF(12000, 12000) << "100/2500s";
 }
@@ -515,6 +521,70 @@ void ExportRoadsTest::moviesReadTheirFactsFromTheirHeaders()
     frameSize.insert(Scripting::Descriptor::float64(size.width()), 1);
     frameSize.insert(Scripting::Descriptor::float64(size.height()), 2);
     QCOMPARE(client.get(propertyOf(asset, "frameSize")).result, frameSize);
+}
+
+void ExportRoadsTest::longReadingsAreAnsweredAtTheirLimits_data()
+{
+    QTest::addColumn<QByteArray>("movie");
+    QTest::addColumn<QString>("duration"); // none: refused at a limit
+    CraftedMovies::Track edits;
+    edits.samples = 1000;
+    edits.edits = 100000; // 1.2 MB, an index of 100 million samples
+    edits.editSamples = 1000;
+    QTest::newRow("edit list of 100,000 entries of 1,000 samples") << CraftedMovies::movie(edits) << QString();
+    CraftedMovies::Track samples;
+    samples.samples = 30000000; // an index of 720 MB
+    QTest::newRow("table of 30 million samples") << CraftedMovies::movie(samples) << "30000000/600s";
+    QTest::newRow("header inflating to 96 MiB of empty atoms")
+        << CraftedMovies::compressedHeader(96 * 1024 * 1024) << QString();
+}
+
+// Small movies on which libavformat works for seconds between two reads and takes gigabytes,
+// opened by the real program after a plain one: the call behind the open is answered, the open
+// gives the facts or names the limit, and the program holds no more memory than for the plain one.
+void ExportRoadsTest::longReadingsAreAnsweredAtTheirLimits()
+{
+    QFETCH(QByteArray, movie);
+    QFETCH(QString, duration);
+    const auto writeMovie = [this](const QString &name, const QByteArray &bytes) {
+        const QString path = m_folder.filePath(name);
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() ? path : QString();
+    };
+    const QString plain = writeMovie(QStringLiteral("plain.mov"), CraftedMovies::movie(CraftedMovies::Track()));
+    const QString path = writeMovie(QStringLiteral("long.mov"), movie);
+    QVERIFY(!plain.isEmpty() && !path.isEmpty());
+
+    BusProgram *program = startExport();
+    QVERIFY(program);
+    const qint64 pid = program->process().processId();
+    OpenAndPing plainCalls(plain);
+    QVERIFY(plainCalls.waitForPing());
+    QVERIFY2(!replyOf(plainCalls.open.reply()).failed(), qPrintable(replyOf(plainCalls.open.reply()).errorString));
+    const qint64 plainPeakKb = CraftedMovies::peakMemoryKb(pid);
+    QVERIFY(plainPeakKb > 0);
+
+    OpenAndPing calls(path);
+    QVERIFY(calls.waitForPing());
+    QCOMPARE(replyOf(calls.ping.reply()).errorNumber, Scripting::ScriptError::noSuchObject);
+    QVERIFY(calls.open.isFinished());
+    const Scripting::ScriptReply opened = replyOf(calls.open.reply());
+    if (duration.isNull()) {
+        QCOMPARE(opened.errorNumber, Scripting::ScriptError::eventFailed);
+        QVERIFY2(opened.errorString.contains(QStringLiteral("long.mov"))
+                     && opened.errorString.contains(QStringLiteral("the most reading a movie may take")),
+                 qPrintable(opened.errorString));
+    } else {
+        QVERIFY2(!opened.failed(), qPrintable(opened.errorString));
+        const Scripting::Descriptor asset = Scripting::Bus::unflatten(
+            qdbus_cast<Scripting::Bus::Nodes>(calls.open.reply().arguments().value(0))).value_or(Scripting::Descriptor());
+        Scripting::Bus::Client client(calls.client, OpenAndPing::answerWaitMs);
+        QCOMPARE(client.get(propertyOf(asset, "duration")).result, Scripting::Descriptor::text(duration));
+    }
+    const qint64 peakKb = CraftedMovies::peakMemoryKb(pid);
+    QVERIFY2(peakKb - plainPeakKb < 64 * 1000, qPrintable(QStringLiteral("%1 kB more than for a plain movie").arg(peakKb - plainPeakKb)));
+    QCOMPARE(program->process().state(), QProcess::Running);
+    QVERIFY(program->ownsName());
 }
 
 // The session ended (its bus daemon gone), here with no keychain daemon at all: no notification can
