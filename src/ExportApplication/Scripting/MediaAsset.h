@@ -8,7 +8,8 @@
 namespace Scripting {
 
 // The facts of a movie file that an asset reports, read with libavformat: the movie's duration at the
-// movie's own time scale and the first video track's size, time scale and frame rate.
+// movie's own time scale (0/0 when it has none) and the first video track's size, time scale and
+// frame rate.
 struct MediaAsset
 {
     qint64 durationValue = 0;
@@ -26,7 +27,8 @@ struct MediaAsset
 
     // Reads the facts of the movie at `path` from its headers, without decoding a frame, as a
     // QuickTime or MPEG-4 movie and nothing else: a file of any other kind is refused, and no other
-    // file or address that the movie names is opened. Reading stops at ExportLimits::movieReadMs.
+    // file or address that the movie names is opened. The reading runs in a process of its own,
+    // stopped at ExportLimits::movieReadMs and held to ExportLimits::movieReadBytes of memory.
     // None when the movie is not read; `refusal` then says why, as the end of a sentence.
     static std::optional<MediaAsset> load(const QString &path, QString &refusal);
 };
