@@ -53,13 +53,19 @@ inline constexpr int descriptionDepth = 256;
 // the XML reader compares each attribute with all others of its element (30,000 take 18 s).
 inline constexpr qsizetype descriptionAttributes = 128;
 
-// Time to read a movie's facts (its duration, tracks and frame rate) from its headers when the
-// scripting service opens a movie: libavformat reads an editor's movie in a few milliseconds, but
-// works for seconds on some small files (an edit list of 100,000 entries of 1,000 samples each:
-// 14 s; a compressed header inflating to a gigabyte of atoms: 70 s; 50 million empty atoms: 18 s).
-// It reads in a process of its own, ended at this deadline: a movie not read by then is not loaded
-// and the open fails, so that a call behind it is answered within a second.
+// Processor time to read a movie's facts (its duration, tracks and frame rate) from its headers
+// when the scripting service opens a movie: libavformat reads an editor's movie in a few
+// milliseconds, but works for seconds on some small files (an edit list of 100,000 entries of 1,000
+// samples each: 14 s; a compressed header inflating to a gigabyte of atoms: 70 s; 50 million empty
+// atoms: 18 s). It reads in a process of its own, ended once it has spent this much: a movie not read
+// by then is not loaded and the open fails, so that a call behind it is answered within a second.
+// Processor time, not the clock's: a busy machine stretches the clock time of every reading.
 inline constexpr int movieReadMs = 500;
+
+// Clock time that the reading of a movie may take all the same: a reading that waits rather than
+// works (on a stalled disk) spends no processor time. A reading of a few milliseconds' work on a
+// machine with every core busy has taken over 500 ms.
+inline constexpr int movieWaitMs = 2000;
 
 // Memory that reading a movie's facts may take, beyond the program's own: 56 MiB, so that the
 // program with its reading stays within 64 MB of what it takes for an ordinary movie. Each sample

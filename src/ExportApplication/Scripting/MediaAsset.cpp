@@ -44,27 +44,40 @@ struct MovieHeader
 // Playlists, concatenation lists and other demuxers may name further files, pipes or addresses.
 constexpr const char *movieFormats = "mov,mp4,m4a,3gp,3g2,mj2";
 
-// The movie file, opened once without waiting on it, and the deadline of its reading: libavformat
-// reads it through these callbacks only.
+// Processor time that the clock's process has spent, in milliseconds; the largest number when it
+// cannot be told.
+qint64 processorMs(clockid_t clock)
+{
+    timespec spent{};
+    if (::clock_gettime(clock, &spent) != 0)
+        return std::numeric_limits<qint64>::max();
+    return qint64(spent.tv_sec) * 1000 + spent.tv_nsec / 1000000;
+}
+
+// The movie file, opened once without waiting on it: libavformat reads it through these callbacks
+// only, in the reading process.
 struct MovieFile
 {
     int descriptor = -1;
     qint64 size = 0;
     qint64 position = 0;
-    QDeadlineTimer deadline;
+
+    // The reading process's time is up: it counts the processor time spent, which a busy machine
+    // does not stretch.
+    static bool overTime() { return processorMs(CLOCK_PROCESS_CPUTIME_ID) >= ExportLimits::movieReadMs; }
 };
 
-// libavformat asks before each read whether to give up: once the deadline has passed, every read
-// fails, and a walk through the file ends at its next read.
-int deadlinePassed(void *opaque)
+// libavformat asks before each read whether to give up: once the time is up, every read fails, and
+// a walk through the file ends at its next read.
+int timeIsUp(void *)
 {
-    return static_cast<const MovieFile *>(opaque)->deadline.hasExpired() ? 1 : 0;
+    return MovieFile::overTime() ? 1 : 0;
 }
 
 int readMovie(void *opaque, uint8_t *buffer, int size)
 {
     auto *movie = static_cast<MovieFile *>(opaque);
-    if (movie->deadline.hasExpired())
+    if (MovieFile::overTime())
         return AVERROR_EXIT;
     ssize_t read;
     do
@@ -81,7 +94,7 @@ int64_t seekMovie(void *opaque, int64_t offset, int whence)
     auto *movie = static_cast<MovieFile *>(opaque);
     if (whence & AVSEEK_SIZE)
         return movie->size;
-    if (movie->deadline.hasExpired())
+    if (MovieFile::overTime())
         return AVERROR_EXIT;
     qint64 target = offset;
     switch (whence & ~AVSEEK_FORCE) {
@@ -278,7 +291,7 @@ Answer readFacts(MovieFile &movie, const char *name, const AVInputFormat *demuxe
         return {Answer::outOfMemory, {}};
     opening->pb = io.get();
     opening->flags |= AVFMT_FLAG_CUSTOM_IO;
-    opening->interrupt_callback = AVIOInterruptCB{deadlinePassed, &movie};
+    opening->interrupt_callback = AVIOInterruptCB{timeIsUp, nullptr};
     opening->io_open = refuseOtherFiles;
 
     // The same again as libavformat's own lists, for any reading that does not come through here:
@@ -291,7 +304,7 @@ Answer readFacts(MovieFile &movie, const char *name, const AVInputFormat *demuxe
     const int opened = avformat_open_input(&opening, name, demuxer, &options); // frees `opening` on failure
     const std::unique_ptr<AVDictionary, DictionaryFree> leftOver(options);
     if (opened < 0) {
-        if (movie.deadline.hasExpired())
+        if (MovieFile::overTime())
             return {Answer::tookTooLong, {}};
         return {opened == AVERROR(ENOMEM) ? Answer::outOfMemory : Answer::notAMovie, {}};
     }
@@ -325,7 +338,7 @@ Answer readFacts(MovieFile &movie, const char *name, const AVInputFormat *demuxe
         asset.nominalFrameRate = rate.den ? float(av_q2d(rate)) : 0.0f;
     }
     // Facts read in part, or not at all, are not the movie's.
-    if (movie.deadline.hasExpired())
+    if (MovieFile::overTime())
         return {Answer::tookTooLong, {}};
     return answer;
 }
@@ -352,7 +365,7 @@ bool limitMemory()
 }
 
 // The reading process: a copy of the program that reads the movie within its memory and ends, so
-// that no movie holds the program beyond the deadline or takes its memory. It goes with the program.
+// that no movie holds the program beyond its time or takes its memory. It goes with the program.
 [[noreturn]] void readAndAnswer(MovieFile movie, const char *name, const AVInputFormat *demuxer, int answerEnd, pid_t program)
 {
     // The program's handlers would tell the program of a signal meant for this process.
@@ -366,23 +379,41 @@ bool limitMemory()
     ::_exit(0);
 }
 
-// The reading process's answer, when it comes by the deadline.
-std::optional<Answer> receive(int answerEnd, const QDeadlineTimer &deadline)
+// The reading process's answer, or why there is none: the process has spent its time, waited too
+// long, or ended without one.
+struct Received
 {
+    std::optional<Answer> answer;
+    std::optional<int> limitMs; // the limit it went past
+};
+
+Received receive(int answerEnd, pid_t reader)
+{
+    clockid_t clock;
+    const bool timed = ::clock_getcpuclockid(reader, &clock) == 0;
+    const QDeadlineTimer waited(ExportLimits::movieWaitMs);
+    // The process spends its processor time no faster than the clock runs: until what it has left
+    // has passed, it cannot have spent it all.
+    qint64 wait = ExportLimits::movieReadMs;
     for (;;) {
-        pollfd wait{answerEnd, POLLIN, 0};
-        const qint64 left = deadline.remainingTime();
-        const int ready = ::poll(&wait, 1, int(qBound(qint64(0), left, qint64(ExportLimits::movieReadMs))));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            return std::nullopt;
-        Answer answer;
-        ssize_t read;
-        do
-            read = ::read(answerEnd, &answer, sizeof answer);
-        while (read < 0 && errno == EINTR);
-        return read == ssize_t(sizeof answer) ? std::optional(answer) : std::nullopt;
+        pollfd answered{answerEnd, POLLIN, 0};
+        const int ready = ::poll(&answered, 1, int(qBound(qint64(1), qMin(wait, waited.remainingTime()), qint64(ExportLimits::movieWaitMs))));
+        if (ready > 0) {
+            Answer answer;
+            ssize_t read;
+            do
+                read = ::read(answerEnd, &answer, sizeof answer);
+            while (read < 0 && errno == EINTR);
+            return {read == ssize_t(sizeof answer) ? std::optional(answer) : std::nullopt, std::nullopt};
+        }
+        if (ready < 0 && errno != EINTR)
+            return {};
+        const qint64 spent = timed ? processorMs(clock) : 0;
+        if (spent >= ExportLimits::movieReadMs)
+            return {std::nullopt, ExportLimits::movieReadMs};
+        if (waited.hasExpired())
+            return {std::nullopt, ExportLimits::movieWaitMs};
+        wait = ExportLimits::movieReadMs - spent;
     }
 }
 
@@ -409,8 +440,9 @@ std::optional<MediaAsset> MediaAsset::load(const QString &path, QString &refusal
         return std::nullopt;
     };
     const QString notAMovie = QStringLiteral("it is not a QuickTime or MPEG-4 movie.");
-    const QString tookTooLong = QStringLiteral("reading it took longer than %1 ms, the most reading a movie may take.")
-                                    .arg(ExportLimits::movieReadMs);
+    const auto tookLongerThan = [](int limitMs) {
+        return QStringLiteral("reading it took longer than %1 ms, the most reading a movie may take.").arg(limitMs);
+    };
 
     // Opened here, so that no path reaches libavformat's own opening: a pipe or device put in the
     // movie's place is refused without waiting on it.
@@ -424,8 +456,8 @@ std::optional<MediaAsset> MediaAsset::load(const QString &path, QString &refusal
         return refuse(notAMovie);
 
     // libavformat does much work between its reads (an edit list of millions of samples, a header
-    // inflated to a gigabyte): it reads in a process of its own that ends at the deadline.
-    MovieFile movie{file.handle(), file.size(), 0, QDeadlineTimer(ExportLimits::movieReadMs)};
+    // inflated to a gigabyte): it reads in a process of its own that ends when its time is up.
+    const MovieFile movie{file.handle(), file.size(), 0};
     const QByteArray name = QFile::encodeName(path);
     int answerEnds[2];
     if (::pipe2(answerEnds, O_CLOEXEC) != 0)
@@ -438,24 +470,25 @@ std::optional<MediaAsset> MediaAsset::load(const QString &path, QString &refusal
     }
     const int forkError = errno;
     ::close(answerEnds[1]);
-    const std::optional<Answer> answer = reader > 0 ? receive(answerEnds[0], movie.deadline) : std::nullopt;
+    const Received received = reader > 0 ? receive(answerEnds[0], reader) : Received();
     ::close(answerEnds[0]);
     if (reader < 0)
         return refuse(qt_error_string(forkError));
+    const std::optional<Answer> &answer = received.answer;
     if (!answer)
         ::kill(reader, SIGKILL);
     while (::waitpid(reader, nullptr, 0) < 0 && errno == EINTR) {
     }
 
     if (!answer)
-        return refuse(movie.deadline.hasExpired() ? tookTooLong : QStringLiteral("reading it failed."));
+        return refuse(received.limitMs ? tookLongerThan(*received.limitMs) : QStringLiteral("reading it failed."));
     switch (answer->outcome) {
     case Answer::facts:
         return answer->asset;
     case Answer::notAMovie:
         return refuse(notAMovie);
     case Answer::tookTooLong:
-        return refuse(tookTooLong);
+        return refuse(tookLongerThan(ExportLimits::movieReadMs));
     case Answer::outOfMemory:
         break;
     }
