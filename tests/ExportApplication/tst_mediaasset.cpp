@@ -1,6 +1,7 @@
 // A movie's facts as the export program reads them: from the headers alone, as a QuickTime or MPEG-4
 // movie only, and without arithmetic that a crafted atom can carry past the largest number (this
-// test is built with the signed-overflow check, which ends it at such an overflow).
+// test is built with the signed-overflow check, which ends the reading process at such an overflow:
+// the movie then goes unread, "reading it failed.").
 #include "ExportApplication/CraftedMovies.h"
 #include "ExportApplication/Scripting/MediaAsset.h"
 

@@ -18,7 +18,6 @@
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <type_traits>
 #include <unistd.h>
@@ -397,7 +396,8 @@ Received receive(int answerEnd, pid_t reader)
     qint64 wait = ExportLimits::movieReadMs;
     for (;;) {
         pollfd answered{answerEnd, POLLIN, 0};
-        const int ready = ::poll(&answered, 1, int(qBound(qint64(1), qMin(wait, waited.remainingTime()), qint64(ExportLimits::movieWaitMs))));
+        const qint64 timeout = qBound(qint64(1), qMin(wait, waited.remainingTime()), qint64(ExportLimits::movieWaitMs));
+        const int ready = ::poll(&answered, 1, int(timeout));
         if (ready > 0) {
             Answer answer;
             ssize_t read;
