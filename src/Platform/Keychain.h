@@ -43,6 +43,9 @@ public:
     virtual void writeData(const QByteArray &data, const QString &key) = 0;
     // Deleting an absent item is no error.
     virtual void deleteItem(const QString &key) = 0;
+    // Deletes the item only while it still holds `data`, in order with the writes and deletes made
+    // before: what another program wrote since `data` was read stays.
+    virtual void deleteItemIfHolds(const QByteArray &data, const QString &key) = 0;
 };
 
 } // namespace Platform

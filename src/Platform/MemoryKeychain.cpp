@@ -36,16 +36,39 @@ void MemoryKeychain::answerHeldReads()
             read.answer(lookUp(read.key));
 }
 
+void MemoryKeychain::change(std::function<void()> change)
+{
+    if (holdChanges)
+        m_heldChanges.append(std::move(change));
+    else
+        change();
+}
+
+void MemoryKeychain::makeHeldChanges()
+{
+    for (const auto &change : std::exchange(m_heldChanges, {}))
+        change();
+}
+
 void MemoryKeychain::writeData(const QByteArray &data, const QString &key)
 {
     operations.append(QStringLiteral("write ") + key);
-    items.insert(key, data);
+    change([this, data, key] { items.insert(key, data); });
 }
 
 void MemoryKeychain::deleteItem(const QString &key)
 {
     operations.append(QStringLiteral("delete ") + key);
-    items.remove(key);
+    change([this, key] { items.remove(key); });
+}
+
+void MemoryKeychain::deleteItemIfHolds(const QByteArray &data, const QString &key)
+{
+    operations.append(QStringLiteral("delete ") + key + QStringLiteral(" if unchanged"));
+    change([this, data, key] {
+        if (items.value(key) == data && items.contains(key))
+            items.remove(key);
+    });
 }
 
 } // namespace Platform

@@ -282,16 +282,51 @@ void SecretServiceKeychain::writeData(const QByteArray &data, const QString &key
         --queue.pendingChanges;
 }
 
+namespace {
+
+void deleteOnKeychainThread(const QString &service, const QString &key, std::function<void()> done)
+{
+    runJob<QKeychain::DeletePasswordJob>(service, key, {}, [done](QKeychain::DeletePasswordJob *job) {
+        if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
+            printFailure(job);
+        done();
+    });
+}
+
+} // namespace
+
 void SecretServiceKeychain::deleteItem(const QString &key)
 {
     KeychainQueue &queue = KeychainQueue::instance();
     ++queue.pendingChanges;
     const bool posted = queue.post([service = m_accessGroup, key, &queue](KeychainQueue::Done done) {
-        runJob<QKeychain::DeletePasswordJob>(service, key, {}, [done, &queue](QKeychain::DeletePasswordJob *job) {
-            if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-                printFailure(job);
+        deleteOnKeychainThread(service, key, [done, &queue] {
             --queue.pendingChanges;
             done();
+        });
+    });
+    if (!posted)
+        --queue.pendingChanges;
+}
+
+// The Secret Service cannot compare and delete in one step: the item is read again right before the
+// delete, which leaves another program a moment instead of the whole time since the first read.
+void SecretServiceKeychain::deleteItemIfHolds(const QByteArray &data, const QString &key)
+{
+    KeychainQueue &queue = KeychainQueue::instance();
+    ++queue.pendingChanges;
+    const bool posted = queue.post([service = m_accessGroup, key, data, &queue](KeychainQueue::Done done) {
+        const auto finished = [done, &queue] {
+            --queue.pendingChanges;
+            done();
+        };
+        readOnKeychainThread(service, key, [service, key, data, finished](const ReadOutcome &outcome) {
+            if (outcome.failure)
+                printLine(QStringLiteral("Error: ") + *outcome.failure);
+            if (outcome.read.outcome == KeychainRead::Outcome::found && outcome.read.data == data)
+                deleteOnKeychainThread(service, key, finished);
+            else
+                finished();
         });
     });
     if (!posted)

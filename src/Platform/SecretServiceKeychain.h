@@ -26,6 +26,7 @@ public:
                      ReadAnswer answer) override;
     void writeData(const QByteArray &data, const QString &key) override;
     void deleteItem(const QString &key) override;
+    void deleteItemIfHolds(const QByteArray &data, const QString &key) override;
 
     // Blocks until every job started so far has finished.
     static void waitForPendingJobs();

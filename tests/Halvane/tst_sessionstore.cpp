@@ -2,6 +2,7 @@
 
 #include "Halvane/Extensions/JSON.h"
 #include "Platform/Deployment.h"
+#include "Platform/IniSettingsStore.h"
 #include "Platform/MemoryKeychain.h"
 #include "Platform/SettingsStore.h"
 
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using Halvane::Session;
@@ -37,10 +39,13 @@ class SharedSettings final : public Platform::SettingsStore
 {
 public:
     QMap<QString, QVariant> values;
+    bool valuesCannotBeSet = false; // as a file that cannot be written: it keeps what it held
 
     QVariant value(const QString &key) const override { return values.value(key); }
     bool setValue(const QString &key, const QVariant &value) override
     {
+        if (valuesCannotBeSet)
+            return false;
         values.insert(key, value);
         return true;
     }
@@ -54,8 +59,11 @@ public:
 QStringList ops(std::initializer_list<const char *> names)
 {
     QStringList list;
-    for (const char *name : names)
-        list.append(QString::fromLatin1(name) + u' ' + key);
+    for (const char *name : names) {
+        const QString op = QString::fromLatin1(name);
+        list.append(op == u"delete if unchanged" ? QStringLiteral("delete ") + key + QStringLiteral(" if unchanged")
+                                                 : op + u' ' + key);
+    }
     return list;
 }
 
@@ -109,18 +117,18 @@ private slots:
             << OptionalBytes(encoded(sampleSession()).chopped(1) + ",\"extra\":1}") << OptionalSession(sampleSession())
             << ops({"read", "write"}) << QStringList() << setSession << setSession;
         QTest::newRow("not JSON") << OptionalBytes("\x01\x02 not json") << OptionalSession()
-                                  << ops({"read", "delete"}) << QStringList() << logout << logout;
+                                  << ops({"read", "delete if unchanged"}) << QStringList() << logout << logout;
         QTest::newRow("empty item") << OptionalBytes(QByteArray()) << OptionalSession()
-                                    << ops({"read", "delete"}) << QStringList() << logout << logout;
+                                    << ops({"read", "delete if unchanged"}) << QStringList() << logout << logout;
         QTest::newRow("without privateKeyPEM") << OptionalBytes(without("privateKeyPEM")) << OptionalSession()
-                                               << ops({"read", "delete"}) << QStringList() << logout << logout;
+                                               << ops({"read", "delete if unchanged"}) << QStringList() << logout << logout;
         QTest::newRow("without privateKeyPEM$") << OptionalBytes(without("privateKeyPEM$")) << OptionalSession()
-                                                << ops({"read", "delete"}) << QStringList() << logout << logout;
+                                                << ops({"read", "delete if unchanged"}) << QStringList() << logout << logout;
         QTest::newRow("without user") << OptionalBytes(without("user")) << OptionalSession()
-                                      << ops({"read", "delete"}) << QStringList() << logout << logout;
+                                      << ops({"read", "delete if unchanged"}) << QStringList() << logout << logout;
         QTest::newRow("wrapped in a session message")
             << OptionalBytes("{\"session\":" + encoded(sampleSession()) + "}") << OptionalSession()
-            << ops({"read", "delete"}) << QStringList() << logout << logout;
+            << ops({"read", "delete if unchanged"}) << QStringList() << logout << logout;
     }
 
     void startUp()
@@ -282,12 +290,16 @@ private slots:
         const auto store = makeStore(stored);
         m_client->report(true);
         QVERIFY(!store->session());
+        QVERIFY(store->isSessionUnknown()); // not the same as nobody signed in
         QCOMPARE(m_keychain->operations, ops({"read"}));
         QCOMPARE(m_client->calls, (QStringList{"logout", "logout"}));
         QCOMPARE(m_keychain->items.value(key), stored);
 
         store->setSession(std::nullopt); // the user signs out: now the item goes
+        QVERIFY(!store->isSessionUnknown());
         QVERIFY(!m_keychain->items.contains(key));
+        m_keychain->readsFail = false;
+        QVERIFY(!makeStore(std::nullopt)->isSessionUnknown());
     }
 
     // Later saves use a new client; readiness still comes from the first one.
@@ -324,7 +336,7 @@ private slots:
         QTest::newRow("nothing stored: stays signed out, quietly")
             << OptionalBytes() << false << OptionalSession() << OptionalSession() << QStringList() << QStringList() << 0;
         QTest::newRow("an unusable item: deleted")
-            << OptionalBytes("not json") << false << OptionalSession() << OptionalSession() << ops({"delete"})
+            << OptionalBytes("not json") << false << OptionalSession() << OptionalSession() << ops({"delete if unchanged"})
             << QStringList{"logout"} << 1;
         QTest::newRow("signed in meanwhile: the sign-in stays")
             << OptionalBytes(encoded(sampleSession())) << true << OptionalSession(other) << OptionalSession(other)
@@ -398,15 +410,15 @@ private slots:
             << QStringList() << false << OptionalSession(sampleSession()) << ops({"read", "write"});
         QTest::newRow("signed out, the delete made") << QStringList{"out"} << true << OptionalSession() << ops({"read"});
         QTest::newRow("signed out, the delete not made: the item goes now")
-            << QStringList{"out"} << false << OptionalSession() << ops({"read", "delete"});
+            << QStringList{"out"} << false << OptionalSession() << ops({"read", "delete if unchanged"});
         QTest::newRow("signed out and in as another user, all made")
             << QStringList{"out", "in user-2"} << true << OptionalSession(second) << ops({"read", "write"});
         QTest::newRow("signed out and in as another user, nothing made: signed out")
-            << QStringList{"out", "in user-2"} << false << OptionalSession() << ops({"read", "delete"});
+            << QStringList{"out", "in user-2"} << false << OptionalSession() << ops({"read", "delete if unchanged"});
         QTest::newRow("signed out and in to the very same session, nothing made")
             << QStringList{"out", "in user-1"} << false << OptionalSession(sampleSession()) << ops({"read", "write"});
         QTest::newRow("signed in, out, in and out again, nothing made")
-            << QStringList{"out", "in user-2", "out"} << false << OptionalSession() << ops({"read", "delete"});
+            << QStringList{"out", "in user-2", "out"} << false << OptionalSession() << ops({"read", "delete if unchanged"});
     }
 
     void recordedSignInsAndOuts()
@@ -455,8 +467,64 @@ private slots:
         m_keychain->answerHeldReads();
         QCOMPARE(ended.size(), 1);
         QVERIFY(!store.session());
-        QCOMPARE(m_keychain->operations, ops({"read", "delete"}));
+        QCOMPARE(m_keychain->operations, ops({"read", "delete if unchanged"}));
         QVERIFY(!m_keychain->items.contains(key));
+    }
+
+    // The panel signs in as another user while its write waits for the keychain, and the export
+    // program starts meanwhile: it reads the old item, finds it is not the recorded session, and its
+    // delete comes after the panel's write. The new sign-in stays for the next start.
+    void aSignInWrittenAfterTheReadStays()
+    {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("group.ini"));
+        Platform::IniSettingsStore panelSettings(file, Platform::IniSettingsStore::ForeignWrites::ignored);
+        Platform::IniSettingsStore exportSettings(file, Platform::IniSettingsStore::ForeignWrites::ignored);
+        const Session second = sampleSession(QStringLiteral("user-2"));
+
+        FakeSessionClient panelClient(true);
+        SessionStore panel(panelClient, m_keychain, SessionStore::defaultReadWait, &panelSettings);
+        panel.setSession(sampleSession());
+        m_keychain->holdChanges = true;
+        panel.setSession(second);
+        QCOMPARE(m_keychain->items.value(key), encoded(sampleSession())); // the write waits
+
+        SessionStore exportStore(*m_client, m_keychain, SessionStore::defaultReadWait, &exportSettings);
+        QVERIFY(!exportStore.session()); // the item read is not the session recorded
+        m_keychain->makeHeldChanges();
+        QCOMPARE(m_keychain->items.value(key), encoded(second));
+
+        m_keychain->holdChanges = false;
+        FakeSessionClient nextClient;
+        SessionStore next(nextClient, m_keychain, SessionStore::defaultReadWait, &exportSettings);
+        QCOMPARE(next.session(), OptionalSession(second));
+
+        // A leftover that nobody replaced is still deleted.
+        panel.setSession(std::nullopt);
+        m_keychain->items.insert(key, encoded(sampleSession()));
+        SessionStore afterSignOut(nextClient, m_keychain, SessionStore::defaultReadWait, &exportSettings);
+        QVERIFY(!afterSignOut.session());
+        QVERIFY(!m_keychain->items.contains(key));
+    }
+
+    // A sign-in whose record cannot be written: the record of the session before it must not
+    // make the new one count as left over.
+    void aRecordThatCannotBeWrittenIsNoRecord()
+    {
+        SharedSettings shared;
+        const Session second = sampleSession(QStringLiteral("user-2"));
+        {
+            FakeSessionClient panelClient(true);
+            SessionStore panel(panelClient, m_keychain, SessionStore::defaultReadWait, &shared);
+            panel.setSession(sampleSession());
+            shared.valuesCannotBeSet = true;
+            panel.setSession(second);
+        }
+        QVERIFY(!shared.values.contains(SessionStore::recordKey));
+
+        SessionStore next(*m_client, m_keychain, SessionStore::defaultReadWait, &shared);
+        QCOMPARE(next.session(), OptionalSession(second));
+        QCOMPARE(m_keychain->items.value(key), encoded(second));
     }
 
     void releaseWritesNothing()

@@ -41,6 +41,27 @@ private slots:
         second.deleteItem(key);
     }
 
+    // A delete of what was read leaves a value written since, and an absent item, alone and silent.
+    void deletesOnlyTheValueItWasGiven()
+    {
+        SecretServiceKeychain keychain(QStringLiteral("TEAM.compare"));
+        const QString key = QStringLiteral("item");
+        StdoutCapture capture;
+        keychain.writeData("old", key);
+        keychain.writeData("new", key);
+        keychain.deleteItemIfHolds("old", key);
+        const KeychainRead kept = keychain.readData(key);
+        keychain.deleteItemIfHolds("new", key);
+        const KeychainRead deleted = keychain.readData(key);
+        keychain.deleteItemIfHolds("new", key);
+        SecretServiceKeychain::waitForPendingJobs();
+
+        QCOMPARE(kept.outcome, KeychainRead::Outcome::found);
+        QCOMPARE(kept.data, QByteArray("new"));
+        QCOMPARE(deleted.outcome, KeychainRead::Outcome::notFound);
+        QCOMPARE(capture.lines(), QStringList());
+    }
+
     // Writes and deletes start at once and run in the order made: the item is the last value.
     void endsAsTheLastValueWritten()
     {

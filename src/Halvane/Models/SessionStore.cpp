@@ -57,6 +57,7 @@ void SessionStore::setSession(std::optional<Session> session)
 {
     // Whatever the keychain answers later held the item from before this write.
     const bool wasReading = std::exchange(m_reading, false);
+    m_readFailed = false;
     record(session);
     write(std::move(session), ItemAction::Replace);
     if (wasReading)
@@ -66,6 +67,7 @@ void SessionStore::setSession(std::optional<Session> session)
 void SessionStore::loadSession(std::chrono::milliseconds wait)
 {
     m_reading = true;
+    m_readFailed = false;
     m_readGivenUp = false;
     const bool answered = m_keychain->requestData(m_keychainKey, wait, this,
                                                   [this](const Platform::KeychainRead &read) { readAnswered(read); });
@@ -83,6 +85,7 @@ void SessionStore::readAnswered(const Platform::KeychainRead &read)
     if (!m_reading)
         return;
     m_reading = false;
+    m_readFailed = read.outcome == Platform::KeychainRead::Outcome::failed;
     std::optional<Session> stored;
     if (read.outcome == Platform::KeychainRead::Outcome::found)
         stored = JSON::decoder().decode<Session>(read.data).value;
@@ -92,7 +95,7 @@ void SessionStore::readAnswered(const Platform::KeychainRead &read)
     const bool unusableItem = read.outcome == Platform::KeychainRead::Outcome::found && !stored;
     // A late answer without a session leaves the store signed out, as it has been since.
     if (!m_readGivenUp || stored || unusableItem)
-        write(std::move(stored), unusableItem ? ItemAction::Replace : ItemAction::WriteOnly);
+        write(std::move(stored), unusableItem ? ItemAction::DeleteRead : ItemAction::WriteOnly, read.data);
     emit readingEnded();
 }
 
@@ -102,7 +105,9 @@ void SessionStore::record(const std::optional<Session> &session)
     if (!m_record)
         return;
     const std::optional<QByteArray> data = session ? JSON::encoder().encode(*session) : std::nullopt;
-    m_record->setValue(recordKey, data ? fingerprint(*data) : QString());
+    // A record left as it was would name an earlier session, and this one would count as left over.
+    if (!m_record->setValue(recordKey, data ? fingerprint(*data) : QString()))
+        m_record->remove(recordKey);
 }
 
 bool SessionStore::isLeftOver(const Session &stored) const
@@ -116,16 +121,16 @@ bool SessionStore::isLeftOver(const Session &stored) const
     return !data || recorded.toString() != fingerprint(*data);
 }
 
-void SessionStore::write(std::optional<Session> session, ItemAction action)
+void SessionStore::write(std::optional<Session> session, ItemAction action, const QByteArray &read)
 {
     m_session = std::move(session);
     // Saved and handed over before anyone hears of it, so that a view reacting to the change
     // finds the client already holding the session.
-    saveSession(action);
+    saveSession(action, read);
     emit sessionChanged();
 }
 
-void SessionStore::saveSession(ItemAction action)
+void SessionStore::saveSession(ItemAction action, const QByteArray &read)
 {
     if (m_session) {
         if (const auto data = JSON::encoder().encode(*m_session)) {
@@ -137,6 +142,8 @@ void SessionStore::saveSession(ItemAction action)
     }
     if (action == ItemAction::Replace)
         m_keychain->deleteItem(m_keychainKey);
+    else if (action == ItemAction::DeleteRead)
+        m_keychain->deleteItemIfHolds(read, m_keychainKey);
     m_sdk->logout();
 }
 

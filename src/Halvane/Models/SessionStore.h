@@ -48,7 +48,9 @@ public:
 // recorded where no keychain is needed, in the settings the programs share (recordKey): the
 // fingerprint of the session signed in (a digest of its JSON, from which nothing of it can be
 // read back), or the empty text after a sign-out. A stored item that is not the recorded session
-// is then a leftover: it counts as no session and is deleted. Without a record the item decides.
+// is then a leftover: it counts as no session and is deleted, as long as the item still holds what
+// was read (the other program may have written a new session since). Without a record the item
+// decides, and a record that could not be written is taken away, so that it decides no more.
 class SessionStore : public QObject
 {
     Q_OBJECT
@@ -84,6 +86,9 @@ public:
     void loadSession(std::chrono::milliseconds wait = defaultReadWait);
     // Whether the keychain has still to answer that read, and `session` was not written since.
     bool isReading() const { return m_reading; }
+    // Whether it is not known who is signed in: the read has not been answered or it failed (the
+    // keychain could not be asked), and `session` was not written since. `session` is none then.
+    bool isSessionUnknown() const { return m_reading || m_readFailed; }
 
 signals:
     // After every write of `session`, once it has been saved and handed to the client.
@@ -96,13 +101,14 @@ private:
     enum class ItemAction {
         Replace,         // write the session, or delete the item when there is none
         WriteOnly,       // write the session; without one, leave the item to whoever wrote it
+        DeleteRead,      // without a session, delete the item only while it holds what was read
         Leave,           // touch nothing: the item may have been written since it was read
     };
 
     void record(const std::optional<Session> &session);
     bool isLeftOver(const Session &stored) const;
-    void write(std::optional<Session> session, ItemAction action);
-    void saveSession(ItemAction action);
+    void write(std::optional<Session> session, ItemAction action, const QByteArray &read = {});
+    void saveSession(ItemAction action, const QByteArray &read = {});
     void clientReported(bool initialized);
     void readAnswered(const Platform::KeychainRead &read);
     void endReading();
@@ -114,6 +120,7 @@ private:
     Platform::SettingsStore *m_record;
     bool m_loading = false;
     bool m_reading = false;
+    bool m_readFailed = false;
     bool m_readGivenUp = false; // the read's answer comes after construction
 };
 
