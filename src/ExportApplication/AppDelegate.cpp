@@ -25,6 +25,12 @@ namespace {
 
 const QString previousProofIdKey = QStringLiteral("previousProofId");
 const QString notSignedIn = QStringLiteral("You are not logged in.\n Please login first from the Final Cut Pro extension.");
+const QString keychainUnreadable =
+    QStringLiteral("The keychain could not be read, so it is not known whether you are logged in.\n Please try again.");
+
+// The bridge's words for an offered file that ended early or could not be read while the page read
+// it: the movie changed (it shrank, or was replaced) during its upload.
+const QString unreadableOffer = QStringLiteral("The offered file could not be read");
 
 // The notifications that end the program.
 const QString quitNotifications[] = {QStringLiteral("extensionWillClose"), QStringLiteral("userLogout")};
@@ -41,12 +47,12 @@ void showError(const QString &informativeText)
                        std::nullopt, [] {}, false, std::nullopt);
 }
 
-// The failure as the client words it: "Error: " and its message ("Error: Invalid file"), or the
-// description of an error of another domain.
-QString failureText(const Halvane::Error &error)
+// The failure as the client words it: its message ("Invalid file"), or the description of an error
+// of another domain.
+QString failureReason(const Halvane::Error &error)
 {
     const QString message = error.userInfo.value(QStringLiteral("message")).toString();
-    return QStringLiteral("Error: ") + (error == Halvane::Error::sdkClient(message) ? message : error.description());
+    return error == Halvane::Error::sdkClient(message) ? message : error.description();
 }
 
 } // namespace
@@ -62,6 +68,9 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    // Told to end before it started: nothing is started only to be stopped.
+    if (m_terminating)
+        return;
     Platform::printLine(QStringLiteral("Application did finish launching"));
     m_clients = m_services.makeClients();
     m_uploadManager = m_services.makeUploadManager();
@@ -70,6 +79,13 @@ void AppDelegate::applicationDidFinishLaunching()
         m_uploadManager->clearStaleEntries();
     if (m_services.startErrorReporting)
         m_services.startErrorReporting();
+    observeQuitNotifications();
+}
+
+void AppDelegate::observeQuitNotifications()
+{
+    if (std::exchange(m_observing, true))
+        return;
     for (const QString &name : quitNotifications)
         m_services.notifications.addObserver(this, name, [this](const DistributedNotification &notification) {
             handleExtensionWillClose(notification);
@@ -88,6 +104,7 @@ void AppDelegate::endUploads()
     reportFilesLeft();
     // The client fails the uploads still running as it goes, and their callbacks reach the window
     // and the upload list: it goes first, while both are whole, and the list drops their entries.
+    m_closingClients = true;
     ExportClients ending = std::exchange(m_clients, {});
 }
 
@@ -113,8 +130,13 @@ void AppDelegate::reportFilesLeft()
     for (const QList<QUrl> &urls : std::exchange(m_waitingFiles, {}))
         for (const QUrl &url : urls)
             if (isMovie(url))
-                Platform::printLine(QStringLiteral("Error: The movie %1 was not uploaded: Quorvella Export ended %2.")
-                                        .arg(url.path(), reason));
+                reportNotUploaded(url.path(), QStringLiteral("Quorvella Export ended ") + reason);
+}
+
+void AppDelegate::reportNotUploaded(const QString &path, const QString &reason)
+{
+    Platform::printLine(QStringLiteral("Error: The movie %1 was not uploaded: %2").arg(path, reason)
+                        + (reason.endsWith(u'.') ? QString() : QStringLiteral(".")));
 }
 
 void AppDelegate::application(const QList<QUrl> &urls)
@@ -172,7 +194,8 @@ void AppDelegate::receiveWaitingFiles()
 
 void AppDelegate::receive(const QList<QUrl> &urls)
 {
-    for (const QUrl &url : urls) {
+    for (qsizetype index = 0; index < urls.size(); ++index) {
+        const QUrl &url = urls.at(index);
         if (m_terminating)
             return;
         m_services.systemLog(QStringLiteral("File Received: ") + url.path());
@@ -186,9 +209,16 @@ void AppDelegate::receive(const QList<QUrl> &urls)
             continue;
 
         if (!m_clients.sessionStore || !m_clients.sessionStore->session()) {
+            // A keychain that could not be asked is not one that holds no session.
+            const bool unknown = m_clients.sessionStore && m_clients.sessionStore->isSessionUnknown();
+            const QString reason = unknown ? QStringLiteral("because the keychain could not say who is signed in")
+                                           : QStringLiteral("because nobody is signed in");
+            for (qsizetype left = index; left < urls.size(); ++left)
+                if (isMovie(urls.at(left)))
+                    reportNotUploaded(urls.at(left).path(), QStringLiteral("Quorvella Export ended ") + reason);
             // Files handed over while the alert is up wait, and are named when the program goes.
             m_terminating = true;
-            showError(notSignedIn);
+            showError(unknown ? keychainUnreadable : notSignedIn);
             m_services.terminate();
             return;
         }
@@ -198,7 +228,8 @@ void AppDelegate::receive(const QList<QUrl> &urls)
 
 void AppDelegate::uploadMediaFile(const QUrl &url, ProgressWindow *)
 {
-    const QFileInfo file(url.path());
+    const QString path = url.path();
+    const QFileInfo file(path);
     const QString displayName = file.completeBaseName();
     Halvane::Upload upload;
     upload.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -233,9 +264,9 @@ void AppDelegate::uploadMediaFile(const QUrl &url, ProgressWindow *)
             if (self)
                 self->uploadCompleted(id, displayName, fileId);
         },
-        [self, id](const Halvane::Error &error) {
+        [self, id, path](const Halvane::Error &error) {
             if (self)
-                self->uploadFailed(id, error);
+                self->uploadFailed(id, path, error);
         });
 }
 
@@ -283,12 +314,22 @@ void AppDelegate::uploadCompleted(const QString &id, const QString &displayName,
         m_uploadManager->removeUpload(id);
 }
 
-void AppDelegate::uploadFailed(const QString &id, const Halvane::Error &error)
+void AppDelegate::uploadFailed(const QString &id, const QString &path, const Halvane::Error &error)
 {
     removeUploadFromProgressWindow(id);
     if (m_uploadManager)
         m_uploadManager->removeUpload(id);
+    // The client's failure then only says that its page was closed.
+    if (m_closingClients)
+        return reportNotUploaded(path, QStringLiteral("Quorvella Export ended during its upload"));
+    const QString reason = failureReason(error);
+    const bool changed = reason.contains(unreadableOffer);
+    reportNotUploaded(path, changed ? QStringLiteral("it changed or could not be read while it was being uploaded")
+                                    : reason);
     // An upload the ending program stops is no failure to tell the user about.
-    if (!m_terminating)
-        showError(failureText(error));
+    if (m_terminating)
+        return;
+    showError(changed ? QStringLiteral("Error: The movie %1 changed or could not be read while it was being uploaded.")
+                            .arg(QFileInfo(path).fileName())
+                      : QStringLiteral("Error: ") + reason);
 }

@@ -33,8 +33,11 @@ public:
     ~AppDelegate() override;
 
     // Makes the client, the session store and the upload list, starts error reporting and observes
-    // the two notifications that end the program.
+    // the two notifications that end the program. Once the end has begun it does nothing.
     void applicationDidFinishLaunching();
+    // Observes "extensionWillClose" and "userLogout", once: the program does so before it owns its
+    // name, since a notification sent before that reaches no one.
+    void observeQuitNotifications();
     // Stops the uploads still running, without an alert, and drops them from the upload list.
     void applicationWillTerminate();
     void handleExtensionWillClose(const Platform::DistributedNotification &notification);
@@ -42,12 +45,13 @@ public:
     void handleBusLost();
 
     // The files handed over, in order: each is logged, and each movie (extension "mov", exactly) is
-    // uploaded. Without a session the first movie brings the not-signed-in alert and the program ends;
-    // the files after it are left alone. Files that arrive before the client is ready wait for it, at
-    // most ExportServices::clientReadyLimitMs, and while the keychain has not said who is signed in,
-    // for it, at most ExportServices::sessionReadLimitMs; they are handled in the order they came.
-    // A movie still waiting when the program ends is named in an "Error: " line saying why it was
-    // not uploaded.
+    // uploaded. Without a session the first movie brings the not-signed-in alert (or, when the
+    // keychain could not say who is signed in, an alert that says so) and the program ends; the files
+    // after it are not logged. Files that arrive before the client is ready wait for it, at most
+    // ExportServices::clientReadyLimitMs, and while the keychain has not said who is signed in, for
+    // it, at most ExportServices::sessionReadLimitMs; they are handled in the order they came.
+    // Every movie that is not uploaded (its upload failed, or the program ended before or during it)
+    // is named in one "Error: The movie <path> was not uploaded: <reason>." line.
     void application(const QList<QUrl> &urls);
 
     // Starts the upload of one movie; `progressWindow` is not consulted.
@@ -66,6 +70,7 @@ public:
 private:
     void endUploads();
     void reportFilesLeft();
+    static void reportNotUploaded(const QString &path, const QString &reason);
     void receive(const QList<QUrl> &urls);
     // What files still wait for: the client's page, the keychain's answer (each until its limit).
     bool clientLoading() const;
@@ -74,7 +79,7 @@ private:
     void receiveWaitingFiles();
     void postProgress(bool isNew, const QString &id, const QString &fileName, const QVariant &progress);
     void uploadCompleted(const QString &id, const QString &displayName, const QString &fileId);
-    void uploadFailed(const QString &id, const Halvane::Error &error);
+    void uploadFailed(const QString &id, const QString &path, const Halvane::Error &error);
 
     const ExportServices &m_services;
     ExportClients m_clients;
@@ -82,6 +87,8 @@ private:
     std::unique_ptr<ProgressWindow> m_progressWindow;
     QStringList m_filesUploading;
     bool m_terminating = false;
+    bool m_observing = false;
+    bool m_closingClients = false; // the uploads that fail now fail because the program ends
     bool m_waitingForClient = false;
     bool m_clientWaitOver = false; // files no longer wait for the client
     bool m_waitingForSession = false;

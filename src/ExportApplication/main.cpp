@@ -95,6 +95,9 @@ int main(int argc, char *argv[])
     QObject::connect(&endSignals, &Platform::EndSignals::received, &delegate,
                      [&delegate] { delegate.handleExtensionWillClose({}); });
 
+    // Senders take the name as a sign that the program listens: a quit notification sent the moment
+    // it appears must reach the program, though its start-up has not run yet.
+    delegate.observeQuitNotifications();
     // The name before any start-up work, as the container claims its own: of two copies started
     // together, the one that does not get it ends here, before it starts the web engine, reads the
     // keychain or touches the app group's "uploads".

@@ -30,6 +30,8 @@ namespace {
 
 const QString notSignedIn = QStringLiteral("You are not logged in.\n Please login first from the Final Cut Pro extension.");
 const QString previousProofIdKey = QStringLiteral("previousProofId");
+const QString keychainUnreadable =
+    QStringLiteral("The keychain could not be read, so it is not known whether you are logged in.\n Please try again.");
 
 QList<QUrl> files(const QStringList &names)
 {
@@ -92,6 +94,8 @@ std::pair<ScriptedUploader::Call, ScriptedUploader::Call> startTwoUploads(Export
 
 } // namespace
 
+Q_DECLARE_METATYPE(Halvane::Error)
+
 class ExportAppDelegateTest : public QObject
 {
     Q_OBJECT
@@ -111,8 +115,11 @@ private slots:
     void createPageAddress();
     void cancellationLeavesOtherUploadsRunning();
     void uploadThatCannotStart();
+    void failedUploadIsNamed_data();
+    void failedUploadIsNamed();
     void quitNotificationsEndTheProgram_data();
     void quitNotificationsEndTheProgram();
+    void quitNotificationBeforeTheStartUp();
     void endingStopsRunningUploadsQuietly_data();
     void endingStopsRunningUploadsQuietly();
     void endingNamesTheMoviesItDidNotTake_data();
@@ -143,21 +150,24 @@ void ExportAppDelegateTest::receivesFiles_data()
     QTest::addColumn<QStringList>("logged");   // the system-log paths
     QTest::addColumn<QStringList>("uploaded"); // file names, in order
     QTest::addColumn<bool>("alertAndEnd");
+    QTest::addColumn<QStringList>("notUploaded"); // the movies named as not uploaded, in order
 
     QTest::newRow("movie and its description") << true << QStringList{"clip.mov", "clip.fcpxml"}
                                                << QStringList{"clip.mov", "clip.fcpxml"} << QStringList{"clip.mov"}
-                                               << false;
+                                               << false << QStringList{};
     // The extension is compared exactly: only "mov" is a movie here.
     const QStringList others{"clip.MOV", "clip.Mov", "clip.mp4", "clip.mov.txt", "clip", "mov"};
     QTest::newRow("other extensions are left alone") << true << others + QStringList{"clip.tar.mov"} << others + QStringList{"clip.tar.mov"}
-                                                     << QStringList{"clip.tar.mov"} << false;
+                                                     << QStringList{"clip.tar.mov"} << false << QStringList{};
     QTest::newRow("two movies, in order") << true << QStringList{"b.mov", "a.mov"} << QStringList{"b.mov", "a.mov"}
-                                          << QStringList{"b.mov", "a.mov"} << false;
+                                          << QStringList{"b.mov", "a.mov"} << false << QStringList{};
+    // The movies after the first are not logged, but none goes without a word.
     QTest::newRow("no session: the first movie ends it")
-        << false << QStringList{"a.fcpxml", "b.mov", "c.mov"} << QStringList{"a.fcpxml", "b.mov"} << QStringList{}
-        << true;
+        << false << QStringList{"a.fcpxml", "b.mov", "c.mov", "d.fcpxml", "e.mov"} << QStringList{"a.fcpxml", "b.mov"}
+        << QStringList{} << true << QStringList{"b.mov", "c.mov", "e.mov"};
     QTest::newRow("no session, no movie: nothing to say")
-        << false << QStringList{"a.fcpxml", "b.MOV"} << QStringList{"a.fcpxml", "b.MOV"} << QStringList{} << false;
+        << false << QStringList{"a.fcpxml", "b.MOV"} << QStringList{"a.fcpxml", "b.MOV"} << QStringList{} << false
+        << QStringList{};
 }
 
 void ExportAppDelegateTest::receivesFiles()
@@ -167,6 +177,7 @@ void ExportAppDelegateTest::receivesFiles()
     QFETCH(QStringList, logged);
     QFETCH(QStringList, uploaded);
     QFETCH(bool, alertAndEnd);
+    QFETCH(QStringList, notUploaded);
 
     ExportFixture fixture(signedIn);
     AppDelegate &delegate = fixture.launch();
@@ -180,8 +191,13 @@ void ExportAppDelegateTest::receivesFiles()
     // A line for each file, and none more about a file that is no movie: it is left alone without a word.
     const QStringList lines = output.lines();
     QCOMPARE(lines.filter(QStringLiteral("Previous Proof ID: ")), QStringList(logged.size(), QStringLiteral("Previous Proof ID: nil")));
-    for (const QString &name : logged)
-        if (!uploaded.contains(name))
+    QStringList named;
+    for (const QString &name : notUploaded)
+        named.append(QStringLiteral("Error: The movie /exports/%1 was not uploaded: Quorvella Export ended because "
+                                    "nobody is signed in.").arg(name));
+    QCOMPARE(lines.filter(QStringLiteral("Error: ")), named);
+    for (const QString &name : handed)
+        if (!uploaded.contains(name) && !notUploaded.contains(name))
             QVERIFY2(lines.filter(name).isEmpty(), qPrintable(lines.filter(name).join(u'\n')));
     QCOMPARE(uploadedNames(*fixture.uploader), uploaded);
     QCOMPARE(alertTexts(fixture.alerts), alertAndEnd ? QStringList{notSignedIn} : QStringList{});
@@ -232,7 +248,9 @@ void ExportAppDelegateTest::filesWaitForTheKeychain_data()
 
     QTest::newRow("the session comes") << true << true << QStringList{"a.mov", "c.mov"} << QStringList{};
     QTest::newRow("nobody is signed in") << false << true << QStringList{} << QStringList{notSignedIn};
-    QTest::newRow("no answer") << true << false << QStringList{} << QStringList{notSignedIn};
+    // Whoever is signed in is not known: that is what the user is told.
+    QTest::newRow("no answer") << true << false << QStringList{} << QStringList{keychainUnreadable};
+    QTest::newRow("the read fails") << true << true << QStringList{} << QStringList{keychainUnreadable};
 }
 
 // Until the keychain says who is signed in (a locked one once its password is typed) the files
@@ -246,6 +264,7 @@ void ExportAppDelegateTest::filesWaitForTheKeychain()
 
     ExportFixture fixture(false);
     fixture.keychain->holdReads = true;
+    fixture.keychain->readsFail = QByteArray(QTest::currentDataTag()) == "the read fails";
     if (stored)
         fixture.keychain->items.insert(Platform::Deployment::keychainKey(), *Halvane::JSON::encoder().encode(sampleSession()));
     AppDelegate &delegate = fixture.launch();
@@ -264,6 +283,13 @@ void ExportAppDelegateTest::filesWaitForTheKeychain()
     QCOMPARE(alertTexts(fixture.alerts), alerts);
     QCOMPARE(fixture.terminations, alerts.size());
     QCOMPARE(!output.lines().filter(QStringLiteral("Error: The keychain did not answer within")).isEmpty(), !answered);
+    // Each movie not uploaded is named with the reason: nobody signed in, or nobody known to be.
+    if (!alerts.isEmpty()) {
+        const QString reason = alerts.first() == notSignedIn ? QStringLiteral("nobody is signed in")
+                                                             : QStringLiteral("the keychain could not say who is signed in");
+        QCOMPARE(output.lines().filter(QStringLiteral("Error: The movie ")),
+                 QStringList{"Error: The movie /exports/a.mov was not uploaded: Quorvella Export ended because " + reason + "."});
+    }
 }
 
 void ExportAppDelegateTest::describesEachUpload()
@@ -453,6 +479,42 @@ void ExportAppDelegateTest::uploadThatCannotStart()
     QCOMPARE(storedIds(fixture.uploadsDomain).last(), QStringLiteral("[]"));
 }
 
+void ExportAppDelegateTest::failedUploadIsNamed_data()
+{
+    QTest::addColumn<Halvane::Error>("error");
+    QTest::addColumn<QString>("alert");
+    QTest::addColumn<QString>("reason"); // in the line that names the movie
+
+    QTest::newRow("the client's own words") << Halvane::Error::sdkClient(QStringLiteral("Invalid file"))
+                                            << "Error: Invalid file" << "Invalid file.";
+    const Halvane::Error script{QStringLiteral("WebEngineScript"), 1,
+                                {{QStringLiteral("message"), QStringLiteral("Error: The offered file could not be read")}}};
+    QTest::newRow("the movie shrank while the page read it")
+        << Halvane::Error::sdkClient(script.description())
+        << "Error: The movie clip.mov changed or could not be read while it was being uploaded."
+        << "it changed or could not be read while it was being uploaded.";
+    const Halvane::Error other{QStringLiteral("WebEngineScript"), 2, {{QStringLiteral("message"), QStringLiteral("Quota")}}};
+    QTest::newRow("an error of another domain") << other << "Error: Error Domain=WebEngineScript Code=2 UserInfo={message=Quota}"
+                                                << "Error Domain=WebEngineScript Code=2 UserInfo={message=Quota}.";
+}
+
+// One alert in plain words, and one line that names the movie.
+void ExportAppDelegateTest::failedUploadIsNamed()
+{
+    QFETCH(Halvane::Error, error);
+    QFETCH(QString, alert);
+    QFETCH(QString, reason);
+    ExportFixture fixture;
+    AppDelegate &delegate = fixture.launch();
+    StdoutCapture output;
+    delegate.application(files({"clip.mov"}));
+    fixture.uploader->calls.first().cancellation(error);
+
+    QCOMPARE(alertTexts(fixture.alerts), QStringList{alert});
+    QCOMPARE(output.lines().filter(QStringLiteral("Error: ")),
+             QStringList{"Error: The movie /exports/clip.mov was not uploaded: " + reason});
+}
+
 void ExportAppDelegateTest::quitNotificationsEndTheProgram_data()
 {
     QTest::addColumn<QString>("notification");
@@ -476,6 +538,22 @@ void ExportAppDelegateTest::quitNotificationsEndTheProgram()
     QCOMPARE(fixture.uploader->calls.size(), 1);
 }
 
+// The program listens before it owns its name, so a notification can come before its start-up:
+// it ends, and the start-up starts nothing.
+void ExportAppDelegateTest::quitNotificationBeforeTheStartUp()
+{
+    ExportFixture fixture;
+    fixture.delegate = std::make_unique<AppDelegate>(fixture.services);
+    fixture.delegate->observeQuitNotifications();
+    fixture.delegate->observeQuitNotifications();
+    Platform::DistributedNotificationCenter::defaultCenter().post(QStringLiteral("userLogout"));
+    QTRY_COMPARE(fixture.terminations, 1);
+    fixture.delegate->applicationDidFinishLaunching();
+    QVERIFY(!fixture.delegate->sdk());
+    QVERIFY(!fixture.delegate->uploadManager());
+    QVERIFY(!fixture.errorReportingStarted);
+}
+
 void ExportAppDelegateTest::endingStopsRunningUploadsQuietly_data()
 {
     QTest::addColumn<bool>("quitFirst"); // the program's loop ends before the delegate goes
@@ -484,12 +562,14 @@ void ExportAppDelegateTest::endingStopsRunningUploadsQuietly_data()
 }
 
 // The client fails the uploads still running as it goes; nothing those failures reach may be gone,
-// no alert comes up while the program ends, and "uploads" keeps no entry of them.
+// no alert comes up while the program ends, "uploads" keeps no entry of them, and each is named
+// with the reason it was not uploaded.
 void ExportAppDelegateTest::endingStopsRunningUploadsQuietly()
 {
     QFETCH(bool, quitFirst);
     ExportFixture fixture;
     AppDelegate &delegate = fixture.launch();
+    StdoutCapture output;
     auto [one, two] = startTwoUploads(fixture);
     one.progress(5.5);
     two.completion(QStringLiteral("f1"));
@@ -504,6 +584,8 @@ void ExportAppDelegateTest::endingStopsRunningUploadsQuietly()
     fixture.delegate.reset();
     QVERIFY2(fixture.alerts.alerts().isEmpty(), qPrintable(alertTexts(fixture.alerts).join(u'|')));
     QCOMPARE(storedIds(fixture.uploadsDomain).last(), QStringLiteral("[]"));
+    QCOMPARE(output.lines().filter(QStringLiteral("Error: ")),
+             QStringList{"Error: The movie /exports/one.mov was not uploaded: Quorvella Export ended during its upload."});
 }
 
 void ExportAppDelegateTest::endingNamesTheMoviesItDidNotTake_data()
