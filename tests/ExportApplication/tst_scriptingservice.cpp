@@ -333,6 +333,18 @@ private slots:
         QVERIFY(!m_client->make(makeParameters("after " + name)).failed());
     }
 
+    // The editor shows the refusal to a person: a name can neither add a line to it nor make it read
+    // in another order than it was written.
+    void refusalsShowTheNameAsWritten()
+    {
+        const QString name = QStringLiteral("clip\nError: forged \u202Evom.fcpxml");
+        const ScriptReply reply = m_client->open(descriptorWithURL(QUrl::fromLocalFile(m_folder.filePath(name))));
+        QCOMPARE(reply.errorNumber, ScriptError::eventFailed);
+        QVERIFY2(reply.errorString.contains(QStringLiteral("clip\\nError: forged \\u202Evom.fcpxml")),
+                 qPrintable(reply.errorString));
+        QVERIFY(!reply.errorString.contains(u'\n') && !reply.errorString.contains(QChar(0x202E)));
+    }
+
     // A movie of empty atoms: libavformat walks them one by one (48 MiB: 2.8 s) on the thread that
     // answers the bus. Its reading ends at the limit, the open fails naming it, and a call sent right
     // behind the open is answered.

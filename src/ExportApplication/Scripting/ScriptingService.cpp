@@ -2,6 +2,7 @@
 
 #include "ExportApplication/Scripting/MakeCommand.h"
 #include "ExportApplication/Scripting/ScriptingModel.h"
+#include "Platform/Log.h"
 
 #include <QDBusError>
 
@@ -27,8 +28,10 @@ Bus::Nodes ScriptingService::answer(const ScriptReply &reply)
 {
     if (!reply.failed())
         return Bus::flatten(reply.result);
+    // The editor shows the text to the user, and it may hold a file's name: one line, in the order
+    // it was written.
     if (calledFromDBus())
-        sendErrorReply(Bus::errorName(), Bus::errorMessage(reply.errorNumber, reply.errorString));
+        sendErrorReply(Bus::errorName(), Bus::errorMessage(reply.errorNumber, Platform::oneLine(reply.errorString)));
     return {};
 }
 
