@@ -3,6 +3,8 @@
 #include "Platform/Log.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
 #include <QPointer>
 #include <QThread>
@@ -165,15 +167,31 @@ struct ReadOutcome
     std::optional<QString> failure;
 };
 
+// The unique bus name of the process that serves the Secret Service now; empty when none does.
+QString secretServiceOwner()
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface())
+        return {};
+    return bus.interface()->serviceOwner(QStringLiteral("org.freedesktop.secrets")).value();
+}
+
 void readOnKeychainThread(const QString &service, const QString &key, std::function<void(ReadOutcome)> deliver)
 {
-    runJob<QKeychain::ReadPasswordJob>(service, key, {}, [deliver](QKeychain::ReadPasswordJob *job) {
+    // A daemon that dies during the read is started again by the bus, and the new one, its keyring
+    // not yet open, has no item: that answer says nothing about the item.
+    const QString server = secretServiceOwner();
+    runJob<QKeychain::ReadPasswordJob>(service, key, {}, [deliver, server](QKeychain::ReadPasswordJob *job) {
         switch (job->error()) {
         case QKeychain::NoError:
             deliver({{KeychainRead::Outcome::found, job->binaryData()}, std::nullopt});
             break;
         case QKeychain::EntryNotFound:
-            deliver({{KeychainRead::Outcome::notFound, {}}, std::nullopt});
+            if (!server.isEmpty() && secretServiceOwner() != server)
+                deliver({{KeychainRead::Outcome::failed, {}},
+                         QStringLiteral("The keychain's service ended while the session was read")});
+            else
+                deliver({{KeychainRead::Outcome::notFound, {}}, std::nullopt});
             break;
         default:
             deliver({{KeychainRead::Outcome::failed, {}}, job->errorString()});

@@ -21,6 +21,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -116,6 +117,8 @@ private slots:
     void uploadsAMovieTheEditorHandsOver();
     void withoutSessionAlertsAndEnds();
     void editorStartsTheProgramWhenItIsNotRunning();
+    void aQuitNotificationAsTheNameAppearsEndsIt_data();
+    void aQuitNotificationAsTheNameAppearsEndsIt();
     void aSecondCopyLeavesTheFirstAlone();
     void ofTwoCopiesStartedTogetherTheLoserStartsNothing();
     void aNamedPipeCalledLikeAMovieIsRefused();
@@ -276,15 +279,23 @@ void ExportRoadsTest::uploadsAMovieTheEditorHandsOver()
     QCOMPARE(program->process().exitCode(), 0);
 }
 
+// Two movies in one hand-over: one alert, and neither goes without a word.
 void ExportRoadsTest::withoutSessionAlertsAndEnds()
 {
     BusProgram *program = startExport(QStringLiteral("OK"));
     QVERIFY(program);
-    QVERIFY(handOver({m_movie}));
+    const QString second = m_folder.filePath(QStringLiteral("second.mov"));
+    QVERIFY(QFile::copy(m_movie, second) || QFileInfo::exists(second));
+    QVERIFY(handOver({m_movie, second}));
     QVERIFY(program->waitForExit(20000));
     const QString output = program->output();
     QVERIFY2(output.contains(QStringLiteral(R"("informativeText":"You are not logged in.\n Please login first from the Final Cut Pro extension.")")),
              qPrintable(output));
+    QCOMPARE(output.count(QStringLiteral("Alert: ")), 1);
+    for (const QString &movie : {m_movie, second})
+        QVERIFY2(output.contains(QStringLiteral("Error: The movie %1 was not uploaded: Quorvella Export ended because "
+                                                "nobody is signed in.").arg(movie)),
+                 qPrintable(output));
     QVERIFY(browserAddresses().isEmpty());
 }
 
@@ -301,6 +312,31 @@ void ExportRoadsTest::editorStartsTheProgramWhenItIsNotRunning()
 
     Platform::DistributedNotificationCenter::defaultCenter().post(QStringLiteral("extensionWillClose"));
     QTRY_VERIFY_WITH_TIMEOUT(!BusProgram::isOwned(exportName()), 10000);
+}
+
+void ExportRoadsTest::aQuitNotificationAsTheNameAppearsEndsIt_data()
+{
+    QTest::addColumn<QString>("notification");
+    QTest::newRow("panel closed") << "extensionWillClose";
+    QTest::newRow("signed out") << "userLogout";
+}
+
+// The name tells senders that the program listens: a notification sent the moment it appears, while
+// the program's start-up has not run yet, still ends it.
+void ExportRoadsTest::aQuitNotificationAsTheNameAppearsEndsIt()
+{
+    QFETCH(QString, notification);
+    QDBusServiceWatcher watcher(exportName(), QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForRegistration);
+    connect(&watcher, &QDBusServiceWatcher::serviceRegistered, &watcher, [notification] {
+        Platform::DistributedNotificationCenter::defaultCenter().post(notification);
+    });
+    BusProgram program(QStringLiteral(EXPORT_PATH), exportName(), environment());
+    program.process().start();
+    QVERIFY(program.process().waitForStarted());
+    // The event loop runs meanwhile: the watcher posts from it.
+    QTRY_VERIFY2_WITH_TIMEOUT(program.process().state() == QProcess::NotRunning, qPrintable(program.output()), 30000);
+    QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.process().exitCode(), 0);
 }
 
 void ExportRoadsTest::aSecondCopyLeavesTheFirstAlone()
@@ -410,6 +446,9 @@ void ExportRoadsTest::endingMidUploadLeavesNoTrace()
     QVERIFY2(!output.contains(QStringLiteral("Alert: ")), qPrintable(output));
     QVERIFY2(browserAddresses().isEmpty(), "the upload ended before the notification came");
     QTRY_COMPARE(describeUploads(appGroup.value(uploadsKey)), QStringLiteral("[]"));
+    QVERIFY2(output.contains(QStringLiteral("Error: The movie %1 was not uploaded: Quorvella Export ended during its upload.")
+                                 .arg(movie)),
+             qPrintable(output));
 }
 
 void ExportRoadsTest::moviesThatNameOtherFilesAreRefused_data()

@@ -67,6 +67,7 @@ private slots:
     void signOutHoldsWhenTheKeychainMissedIt();
     void exportNamesTheMovieItCouldNotTake_data();
     void exportNamesTheMovieItCouldNotTake();
+    void exportTellsAFailedReadFromNoSession();
     void exportWaitsWhileTheUnlockPromptIsUp(); // leaves the keyring locked: the last one
 
 private:
@@ -314,6 +315,44 @@ void KeychainRoadsTest::exportNamesTheMovieItCouldNotTake()
     QVERIFY2(!uploads.contains("clip.mov"), uploads.constData());
     keychain.resume();
     QVERIFY(browserAddresses().isEmpty());
+}
+
+// The keychain daemon dies while the export program waits for its answer: a read that failed is
+// not a keychain without a session. The user is told the keychain could not be read, and the movie
+// is named with that cause. The daemon is started again for the tests after this one.
+void KeychainRoadsTest::exportTellsAFailedReadFromNoSession()
+{
+    storeSuiteSession(m_service.sessionJson());
+    const pid_t daemon = StalledKeychain::secretServiceProcess();
+    StalledKeychain keychain;
+    QVERIFY(keychain.isStalled());
+    BusProgram program(QStringLiteral(EXPORT_PATH), exportName(), answeringAlerts());
+    QVERIFY(program.start(20000));
+    QVERIFY(handOver({m_movie}));
+    QCOMPARE(::kill(daemon, SIGKILL), 0);
+    keychain.resume();
+
+    QVERIFY2(program.waitForExit(30000), qPrintable(program.output()));
+    const QString output = program.output();
+    QVERIFY2(program.process().exitCode() == 0, qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("The keychain could not be read")), qPrintable(output));
+    QVERIFY2(!output.contains(QStringLiteral("You are not logged in")), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("Error: The movie %1 was not uploaded: Quorvella Export ended because the "
+                                            "keychain could not say who is signed in.")
+                                 .arg(m_movie)),
+             qPrintable(output));
+    QVERIFY(browserAddresses().isEmpty());
+
+    // As tests/with-keyring.sh starts it, in place of the one the bus started on the next call, which
+    // knows nothing of the test's keyring.
+    QProcess restart;
+    restart.start(QStringLiteral("gnome-keyring-daemon"),
+                  {QStringLiteral("--replace"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+    QVERIFY(restart.waitForStarted());
+    restart.write("quorvella-ci\n");
+    restart.closeWriteChannel();
+    QVERIFY(restart.waitForFinished(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(StalledKeychain::secretServiceProcess() > 0, 20000);
 }
 
 // A locked keyring asks the user for its password: the export program waits for them with its
