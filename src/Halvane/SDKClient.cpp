@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QPointer>
 #include <QThread>
 #include <QThreadPool>
@@ -68,7 +69,26 @@ void notify(const SDKClient::ProgressHandlers &handlers, const QString &id, doub
         handler(progress);
 }
 
+// Answers decode one after another, in the order they came, on one thread for the process. It
+// belongs to the application object, so only the process's end waits for a decode still running.
+QThreadPool &decodingQueue()
+{
+    static QPointer<QThreadPool> queue;
+    if (!queue) {
+        queue = new QThreadPool(QCoreApplication::instance());
+        queue->setObjectName(QStringLiteral("decodeAnswersQueue"));
+        queue->setMaxThreadCount(1);
+    }
+    return *queue;
+}
+
 } // namespace
+
+struct SDKClient::DecodeLink
+{
+    QMutex mutex;
+    SDKClient *client = nullptr; // none once the client goes
+};
 
 std::optional<QString> SDKClient::bundledClientScript()
 {
@@ -86,14 +106,12 @@ SDKClient::SDKClient(QObject *parent) : SDKClient(bundledClientScript(), parent)
 SDKClient::SDKClient(const std::optional<QString> &clientScript, QObject *parent)
     : QObject(parent),
       m_downloadQueue(new QThreadPool(this)),
-      m_decodeQueue(new QThreadPool(this)),
+      m_decodeLink(std::make_shared<DecodeLink>()),
       m_scriptPage(new Bridge::ScriptPage(handlerNames))
 {
     m_downloadQueue->setObjectName(QStringLiteral("downloadAttachmentsQueue"));
     m_downloadQueue->setMaxThreadCount(1);
-    // Answers decode one after another, in the order they came.
-    m_decodeQueue->setObjectName(QStringLiteral("decodeAnswersQueue"));
-    m_decodeQueue->setMaxThreadCount(1);
+    m_decodeLink->client = this;
 
     connect(m_scriptPage, &Bridge::ScriptPage::loaded, this, &SDKClient::didFinishNavigation);
     connect(m_scriptPage, &Bridge::ScriptPage::ready, this, &SDKClient::becameReady);
@@ -112,10 +130,19 @@ SDKClient::~SDKClient()
 {
     m_closing = true;
     m_downloadQueue->waitForDone();
-    m_decodeQueue->waitForDone();
     // While the client is still whole: results already due are delivered, the calls still waiting
-    // fail, and whatever those callbacks start fails at once (operations see closing()).
+    // or being decoded fail, and whatever those callbacks start fails at once (operations see
+    // closing()). A decode still running is not waited for: its result goes nowhere. The link is cut
+    // only after the calls' ends are taken out, so the decoding thread, which may let the last copy
+    // of an end go, finds them empty.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    const Error closed = ScriptError::pageUnavailable(QStringLiteral("the page was closed"));
+    while (!m_decodes.isEmpty())
+        m_decodes.take(m_decodes.constBegin().key())(closed);
+    {
+        const QMutexLocker lock(&m_decodeLink->mutex);
+        m_decodeLink->client = nullptr;
+    }
     m_scriptPage->close();
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     delete m_scriptPage;
@@ -161,9 +188,25 @@ CallHandle SDKClient::callAsyncJavaScript(const QString &body, const QVariantMap
     return handle;
 }
 
-void SDKClient::startDecoding(std::function<void()> work)
+quint64 SDKClient::holdDecode(std::function<void(const Error &closed)> end)
 {
-    m_decodeQueue->start(std::move(work));
+    m_decodes.insert(++m_lastDecode, std::move(end));
+    return m_lastDecode;
+}
+
+void SDKClient::startDecoding(std::function<void(const std::shared_ptr<DecodeLink> &link)> work)
+{
+    decodingQueue().start([link = m_decodeLink, work = std::move(work)] { work(link); });
+}
+
+void SDKClient::deliverDecoded(const std::shared_ptr<DecodeLink> &link, std::function<void(SDKClient &client)> delivery)
+{
+    const QMutexLocker lock(&link->mutex);
+    if (!link->client)
+        return;
+    QMetaObject::invokeMethod(
+        link->client, [client = link->client, delivery = std::move(delivery)]() mutable { delivery(*client); },
+        Qt::QueuedConnection);
 }
 
 std::optional<Session> SDKClient::setSession(const Session &session)

@@ -241,32 +241,49 @@ signals:
 
 private:
     // Decodes `utf8` on the decoding thread and hands the result to `completion` on the client's
-    // thread, unless the call is cancelled meanwhile. The text and the completion are released on
-    // the threads that own them: the text there, the completion here.
+    // thread, unless the call is cancelled meanwhile. The client never waits for a decode: one still
+    // running when it goes ends the call there (the page's way, "closed"), and its result is let go
+    // where it was made. The completion is released on this thread, the text and the result there.
     template <class T>
     void decodeElsewhere(const CallHandle &handle, QByteArray utf8, std::function<void(ScriptResult<T>)> completion)
     {
         auto done = std::make_shared<std::function<void(ScriptResult<T>)>>(std::move(completion));
-        startDecoding([this, handle, utf8 = std::move(utf8), done]() mutable {
+        handle.onCancel({}); // the page keeps nothing for the call any more
+        const quint64 decode = holdDecode([handle, done](const Error &closed) {
+            const auto finish = std::exchange(*done, {});
+            if (!finish || handle.isCancelled())
+                return;
+            detail::printScriptFailure(closed);
+            finish({std::nullopt, closed});
+        });
+        startDecoding([decode, handle, utf8 = std::move(utf8), done](const std::shared_ptr<DecodeLink> &link) mutable {
             std::optional<detail::DecodedText<T>> decoded;
             if (!handle.isCancelled())
                 decoded = detail::decodeText<T>(utf8);
             utf8 = QByteArray();
-            QMetaObject::invokeMethod(
-                this,
-                [handle, decoded = std::move(decoded), done = std::move(done)]() mutable {
-                    if (handle.isCancelled() || !decoded)
-                        return;
-                    if (decoded->error) {
-                        detail::printDecodingFailure(*decoded->error);
-                        return (*done)({});
-                    }
-                    (*done)({std::move(decoded->value), std::nullopt});
-                },
-                Qt::QueuedConnection);
+            deliverDecoded(link, [decode, handle, decoded = std::move(decoded), done = std::move(done)](
+                                     SDKClient &client) mutable {
+                client.m_decodes.remove(decode);
+                const auto finish = std::exchange(*done, {});
+                if (!finish || handle.isCancelled() || !decoded)
+                    return;
+                if (decoded->error) {
+                    detail::printDecodingFailure(*decoded->error);
+                    return finish({});
+                }
+                finish({std::move(decoded->value), std::nullopt});
+            });
         });
     }
-    void startDecoding(std::function<void()> work);
+    // The decoding thread's way back to the client, cut when the client goes.
+    struct DecodeLink;
+    // Keeps what ends a decode still running when the client goes; its number.
+    quint64 holdDecode(std::function<void(const Error &closed)> end);
+    // Runs `work` on the decoding thread, which the client's destruction does not wait for.
+    void startDecoding(std::function<void(const std::shared_ptr<DecodeLink> &link)> work);
+    // Runs `delivery` on the client's thread in a later turn, when the client is still there;
+    // otherwise lets it go here. Any thread.
+    static void deliverDecoded(const std::shared_ptr<DecodeLink> &link, std::function<void(SDKClient &client)> delivery);
 
     void downloadMultipleFiles(QStringList fileIds, const QUrl &pickedFolder, const FileSizes &sizes,
                                const ProgressHandler &progress, const Callback<const QUrl &> &success,
@@ -283,7 +300,9 @@ private:
     ProgressHandlers m_downloadProgressHandlers;
     std::atomic_bool m_initialized = false; // also read from other threads (getThumbnail)
     QThreadPool *m_downloadQueue = nullptr;
-    QThreadPool *m_decodeQueue = nullptr;
+    std::shared_ptr<DecodeLink> m_decodeLink;
+    QHash<quint64, std::function<void(const Error &closed)>> m_decodes; // running, by number
+    quint64 m_lastDecode = 0;
     Bridge::ScriptPage *m_scriptPage = nullptr;
     std::chrono::milliseconds m_scriptDeadline{60000};
     QString m_lastHandOver; // repeated when a new page replaces one whose render process died

@@ -8,10 +8,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
 #include <QWebEnginePage>
 
+#include <atomic>
 #include <csignal>
 
 using namespace Halvane;
@@ -77,7 +79,45 @@ QString renderCall(SDKClient &client, const QString &body)
     return render(*result->value);
 }
 
+// A text whose decoding waits at a gate the test opens, so the test knows the decoding thread is
+// inside a decode, and keeps it there. Answers this long are decoded on that thread.
+struct Gated
+{
+    QString text;
+};
+
+struct DecodeGate
+{
+    std::atomic_int entered = 0;
+    std::atomic_bool passed = false;
+    QSemaphore opened;
+
+    void reset()
+    {
+        entered = 0;
+        passed = false;
+        opened.tryAcquire(opened.available());
+    }
+    void open() { opened.release(1000); }
+};
+
+DecodeGate decodeGate; // outlives every decode
+const QString gatedAnswer = QStringLiteral("return JSON.stringify('x'.repeat(%1));").arg(SDKClient::decodeElsewhereFrom);
+
 } // namespace
+
+template <>
+struct Halvane::Coder<Gated>
+{
+    static bool read(JsonReader &r, JsonNode json, Gated &out)
+    {
+        ++decodeGate.entered;
+        decodeGate.opened.tryAcquire(1, 30000);
+        decodeGate.passed = true;
+        return Coder<QString>::read(r, json, out.text);
+    }
+    static bool write(JsonWriter &, const Gated &, QJsonValue &) { return false; }
+};
 
 class TestSDKClient : public QObject
 {
@@ -503,6 +543,50 @@ private slots:
         QCOMPARE(completions, 0);
         QCOMPARE(slices, stage == u"held" ? 1 : 0);
         QVERIFY(printed.lines().isEmpty());
+    }
+
+    // Cancelled while its answer is decoded, the call ends without its completion: the result that
+    // comes afterwards is let go.
+    void callCancelledWhileItsAnswerIsDecoded()
+    {
+        decodeGate.reset();
+        PrintedLines printed;
+        int completions = 0;
+        const FrameGuard guard;
+        const CallHandle handle = m_client->executeAsyncJavaScript<Gated>(
+            gatedAnswer, {}, guard([&](ScriptResult<Gated>) { ++completions; }));
+        QVERIFY(spinUntil([] { return decodeGate.entered == 1; }));
+        handle.cancel();
+        decodeGate.open();
+        // Answers decode one after another: once the next one is in, the cancelled one's has come.
+        const auto next = awaitCall<Gated>(*m_client, gatedAnswer);
+        QVERIFY(next && next->value);
+        QCOMPARE(next->value->text.size(), SDKClient::decodeElsewhereFrom);
+        QCOMPARE(completions, 0);
+        QVERIFY(printed.lines().isEmpty());
+    }
+
+    // The client goes without waiting for a decode still running (the editor's thread is never held
+    // by it): the call ends there as the waiting ones do, and its result, when it comes, goes nowhere.
+    void aDecodeStillRunningIsNotWaitedFor()
+    {
+        decodeGate.reset();
+        auto client = std::make_unique<SDKClient>(clientScript);
+        QVERIFY(waitUntilReady(*client));
+        QStringList events;
+        const FrameGuard guard;
+        client->executeAsyncJavaScript<Gated>(gatedAnswer, {}, guard([&](ScriptResult<Gated> result) {
+            events.append(result.error ? QStringLiteral("failed") : QStringLiteral("decoded"));
+        }));
+        QVERIFY(spinUntil([] { return decodeGate.entered == 1; }));
+        client.reset();
+        QVERIFY2(!decodeGate.passed, "the client waited for the decode");
+        QCOMPARE(events, QStringList{QStringLiteral("failed")});
+
+        decodeGate.open();
+        const auto next = awaitCall<Gated>(*m_client, gatedAnswer); // behind the one let go
+        QVERIFY(next && next->value);
+        QCOMPARE(events, QStringList{QStringLiteral("failed")});
     }
 
     void waitingCallsFailWhenTheClientGoes()
