@@ -95,13 +95,13 @@ private slots:
         QTRY_COMPARE(p.selectedProof(), QStringLiteral("p-1001"));
         QCOMPARE(service.callCount("loadProof"), 3);
 
-        // The selected tile again, after a pause: selected again, its loaded comments not asked for
-        // again.
+        // The selected tile again, after a pause: selected again, its comments loaded again for the
+        // tile's store and for the reloaded record.
         pause();
         const int commentLoads = service.callCount("loadProofComments");
         p.click(teaser);
         QTRY_COMPARE(service.callCount("loadProof"), 4);
-        QCOMPARE(service.callCount("loadProofComments"), commentLoads);
+        QTRY_COMPARE(service.callCount("loadProofComments"), commentLoads + 2);
 
         // Twice fast, and a double click: one selection each.
         pause();

@@ -11,36 +11,31 @@ class TestStateObjects : public QObject
     Q_OBJECT
 
 private slots:
-    // A store is announced only when it changes the value; choosing the selected proof again has
-    // a signal of its own.
-    void selectedProofAnnouncesChangedStores()
+    // Every store is delivered, the same proof again included (a tile click, then the reloaded
+    // record); the value's change only when it changed.
+    void selectedProofAnnouncesEveryStore()
     {
         SelectedProofModel model;
         QVERIFY(!model.hasProof());
         QSignalSpy stored(&model, &SelectedProofModel::proofStored);
         QSignalSpy changed(&model, &SelectedProofModel::proofChanged);
-        QSignalSpy again(&model, &SelectedProofModel::proofChosenAgain);
-        model.chooseAgain(); // nothing selected
-        QCOMPARE(again.count(), 0);
         Proof proof;
         proof.id = "p-1";
         model.setProof(proof);
         model.setProof(proof);
-        QCOMPARE(stored.count(), 1);
+        QCOMPARE(stored.count(), 2);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(model.proofId(), QStringLiteral("p-1"));
 
         proof.commentCount = 4; // the reloaded proof replaces the clicked one
         model.setProof(proof);
-        QCOMPARE(stored.count(), 2);
+        QCOMPARE(stored.count(), 3);
         QCOMPARE(changed.count(), 2);
         QCOMPARE(model.proof()->commentCount, 4);
 
-        model.chooseAgain();
-        QCOMPARE(again.count(), 1);
-        QCOMPARE(stored.count(), 2);
         model.setProof(std::nullopt);
-        QCOMPARE(stored.count(), 3);
+        model.setProof(std::nullopt);
+        QCOMPARE(stored.count(), 5);
         QCOMPARE(changed.count(), 3);
     }
 

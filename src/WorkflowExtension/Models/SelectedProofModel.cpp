@@ -2,18 +2,11 @@
 
 void SelectedProofModel::setProof(std::optional<Halvane::Proof> proof)
 {
-    // The dashboard stores the clicked proof and then its reloaded record, often equal to it.
-    if (proof == m_proof)
-        return;
-    m_proof = std::move(proof);
-    emit proofChanged();
+    if (proof != m_proof) {
+        m_proof = std::move(proof);
+        emit proofChanged();
+    }
     emit proofStored();
-}
-
-void SelectedProofModel::chooseAgain()
-{
-    if (m_proof)
-        emit proofChosenAgain();
 }
 
 void SelectedProofModel::setProofWorkflow(std::optional<Halvane::Workflow> workflow)

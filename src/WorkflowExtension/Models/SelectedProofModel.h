@@ -23,11 +23,9 @@ public:
     using QObject::QObject;
 
     const std::optional<Halvane::Proof> &proof() const { return m_proof; }
-    // Announces a store that changes the value, with proofChanged() and then proofStored(); storing
-    // the proof already held announces nothing.
+    // Announces every store with proofStored(), the same proof again included (after proofChanged()
+    // when the value changed).
     void setProof(std::optional<Halvane::Proof> proof);
-    // The user chose the selected proof again (proofChosenAgain()); nothing without a proof.
-    void chooseAgain();
 
     const std::optional<Halvane::Workflow> &proofWorkflow() const { return m_proofWorkflow; }
     // Announces every store.
@@ -40,7 +38,6 @@ public:
 signals:
     void proofStored();
     void proofChanged();
-    void proofChosenAgain();
     void proofWorkflowChanged();
 
 private:

@@ -10,6 +10,8 @@
 #include "Support/FakeServices.h"
 #include "Support/StdoutCapture.h"
 
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QtTest>
 
 using namespace Halvane;
@@ -46,6 +48,50 @@ QVariantMap menuEntry(const QVariantList &menu, E id)
             return entry.toMap();
     return {};
 }
+
+// The proof's comments among `fixtures`, copied until they are a list long enough to be made on a
+// worker.
+QList<CommentEnvelope> longList(const QList<CommentEnvelope> &fixtures, const QString &proofId)
+{
+    QList<CommentEnvelope> many;
+    for (int copy = 0; many.size() < CommentsPanelViewModel::prepareElsewhereFrom + 10; ++copy)
+        for (CommentEnvelope comment : fixtures) {
+            if (comment.proofId != proofId)
+                continue;
+            comment.id += QStringLiteral("-%1").arg(copy);
+            if (comment.parentCommentId)
+                *comment.parentCommentId += QStringLiteral("-%1").arg(copy);
+            many.append(comment);
+        }
+    return many;
+}
+
+// Every worker of the global pool held until release() (or the end of the scope), so work started
+// meanwhile waits for one.
+class BusyPool
+{
+public:
+    BusyPool()
+    {
+        QThreadPool &pool = *QThreadPool::globalInstance();
+        const int workers = pool.maxThreadCount();
+        for (int i = 0; i < workers; ++i)
+            pool.start([started = m_started, gate = m_gate] {
+                started->release();
+                gate->acquire();
+            });
+        if (!m_started->tryAcquire(workers, 60000))
+            qFatal("the pool's workers did not start");
+        m_workers = workers;
+    }
+    ~BusyPool() { release(); }
+    void release() { m_gate->release(std::exchange(m_workers, 0)); }
+
+private:
+    std::shared_ptr<QSemaphore> m_started = std::make_shared<QSemaphore>();
+    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
+    int m_workers = 0;
+};
 
 } // namespace
 
@@ -227,39 +273,47 @@ private slots:
     }
 
     // The dashboard stores the clicked proof, then its reloaded record; a click on the selected
-    // proof stores it again. While its comments load, and once they are in, none of that loads them
-    // again or touches the user's choices.
-    void theProofLoadingOrLoadedStartsNoSecondLoad_data()
+    // proof does the same. Every store, while the comments load and once they are in, restarts at
+    // Loading, resets the filter options and the order, and loads; the load it replaces is
+    // cancelled and nothing of it shows.
+    void everyStoreOfTheSameProofLoadsAgain_data()
     {
         QTest::addColumn<bool>("waitForTheAnswer");
         QTest::newRow("while loading") << false;
         QTest::newRow("once loaded") << true;
     }
 
-    void theProofLoadingOrLoadedStartsNoSecondLoad()
+    void everyStoreOfTheSameProofLoadsAgain()
     {
         QFETCH(bool, waitForTheAnswer);
+        if (!waitForTheAnswer)
+            service().setMode("loadProofComments", FakeProofService::Mode::Hold);
         select("p-1001");
         if (waitForTheAnswer)
-            QTRY_VERIFY(!panel->isLoading());
+            QTRY_COMPARE(panel->content(), Content::List);
+        panel->setSelectedStateOption("All");
+        panel->toggleFilterOption(int(E::attachments));
         panel->pickOrder(int(CommentOrderingEnum::date));
-        const QString trigger = panel->filterTrigger();
+        QCOMPARE(panel->filterTrigger(), QStringLiteral("All--date-false-1"));
 
         std::optional<Proof> reloaded = service().proof("p-1001");
         reloaded->commentCount = 99;
-        selection().setProof(reloaded);
-        selection().chooseAgain();
-        selection().setProof(service().proof("p-1001"));
-        QTRY_COMPARE(panel->content(), Content::List);
-        QCOMPARE(service().callCount("loadProofComments"), 1);
-        QCOMPARE(panel->filterTrigger(), trigger);
-        QCOMPARE(panel->comments().size(), 7);
-
-        // Left and chosen again, it loads again.
-        selection().setProof(std::nullopt);
-        select("p-1001");
+        for (int store = 0; store < 2; ++store) {
+            selection().setProof(reloaded);
+            QCOMPARE(panel->content(), Content::Loading);
+            QVERIFY(!panel->headerEnabled());
+            QCOMPARE(panel->filterTrigger(), QStringLiteral("All--timecode-false-0"));
+            panel->toggleFilterOption(int(E::attachments));
+        }
+        QCOMPARE(service().callCount("loadProofComments"), 3);
+        QCOMPARE(service().cancelCount("loadProofComments"), waitForTheAnswer ? 1 : 2);
+        if (!waitForTheAnswer) {
+            service().setMode("loadProofComments", FakeProofService::Mode::Answer);
+            QCOMPARE(service().releaseHeld("loadProofComments"), 3);
+        }
         QTRY_VERIFY(!panel->isLoading());
-        QCOMPARE(service().callCount("loadProofComments"), 2);
+        QCOMPARE(panel->comments().size(), 7);
+        QCOMPARE(panel->filterTrigger(), QStringLiteral("All--timecode-false-1"));
     }
 
     // The load still running when another proof is chosen, or when the panel goes (closed, or the
@@ -284,16 +338,7 @@ private slots:
     // A long list's users and groups are made on a worker; what shows is the same.
     void aLongListShowsAsAShortOneWould()
     {
-        QList<CommentEnvelope> many;
-        for (int copy = 0; many.size() < CommentsPanelViewModel::prepareElsewhereFrom + 10; ++copy)
-            for (CommentEnvelope comment : std::as_const(service().comments)) {
-                if (comment.proofId != u"p-1001")
-                    continue;
-                comment.id += QStringLiteral("-%1").arg(copy);
-                if (comment.parentCommentId)
-                    *comment.parentCommentId += QStringLiteral("-%1").arg(copy);
-                many.append(comment);
-            }
+        const QList<CommentEnvelope> many = longList(service().comments, "p-1001");
         service().comments = many;
         panel->setSelectedStateOption("All");
         load("p-1001");
@@ -304,14 +349,48 @@ private slots:
         QTRY_VERIFY(!users().mentionedUsers().isEmpty());
     }
 
-    void anAbsentSelectionKeepsTheLists()
+    // A proof chosen while the long list of the one before waits for its worker shows, and stays:
+    // the long list, made afterwards, never replaces it.
+    void aLongListOfAProofLeftNeverShows()
+    {
+        const QList<CommentEnvelope> fixtures = service().comments;
+        service().comments = longList(fixtures, "p-1001") + fixtures;
+        panel->setSelectedStateOption("All");
+        BusyPool busy;
+        service().setMode("loadProofComments", FakeProofService::Mode::Hold);
+        select("p-1001");
+        QCOMPARE(service().releaseHeld("loadProofComments"), 1); // the answer: its list waits for a worker
+        QCOMPARE(panel->content(), Content::Loading);
+
+        service().setMode("loadProofComments", FakeProofService::Mode::Answer);
+        select("p-1002");
+        QTRY_COMPARE(panel->content(), Content::List);
+        busy.release();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QCOMPARE(ids(panel->groupedComments()), QStringLiteral("c-201[c-202]"));
+        QCOMPARE(panel->comments().size(), 2);
+        QCOMPARE(users().commentsUsers().size(), 2);
+    }
+
+    // An absent selection keeps the lists and cancels the load it had running: nothing of it is
+    // shown or fills the users later.
+    void anAbsentSelectionKeepsTheListsAndEndsTheLoad()
     {
         load("p-1001");
+        service().setMode("loadProofComments", FakeProofService::Mode::Hold);
+        select("p-1002");
         selection().setProof(std::nullopt);
         QCOMPARE(panel->content(), Content::NoProof);
+        QVERIFY(!panel->isLoading());
         QVERIFY(!panel->footerEnabled());
+        QCOMPARE(service().cancelCount("loadProofComments"), 1);
+        QCOMPARE(service().releaseHeld("loadProofComments"), 1);
+        QTest::qWait(0);
         QCOMPARE(panel->comments().size(), 7);
-        QCOMPARE(service().callCount("loadProofComments"), 1);
+        QCOMPARE(ids(panel->groupedComments()), QStringLiteral("c-101[c-102,c-103] c-104 c-105 c-106[c-107]"));
+        QCOMPARE(users().commentsUsers().size(), 5);
+        QCOMPARE(service().callCount("loadProofComments"), 2);
     }
 
     void lateLoadOfALeftProofIsDropped()
@@ -354,7 +433,7 @@ private slots:
         QVERIFY(users().commentsUsers().isEmpty());
 
         service().setMode("loadProofComments", FakeProofService::Mode::Answer);
-        selection().chooseAgain(); // a click on its tile
+        select("p-1002"); // a click on its tile
         QCOMPARE(panel->content(), Content::Loading);
         QTRY_COMPARE(panel->content(), Content::List);
         QCOMPARE(service().callCount("loadProofComments"), 3);

@@ -40,17 +40,8 @@ void printLookUpFailure(const Error &error)
 CommentsPanelViewModel::CommentsPanelViewModel(Environment &environment, QObject *parent)
     : QObject(parent), m_environment(environment), m_groupsModel(new CommentGroupsModel(this))
 {
-    SelectedProofModel *selection = environment.selectedProofModel();
-    connect(selection, &SelectedProofModel::proofStored, this, &CommentsPanelViewModel::proofStored);
-    connect(selection, &SelectedProofModel::proofChosenAgain, this, &CommentsPanelViewModel::proofStored);
-    // A stored proof is announced by proofStored, which follows at once and starts Loading; only
-    // a selection that went absent changes what shows here.
-    connect(selection, &SelectedProofModel::proofChanged, this, [this] {
-        if (!m_environment.selectedProofModel()->hasProof()) {
-            m_loadedProofId.clear(); // the proof chosen again later loads afresh
-            emit contentChanged();
-        }
-    });
+    connect(environment.selectedProofModel(), &SelectedProofModel::proofStored, this,
+            &CommentsPanelViewModel::proofStored);
     UsersInComments *users = environment.usersInComments();
     connect(users, &UsersInComments::mentionedUsersChanged, this, &CommentsPanelViewModel::footerChanged);
     connect(users, &UsersInComments::commentsUsersChanged, this, &CommentsPanelViewModel::footerChanged);
@@ -237,17 +228,18 @@ bool CommentsPanelViewModel::writeBackCommentState(const QString &groupId, Comme
 
 void CommentsPanelViewModel::proofStored()
 {
-    const std::optional<Proof> &proof = m_environment.selectedProofModel()->proof();
-    if (!proof)
-        return;
-    // One load per choice: the reloaded record of the proof, or the proof chosen again, while its
-    // comments are loading or loaded, starts none.
-    if (!m_loadedProofId.isNull() && m_loadedProofId == proof->id)
-        return;
-    m_loadedProofId = proof->id;
-    // The load of the proof chosen before is nobody's any more: nothing more of it is pulled or decoded.
+    // Whatever store this is, the load of the one before is nobody's any more: nothing more of it
+    // is pulled or decoded, and nothing of it shows.
     m_load.cancel();
     const quint64 generation = ++m_generation;
+    const std::optional<Proof> &proof = m_environment.selectedProofModel()->proof();
+    if (!proof) {
+        // The lists stay as they are; the panel shows that nothing is selected.
+        m_isLoading = false;
+        emit contentChanged();
+        emit footerChanged();
+        return;
+    }
     m_loadFailed = false;
     setLoading(true);
     Comments::CommentFilters next = m_filters;
@@ -323,7 +315,6 @@ void CommentsPanelViewModel::loadFailed(const Error &error)
 {
     Q_UNUSED(error) // the service has printed it
     m_load = {};
-    m_loadedProofId.clear();
     m_comments.clear();
     m_environment.usersInComments()->setMentionedUsers({});
     m_environment.usersInComments()->setCommentsUsers({});

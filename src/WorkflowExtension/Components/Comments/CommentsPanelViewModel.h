@@ -19,15 +19,13 @@ namespace Halvane {
 struct Error;
 }
 
-// The comments panel's state and logic: when another proof is stored into the selection (or the same
-// one chosen again after its load failed) it resets the filter options and the order, loads the
-// proof's comments (once per choice: the reloaded record of a proof that is loading or loaded starts
-// no second load), collects
-// their authors and mentioned users into UsersInComments, groups replies under their main comments,
-// and lists the groups that pass the filters, in order. Everything the header, the footer, the list
-// and the empty view show comes from here. Answers that arrive after another proof was stored are
-// dropped; a failed load ends Loading with a message. The split view's model makes it; the
-// environment outlives it. Main thread only.
+// The comments panel's state and logic: whenever a proof is stored into the selection (the same one
+// again included) it resets the filter options and the order and loads the proof's comments, in
+// place of the load it had running; it collects their authors and mentioned users into
+// UsersInComments, groups replies under their main comments, and lists the groups that pass the
+// filters, in order. Everything the header, the footer, the list and the empty view show comes from
+// here. Answers that arrive after another store are dropped; a failed load ends Loading with a
+// message. The split view's model makes it; the environment outlives it. Main thread only.
 class CommentsPanelViewModel : public QObject
 {
     Q_OBJECT
@@ -155,7 +153,5 @@ private:
     // Which store of a proof the answers belong to; answers of an earlier store are dropped.
     quint64 m_generation = 0;
     Halvane::CallHandle m_load; // the comments load of the last store, while it runs or is prepared
-    // The proof whose comments are loading or loaded; null after a failure or an absent selection.
-    QString m_loadedProofId;
     QList<Halvane::MentionedUser> m_mentionResults;
 };

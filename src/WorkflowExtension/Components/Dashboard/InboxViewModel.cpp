@@ -158,10 +158,7 @@ void InboxViewModel::handleProofCardTap(const QString &proofId)
     const QPointer<ProofsModel> proofs = m_dashboard->proofsModel();
 
     const quint64 tap = ++m_tap;
-    const bool chosenAgain = selection->proofId() == tapped->id;
     selection->setProof(*tapped);
-    if (chosenAgain)
-        selection->chooseAgain();
     selection->setProofWorkflow(std::nullopt);
 
     service.loadProof(
