@@ -57,16 +57,17 @@
     }
 
     async function request(name, method, path, body, contentType) {
-        // The bridge's signal of a given-up call is not passed on: measured over ten quick choices of
-        // long answers, requests stopped halfway left the page holding more memory (about 950 MB at
-        // the peak) than requests read to their end and dropped (about 430 MB).
+        // A call the client gives up on stops its request, and the reading of its body (the signal
+        // is read before the first await).
+        const bridge = window.__quorvellaBridge;
+        const signal = bridge ? bridge.signal : undefined;
         const headers = {};
         if (token !== null)
             headers["Authorization"] = "Bearer " + token;
         if (contentType)
             headers["Content-Type"] = contentType;
         const response = await fetch(serviceAddress(path),
-                                     { method, headers, body, cache: "no-store", credentials: "omit" });
+                                     { method, headers, body, cache: "no-store", credentials: "omit", signal });
         if (!response.ok) {
             const detail = (await response.text()).slice(0, 200);
             throw new Error(name + " failed: HTTP " + response.status + (detail ? " " + detail : ""));

@@ -280,6 +280,41 @@ private slots:
         QCOMPARE(m_service.service().comment("p-1001", "c-102").value("attachments").toArray().size(), 2);
     }
 
+    // A comments load given up while the service has not answered stops its request: the client
+    // script hands the call's signal to its request, which ends aborted, with nothing reported.
+    void aGivenUpLoadStopsItsRequest()
+    {
+        QVERIFY(m_service.prepare({"loadProofComments", {{"fault", "hang"}}}));
+        SDKClient &client = m_service.client();
+        QCOMPARE(awaitText(client, QStringLiteral(R"JS(
+            const send = window.unwatchedFetch = window.fetch;
+            window.watchedRequests = [];
+            window.fetch = function (resource, options) {
+                const answer = send(resource, options);
+                window.watchedRequests.push({ signal: options && options.signal,
+                                              end: answer.then(() => "answered", (error) => error.name) });
+                return answer;
+            };
+            return "watching";)JS")),
+                 QStringLiteral("watching"));
+        PrintedLines lines;
+        int callbacks = 0;
+        const FrameGuard guard;
+        CallHandle load = client.loadProofComments("p-1001", guard([&](const QList<CommentEnvelope> &) { ++callbacks; }),
+                                                   guard([&](const Error &) { ++callbacks; }));
+        QTRY_COMPARE(awaitText(client, QStringLiteral("return String(window.watchedRequests.length);")),
+                     QStringLiteral("1"));
+        const auto unwatch = qScopeGuard(
+            [&] { awaitText(client, QStringLiteral("window.fetch = window.unwatchedFetch; return '';")); });
+        load.cancel();
+        QCOMPARE(awaitText(client, QStringLiteral("return String(window.watchedRequests[0].signal?.aborted);")),
+                 QStringLiteral("true"));
+        QCOMPARE(awaitText(client, QStringLiteral("return await window.watchedRequests[0].end;")),
+                 QStringLiteral("AbortError"));
+        QCOMPARE(callbacks, 0);
+        QVERIFY(lines.lines().isEmpty());
+    }
+
     // A named pipe is refused at once, whether or not anything writes to it; before, the upload
     // waited for a writer and sent whatever came.
     void namedPipeIsNeverRead()
