@@ -15,7 +15,9 @@
 //     start), longest stall at most 50 ms;
 //   - 20,000 comments with HTML (about 46.5 MB): first card within 2 s, longest stall at most 100 ms;
 //   - ten proofs chosen within 5 s, each 20,000 comments: the last one's list within 2.5 s of the
-//     last click, no stall over 100 ms, peak memory at most one answer's size above a single load.
+//     last click, no stall over 100 ms, peak memory at most one answer's size above a single load;
+//   - a proof of 100 comments chosen 300 ms after one of 20,000: its first card within 0.5 s of its
+//     click.
 // Run by hand (as root with QTWEBENGINE_DISABLE_SANDBOX=1); the figures go to standard error:
 //     bench_commentsroad > /dev/null
 
@@ -429,16 +431,19 @@ int main(int argc, char **argv)
     const QStringList small{QStringLiteral("p-1001"), QStringLiteral("p-1002")};
     const QString big = QStringLiteral("p-1004");
     const QString bigAgain = QStringLiteral("p-1003"); // one load in place of a list as long: the memory baseline
+    const QString bigBefore = QStringLiteral("p-1005");
+    const QString smallAfter = QStringLiteral("p-2002");
     const QStringList ten{QStringLiteral("p-1006"), QStringLiteral("p-1007"), QStringLiteral("p-1008"),
                           QStringLiteral("p-1009"), QStringLiteral("p-1010"), QStringLiteral("p-1011"),
                           QStringLiteral("p-2001"), QStringLiteral("p-2003"), QStringLiteral("p-3001"),
                           QStringLiteral("p-3002")};
     Road road;
-    if (!road.start(small + QStringList{big, bigAgain} + ten))
+    if (!road.start(small + QStringList{big, bigAgain, bigBefore, smallAfter} + ten))
         return report.finish();
     // 5,000 comments of about 0.9 KB; 20,000 of about 2.3 KB (2,000 threads of ten).
     if (!road.service.setManyComments(small, 5000, 1, 280)
-        || !road.service.setManyComments(QStringList{big, bigAgain} + ten, 20000, 9, 1560)) {
+        || !road.service.setManyComments({smallAfter}, 100, 1, 280)
+        || !road.service.setManyComments(QStringList{big, bigAgain, bigBefore} + ten, 20000, 9, 1560)) {
         report.unmeasured(QStringLiteral("the road"), QStringLiteral("the service took no comments"));
         return report.finish();
     }
@@ -449,6 +454,18 @@ int main(int argc, char **argv)
     Memory oneLoad;
     single(road, QStringLiteral("20,000 comments with HTML in place of as many"), bigAgain, 2000, 100, &oneLoad);
     const qint64 answerKb = alone(road, big).bytes / 1024;
+
+    {
+        double afterStall = 0;
+        const QList<Choice> pair = choose(road, {bigBefore, smallAfter}, 300, &afterStall);
+        if (pair.size() != 2 || pair.last().firstCardMs < 0)
+            report.unmeasured(QStringLiteral("a small proof after a big one"), QStringLiteral("no first card within a minute"));
+        else
+            report.atMost(QStringLiteral("100 comments chosen 300 ms after 20,000: click to the first card"),
+                          pair.last().firstCardMs, 500, "ms");
+        road.takeMarks();
+        Bench::waitUntil([] { return false; }, 300); // the page and the worker settle
+    }
 
     // Ten choices, half a second apart.
     if (!resetPeaks(road.renderer))
