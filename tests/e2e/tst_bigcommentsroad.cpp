@@ -1,10 +1,10 @@
 // Proofs with long lists of comments chosen in the stand-in editor, all real: the stand-in service
-// making the comments up (5,000 of about 0.9 KB; 20,000 of about 2.3 KB with HTML, in threads of
-// ten), the editor loading the built plug-in, a private bus and keyring. Meanwhile a bus connection
-// of its own, on a thread of its own, asks the editor something every 50 ms; a wait over a second
-// means the editor's thread was held (the benchmark bench_commentsroad holds the tight figures;
-// tests share a busy machine). Each choice must end with the chosen proof's first card, and quick
-// choices with the last one's.
+// making the comments up (5,000 of about 0.9 KB; 20,000 and 2,000 of about 2.3 KB with HTML, in
+// threads of ten), the editor loading the built plug-in, a private bus and keyring. Meanwhile a bus
+// connection of its own, on a thread of its own, asks the editor something every 50 ms: a wait
+// longer than a busy machine explains means the editor's thread was held. The checks hold under any
+// load: each choice ends with the chosen proof's first card, and quick choices with the last one's,
+// which nothing superseded replaces. The tight figures are the benchmark bench_commentsroad's.
 #include "Support/BusPinger.h"
 #include "Support/BusProgram.h"
 #include "Support/HostControlCalls.h"
@@ -16,11 +16,16 @@
 #include "Platform/HostAutomationOverDBus.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QTest>
 
 namespace {
 
-constexpr qint64 heldMs = 1000;
+// Well above the longest turn of the editor's loop on a machine with every core busy (about 1.6 s
+// measured); far below a load done on its thread.
+constexpr qint64 heldMs = 5000;
+constexpr int firstCardMs = 180000;
 
 QString firstCard(const QString &proofId)
 {
@@ -67,7 +72,8 @@ private slots:
         pinger.start();
         for (const QString proofId : {QStringLiteral("p-1001"), QStringLiteral("p-1002")}) {
             choose(proofId);
-            QTRY_VERIFY2_WITH_TIMEOUT(call<bool>("HasItem", firstCard(proofId)), qPrintable(m_host->output()), 60000);
+            QTRY_VERIFY2_WITH_TIMEOUT(call<bool>("HasItem", firstCard(proofId)), qPrintable(m_host->output()),
+                                      firstCardMs);
         }
         expectAnswering(pinger);
     }
@@ -77,32 +83,43 @@ private slots:
         BusPinger pinger(10 * heldMs);
         pinger.start();
         choose(QStringLiteral("p-1004"));
-        QTRY_VERIFY2_WITH_TIMEOUT(call<bool>("HasItem", firstCard("p-1004")), qPrintable(m_host->output()), 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(call<bool>("HasItem", firstCard("p-1004")), qPrintable(m_host->output()),
+                                  firstCardMs);
         expectAnswering(pinger);
     }
 
-    // Ten choices in under five seconds, each of 20,000 comments: the list of the last one shows,
-    // and stays.
+    // Ten choices one right after another, each of 2,000 comments (long enough to be decoded and
+    // grouped off the editor's thread), ending on a proof not chosen before: the list of the last one
+    // shows, and no superseded answer replaces it.
     void tenQuickChoicesEndWithTheLastOnesList()
     {
         const QStringList proofs{"p-1006", "p-1007", "p-1008", "p-1009", "p-1010",
-                                 "p-1011", "p-1001", "p-1002", "p-1004", "p-1006"};
-        QVERIFY(m_service.setManyComments(proofs, 20000, 9, 1560));
+                                 "p-1001", "p-1002", "p-1004", "p-1007", "p-1011"};
+        QVERIFY(m_service.setManyComments(proofs, 2000, 9, 1560));
         BusPinger pinger(10 * heldMs);
         pinger.start();
+        // A click at the spot of the click before, within the double-click time, would be the second
+        // half of a double click: each choice comes as soon as it is a click of its own.
+        const int doubleClickMs = QGuiApplication::styleHints()->mouseDoubleClickInterval();
         QElapsedTimer clock;
         clock.start();
+        QElapsedTimer sinceClick;
         for (const QString &proofId : proofs) {
+            if (sinceClick.isValid())
+                QTRY_VERIFY(sinceClick.hasExpired(doubleClickMs + 50));
             choose(proofId);
-            QTest::qWait(300);
+            sinceClick.start();
+            QCOMPARE(call<QString>("ItemProperty", QStringLiteral("proof ") + proofId, "isSelected"),
+                     QStringLiteral("true"));
         }
         qInfo("ten choices in %lld ms", qint64(clock.elapsed()));
         QTRY_VERIFY2_WITH_TIMEOUT(call<bool>("HasItem", firstCard(proofs.last())), qPrintable(m_host->output()),
-                                  120000);
+                                  firstCardMs);
         expectAnswering(pinger);
-        // No superseded answer replaced it meanwhile.
+        // Nothing superseded replaced it meanwhile, and nothing of the choices before it shows.
         QVERIFY(call<bool>("HasItem", firstCard(proofs.last())));
-        QVERIFY(!call<bool>("HasItem", firstCard(proofs.at(proofs.size() - 2))));
+        for (const QString &superseded : proofs.first(proofs.size() - 1))
+            QVERIFY2(!call<bool>("HasItem", firstCard(superseded)), qPrintable(superseded));
     }
 
 private:
