@@ -343,10 +343,12 @@ private slots:
             [this] { QGuiApplication::styleHints()->setMouseDoubleClickInterval(m_doubleClickInterval); });
         Panel p({1400, 900});
         QTRY_VERIFY(p.item("proof p-1001"));
+        auto &service = p.fakes.proofService;
         p.click(p.middleOf(p.item("proof p-1001")));
+        QTRY_COMPARE(service.callCount("loadProofComments"), 2); // the clicked proof's, then the reloaded one's
         QTRY_VERIFY(p.item("commentCard_c-101", "doneCheckBox_c-101") && p.item("commentCard_c-106"));
         QTRY_VERIFY(p.item("ownerMessage", "closeButton") && p.item("editorMessage", "closeButton"));
-        auto &service = p.fakes.proofService;
+        QTRY_VERIFY(p.item("detailsRows")->height() > 0); // the list's rebuilt top is laid out
         const auto under = [](QQuickItem *item, QPoint at) { return item && item->contains(item->mapFromScene(at)); };
 
         // The list at its start, before and after the first click: the next card comes up in the

@@ -294,7 +294,7 @@ TestCase {
     }
 
     // A draft put away with Escape is still there when the same proof is chosen again (its comments
-    // are in: nothing loads again and the cards stay); another proof's comments start without it.
+    // load again and the cards come back); another proof's comments start without it.
     function test_draftStaysWithTheProof() {
         const view = makePanel()
         view.viewModel.selectedStateOption = "All"
@@ -307,10 +307,9 @@ TestCase {
         keyClick(Qt.Key_K)
         keyClick(Qt.Key_Escape)
 
-        const card = findChild(view, "commentCard_c-101")
         fixture.select("p-1001")
-        verify(!view.viewModel.isLoading)
-        compare(findChild(view, "commentCard_c-101"), card)
+        verify(view.viewModel.isLoading)
+        tryVerify(() => findChild(view, "commentCard_c-101") !== null)
         mouseClick(findChild(composerOf(), "replyButton"))
         compare(findChild(composerOf(), "replyEditor").text, "ok")
 
