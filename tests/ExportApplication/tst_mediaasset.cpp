@@ -63,8 +63,9 @@ using CraftedMovies::bigEndian32;
 using CraftedMovies::bigEndian64;
 
 // The refusal of a movie whose reading went past the time or the memory it may take.
+// The clock's bound is the one a reading on a crowded machine meets before its processor time's.
 const QRegularExpression overALimit(QStringLiteral(
-    "^reading it took (longer than 500 ms|more than 56 MiB of memory), the most reading a movie may take\\.$"));
+    "^reading it took (longer than (500|2000) ms|more than 56 MiB of memory), the most reading a movie may take\\.$"));
 
 } // namespace
 

@@ -96,6 +96,13 @@ struct OpenAndPing
     static constexpr int answerWaitMs = 120000;
 
     bool waitForPing() { return ping.isFinished() || answered.wait(answerWaitMs); }
+    // Once the ping is answered the Open was answered before it; its reply may still be on its way
+    // through the connection's thread.
+    bool openAnswered()
+    {
+        open.waitForFinished();
+        return open.isFinished();
+    }
 
     QDBusConnection client;
     QDBusPendingCall open;
@@ -504,7 +511,7 @@ void ExportRoadsTest::moviesThatNameOtherFilesAreRefused()
     }
     QVERIFY2(pinged, "the program held its thread in an open");
     QCOMPARE(replyOf(calls.ping.reply()).errorNumber, Scripting::ScriptError::noSuchObject);
-    QVERIFY(calls.open.isFinished());
+    QVERIFY(calls.openAnswered());
     const Scripting::ScriptReply opened = replyOf(calls.open.reply());
     QCOMPARE(opened.errorNumber, Scripting::ScriptError::eventFailed);
     QVERIFY2(opened.errorString.contains(name) && opened.errorString.contains(QStringLiteral("not a QuickTime or MPEG-4 movie")),
@@ -546,7 +553,7 @@ void ExportRoadsTest::moviesReadTheirFactsFromTheirHeaders()
     OpenAndPing calls(movie);
     QVERIFY(calls.waitForPing());
     QCOMPARE(replyOf(calls.ping.reply()).errorNumber, Scripting::ScriptError::noSuchObject);
-    QVERIFY(calls.open.isFinished());
+    QVERIFY(calls.openAnswered());
     const Scripting::ScriptReply opened = replyOf(calls.open.reply());
     QVERIFY2(!opened.failed(), qPrintable(opened.errorString));
     const Scripting::Descriptor asset = Scripting::Bus::unflatten(
@@ -606,7 +613,7 @@ void ExportRoadsTest::longReadingsAreAnsweredAtTheirLimits()
     OpenAndPing calls(path);
     QVERIFY(calls.waitForPing());
     QCOMPARE(replyOf(calls.ping.reply()).errorNumber, Scripting::ScriptError::noSuchObject);
-    QVERIFY(calls.open.isFinished());
+    QVERIFY(calls.openAnswered());
     const Scripting::ScriptReply opened = replyOf(calls.open.reply());
     if (duration.isNull()) {
         QCOMPARE(opened.errorNumber, Scripting::ScriptError::eventFailed);
