@@ -332,8 +332,13 @@ bool keyClickFocused(Qt::Key key)
 {
     // The focus settles first: what a press before moved it to may take it on a later turn.
     const QDeadlineTimer deadline(settleLimitMs);
+    // Each frame runs the event loop, which may delete a panel listed before it.
+    QList<QPointer<QQuickWidget>> panels;
     for (QWidget *widget : QApplication::allWidgets()) {
-        auto *quick = qobject_cast<QQuickWidget *>(widget);
+        if (auto *quick = qobject_cast<QQuickWidget *>(widget))
+            panels.append(quick);
+    }
+    for (const QPointer<QQuickWidget> &quick : std::as_const(panels)) {
         if (quick && quick->isVisible() && quick->quickWindow()->activeFocusItem())
             nextFrame(quick->quickWindow(), deadline);
     }
