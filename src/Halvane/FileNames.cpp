@@ -96,7 +96,7 @@ QString safeFileName(const QString &serviceName)
 QString alternativeFileName(const QString &fileName, int n)
 {
     const NameParts parts = split(fileName);
-    const QString extension = parts.extension.isEmpty() ? QStringLiteral(".") : parts.extension;
+    const QString &extension = parts.extension;
     const QString number = u'(' + QString::number(n) + u')';
     QString stem = parts.stem;
     const qsizetype room = maxFileNameBytes - utf8Size(number) - utf8Size(extension);

@@ -26,9 +26,9 @@ QString visibleFileName(const QString &serviceName);
 QString safeFileName(const QString &serviceName);
 
 // The n-th alternative to `fileName` in a folder where it is taken (n from 1): the name without its
-// last extension, "(n)", "." and that extension, so "clip.mov" gives "clip(1).mov",
-// "archive.tar.gz" "archive.tar(1).gz" and "notes" "notes(1).". The name is shortened before "(n)"
-// where the result would not fit a file system.
+// last extension, "(n)" and that extension with its point, so "clip.mov" gives "clip(1).mov",
+// "archive.tar.gz" "archive.tar(1).gz" and "notes" "notes(1)" (no point where the name has none).
+// The name is shortened before "(n)" where the result would not fit a file system.
 QString alternativeFileName(const QString &fileName, int n);
 
 // The thumbnail cache file of a file: its id with ".png", where an id that is not a plain name

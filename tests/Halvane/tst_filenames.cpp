@@ -89,9 +89,9 @@ private slots:
         QTest::newRow("first") << "clip.mov" << 1 << "clip(1).mov";
         QTest::newRow("second") << "clip.mov" << 2 << "clip(2).mov";
         QTest::newRow("last extension only") << "archive.tar.gz" << 1 << "archive.tar(1).gz";
-        QTest::newRow("no extension keeps the point") << "notes" << 1 << "notes(1).";
-        QTest::newRow("hidden name") << ".notes" << 1 << ".notes(1).";
-        QTest::newRow("empty extension") << "clip." << 3 << "clip(3).";
+        QTest::newRow("no extension, no point") << "notes" << 1 << "notes(1)";
+        QTest::newRow("hidden name") << ".notes" << 1 << ".notes(1)";
+        QTest::newRow("name ending in its point keeps it") << "clip." << 3 << "clip(3).";
         QTest::newRow("many digits") << "clip.mov" << 12 << "clip(12).mov";
         QTest::newRow("at the length limit") << QString(83, QChar(0x65E5)) + ".mov" << 1
                                              << QString(82, QChar(0x65E5)) + "(1).mov";

@@ -539,7 +539,7 @@ private slots:
             << Fault{} << QStringList{"a-2001", "a-2003", "a-2007", "a-2004", "a-2005"} << true
             << QStringList{"start", folderSuccess, folderSuccess, folderSuccess, folderSuccess, folderSuccess}
             << QStringList{} << QStringList{"archive.tar.gz", "clip(1).mov", "clip(2).mov", "clip.mov", "notes",
-                                            "notes(1).", "present.txt"};
+                                            "notes(1)", "present.txt"};
         QTest::newRow("no files") << Fault{} << QStringList{} << true << QStringList{"failure Invalid file"}
                                   << QStringList{} << QStringList{"notes", "present.txt"};
         QTest::newRow("panel cancelled") << Fault{} << QStringList{"a-2001"} << false << QStringList{"canceled"}
@@ -597,7 +597,7 @@ private slots:
             std::sort(clips.begin(), clips.end());
             std::sort(expected.begin(), expected.end());
             QCOMPARE(clips, expected); // finished in any order, each file whole under one name
-            QCOMPARE(contents(path("notes(1).")), serviceBytes("/api/files/a-2004/content"));
+            QCOMPARE(contents(path("notes(1)")), serviceBytes("/api/files/a-2004/content"));
         }
     }
 
