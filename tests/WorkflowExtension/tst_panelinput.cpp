@@ -331,8 +331,8 @@ private slots:
         p.key(Qt::Key_Escape);
     }
 
-    // The second half of a double click reaches nothing, whatever came under the pointer since the
-    // first: Done on the first To-do card (the next card comes up under the pointer), "Hide message"
+    // The second half of a double click, and the third press of a triple click, reach nothing,
+    // whatever came under the pointer since the first: Done on the first To-do card (the next card comes up under the pointer), "Hide message"
     // (the other banner's button comes up under it), the logo (stays). Each second half comes once
     // the first click's work is done, well inside a long double-click interval. Text keeps its
     // double click, and a click after the interval acts again.
@@ -364,6 +364,8 @@ private slots:
                                     .arg(p.middleOf(p.item("commentCard_c-106", "doneCheckBox_c-106")).x())
                                     .arg(p.middleOf(p.item("commentCard_c-106", "doneCheckBox_c-106")).y())));
         secondClick(p, done);
+        // A triple click: its third press as the window gets it, a plain press.
+        p.click(done);
         QCOMPARE(service.callCount("markCommentAs"), 1);
         QVERIFY(p.item("commentCard_c-106"));
 
@@ -372,6 +374,7 @@ private slots:
         QTRY_VERIFY(!p.item("ownerMessage"));
         QTRY_VERIFY(under(p.item("editorMessage", "closeButton"), hide));
         secondClick(p, hide);
+        p.click(hide);
         QVERIFY(p.item("editorMessage"));
 
         const auto opened = [&p] { return p.fakes.workspace.calls.filter(QStringLiteral("open ")).size(); };
@@ -379,6 +382,7 @@ private slots:
         p.click(logo);
         QTRY_COMPARE(opened(), 1);
         secondClick(p, logo);
+        p.click(logo);
         QCOMPARE(opened(), 1);
 
         // A word of the proof search, double-clicked, is selected.

@@ -59,13 +59,14 @@ bool PanelInput::eventFilter(QObject *watched, QEvent *event)
         const qreal near = hints->mouseDoubleClickDistance();
         const bool repeated = m_lastPress >= 0 && now - m_lastPress < hints->mouseDoubleClickInterval()
                               && qAbs(at.x() - m_lastPressAt.x()) <= near && qAbs(at.y() - m_lastPressAt.y()) <= near;
+        // Each press of the series is measured against the one before (a triple click goes on).
+        m_lastPress = now;
+        m_lastPressAt = at;
         if (repeated && (m_swallowing || !keepsDoubleClick(at))) {
             m_swallowing = true;
             return true;
         }
         m_swallowing = false;
-        m_lastPress = now;
-        m_lastPressAt = at;
         return false;
     }
     case QEvent::MouseButtonDblClick:
@@ -73,9 +74,8 @@ bool PanelInput::eventFilter(QObject *watched, QEvent *event)
     default: // the release
         if (!m_swallowing)
             return false;
-        // A third click counts anew.
+        // A further press of the same series is swallowed in turn.
         m_swallowing = false;
-        m_lastPress = -1;
         return true;
     }
 }

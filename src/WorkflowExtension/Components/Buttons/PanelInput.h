@@ -9,12 +9,13 @@
 
 // The panel's window-wide input rules.
 //
-// A double click acts once, whatever lies under the pointer. The second press of a double
-// click (a left press that follows the last one within the double-click interval and distance)
-// reaches no control, nor does its release: a click that moves, hides or replaces its control (a
-// Done box in the Done view, a banner's close button) would otherwise land the second press on
-// whatever slid under the pointer, and one that stays (the logo) would act twice. Text the first
-// click put the keys in keeps its double click (a word's selection). Times come from the program's
+// A double click, or a triple click, acts once, whatever lies under the pointer. Every press
+// after the first of one series (a left press that follows the one before within the
+// double-click interval and distance) reaches no control, nor does its release: a click that
+// moves, hides or replaces its control (a Done box in the Done view, a banner's close button)
+// would otherwise land the next press on whatever slid under the pointer, and one that stays (the
+// logo) would act again. Text the first click put the keys in keeps its double and triple clicks
+// (a word's, a line's selection). Times come from the program's
 // own clock: the editor's widget hands its events over without theirs.
 //
 // `fromKeys` tells whether the keys (rather than a pointer button) gave the last press, for a view
