@@ -576,7 +576,9 @@ private slots:
         card = makeCard();
         composer = std::make_unique<ReplyCommentViewModel>(card.get());
         QVERIFY(composer->isReplying());
-        QVERIFY(!composer->showReply());
+        QVERIFY(composer->showReply());
+        QCOMPARE(composer->replyText(), QStringLiteral("Hello"));
+        QCOMPARE(composer->attachmentsToUpload().size(), files);
         QVERIFY(!composer->sendEnabled());
         QVERIFY(!f.environment.replyDrafts()->draft(QStringLiteral("c1")));
         composer->send();
@@ -598,7 +600,8 @@ private slots:
         }
 
         QVERIFY(!composer->isReplying());
-        QVERIFY(!composer->showReply());
+        // Open with the text again only where the text is the user's again and this composer showed the send.
+        QCOMPARE(composer->showReply(), composerAtTheEnd && !created);
         const auto listed = f.panel.groups()->group(QStringLiteral("c1"))->replies;
         QCOMPARE(listed.size(), created ? 1 : 0);
         if (created)

@@ -224,9 +224,11 @@ void ReplyCommentViewModel::sendReply(const QString &replyText)
 
 void ReplyCommentViewModel::follow(ReplySend *send)
 {
-    // A composer made while the send runs shows it as it was pressed.
-    if (send->starter() != this)
+    // A composer made while the send runs shows it as it was pressed: open, with its text, sending.
+    if (send->starter() != this) {
         restore(send->draft());
+        m_showReply = true;
+    }
     m_isReplying = true;
     connect(send, &ReplySend::finished, this, &ReplyCommentViewModel::sendFinished);
     connect(send, &ReplySend::failed, this, [this, send] { sendFailed(send); });
@@ -253,6 +255,7 @@ void ReplyCommentViewModel::sendFailed(ReplySend *send)
         // The reply is listed; its text is not offered again.
         m_replyText.clear();
         m_attachmentsToUpload.clear();
+        m_showReply = false;
     }
     emit stateChanged();
 }

@@ -40,9 +40,10 @@ bool canTogglePrivate(const std::optional<Halvane::Session> &session, const std:
 // choice as they were; a reply the service already holds is not created twice when the user sends
 // again. The text, the files and the privacy choice outlive the composer while its proof stays
 // selected: the card's next composer starts with them (ReplyDrafts). The send itself outlives the
-// composer too (ReplySend): a composer made while its card's reply is sent shows it sending, closed,
-// and takes the text back only if the send fails before the service holds the reply. The card's
-// comment view-model is given at creation (QML: a required property) and stays. Main thread only.
+// composer too (ReplySend): a composer made while its card's reply is sent shows it sending, open
+// with the text sent, and keeps the text only if the send fails before the service holds the
+// reply. The card's comment view-model is given at creation (QML: a required property) and stays.
+// Main thread only.
 class ReplyCommentViewModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
