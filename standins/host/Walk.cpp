@@ -18,7 +18,11 @@ constexpr int settleMs = 800; // lets the screen (and the web page) paint before
 int commentRow(const QString &groupId)
 {
     QObject *list = PanelProbe::find(QStringLiteral("commentCards"));
-    const auto *model = list ? qobject_cast<QAbstractItemModel *>(list->property("model").value<QObject *>()) : nullptr;
+    QObject *cards = list ? list->property("model").value<QObject *>() : nullptr;
+    // The list's delegate model wraps the groups.
+    if (cards && !qobject_cast<QAbstractItemModel *>(cards))
+        cards = cards->property("model").value<QObject *>();
+    const auto *model = qobject_cast<QAbstractItemModel *>(cards);
     if (!model)
         return -1;
     const int role = model->roleNames().key(QByteArrayLiteral("groupId"), -1);

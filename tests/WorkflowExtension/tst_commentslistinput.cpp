@@ -105,13 +105,14 @@ public:
     qreal contentY() const { return list()->property("contentY").toReal(); }
     bool moving() const { return list()->property("moving").toBool(); }
 
-    // The cards built now, in the list's order.
+    // The cards the list has placed now, in the list's order (not one kept out of sight for the keys).
     QList<QQuickItem *> builtCards() const
     {
         QList<QQuickItem *> cards;
         auto *content = list()->property("contentItem").value<QQuickItem *>();
         for (QQuickItem *child : content->childItems())
-            if (child->isVisible() && child->objectName().startsWith(u"commentCard_"))
+            if (child->isVisible() && child->objectName().startsWith(u"commentCard_")
+                && card(child->property("index").toInt()) == child)
                 cards.append(child);
         std::sort(cards.begin(), cards.end(), [](QQuickItem *a, QQuickItem *b) {
             return a->property("index").toInt() < b->property("index").toInt();
@@ -320,6 +321,10 @@ private slots:
         QTRY_COMPARE(privacy->property("toolTip").toString(), QStringLiteral("Make public"));
         QVERIFY(p.clickIn(second, QStringLiteral("closeReplyButton")));
         QTRY_VERIFY(!findItem(second, QStringLiteral("composerBox")));
+        // The keys leave the card (which would keep it made), for the proof search.
+        QQuickItem *search = p.item(QStringLiteral("searchField"));
+        p.click(p.middleOf(search));
+        QTRY_VERIFY(search->hasActiveFocus());
 
         const QPointer<QQuickItem> dropped(second);
         p.dragThumb(true);
@@ -503,6 +508,92 @@ private slots:
         QTRY_VERIFY(!p.moving());
         QCOMPARE(p.layoutFault(), QString());
         QCOMPARE(p.fakes.proofService.releaseHeld(QStringLiteral("sendReply")), 1);
+    }
+
+    // Written in on the second card, the list taken away from it and back (the thumb, or the wheel
+    // further down than up), or typed in while away: the keys stay in the text, the typing lands
+    // there with what was written, the text comes back into sight, and Tab goes on inside the card.
+    void theKeysStayInTheTextWhileTheListScrollsAway_data()
+    {
+        QTest::addColumn<QString>("away");
+        QTest::newRow("thumb to the end and back") << "thumb";
+        QTest::newRow("wheel down 40, up 80") << "wheel";
+        QTest::newRow("typed while away") << "typed away";
+    }
+    void theKeysStayInTheTextWhileTheListScrollsAway()
+    {
+        QFETCH(QString, away);
+        ListPanel p({800, 720});
+        QVERIFY(p.open());
+        QTRY_VERIFY(p.card(1));
+        QQuickItem *second = p.card(1);
+        QVERIFY(p.clickIn(second, QStringLiteral("replyButton")));
+        QTRY_VERIFY(findItem(second, QStringLiteral("replyEditor")));
+        QQuickItem *editor = findItem(second, QStringLiteral("replyEditor"));
+        QTRY_VERIFY(editor->hasActiveFocus());
+        QTest::keyClicks(p.quick, QStringLiteral("Hold the logo"));
+
+        const QPointer<QQuickItem> written(editor);
+        if (away == QLatin1String("wheel")) {
+            p.wheel(-40, p.overList());
+            QTRY_VERIFY(!p.moving());
+            QTRY_VERIFY(!p.card(1));
+            p.wheel(80, p.overList());
+        } else {
+            p.dragThumb(true);
+            QTRY_VERIFY(!p.moving());
+            QTRY_VERIFY(!p.card(1));
+            if (away == QLatin1String("thumb"))
+                p.dragThumb(false);
+        }
+        QTRY_VERIFY(!p.moving());
+        QVERIFY(written);
+        QCOMPARE(p.focused(), editor);
+        QTest::keyClicks(p.quick, QStringLiteral("XYZ"));
+        QCOMPARE(editor->property("text").toString(), QStringLiteral("Hold the logoXYZ"));
+        p.settle();
+        QTRY_VERIFY(p.sceneRect(p.list()).contains(p.sceneRect(editor)));
+        QCOMPARE(p.card(1), second);
+        QCOMPARE(p.layoutFault(), QString());
+        p.key(Qt::Key_Tab);
+        QTRY_VERIFY(p.focused() && p.focused() != editor && PanelWidget::isInside(p.focused(), second));
+    }
+
+    // Written in at the list's lower edge, the pane made lower, higher again, narrower and larger:
+    // the text stays in sight, with the keys, and the typing goes on in it.
+    void theTextWrittenInStaysInSightAcrossAResize()
+    {
+        ListPanel p({1000, 720});
+        QVERIFY(p.open());
+        QTRY_VERIFY(p.card(1));
+        QQuickItem *second = p.card(1);
+        QVERIFY(p.clickIn(second, QStringLiteral("replyButton")));
+        QTRY_VERIFY(findItem(second, QStringLiteral("replyEditor")));
+        QQuickItem *editor = findItem(second, QStringLiteral("replyEditor"));
+        QTRY_VERIFY(editor->hasActiveFocus());
+        QTest::keyClicks(p.quick, QStringLiteral("Hold"));
+        QTRY_VERIFY(!p.moving());
+        p.settle();
+        // The text just above the list's lower edge.
+        const qreal below = p.list()->mapFromItem(editor, QPointF(0, editor->height() + 4)).y();
+        p.list()->setProperty("contentY", p.contentY() + below - p.list()->height() + 2);
+        p.settle();
+        const auto inSight = [&] {
+            p.settle();
+            return p.sceneRect(p.list()).contains(p.sceneRect(editor));
+        };
+        QVERIFY(inSight());
+
+        QString typed = QStringLiteral("Hold");
+        for (const QSize size : {QSize(1000, 620), QSize(1000, 720), QSize(620, 600), QSize(1400, 900)}) {
+            p.window.resize(size);
+            QTRY_COMPARE(p.quick->size(), size);
+            QTRY_VERIFY2(inSight(), qPrintable(QStringLiteral("at %1x%2").arg(size.width()).arg(size.height())));
+            QCOMPARE(p.focused(), editor);
+            QTest::keyClicks(p.quick, QStringLiteral(" on"));
+            typed += QStringLiteral(" on");
+            QCOMPARE(editor->property("text").toString(), typed);
+        }
     }
 
     // "Add attachments" pressed from the keys, again and again: the chips grow the composer, and

@@ -85,7 +85,8 @@ TestCase {
     }
 
     // A pin step, a folded reply, an open composer with its text: each still there when the card
-    // comes back into view after the list dropped it; a card left as it was goes with its model.
+    // comes back into view after the list dropped it (the keys gone elsewhere); a card left as it
+    // was goes with its model.
     function test_aDroppedCardComesBackAsTheUserLeftIt() {
         const list = makeList()
         const first = card(list, 0)
@@ -99,6 +100,8 @@ TestCase {
         keyClick(Qt.Key_O)
         keyClick(Qt.Key_K)
         const untouched = card(list, 1).viewModel
+        // The keys leave the card, which they would keep made.
+        test.forceActiveFocus()
 
         list.flickable.positionViewAtEnd()
         tryVerify(() => card(list, 0) === null && card(list, 1) === null)

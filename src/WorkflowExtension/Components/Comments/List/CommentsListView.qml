@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 
+import QtQml.Models
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -11,7 +12,9 @@ import Quorvella.Extension
 // by their group, so a built card stays while groups around it come, go or move. Tab, Shift+Tab
 // and the up and down arrows go from card to card in the list's order, building the card they
 // reach; whatever in the list takes the focus is scrolled into sight with the row it stands in
-// and the margin its focus ring takes.
+// and the margin its focus ring takes. The card that has the keys stays made while it is out of
+// sight, so that the keys (and what they were writing) stay where they were; typing in it, or a
+// resize of the pane, brings it back into sight.
 ColumnLayout {
     id: listView
     required property CommentsPanelViewModel panel
@@ -66,10 +69,34 @@ ColumnLayout {
         keyNavigationEnabled: false
         // No current row: a view keeps its current row's card built wherever it scrolls.
         currentIndex: -1
-        model: listView.panel.groups
+        model: DelegateModel {
+            id: cards
+            model: listView.panel.groups
+            delegate: CommentCardView {
+                id: delegateCard
+                required property int index
+                // Through the id: the list model may go first when the list is torn down.
+                viewModel: listModel.card(groupId, delegateCard)
+                x: 8
+                width: scroll.width - 20
+                commentsPanel: listView.panel
+                commentsList: listModel
+                onRevealRequested: (item) => listView.reveal(listView.rowOf(item))
+                Keys.onUpPressed: listView.focusCard(index - 1, Qt.BacktabFocusReason)
+                Keys.onDownPressed: listView.focusCard(index + 1, Qt.TabFocusReason)
+                // Moved or grown by a resize of the pane: what has the keys in it stays in sight.
+                onYChanged: listView.followResize(delegateCard)
+                onHeightChanged: listView.followResize(delegateCard)
+            }
+        }
         ScrollBar.vertical: ScrollBar {
             policy: ScrollBar.AlwaysOn
+            onPressedChanged: listView.resized = false
         }
+        onMovementStarted: listView.resized = false
+        onContentYChanged: if (listView.letGo.length > 0) Qt.callLater(listView.releaseDropped)
+        onWidthChanged: listView.resizedWithKeys()
+        onHeightChanged: listView.resizedWithKeys()
 
         // The list's top is an estimate until the first card is built; when that card comes after
         // the thumb, the wheel or a key took the view to the estimated top, the top moves and the
@@ -89,25 +116,15 @@ ColumnLayout {
             if (contentY === heldAt && contentY !== originY)
                 contentY = originY
         }
-
-        delegate: CommentCardView {
-            id: delegateCard
-            required property int index
-            // Through the id: the list model may go first when the list is torn down.
-            viewModel: listModel.card(groupId, delegateCard)
-            x: 8
-            width: scroll.width - 20
-            commentsPanel: listView.panel
-            commentsList: listModel
-            onRevealRequested: (item) => listView.reveal(listView.rowOf(item))
-            Keys.onUpPressed: listView.focusCard(index - 1, Qt.BacktabFocusReason)
-            Keys.onDownPressed: listView.focusCard(index + 1, Qt.TabFocusReason)
-        }
     }
 
     // Scrolls just enough to show the item whole with its ring's margin (its top when it is taller
     // than the list).
     function reveal(item) {
+        // A card kept out of sight for the keys is placed by the list first.
+        const card = listView.cardOf(item)
+        if (card && scroll.itemAtIndex(card.index) !== card)
+            scroll.positionViewAtIndex(card.index, ListView.Contain)
         const top = item.mapToItem(scroll.contentItem, 0, 0).y - listView.revealMargin
         const bottom = top + item.height + 2 * listView.revealMargin
         let y = scroll.contentY
@@ -270,14 +287,68 @@ ColumnLayout {
             listView.focusCard(Math.min(row, scroll.count - 1), Qt.TabFocusReason)
     }
 
-    // The keys' focus inside the list stays in sight, with its row.
+    // The keys' focus inside the list stays in sight, with its row, and its card stays made.
     Connections {
         target: listView.Window.window
         function onActiveFocusItemChanged() {
             const item = listView.Window.activeFocusItem
-            if (item && listView.isInside(item, scroll.contentItem))
+            // Without a focus item the window is only inactive: the keys come back to the same place.
+            if (!item)
+                return
+            listView.keepCard(listView.cardOf(item))
+            if (listView.isInside(item, scroll.contentItem))
                 listView.reveal(listView.rowOf(item))
         }
+    }
+
+    // The card that has the keys, kept made by the model while the list would drop it out of sight
+    // (not drawn there); null when the keys are outside the cards.
+    property CommentCardView keptCard: null
+    // Cards the keys left, kept until the list drops them: the model would destroy one it lets go
+    // of while the list still places it.
+    property var letGo: []
+    function keepCard(card: CommentCardView) {
+        if (card === listView.keptCard)
+            return
+        const before = listView.keptCard
+        listView.keptCard = card
+        listView.resized = false
+        if (card)
+            card.DelegateModel.inPersistedItems = true
+        if (before)
+            listView.letGo = listView.letGo.concat([before])
+        listView.releaseDropped()
+    }
+    function releaseDropped() {
+        const kept = []
+        for (const card of listView.letGo) {
+            if (!card || card === listView.keptCard)
+                continue
+            if (scroll.itemAtIndex(card.index) === card)
+                kept.push(card)
+            else
+                card.DelegateModel.inPersistedItems = false
+        }
+        listView.letGo = kept
+    }
+
+    // The pane resized while the keys are in a card: what has them is kept in sight as the cards
+    // settle to the new size, until the user scrolls.
+    property bool resized: false
+    function resizedWithKeys() {
+        if (!listView.keptCard)
+            return
+        listView.resized = true
+        Qt.callLater(listView.revealFocus)
+    }
+    function followResize(card: CommentCardView) {
+        if (listView.resized && card === listView.keptCard)
+            Qt.callLater(listView.revealFocus)
+    }
+    function revealFocus() {
+        const item = listView.Window.activeFocusItem
+        if (item && listView.keptCard && listView.isInside(item, listView.keptCard))
+            listView.reveal(listView.rowOf(item))
     }
 
     // Last, so that it goes after the cards that read it when the list is torn down.

@@ -41,7 +41,8 @@ Item {
         if (!made)
             return
         if (!isOpen) {
-            if (sentFromKeys)
+            // The keys that were in the box go on at the reply button, not into the gone box's place.
+            if (sentFromKeys || boxPlace.activeFocus)
                 replyButton.forceActiveFocus(Qt.TabFocusReason)
             sentFromKeys = false
             takesKeysWhenMade = false
@@ -232,7 +233,13 @@ Item {
                         text: composer.viewModel.replyText
                         // A box made again over a draft goes on at the draft's end.
                         Component.onCompleted: cursorPosition = length
-                        onTextChanged: if (text !== composer.viewModel.replyText) composer.viewModel.replyText = text
+                        onTextChanged: {
+                            if (text !== composer.viewModel.replyText)
+                                composer.viewModel.replyText = text
+                            // Typed in out of sight (the list scrolled away): back into sight.
+                            if (editor.activeFocus)
+                                composer.revealFocus()
+                        }
                         Keys.onReturnPressed: (event) => composer.sendFromKeys(event)
                         Keys.onEnterPressed: (event) => composer.sendFromKeys(event)
                         Keys.onTabPressed: editor.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
