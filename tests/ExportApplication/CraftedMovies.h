@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTest>
 #include <QtEndian>
 
 namespace CraftedMovies {
@@ -153,6 +154,21 @@ inline qint64 peakMemoryKb(qint64 pid)
         return 0;
     static const QRegularExpression peak(QStringLiteral("^VmHWM:\\s*(\\d+) kB$"), QRegularExpression::MultilineOption);
     return peak.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
+}
+
+// Rows of "movie" and "duration" (none: refused at a limit): small movies on which libavformat works
+// for seconds between two reads and takes gigabytes, unless its reading is bounded.
+inline void addLongReadingRows()
+{
+    Track edits;
+    edits.samples = 1000;
+    edits.edits = 100000; // 1.2 MB, an index of 100 million samples
+    edits.editSamples = 1000;
+    QTest::newRow("edit list of 100,000 entries of 1,000 samples") << movie(edits) << QString();
+    Track samples;
+    samples.samples = 30000000; // an index of 720 MB
+    QTest::newRow("table of 30 million samples") << movie(samples) << QStringLiteral("30000000/600s");
+    QTest::newRow("header inflating to 96 MiB of empty atoms") << compressedHeader(96 * 1024 * 1024) << QString();
 }
 
 } // namespace CraftedMovies

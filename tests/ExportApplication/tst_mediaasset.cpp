@@ -215,14 +215,7 @@ private slots:
         plain.edits = 1;
         plain.editSamples = 1000;
         QTest::newRow("plain") << CraftedMovies::movie(plain) << "1000/600s";
-        CraftedMovies::Track edits = plain;
-        edits.edits = 100000; // 1.2 MB, an index of 100 million samples
-        QTest::newRow("edit list of 100,000 entries of 1,000 samples") << CraftedMovies::movie(edits) << QString();
-        CraftedMovies::Track samples;
-        samples.samples = 30000000; // an index of 720 MB
-        QTest::newRow("table of 30 million samples") << CraftedMovies::movie(samples) << "30000000/600s";
-        QTest::newRow("header inflating to 96 MiB of empty atoms")
-            << CraftedMovies::compressedHeader(96 * 1024 * 1024) << QString();
+        CraftedMovies::addLongReadingRows();
     }
 
     void longReadingsStopAtTheLimits()

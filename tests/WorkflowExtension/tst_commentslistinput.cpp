@@ -81,6 +81,25 @@ public:
         return QTest::qWaitFor([&] { return list() && list()->property("count").toInt() > 0; });
     }
 
+    // The second card's composer opened with the pointer and `text` typed in it: its editor, which
+    // has the keys, or null when it never got them.
+    QQuickItem *writeInSecondCard(const QString &text)
+    {
+        if (!QTest::qWaitFor([&] { return card(1) != nullptr; }))
+            return nullptr;
+        QQuickItem *second = card(1);
+        if (!clickIn(second, QStringLiteral("replyButton")))
+            return nullptr;
+        QQuickItem *editor = nullptr;
+        if (!QTest::qWaitFor([&] {
+                editor = findItem(second, QStringLiteral("replyEditor"));
+                return editor && editor->hasActiveFocus();
+            }))
+            return nullptr;
+        QTest::keyClicks(quick, text);
+        return editor;
+    }
+
     QQuickItem *list() const { return item(QStringLiteral("commentCards")); }
     CommentsPanelViewModel *panel() const
     {
@@ -272,13 +291,9 @@ private slots:
         QFETCH(QSize, size);
         ListPanel p(size);
         QVERIFY(p.open());
-        QTRY_VERIFY(p.card(1));
+        QVERIFY(p.writeInSecondCard(QStringLiteral("The logo comes in late here, hold it two more seconds")));
         QQuickItem *second = p.card(1);
         const QString secondName = second->objectName();
-        QVERIFY(p.clickIn(second, QStringLiteral("replyButton")));
-        QTRY_VERIFY(findItem(second, QStringLiteral("replyEditor")));
-        QTRY_VERIFY(findItem(second, QStringLiteral("replyEditor"))->hasActiveFocus());
-        QTest::keyClicks(p.quick, QStringLiteral("The logo comes in late here, hold it two more seconds"));
         QTRY_COMPARE(p.layoutFault(), QString());
 
         p.dragThumb(true);
@@ -525,13 +540,9 @@ private slots:
         QFETCH(QString, away);
         ListPanel p({800, 720});
         QVERIFY(p.open());
-        QTRY_VERIFY(p.card(1));
+        QQuickItem *editor = p.writeInSecondCard(QStringLiteral("Hold the logo"));
+        QVERIFY(editor);
         QQuickItem *second = p.card(1);
-        QVERIFY(p.clickIn(second, QStringLiteral("replyButton")));
-        QTRY_VERIFY(findItem(second, QStringLiteral("replyEditor")));
-        QQuickItem *editor = findItem(second, QStringLiteral("replyEditor"));
-        QTRY_VERIFY(editor->hasActiveFocus());
-        QTest::keyClicks(p.quick, QStringLiteral("Hold the logo"));
 
         const QPointer<QQuickItem> written(editor);
         if (away == QLatin1String("wheel")) {
@@ -565,13 +576,8 @@ private slots:
     {
         ListPanel p({1000, 720});
         QVERIFY(p.open());
-        QTRY_VERIFY(p.card(1));
-        QQuickItem *second = p.card(1);
-        QVERIFY(p.clickIn(second, QStringLiteral("replyButton")));
-        QTRY_VERIFY(findItem(second, QStringLiteral("replyEditor")));
-        QQuickItem *editor = findItem(second, QStringLiteral("replyEditor"));
-        QTRY_VERIFY(editor->hasActiveFocus());
-        QTest::keyClicks(p.quick, QStringLiteral("Hold"));
+        QQuickItem *editor = p.writeInSecondCard(QStringLiteral("Hold"));
+        QVERIFY(editor);
         QTRY_VERIFY(!p.moving());
         p.settle();
         // The text just above the list's lower edge.

@@ -573,16 +573,7 @@ void ExportRoadsTest::longReadingsAreAnsweredAtTheirLimits_data()
 {
     QTest::addColumn<QByteArray>("movie");
     QTest::addColumn<QString>("duration"); // none: refused at a limit
-    CraftedMovies::Track edits;
-    edits.samples = 1000;
-    edits.edits = 100000; // 1.2 MB, an index of 100 million samples
-    edits.editSamples = 1000;
-    QTest::newRow("edit list of 100,000 entries of 1,000 samples") << CraftedMovies::movie(edits) << QString();
-    CraftedMovies::Track samples;
-    samples.samples = 30000000; // an index of 720 MB
-    QTest::newRow("table of 30 million samples") << CraftedMovies::movie(samples) << "30000000/600s";
-    QTest::newRow("header inflating to 96 MiB of empty atoms")
-        << CraftedMovies::compressedHeader(96 * 1024 * 1024) << QString();
+    CraftedMovies::addLongReadingRows();
 }
 
 // Small movies on which libavformat works for seconds between two reads and takes gigabytes,
