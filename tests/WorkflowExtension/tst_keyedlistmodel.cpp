@@ -1,6 +1,7 @@
 #include "WorkflowExtension/Components/KeyedListModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QHashSeed>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
@@ -206,6 +207,10 @@ private slots:
         QCOMPARE(model.current(), rows("c"));
     }
 
+    // The key table's layout then repeats from run to run: a fault that hangs on where keys land
+    // in it shows on every run, not at a random one.
+    void initTestCase() { QHashSeed::setDeterministicGlobalSeed(); }
+
     void randomUpdates_data()
     {
         QTest::addColumn<bool>("delegatesHoldRowState");
@@ -230,6 +235,32 @@ private slots:
             checkUpdate(model, next);
             if (QTest::currentTestFailed())
                 QFAIL(qPrintable(QStringLiteral("round %1").arg(round)));
+        }
+    }
+
+    // Updates that drop a few rows for as many new ones, over many tables of keys: each must leave
+    // every key at its row, wherever the keys land in the model's key table (a few tables in a
+    // thousand put a key where updating the table in place visits it twice).
+    void keysKeepTheirRowsWhenSomeGo()
+    {
+        QRandomGenerator random(20261216);
+        for (int table = 0; table < 2000; ++table) {
+            RowModel model;
+            QList<Row> held;
+            for (int i = 0; i < 26; ++i)
+                held.append({QString::number(random.generate(), 36), {}});
+            model.set(held);
+            QList<Row> next;
+            for (const Row &row : std::as_const(held))
+                if (random.bounded(4) != 0)
+                    next.append(row);
+            while (next.size() < held.size())
+                next.append({QString::number(random.generate(), 36), {}});
+            model.set(next);
+            for (int row = 0; row < next.size(); ++row)
+                QVERIFY2(model.rowOfKey(next.at(row).key) == row,
+                         qPrintable(QStringLiteral("table %1: key %2 at row %3, not %4")
+                                        .arg(table).arg(next.at(row).key).arg(model.rowOfKey(next.at(row).key)).arg(row)));
         }
     }
 

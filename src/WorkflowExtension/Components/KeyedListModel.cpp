@@ -126,16 +126,19 @@ void KeyedListModel::rekey(QList<QString> newKeys, const QList<int> &targets, QH
                 fresh.insert(newKeys.at(target), target + 1);
         m_rowOfKey = std::move(fresh);
     } else {
-        // Kept keys take their new rows in place and gone ones leave, without hashing kept ones.
-        for (auto it = m_rowOfKey.begin(); it != m_rowOfKey.end();) {
+        // Kept keys take their new rows in place, without hashing kept ones; gone ones leave
+        // after the walk: an erase shifts later entries back, and one from the table's start can
+        // land past the walk, to be seen again and given a second, wrong row.
+        QList<QString> gone;
+        for (auto it = m_rowOfKey.begin(); it != m_rowOfKey.end(); ++it) {
             const int target = targets.at(it.value() - 1);
-            if (target < 0) {
-                it = m_rowOfKey.erase(it);
-            } else {
+            if (target < 0)
+                gone.append(it.key());
+            else
                 it.value() = target + 1;
-                ++it;
-            }
         }
+        for (const QString &key : std::as_const(gone))
+            m_rowOfKey.remove(key);
         m_rowOfKey.reserve(newKeys.size());
         for (auto it = fresh.cbegin(); it != fresh.cend(); ++it)
             m_rowOfKey.insert(it.key(), it.value());

@@ -45,14 +45,13 @@ void ReplyRowsModel::refresh()
     QSet<QString> kept;
     for (const CommentEnvelope &reply : std::as_const(m_rows))
         kept.insert(rowKey(reply));
-    for (auto it = m_models.begin(); it != m_models.end();) {
-        if (kept.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        it.value()->deleteLater();
-        it = m_models.erase(it);
-    }
+    // Gone ones leave after the walk: an erase can move a later entry where the walk has been.
+    QList<QString> gone;
+    for (auto it = m_models.cbegin(); it != m_models.cend(); ++it)
+        if (!kept.contains(it.key()))
+            gone.append(it.key());
+    for (const QString &key : std::as_const(gone))
+        m_models.take(key)->deleteLater();
 }
 
 ReplyViewModel *ReplyRowsModel::modelOf(int row) const
