@@ -84,15 +84,21 @@ void AppDelegate::observe(const QString &name, void (AppDelegate::*handler)(cons
 
 void AppDelegate::handleExtensionWillClose(const DistributedNotification &)
 {
-    stop(0);
+    endNow();
 }
 
 void AppDelegate::handleBusDisconnected()
 {
     Platform::printLine(QStringLiteral("Quorvella for Final Cut Pro lost its session bus and ends."));
+    endNow();
+}
+
+void AppDelegate::endNow()
+{
     stop(0);
-    // An alert of the running turn would wait for good: whoever could answer it has gone with the
-    // bus. Quitting ends its modal loop too; it comes back unanswered, and its turn stops there.
+    // An alert of the running turn must not keep the program: it would hold the name while nothing
+    // listens, so the next panel's requests would find it and be lost. Quitting ends its modal loop
+    // too; it comes back unanswered, and its turn stops there.
     requestQuit(0);
 }
 

@@ -28,8 +28,8 @@ public:
     void applicationDidFinishLaunching();
     void applicationWillTerminate();
 
-    // Stops observing and takes no further turn, then asks to quit once the running turn, if any, has
-    // returned: an alert opened after that would close at once, unanswered.
+    // Stops observing, takes no further turn and asks to quit at once: an alert that is open closes
+    // unanswered, and the turn that opened it acts on nothing.
     void handleExtensionWillClose(const Platform::DistributedNotification &notification);
     void handleOpenExportDialog(const Platform::DistributedNotification &notification);
     void handleInstallDestination(const Platform::DistributedNotification &notification);
@@ -45,13 +45,14 @@ signals:
 
 private slots:
     // The session bus has gone (the editor's session ended): no notification can reach the program
-    // any more, "extensionWillClose" included, so it ends as on that one, but at once, also while
-    // an alert waits for an answer.
+    // any more, "extensionWillClose" included, so it ends as on that one.
     void handleBusDisconnected();
 
 private:
     void observe(const QString &name, void (AppDelegate::*handler)(const Platform::DistributedNotification &));
     void stop(int exitCode);
+    // Ends the program from wherever it is, also inside an alert.
+    void endNow();
     void requestQuit(int exitCode);
     void downloadFinished(const std::optional<QString> &failure, const QString &destination, bool openInFinder);
 

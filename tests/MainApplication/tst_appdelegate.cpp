@@ -67,9 +67,9 @@ private slots:
     void startsWithASilentImportAndListensUnderItsName();
     void aNotificationWaitsForTheAlertsOfAnother();
     void nothingIsHandledAfterExtensionWillClose();
-    void extensionWillCloseLetsARunningTurnEnd();
     void ownsItsNameBeforeTheEditorIsTouched();
-    void busLossEndsAtOnceInsideAnAlert();
+    void endsAtOnceInsideAnAlert_data();
+    void endsAtOnceInsideAnAlert();
 
 private:
     static DistributedNotificationCenter &poster();
@@ -226,42 +226,6 @@ void AppDelegateTest::nothingIsHandledAfterExtensionWillClose()
     QVERIFY(QDBusConnection::sessionBus().unregisterService(Platform::Deployment::suiteIdentifier()));
 }
 
-// "extensionWillClose" inside an alert: the user's answer still counts, nothing after it runs, and the
-// program is asked to quit only once that turn has returned.
-void AppDelegateTest::extensionWillCloseLetsARunningTurnEnd()
-{
-    ContainerFixture world(QDBusConnection::sessionBus());
-    world.appGroupDefaults.setValue(QStringLiteral("previousProofId"), QStringLiteral("old"));
-    AppDelegate delegate(world.services);
-    QSignalSpy quits(&delegate, &AppDelegate::quitRequested);
-    bool probeHeard = false;
-    QList<qsizetype> quitsAtAlerts;
-    HoldingPresenter presenter(world.alerts, [&] {
-        quitsAtAlerts.append(quits.size());
-        return probeHeard;
-    });
-    Platform::AlertPresenter::setProcessPresenter(&presenter);
-    world.answerAlerts(QStringLiteral("Install"));
-    delegate.applicationDidFinishLaunching();
-    QObject probe;
-    world.notifications.addObserver(&probe, QStringLiteral("probe"), [&](auto &) { probeHeard = true; });
-
-    poster().post(QStringLiteral("installShareDestination"), QStringLiteral("true"));
-    poster().post(QStringLiteral("extensionWillClose"));
-    poster().post(QStringLiteral("openExportDialog"), QStringLiteral("p9"));
-    poster().post(QStringLiteral("probe"));
-
-    QTRY_COMPARE(quits.size(), 1);
-    QVERIFY(presenter.held);
-    QVERIFY(!quitsAtAlerts.contains(1));
-    QCOMPARE(quits.first(), QVariantList{0});
-    QCOMPARE(Alerts::describe(world.alerts.alerts()), QStringList({Alerts::confirmInstall, Alerts::installed}));
-    const QString import = "import " + world.destinationFile();
-    QCOMPARE(world.automation.runs, QStringList({import, import}));
-    QCOMPARE(world.appGroupDefaults.value(QStringLiteral("previousProofId")).toString(), QStringLiteral("old"));
-    QVERIFY(QDBusConnection::sessionBus().unregisterService(Platform::Deployment::suiteIdentifier()));
-}
-
 // A slow editor holds up the first turn, not the name: a request sent meanwhile is served after the
 // import, and a second copy started meanwhile leaves the editor alone.
 void AppDelegateTest::ownsItsNameBeforeTheEditorIsTouched()
@@ -298,27 +262,63 @@ void AppDelegateTest::ownsItsNameBeforeTheEditorIsTouched()
     QVERIFY(QDBusConnection::sessionBus().unregisterService(name));
 }
 
-// The bus gone while the update offer waits for an answer that nobody can give any more: the
-// program is asked to quit from inside the alert, which the quit closes with no button pressed.
-void AppDelegateTest::busLossEndsAtOnceInsideAnAlert()
+void AppDelegateTest::endsAtOnceInsideAnAlert_data()
 {
+    QTest::addColumn<QString>("end"); // "extensionWillClose", or "bus lost"
+    QTest::addColumn<QString>("notification");
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("alert");
+    QTest::addColumn<QStringList>("runs"); // what the editor was asked before the alert
+
+    for (const char *end : {"extensionWillClose", "bus lost"}) {
+        QTest::addRow("%s in the install confirmation", end)
+            << end << "installShareDestination" << "true" << Alerts::confirmInstall << QStringList();
+        QTest::addRow("%s in the preparation notice", end)
+            << end << "openExportDialog" << "p9" << Alerts::notice << QStringList{"check Quorvella…"};
+        QTest::addRow("%s in the update offer", end)
+            << end << "downloadUpdate" << "2.0" << Alerts::updateOffer << QStringList();
+    }
+}
+
+// The end comes while an alert waits for an answer: the program is asked to quit from inside it,
+// which ends its modal loop with no button pressed, so nothing after it runs. Left up, it would keep
+// the program's name while nothing listens, and the next panel's requests would be lost.
+void AppDelegateTest::endsAtOnceInsideAnAlert()
+{
+    QFETCH(QString, end);
+    QFETCH(QString, notification);
+    QFETCH(QString, object);
+    QFETCH(QString, alert);
+    QFETCH(QStringList, runs);
+
     ContainerFixture world(QDBusConnection::sessionBus());
+    world.appGroupDefaults.setValue(QStringLiteral("previousProofId"), QStringLiteral("old"));
     AppDelegate delegate(world.services);
     QSignalSpy quits(&delegate, &AppDelegate::quitRequested);
-    struct LosingBusPresenter final : Platform::AlertPresenter
+    // As the real alert, it comes back unanswered once the program is asked to quit; otherwise the
+    // user, still there, takes its first button after a while (Install, Download, OK).
+    struct EndingPresenter final : Platform::AlertPresenter
     {
-        AppDelegate *delegate = nullptr;
+        std::function<void()> end;
         QSignalSpy *quits = nullptr;
+        QList<Platform::Alert> shown;
         QList<qsizetype> quitsInside;
-        Platform::AlertAnswer present(const Platform::Alert &) override
+        Platform::AlertAnswer present(const Platform::Alert &alert) override
         {
-            QMetaObject::invokeMethod(delegate, "handleBusDisconnected");
+            shown.append(alert);
+            end();
+            const bool ended = QTest::qWaitFor([this] { return !quits->isEmpty(); }, 5000);
             quitsInside.append(quits->size());
-            return {-1, false};
+            return ended ? Platform::AlertAnswer{-1, false} : Platform::AlertAnswer{0, alert.suppressionButtonChecked};
         }
     } presenter;
-    presenter.delegate = &delegate;
     presenter.quits = &quits;
+    presenter.end = [&] {
+        if (end == QLatin1String("bus lost"))
+            QMetaObject::invokeMethod(&delegate, "handleBusDisconnected");
+        else
+            poster().post(QStringLiteral("extensionWillClose"));
+    };
     Platform::AlertPresenter::setProcessPresenter(&presenter);
     delegate.applicationDidFinishLaunching();
     world.automation.runs.clear();
@@ -326,17 +326,19 @@ void AppDelegateTest::busLossEndsAtOnceInsideAnAlert()
     bool probeHeard = false;
     world.notifications.addObserver(&probe, QStringLiteral("probe"), [&](auto &) { probeHeard = true; });
 
-    poster().post(QStringLiteral("downloadUpdate"), QStringLiteral("2.0"));
+    poster().post(notification, object);
     QTRY_COMPARE(presenter.quitsInside.size(), 1);
     QCOMPARE(presenter.quitsInside.first(), 1);
     poster().post(QStringLiteral("installShareDestination"), QStringLiteral("true"));
+    poster().post(QStringLiteral("openExportDialog"), QStringLiteral("p10"));
     poster().post(QStringLiteral("downloadUpdate"), QStringLiteral("2.0"));
     poster().post(QStringLiteral("probe"));
     QTRY_VERIFY(probeHeard);
 
     QCOMPARE(quits, QList<QVariantList>{{0}});
-    QCOMPARE(presenter.quitsInside.size(), 1);
-    QCOMPARE(world.automation.runs, QStringList());
+    QCOMPARE(Alerts::describe(presenter.shown), QStringList{alert});
+    QCOMPARE(world.automation.runs, runs);
+    QCOMPARE(world.appGroupDefaults.value(QStringLiteral("previousProofId")).toString(), QStringLiteral("old"));
     QVERIFY(world.network.findChildren<QNetworkReply *>().isEmpty());
     QVERIFY(QDBusConnection::sessionBus().unregisterService(Platform::Deployment::suiteIdentifier()));
 }

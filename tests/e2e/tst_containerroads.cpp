@@ -12,10 +12,12 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -87,6 +89,8 @@ private slots:
     void postsNothingWithoutAContainer_data();
     void postsNothingWithoutAContainer();
     void handlesNothingAfterExtensionWillClose();
+    void endsOnExtensionWillCloseInsideAnAlert_data();
+    void endsOnExtensionWillCloseInsideAnAlert();
     void twoStartedTogetherImportOnce();
     void startsTheEditorWhenItDoesNotRun();
     void endsWhenTheEditorsBusEnds_data();
@@ -288,6 +292,54 @@ void ContainerRoadsTest::handlesNothingAfterExtensionWillClose()
     QCOMPARE(imports(), importsBefore);
     QCOMPARE(m_host.openedShareDialogs().size(), openedBefore);
     QCOMPARE(previousProofId(), QStringLiteral("old"));
+}
+
+void ContainerRoadsTest::endsOnExtensionWillCloseInsideAnAlert_data()
+{
+    QTest::addColumn<QString>("notification");
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("openAlert"); // left waiting for an answer
+    QTest::newRow("the install confirmation") << "installShareDestination" << "true" << "Install share destination?";
+    QTest::newRow("the preparation notice") << "openExportDialog" << "proof-new" << "Preparing for upload";
+    QTest::newRow("the update offer") << "downloadUpdate" << "2.0" << "Do you want to update the Quorvella plugin?";
+}
+
+// The panel closes while an alert of the container waits for an answer: the container ends at once,
+// its name goes with it, and the alert's closing is no answer. Left running without listening, it
+// would swallow the next panel's requests and keep a new container from starting.
+void ContainerRoadsTest::endsOnExtensionWillCloseInsideAnAlert()
+{
+    QFETCH(QString, notification);
+    QFETCH(QString, object);
+    QFETCH(QString, openAlert);
+    QTcpServer updateHost; // answers nothing: a connection is all it records
+    QVERIFY(updateHost.listen(QHostAddress::LocalHost));
+    qputenv("QUORVELLA_UPDATE_URL", "http://127.0.0.1:" + QByteArray::number(updateHost.serverPort()));
+    const auto forgetHost = qScopeGuard([] { qunsetenv("QUORVELLA_UPDATE_URL"); });
+    const QDir downloads(m_home.filePath(QStringLiteral("Downloads")));
+
+    Container container(QStringLiteral("wait"));
+    QVERIFY2(start(container), qPrintable(container.output()));
+    const qsizetype importsBefore = imports();
+    const qsizetype openedBefore = m_host.openedShareDialogs().size();
+    post(notification, object);
+    QTRY_VERIFY2_WITH_TIMEOUT(container.alerts().contains(openAlert), qPrintable(container.output()), 20000);
+
+    closeExtension(container);
+    QCOMPARE(container.alerts(), QStringList{openAlert});
+    QCOMPARE(imports(), importsBefore);
+    QCOMPARE(m_host.openedShareDialogs().size(), openedBefore);
+    QCOMPARE(previousProofId(), QStringLiteral("old"));
+    QVERIFY2(!updateHost.hasPendingConnections() && !updateHost.waitForNewConnection(0), "a download was started");
+    QCOMPARE(downloads.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+
+    // The next panel's request starts a container of its own, which serves it.
+    Container next(QStringLiteral("default"));
+    QVERIFY2(start(next), qPrintable(next.output()));
+    post(QStringLiteral("openExportDialog"), QStringLiteral("proof-next"));
+    QTRY_COMPARE(m_host.openedShareDialogs().size(), openedBefore + 1);
+    QCOMPARE(previousProofId(), QStringLiteral("proof-next"));
+    closeExtension(next);
 }
 
 void ContainerRoadsTest::twoStartedTogetherImportOnce()
