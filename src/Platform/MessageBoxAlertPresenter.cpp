@@ -3,6 +3,7 @@
 #include "Platform/VisibleText.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
@@ -21,6 +22,26 @@ QMessageBox::Icon iconOf(AlertStyle style)
     }
     return QMessageBox::NoIcon;
 }
+
+// Quitting (QCoreApplication::quit()) closes every window before the event loops end, and a
+// QMessageBox takes a close for its escape button, as if the user had chosen it. Hidden as the end
+// begins, the box leaves its modal loop with no button pressed instead.
+class ProgramEndWatch final : public QObject
+{
+public:
+    explicit ProgramEndWatch(QMessageBox &box) : m_box(box) { QCoreApplication::instance()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Quit && watched == QCoreApplication::instance() && !m_box.clickedButton())
+            m_box.hide();
+        return false;
+    }
+
+private:
+    QMessageBox &m_box;
+};
 
 } // namespace
 
@@ -63,7 +84,10 @@ AlertAnswer MessageBoxAlertPresenter::present(const Alert &alert)
         box.setCheckBox(suppression);
     }
 
-    box.exec();
+    {
+        const ProgramEndWatch endWatch(box);
+        box.exec();
+    }
 
     // No button clicked: the program's end left the modal loop (or ended it as it began).
     const QAbstractButton *clicked = box.clickedButton();

@@ -12,6 +12,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+#include <optional>
+
 using Platform::Alert;
 using Platform::ScriptedAlertPresenter;
 
@@ -41,6 +44,8 @@ private slots:
     void scriptedAnswersKeepOrChangeTheBox();
     void messageBoxShowsTheBoxAsAsked();
     void messageBoxShowsOutsideTextAsItCame();
+    void messageBoxClosedByTheProgramsEndIsNoAnswer_data();
+    void messageBoxClosedByTheProgramsEndIsNoAnswer();
 };
 
 void AlertSuppressionBoxTest::scriptedAnswersKeepOrChangeTheBox_data()
@@ -124,6 +129,62 @@ void AlertSuppressionBoxTest::messageBoxShowsOutsideTextAsItCame()
     QCOMPARE(shown, (QStringList{alert.messageText, alert.informativeText}));
     QCOMPARE(formats, (QList<Qt::TextFormat>{Qt::PlainText, Qt::PlainText}));
     QCOMPARE(pipe.takeOpens(), 0);
+}
+
+void AlertSuppressionBoxTest::messageBoxClosedByTheProgramsEndIsNoAnswer_data()
+{
+    QTest::addColumn<QString>("end"); // "quit" as the export program ends, "exit" as the container does,
+                                      // "escape": the user presses Escape, and the program goes on
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<int>("button");
+    const QStringList install{"Install", "Cancel"};
+    const QStringList ok{"OK"};
+    QTest::newRow("quit, Install or Cancel") << "quit" << install << -1;
+    QTest::newRow("quit, OK alone") << "quit" << ok << -1;
+    QTest::newRow("quit, no buttons") << "quit" << QStringList() << -1;
+    QTest::newRow("quit, the update offer") << "quit" << QStringList{"Download", "Cancel"} << -1;
+    QTest::newRow("exit, Install or Cancel") << "exit" << install << -1;
+    QTest::newRow("Escape chooses Cancel") << "escape" << install << 1;
+    QTest::newRow("Escape chooses OK alone") << "escape" << ok << 0;
+}
+
+// QCoreApplication::quit() closes every window, and a QMessageBox takes that for its escape button:
+// an alert the program's end closes must still come back with no button pressed.
+void AlertSuppressionBoxTest::messageBoxClosedByTheProgramsEndIsNoAnswer()
+{
+    QFETCH(QString, end);
+    QFETCH(QStringList, buttons);
+    QFETCH(int, button);
+    Alert alert = offer(true);
+    alert.buttons = buttons;
+    alert.defaultButton = buttons.isEmpty() ? -1 : 0;
+
+    std::optional<Platform::AlertAnswer> given;
+    bool shown = false;
+    // Both run in the program's own event loop, the second inside the alert's modal loop.
+    QTimer::singleShot(0, [&] {
+        given = Platform::MessageBoxAlertPresenter().present(alert);
+        QCoreApplication::exit(0);
+    });
+    std::function<void()> endInsideTheAlert = [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) // not shown yet
+            return QTimer::singleShot(0, endInsideTheAlert);
+        shown = true;
+        if (end == u"quit")
+            QCoreApplication::quit();
+        else if (end == u"exit")
+            QCoreApplication::exit(0);
+        else
+            QTest::keyClick(box, Qt::Key_Escape);
+    };
+    QTimer::singleShot(0, endInsideTheAlert);
+    QCOMPARE(QCoreApplication::exec(), 0);
+
+    QVERIFY(shown);
+    QVERIFY(given);
+    QCOMPARE(given->button, button);
+    QCOMPARE(given->answered(), button >= 0);
 }
 
 QTEST_MAIN(AlertSuppressionBoxTest)
