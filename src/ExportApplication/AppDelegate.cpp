@@ -329,7 +329,8 @@ void AppDelegate::uploadFailed(const QString &id, const QString &path, const Hal
     // An upload the ending program stops is no failure to tell the user about.
     if (m_terminating)
         return;
+    // The name and the client's words come from outside: shown on one line, as they are printed.
     showError(changed ? QStringLiteral("Error: The movie %1 changed or could not be read while it was being uploaded.")
-                            .arg(QFileInfo(path).fileName())
-                      : QStringLiteral("Error: ") + reason);
+                            .arg(Platform::oneLine(QFileInfo(path).fileName()))
+                      : QStringLiteral("Error: ") + Platform::oneLine(reason));
 }

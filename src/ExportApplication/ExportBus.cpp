@@ -1,6 +1,7 @@
 #include "ExportApplication/ExportBus.h"
 
 #include "Platform/ExportProgramBus.h"
+#include "Platform/Log.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -29,7 +30,9 @@ void OpenDocumentsService::OpenDocuments(const QStringList &fileUrls)
         const QUrl url(text, QUrl::StrictMode);
         if (!url.isValid() || !url.isLocalFile() || !url.path().startsWith(u'/')) {
             if (calledFromDBus())
-                sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("Not an absolute file address: ") + text);
+                // The caller's text, repeated where it may be printed or shown: on one line.
+                sendErrorReply(QDBusError::InvalidArgs,
+                               QStringLiteral("Not an absolute file address: ") + Platform::oneLine(text));
             return;
         }
         urls.append(url);

@@ -28,7 +28,8 @@ public:
 
 public slots:
     // Every entry must be an absolute file address (file:///...); otherwise the call fails with
-    // org.freedesktop.DBus.Error.InvalidArgs and none of its files is opened.
+    // org.freedesktop.DBus.Error.InvalidArgs, which quotes the entry on one line (Platform::oneLine()),
+    // and none of its files is opened.
     void OpenDocuments(const QStringList &fileUrls);
 
 private:

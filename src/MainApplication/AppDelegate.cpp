@@ -164,8 +164,10 @@ void AppDelegate::downloadFinished(const std::optional<QString> &failure, const 
         Platform::printLine(*failure);
     QTimer::singleShot(0, this, [this, failure, destination, openInFinder] {
         m_turns.run([this, failure, destination, openInFinder] {
+            // The line quotes the network's and the file system's words: shown as it was printed.
             if (failure)
-                NSAlert::showAlert(QStringLiteral("Error"), *failure, NSAlert::Style::warning, QStringLiteral("OK"));
+                NSAlert::showAlert(QStringLiteral("Error"), Platform::oneLine(*failure), NSAlert::Style::warning,
+                                   QStringLiteral("OK"));
             else if (openInFinder)
                 m_services.workspace.activateFileViewerSelecting({QUrl::fromLocalFile(destination)});
             else

@@ -10,6 +10,7 @@
 
 #include "Halvane/Extensions/JSON.h"
 #include "Platform/Deployment.h"
+#include "Platform/Log.h"
 
 #include <QDBusConnection>
 #include <QDateTime>
@@ -481,38 +482,51 @@ void ExportAppDelegateTest::uploadThatCannotStart()
 
 void ExportAppDelegateTest::failedUploadIsNamed_data()
 {
+    QTest::addColumn<QString>("name");
     QTest::addColumn<Halvane::Error>("error");
     QTest::addColumn<QString>("alert");
     QTest::addColumn<QString>("reason"); // in the line that names the movie
 
-    QTest::newRow("the client's own words") << Halvane::Error::sdkClient(QStringLiteral("Invalid file"))
+    QTest::newRow("the client's own words") << "clip.mov" << Halvane::Error::sdkClient(QStringLiteral("Invalid file"))
                                             << "Error: Invalid file" << "Invalid file.";
     const Halvane::Error script{QStringLiteral("WebEngineScript"), 1,
                                 {{QStringLiteral("message"), QStringLiteral("Error: The offered file could not be read")}}};
+    const QString changed = QStringLiteral("it changed or could not be read while it was being uploaded.");
     QTest::newRow("the movie shrank while the page read it")
-        << Halvane::Error::sdkClient(script.description())
-        << "Error: The movie clip.mov changed or could not be read while it was being uploaded."
-        << "it changed or could not be read while it was being uploaded.";
+        << "clip.mov" << Halvane::Error::sdkClient(script.description())
+        << "Error: The movie clip.mov changed or could not be read while it was being uploaded." << changed;
     const Halvane::Error other{QStringLiteral("WebEngineScript"), 2, {{QStringLiteral("message"), QStringLiteral("Quota")}}};
-    QTest::newRow("an error of another domain") << other << "Error: Error Domain=WebEngineScript Code=2 UserInfo={message=Quota}"
+    QTest::newRow("an error of another domain") << "clip.mov" << other
+                                                << "Error: Error Domain=WebEngineScript Code=2 UserInfo={message=Quota}"
                                                 << "Error Domain=WebEngineScript Code=2 UserInfo={message=Quota}.";
+    // Names and the service's words are shown as they are printed: a line break would split the
+    // alert's text, an escape would show as a box, a bidirectional control would reorder it.
+    QTest::newRow("a name with a line break, an escape and an override")
+        << QString::fromUtf8("a\nb\x1B[2J\u202Evom.mov") << Halvane::Error::sdkClient(script.description())
+        << QString::fromUtf8("Error: The movie a\\nb\\x1B[2J\\u202Evom.mov changed or could not be read while it "
+                             "was being uploaded.")
+        << changed;
+    QTest::newRow("the service's words with a line break and an escape")
+        << "clip.mov" << Halvane::Error::sdkClient(QStringLiteral("Quota\nexceeded \x1B[31mnow"))
+        << "Error: Quota\\nexceeded \\x1B[31mnow" << "Quota\\nexceeded \\x1B[31mnow.";
 }
 
 // One alert in plain words, and one line that names the movie.
 void ExportAppDelegateTest::failedUploadIsNamed()
 {
+    QFETCH(QString, name);
     QFETCH(Halvane::Error, error);
     QFETCH(QString, alert);
     QFETCH(QString, reason);
     ExportFixture fixture;
     AppDelegate &delegate = fixture.launch();
     StdoutCapture output;
-    delegate.application(files({"clip.mov"}));
+    delegate.application(files({name}));
     fixture.uploader->calls.first().cancellation(error);
 
     QCOMPARE(alertTexts(fixture.alerts), QStringList{alert});
     QCOMPARE(output.lines().filter(QStringLiteral("Error: ")),
-             QStringList{"Error: The movie /exports/clip.mov was not uploaded: " + reason});
+             QStringList{"Error: The movie " + Platform::oneLine("/exports/" + name) + " was not uploaded: " + reason});
 }
 
 void ExportAppDelegateTest::quitNotificationsEndTheProgram_data()

@@ -28,18 +28,27 @@ void ExportBusTest::opensOnlyFileAddresses_data()
 {
     QTest::addColumn<QStringList>("addresses");
     QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("error"); // the refusal's message
 
-    QTest::newRow("files, in order") << QStringList{"file:///exports/b.mov", "file:///exports/a%20b.fcpxml"} << true;
-    QTest::newRow("none") << QStringList{} << true;
-    QTest::newRow("a relative path spoils the call") << QStringList{"file:///exports/a.mov", "clip.mov"} << false;
-    QTest::newRow("another scheme") << QStringList{"https://example.com/a.mov"} << false;
-    QTest::newRow("a plain path") << QStringList{"/exports/a.mov"} << false;
+    QTest::newRow("files, in order") << QStringList{"file:///exports/b.mov", "file:///exports/a%20b.fcpxml"} << true << "";
+    QTest::newRow("none") << QStringList{} << true << "";
+    QTest::newRow("a relative path spoils the call") << QStringList{"file:///exports/a.mov", "clip.mov"} << false
+                                                     << "Not an absolute file address: clip.mov";
+    QTest::newRow("another scheme") << QStringList{"https://example.com/a.mov"} << false
+                                    << "Not an absolute file address: https://example.com/a.mov";
+    QTest::newRow("a plain path") << QStringList{"/exports/a.mov"} << false
+                                  << "Not an absolute file address: /exports/a.mov";
+    // The caller's text comes back on one line: it may be printed or shown by whoever called.
+    QTest::newRow("a line break, an escape and an override")
+        << QStringList{QString::fromUtf8("clip\n\x1B[2J\u202Evom.mov")} << false
+        << "Not an absolute file address: clip\\n\\x1B[2J\\u202Evom.mov";
 }
 
 void ExportBusTest::opensOnlyFileAddresses()
 {
     QFETCH(QStringList, addresses);
     QFETCH(bool, accepted);
+    QFETCH(QString, error);
 
     QList<QList<QUrl>> opened;
     OpenDocumentsService service([&opened](const QList<QUrl> &urls) { opened.append(urls); });
@@ -54,6 +63,7 @@ void ExportBusTest::opensOnlyFileAddresses()
     if (!accepted) {
         QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
         QCOMPARE(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+        QCOMPARE(reply.errorMessage(), error);
         QTest::qWait(50);
         QVERIFY(opened.isEmpty());
         return;

@@ -119,6 +119,11 @@ void ExportDialogControllerTest::openDialog_data()
         << true << true << false << "p1" << "error:System Events got an error: no window" << "ok" << "ok" << ""
         << QStringList{Alerts::checkError("System Events got an error: no window")} << QStringList{check, alert}
         << "=old" << nothing << nothing;
+    // The editor's words may quote a file name: shown on one line, as they would be printed.
+    QTest::newRow("check error with a line break and an escape")
+        << true << true << false << "p1" << "error:no window\n\x1B[2J\u202Egnp.exe" << "ok" << "ok" << ""
+        << QStringList{Alerts::checkError("no window\\n\\x1B[2J\\u202Egnp.exe")} << QStringList{check, alert}
+        << "=old" << nothing << nothing;
     QTest::newRow("check messages are compared exactly")
         << true << true << false << "p1" << "error:multiple" << "ok" << "ok" << ""
         << QStringList{Alerts::checkError("multiple")} << QStringList{check, alert} << "=old" << nothing << nothing;
@@ -133,6 +138,10 @@ void ExportDialogControllerTest::openDialog_data()
     QTest::newRow("export error with a message")
         << true << true << true << "p1" << "ok" << "ok" << "error:Final Cut Pro got an error" << ""
         << QStringList{Alerts::exportError("Final Cut Pro got an error")} << QStringList{check, keyWrite, pick, alert}
+        << "=p1" << nothing << nothing;
+    QTest::newRow("export error with a line break and an escape")
+        << true << true << true << "p1" << "ok" << "ok" << "error:got an error\n\x1B[2J" << ""
+        << QStringList{Alerts::exportError("got an error\\n\\x1B[2J")} << QStringList{check, keyWrite, pick, alert}
         << "=p1" << nothing << nothing;
     // The program's end closed an alert ("wait"): that is no answer, and nothing after it runs.
     QTest::newRow("notice closed unanswered")

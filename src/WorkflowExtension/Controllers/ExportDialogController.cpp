@@ -26,6 +26,12 @@ QString messageOf(const Platform::ScriptError &error)
     return error.message.value_or(QStringLiteral("Unknown error"));
 }
 
+// The editor's words, which may quote a file name, as an alert shows them: on one line, as printed.
+QString shownMessage(const QString &message)
+{
+    return Platform::oneLine(message);
+}
+
 void showFailure(const QString &messageText, const QString &informativeText)
 {
     NSAlert::showAlert(messageText, informativeText, Style::critical);
@@ -86,7 +92,7 @@ bool ExportDialogController::checkShareDestination() const
                                    "destinations. Then, open the User Profile menu on the Quorvella extention and "
                                    "select 'Install Quorvella Share Destination'."));
     else
-        showFailure(QStringLiteral("Error"), message);
+        showFailure(QStringLiteral("Error"), shownMessage(message));
     return false;
 }
 
@@ -132,5 +138,5 @@ void ExportDialogController::pickShareDestination() const
         showFailure(failedToOpen, QStringLiteral("Share destination not found. Please go to user profile menu and "
                                                  "select the option 'Install Quorvella share destination'."));
     else
-        showFailure(QStringLiteral("Error"), failedToOpen + QStringLiteral(".\n ") + message);
+        showFailure(QStringLiteral("Error"), failedToOpen + QStringLiteral(".\n ") + shownMessage(message));
 }
