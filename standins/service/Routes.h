@@ -42,6 +42,7 @@ class Service;
 //   POST /_control/faults                  see Faults.h
 //   POST /_control/reset                   back to the fixtures; held requests are answered 503
 //   GET  /_control/held                    {"held": n}: requests a "hang" fault holds now
+//   POST /_control/release                 the held requests are answered as without the fault
 //   POST /_control/many-comments           {"proofIds": [id], "count", "replies"?, "htmlChars"?}: those
 //                                          proofs' comments are made up in bulk (ManyComments.h)
 //   POST /_control/update                  {"versionText"?, "packageAvailable"?}

@@ -100,6 +100,11 @@ StandinServer::StandinServer(Service &service, const HttpLimits &limits, QObject
     // Lives here rather than with the service's routes: the held requests are the front's.
     m_routes.append(Route{"GET", {QStringLiteral("_control"), QStringLiteral("held")}, Access::Open, {},
                           [this](const Call &) { return Reply::json(QJsonObject{{"held", m_held.size()}}); }});
+    m_routes.append(Route{"POST", {QStringLiteral("_control"), QStringLiteral("release")}, Access::Open, {},
+                          [this](const Call &) {
+                              answerHeldRequests();
+                              return Reply::empty();
+                          }});
     connect(&m_service, &Service::wasReset, this, &StandinServer::releaseHeldAnswers);
     connect(&m_tcp, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = m_tcp.nextPendingConnection())
@@ -172,7 +177,7 @@ void StandinServer::handle(const RequestHead &head, QByteArray body, std::shared
         });
         return;
     case Fault::Kind::Hang:
-        m_held.append(answer);
+        m_held.append(HeldRequest{answer, route->handler, call, headers});
         return;
     case Fault::Kind::Status:
         return answer->send(Reply::error(fault->status, QStringLiteral("Injected fault")), headers);
@@ -195,6 +200,12 @@ void StandinServer::handle(const RequestHead &head, QByteArray body, std::shared
 
 void StandinServer::releaseHeldAnswers()
 {
-    for (const std::shared_ptr<HttpResponder> &answer : std::exchange(m_held, {}))
-        answer->send(Reply::error(503, QStringLiteral("The service was reset")), crossOrigin);
+    for (const HeldRequest &held : std::exchange(m_held, {}))
+        held.answer->send(Reply::error(503, QStringLiteral("The service was reset")), crossOrigin);
+}
+
+void StandinServer::answerHeldRequests()
+{
+    for (const HeldRequest &held : std::exchange(m_held, {}))
+        held.answer->send(held.handler(held.call), held.headers);
 }

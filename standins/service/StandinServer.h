@@ -30,10 +30,21 @@ private:
     std::optional<HttpAnswer> screen(const RequestHead &head) override;
     void handle(const RequestHead &head, QByteArray body, std::shared_ptr<HttpResponder> responder) override;
     void releaseHeldAnswers();
+    // Answers the hung requests as their routes would have without the fault.
+    void answerHeldRequests();
+
+    // A request a "hang" fault holds, with what answers it as if there were none.
+    struct HeldRequest
+    {
+        std::shared_ptr<HttpResponder> answer;
+        std::function<Reply(const Call &)> handler;
+        Call call;
+        HttpHeaders headers;
+    };
 
     Service &m_service;
     HttpLimits m_limits;
     QList<Route> m_routes;
     QTcpServer m_tcp;
-    QList<std::shared_ptr<HttpResponder>> m_held; // hung requests, answered 503 on reset
+    QList<HeldRequest> m_held; // hung requests, answered 503 on reset, or answered on release
 };

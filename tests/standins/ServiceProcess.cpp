@@ -142,6 +142,11 @@ bool ServiceProcess::reset()
     return request("POST", QStringLiteral("/_control/reset")).status == 204;
 }
 
+bool ServiceProcess::releaseHeldRequests()
+{
+    return request("POST", QStringLiteral("/_control/release")).status == 204;
+}
+
 int ServiceProcess::heldRequests()
 {
     const HttpReply reply = request("GET", QStringLiteral("/_control/held"));

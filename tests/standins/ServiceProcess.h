@@ -64,6 +64,9 @@ public:
     bool reset();
     // How many requests a "hang" fault holds now; -1 when the service does not answer.
     int heldRequests();
+    // Answers the requests a "hang" fault holds as they would have been answered without it (the
+    // fault stays for later requests).
+    bool releaseHeldRequests();
 
     // One HTTP request to the service; `path` may carry a query. With a token it is sent as
     // "Authorization: Bearer <token>".
