@@ -55,6 +55,14 @@ QString failureReason(const Halvane::Error &error)
     return error == Halvane::Error::sdkClient(message) ? message : error.description();
 }
 
+// The movie's size as it is on the disk now; none when there is no file to measure. Measured, not
+// opened: a pipe called like a movie is refused by the client, and must not hold the program here.
+std::optional<qint64> sizeOnDisk(const QString &path)
+{
+    const QFileInfo file(path);
+    return file.exists() ? std::optional(file.size()) : std::nullopt;
+}
+
 } // namespace
 
 AppDelegate::AppDelegate(const ExportServices &services, QObject *parent) : QObject(parent), m_services(services)
@@ -247,10 +255,16 @@ void AppDelegate::uploadMediaFile(const QUrl &url, ProgressWindow *)
 
     const QString id = upload.id;
     const QPointer<AppDelegate> self(this);
+    // The client sends as many bytes as the movie had when it opened it: a movie still being written
+    // would go up cut short. Its size at the end tells whether what was sent is the whole movie.
+    const auto changed = [path, sizeAtStart = sizeOnDisk(path)] { return sizeOnDisk(path) != sizeAtStart; };
     m_clients.sdk->uploadMediaFile(
         upload, url,
-        [self, id, displayName](double progress) {
+        [self, id, displayName, changed](double progress) {
             if (!self)
+                return;
+            // All sent, but not the movie as it is now: that is not done, and the completion says so.
+            if (progress == 100 && changed())
                 return;
             self->postProgress(false, id, displayName, progress);
             if (self->m_uploadManager) {
@@ -260,8 +274,12 @@ void AppDelegate::uploadMediaFile(const QUrl &url, ProgressWindow *)
                     self->m_uploadManager->updateProgress(id, progress);
             }
         },
-        [self, id, displayName](const QString &fileId) {
-            if (self)
+        [self, id, path, displayName, changed](const QString &fileId) {
+            if (!self)
+                return;
+            if (changed())
+                self->uploadRefused(id, path, std::nullopt);
+            else
                 self->uploadCompleted(id, displayName, fileId);
         },
         [self, id, path](const Halvane::Error &error) {
@@ -316,21 +334,28 @@ void AppDelegate::uploadCompleted(const QString &id, const QString &displayName,
 
 void AppDelegate::uploadFailed(const QString &id, const QString &path, const Halvane::Error &error)
 {
+    // The client's failure then only says that its page was closed.
+    if (m_closingClients) {
+        removeUploadFromProgressWindow(id);
+        if (m_uploadManager)
+            m_uploadManager->removeUpload(id);
+        return reportNotUploaded(path, QStringLiteral("Quorvella Export ended during its upload"));
+    }
+    const QString reason = failureReason(error);
+    uploadRefused(id, path, reason.contains(unreadableOffer) ? std::nullopt : std::optional(reason));
+}
+
+void AppDelegate::uploadRefused(const QString &id, const QString &path, const std::optional<QString> &reason)
+{
     removeUploadFromProgressWindow(id);
     if (m_uploadManager)
         m_uploadManager->removeUpload(id);
-    // The client's failure then only says that its page was closed.
-    if (m_closingClients)
-        return reportNotUploaded(path, QStringLiteral("Quorvella Export ended during its upload"));
-    const QString reason = failureReason(error);
-    const bool changed = reason.contains(unreadableOffer);
-    reportNotUploaded(path, changed ? QStringLiteral("it changed or could not be read while it was being uploaded")
-                                    : reason);
+    reportNotUploaded(path, reason.value_or(QStringLiteral("it changed or could not be read while it was being uploaded")));
     // An upload the ending program stops is no failure to tell the user about.
     if (m_terminating)
         return;
     // The name and the client's words come from outside: shown on one line, as they are printed.
-    showError(changed ? QStringLiteral("Error: The movie %1 changed or could not be read while it was being uploaded.")
-                            .arg(Platform::oneLine(QFileInfo(path).fileName()))
-                      : QStringLiteral("Error: ") + Platform::oneLine(reason));
+    showError(reason ? QStringLiteral("Error: ") + Platform::oneLine(*reason)
+                     : QStringLiteral("Error: The movie %1 changed or could not be read while it was being uploaded.")
+                           .arg(Platform::oneLine(QFileInfo(path).fileName())));
 }

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 class ProgressWindow;
 
@@ -50,11 +51,14 @@ public:
     // after it are not logged. Files that arrive before the client is ready wait for it, at most
     // ExportServices::clientReadyLimitMs, and while the keychain has not said who is signed in, for
     // it, at most ExportServices::sessionReadLimitMs; they are handled in the order they came.
-    // Every movie that is not uploaded (its upload failed, or the program ended before or during it)
-    // is named in one "Error: The movie <path> was not uploaded: <reason>." line.
+    // Every movie that is not uploaded (its upload failed, it changed while it was being uploaded, or
+    // the program ended before or during it) is named in one "Error: The movie <path> was not
+    // uploaded: <reason>." line.
     void application(const QList<QUrl> &urls);
 
-    // Starts the upload of one movie; `progressWindow` is not consulted.
+    // Starts the upload of one movie; `progressWindow` is not consulted. A movie whose size at the end
+    // of its upload is not its size at the start changed meanwhile: it is refused as one that could
+    // not be read, and its report of 100 is not taken for done.
     void uploadMediaFile(const QUrl &url, ProgressWindow *progressWindow);
     // The progress window's upload ids: an id is added once and announced with a "new" message;
     // removing the last one closes the window. Removing announces nothing.
@@ -80,6 +84,8 @@ private:
     void postProgress(bool isNew, const QString &id, const QString &fileName, const QVariant &progress);
     void uploadCompleted(const QString &id, const QString &displayName, const QString &fileId);
     void uploadFailed(const QString &id, const QString &path, const Halvane::Error &error);
+    // The movie was not uploaded: `reason`, or none when it changed while it was being uploaded.
+    void uploadRefused(const QString &id, const QString &path, const std::optional<QString> &reason);
 
     const ExportServices &m_services;
     ExportClients m_clients;

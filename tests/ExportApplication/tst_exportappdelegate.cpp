@@ -118,6 +118,8 @@ private slots:
     void uploadThatCannotStart();
     void failedUploadIsNamed_data();
     void failedUploadIsNamed();
+    void aMovieThatChangesWhileItIsUploadedIsNotSent_data();
+    void aMovieThatChangesWhileItIsUploadedIsNotSent();
     void quitNotificationsEndTheProgram_data();
     void quitNotificationsEndTheProgram();
     void quitNotificationBeforeTheStartUp();
@@ -527,6 +529,75 @@ void ExportAppDelegateTest::failedUploadIsNamed()
     QCOMPARE(alertTexts(fixture.alerts), QStringList{alert});
     QCOMPARE(output.lines().filter(QStringLiteral("Error: ")),
              QStringList{"Error: The movie " + Platform::oneLine("/exports/" + name) + " was not uploaded: " + reason});
+}
+
+void ExportAppDelegateTest::aMovieThatChangesWhileItIsUploadedIsNotSent_data()
+{
+    QTest::addColumn<QString>("change"); // what becomes of the movie while it is uploaded
+    QTest::addColumn<bool>("before100"); // before the client reports 100, or between that and the end
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("it grows (the editor still writes it)") << "grow" << true << false;
+    QTest::newRow("it shrinks") << "shrink" << true << false;
+    QTest::newRow("it is removed") << "remove" << true << false;
+    QTest::newRow("it grows after the report of 100") << "grow" << false << false;
+    QTest::newRow("it stays as it was") << "" << true << true;
+}
+
+// The client sends as many bytes as the movie had when it opened it. A movie whose size at the end
+// is not its size at the start was sent as something it no longer is: not done, no create page,
+// the alert and the line of a movie that changed, and "previousProofId" kept for the next export.
+void ExportAppDelegateTest::aMovieThatChangesWhileItIsUploadedIsNotSent()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, before100);
+    QFETCH(bool, sent);
+    ExportFixture fixture;
+    AppDelegate &delegate = fixture.launch();
+    fixture.appGroup.setValue(previousProofIdKey, QStringLiteral("p1"));
+    const QString path = fixture.folder.filePath(QStringLiteral("clip.mov"));
+    QFile movie(path);
+    QVERIFY(movie.open(QIODevice::WriteOnly) && movie.write(QByteArray(6000, 'm')) == 6000);
+    movie.close();
+    const auto changeTheMovie = [&] {
+        if (change == u"grow")
+            QVERIFY(movie.open(QIODevice::Append) && movie.write(QByteArray(5000, 'n')) == 5000);
+        else if (change == u"shrink")
+            QVERIFY(movie.resize(3000));
+        else if (change == u"remove")
+            QVERIFY(movie.remove());
+        movie.close();
+    };
+
+    StdoutCapture output;
+    delegate.application({QUrl::fromLocalFile(path)});
+    QCOMPARE(fixture.uploader->calls.size(), 1);
+    const ScriptedUploader::Call call = fixture.uploader->calls.first();
+    call.progress(50);
+    if (before100)
+        changeTheMovie();
+    call.progress(100);
+    const QStringList rowsAt100 = rowsOf(delegate.progressWindow());
+    fixture.waitForUploadList();
+    const QString listAt100 = storedIds(fixture.uploadsDomain).last();
+    if (!before100)
+        changeTheMovie();
+    call.completion(QStringLiteral("f1"));
+
+    const bool takenForDone = sent || !before100;
+    QCOMPARE(rowsAt100, QStringList{takenForDone ? "clip Done 100" : "clip 50% 50"});
+    QCOMPARE(listAt100, takenForDone ? QStringLiteral("[]") : "[" + call.upload.id + "]");
+    QCOMPARE(fixture.desktop.opened.size(), sent ? 1 : 0);
+    QCOMPARE(alertTexts(fixture.alerts),
+             sent ? QStringList() : QStringList{"Error: The movie clip.mov changed or could not be read while it was "
+                                                "being uploaded."});
+    QCOMPARE(output.lines().filter(QStringLiteral("Error: ")),
+             sent ? QStringList() : QStringList{"Error: The movie " + path + " was not uploaded: it changed or could "
+                                                "not be read while it was being uploaded."});
+    QCOMPARE(fixture.appGroup.value(previousProofIdKey).isValid(), !sent);
+    QVERIFY(!delegate.progressWindow());
+    QVERIFY(delegate.filesUploading().isEmpty());
+    fixture.waitForUploadList();
+    QCOMPARE(storedIds(fixture.uploadsDomain).last(), QStringLiteral("[]"));
 }
 
 void ExportAppDelegateTest::quitNotificationsEndTheProgram_data()

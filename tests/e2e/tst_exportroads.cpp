@@ -16,6 +16,7 @@
 
 #include "Platform/Deployment.h"
 #include "Platform/DistributedNotificationCenter.h"
+#include "Platform/Log.h"
 #include "Platform/SecretServiceKeychain.h"
 #include "Platform/SettingsStore.h"
 
@@ -28,6 +29,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -131,6 +134,8 @@ private slots:
     void aNamedPipeCalledLikeAMovieIsRefused();
     void endingMidUploadLeavesNoTrace_data();
     void endingMidUploadLeavesNoTrace();
+    void aMovieThatGrowsWhileItIsUploadedIsRefused_data();
+    void aMovieThatGrowsWhileItIsUploadedIsRefused();
     void moviesThatNameOtherFilesAreRefused_data();
     void moviesThatNameOtherFilesAreRefused();
     void moviesReadTheirFactsFromTheirHeaders_data();
@@ -456,6 +461,58 @@ void ExportRoadsTest::endingMidUploadLeavesNoTrace()
     QVERIFY2(output.contains(QStringLiteral("Error: The movie %1 was not uploaded: Quorvella Export ended during its upload.")
                                  .arg(movie)),
              qPrintable(output));
+}
+
+void ExportRoadsTest::aMovieThatGrowsWhileItIsUploadedIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shownName"); // as the alert names it
+    QTest::newRow("growing.mov") << "growing.mov" << "growing.mov";
+    // A name from outside is shown as it is printed: on one line, its escape made visible.
+    QTest::newRow("a name with a line break and an escape")
+        << QString::fromUtf8("a\nb\x1B[2J.mov") << QString::fromUtf8("a\\nb\\x1B[2J.mov");
+}
+
+// The editor still writes the movie while it is uploaded: the client sends the bytes it had when it
+// opened it, which are not the movie. Its size at the end tells: the upload is refused as one that
+// changed, with its line and its alert, and neither reported as sent nor handed to the create page.
+void ExportRoadsTest::aMovieThatGrowsWhileItIsUploadedIsRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shownName);
+    signIn();
+    Platform::SettingsStore &appGroup = Platform::appGroupSettings();
+    appGroup.setValue(previousProofIdKey, QStringLiteral("p 2"));
+    const QString movie = m_folder.filePath(name);
+    QFile file(movie);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.resize(6000000)); // sparse
+    file.close();
+    // Everything is sent, and the service holds the request that ends the upload until told.
+    QVERIFY(m_service.setFault(QStringLiteral("uploadMediaFile"), {{"fault", "hang"}}));
+    const auto clearFault = qScopeGuard([this] { m_service.reset(); });
+
+    BusProgram *program = startExport(QStringLiteral("OK"));
+    QVERIFY(program);
+    QVERIFY(handOver({movie}));
+    QTRY_VERIFY2_WITH_TIMEOUT(m_service.heldRequests() == 1, qPrintable(program->output()), 60000);
+    QVERIFY(file.resize(11000000));
+    QVERIFY(m_service.releaseHeldRequests());
+
+    QTRY_VERIFY2_WITH_TIMEOUT(program->output().contains(QStringLiteral("Alert: ")), qPrintable(program->output()), 60000);
+    const QString output = program->output();
+    const QStringList alerts = output.split(u'\n').filter(QRegularExpression(QStringLiteral("^Alert: ")));
+    QCOMPARE(alerts.size(), 1);
+    const QJsonObject alert = QJsonDocument::fromJson(alerts.first().mid(7).toUtf8()).object();
+    QCOMPARE(alert.value(u"messageText").toString(), QStringLiteral("Error"));
+    QCOMPARE(alert.value(u"informativeText").toString(),
+             "Error: The movie " + shownName + " changed or could not be read while it was being uploaded.");
+    QVERIFY2(output.contains(Platform::oneLine("Error: The movie " + movie + " was not uploaded: it changed or could "
+                                                                             "not be read while it was being uploaded.")),
+             qPrintable(output));
+    QVERIFY(browserAddresses().isEmpty());
+    QCOMPARE(appGroup.value(previousProofIdKey).toString(), QStringLiteral("p 2"));
+    QTRY_COMPARE(describeUploads(appGroup.value(uploadsKey)), QStringLiteral("[]"));
+    QCOMPARE(program->process().state(), QProcess::Running);
 }
 
 void ExportRoadsTest::moviesThatNameOtherFilesAreRefused_data()
