@@ -389,7 +389,7 @@ private slots:
         QTest::newRow("upload fails") << "uploadAttachments" << "fail" << "Uploading the attachments failed: "
                                       << "Scripted failure" << all.mid(0, 2);
         QTest::newRow("upload finds a file it cannot read") << "uploadAttachments" << "unreadable"
-                                                            << "Uploading the attachments failed: " << "Invalid file"
+                                                            << "Uploading the attachments failed: " << "Invalid file\\n\\x1B[2J"
                                                             << all.mid(0, 2);
         QTest::newRow("reload fails") << "loadProofComments" << "fail" << "Loading the comments failed: "
                                       << "Scripted failure" << all;
@@ -411,7 +411,7 @@ private slots:
         else if (how == "never")
             service.setMode(failing, Mode::Never);
         else
-            service.uploadFailure = Halvane::Error::sdkClient(QStringLiteral("Invalid file"));
+            service.uploadFailure = Halvane::Error::sdkClient(QStringLiteral("Invalid file\n\x1B[2J"));
         service.clearCalls();
         f.composer.open();
         f.composer.togglePrivate();
@@ -741,14 +741,14 @@ private slots:
         const auto first = f.press();
         first.start();
         first.progress(30);
-        first.failure(Halvane::Error::sdkClient(QStringLiteral("disk full")));
+        first.failure(Halvane::Error::sdkClient(QStringLiteral("disk\nfull")));
         QVERIFY(!f.host.isDownloadingAttachments());
         QVERIFY(!f.progress().isValid());
         QCOMPARE(f.fakes.alerts.alerts().size(), 1);
         const auto alert = f.fakes.alerts.alerts().first();
         QCOMPARE(alert.messageText, QStringLiteral("Error"));
         QVERIFY(alert.informativeText.startsWith(QStringLiteral("Download failed: ")));
-        QVERIFY(alert.informativeText.contains(QStringLiteral("disk full")));
+        QVERIFY(alert.informativeText.contains(QStringLiteral("disk\\nfull")));
         QCOMPARE(alert.style, Platform::AlertStyle::warning);
 
         first.progress(90);

@@ -12,6 +12,7 @@
 #include "WorkflowExtension/Models/MainAppState.h"
 
 #include "Halvane/FileNames.h"
+#include "Platform/Log.h"
 
 #include "../../Support/StdoutCapture.h"
 
@@ -278,6 +279,8 @@ private slots:
     {
         QTest::addColumn<Halvane::Error>("error");
         QTest::newRow("script error") << Halvane::Error{QStringLiteral("WKErrorDomain"), 4, {{"message", "Boom"}}};
+        QTest::newRow("message on many lines")
+            << Halvane::Error{QStringLiteral("WKErrorDomain"), 4, {{"message", "two\nlines\x1B[2J\u202E"}}};
         QTest::newRow("undecodable answer") << Halvane::Error::sdkClient(QStringLiteral("Invalid file"));
         QTest::newRow("no answer in time") << Halvane::ProofService::deadlineError();
     }
@@ -292,7 +295,7 @@ private slots:
         StdoutCapture out;
         download.failure(error);
         QCOMPARE(tiles().downloadProgress(teaser), std::nullopt);
-        const QString line = QStringLiteral("Download failed: ") + error.description();
+        const QString line = QStringLiteral("Download failed: ") + Platform::oneLine(error.description());
         QCOMPARE(out.lines(), QStringList{line});
         QCOMPARE(f().fakes.alerts.alerts().size(), 1);
         const Platform::Alert alert = f().fakes.alerts.alerts().first();

@@ -38,7 +38,7 @@ void ProofTileActions::download(const Proof &proof)
         },
         [this, proofId](const Halvane::Error &error) {
             m_progress(proofId, std::nullopt);
-            const QString line = QStringLiteral("Download failed: ") + error.description();
+            const QString line = QStringLiteral("Download failed: ") + Platform::oneLine(error.description());
             Halvane::NSAlert::showAlert(QStringLiteral("Error"), line, Halvane::NSAlert::Style::warning,
                                         QStringLiteral("OK"), std::nullopt, {}, false, std::nullopt,
                                         m_services.alerts, &m_services.standardDefaults);

@@ -5,6 +5,7 @@
 
 #include "Halvane/Extensions/NSAlert.h"
 #include "Halvane/ProofService.h"
+#include "Platform/Log.h"
 #include "Platform/Workspace.h"
 
 #include <cmath>
@@ -92,7 +93,7 @@ void AttachmentsDownload::start(const ExtensionServices &services, const QString
                 end(*press);
             else
                 press->ended = true;
-            NSAlert::showAlert(QStringLiteral("Error"), QStringLiteral("Download failed: ") + error.description(),
+            NSAlert::showAlert(QStringLiteral("Error"), QStringLiteral("Download failed: ") + Platform::oneLine(error.description()),
                                NSAlert::Style::warning, QStringLiteral("OK"), std::nullopt, {}, false, std::nullopt,
                                *alerts, defaults);
         },

@@ -6,6 +6,7 @@
 #include "Halvane/Extensions/DateFormatter.h"
 #include "Halvane/Extensions/NSAlert.h"
 #include "Halvane/ProofService.h"
+#include "Platform/Log.h"
 
 using namespace Halvane;
 
@@ -104,6 +105,6 @@ void ReplySend::finish(CommentEnvelope reply)
 void ReplySend::fail(const QString &what, const QString &cause)
 {
     emit failed();
-    NSAlert::showAlert(QStringLiteral("Error"), what + cause, NSAlert::Style::warning, QStringLiteral("OK"),
+    NSAlert::showAlert(QStringLiteral("Error"), what + Platform::oneLine(cause), NSAlert::Style::warning, QStringLiteral("OK"),
                        std::nullopt, {}, false, std::nullopt, m_services.alerts, &m_services.standardDefaults);
 }
