@@ -97,6 +97,7 @@ double peakMemoryMB()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    qputenv("QUORVELLA_APPLICATION_PATH", MOVIE_READER_DIR); // the reader this build made
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     Bench::Report report;
     if (!QDBusConnection::sessionBus().isConnected()) {

@@ -53,26 +53,61 @@ inline constexpr int descriptionDepth = 256;
 // the XML reader compares each attribute with all others of its element (30,000 take 18 s).
 inline constexpr qsizetype descriptionAttributes = 128;
 
-// Processor time to read a movie's facts (its duration, tracks and frame rate) from its headers
-// when the scripting service opens a movie: libavformat reads an editor's movie in a few
-// milliseconds, but works for seconds on some small files (an edit list of 100,000 entries of 1,000
-// samples each: 14 s; a compressed header inflating to a gigabyte of atoms: 70 s; 50 million empty
-// atoms: 18 s). It reads in a process of its own, ended once it has spent this much: a movie not read
-// by then is not loaded and the open fails, so that a call behind it is answered within a second.
-// Processor time, not the clock's: a busy machine stretches the clock time of every reading.
-inline constexpr int movieReadMs = 500;
+// Reading a movie's facts (its duration, tracks and frame rate) from its headers, when the
+// scripting service opens a movie. The movie reader (quorvella-movie-reader) reads in a process of
+// its own; the reading ends at the first bound it meets, and the open fails naming it. libavformat's
+// work and memory grow with what the headers hold, in proportion to their bytes (the movie atom,
+// the fragments' headers and their indexes): so each bound is a base for every movie and so much
+// more for each byte of its headers, and a small file that asks for far more than its bytes is
+// refused. Measured on 8 cores, alone and beside 8 spinning processes (the harder of the two),
+// movies made with ffmpeg (16x16, the audio at 48 kHz):
+//   movie                                   header bytes  processor time  memory
+//   H.264, 2 h at 60 fps, 5 AAC tracks          18.9 MB        210 ms       108 MB
+//   H.264, 3 h at 60 fps, 6 AAC tracks          32.3 MB        295 ms       153 MB
+//   H.264, 10 h at 30 fps, stereo AAC           31.1 MB        304 ms       178 MB
+//   H.264 with B-frames, 1 h at 60 fps, 2 AAC    7.1 MB         90 ms        34 MB
+//   ProRes, 3 h at 60 fps, 6 PCM tracks         34.3 MB        364 ms       145 MB
+//   ProRes, 10 h at 30 fps, stereo PCM          24.3 MB        295 ms       172 MB
+//   the same with PCM in half-second chunks, as editors write it:
+//   ProRes, 3 h at 60 fps, 6 PCM tracks          3.2 MB        199 ms       133 MB
+//   ProRes, 10 h at 30 fps, stereo PCM           4.9 MB        200 ms       155 MB
+// Per MiB of headers the work is 10 to 13 ms of processor time, 65 ms at most (the chunked PCM,
+// which libavformat splits into pieces of 1,024 samples); per byte of headers the memory is 4.4 to
+// 7.4 bytes, 44 at most. Starting the reader takes 20 to 40 ms of processor time. The small files
+// that the bounds are for: an edit list of 100,000 entries of 1,000 samples each (1.2 MB of headers)
+// takes 2.1 s and 2 GB unbounded, a compressed header of 147 KB inflating to 96 MiB of atoms 4.7 s,
+// 4 million empty atoms (no header) 3.6 s, a table of 30 million samples in 555 bytes 0.6 s and 690 MB.
 
-// Clock time that the reading of a movie may take all the same: a reading that waits rather than
-// works (on a stalled disk) spends no processor time. A reading of a few milliseconds' work on a
-// machine with every core busy has taken over 500 ms.
+// Processor time of every reading: the reader's start, counting the headers, and a movie of a few
+// minutes many times over. Files of no header (millions of empty atoms) are refused here.
+inline constexpr int movieBaseProcessorMs = 500;
+
+// Processor time for each MiB of headers: five times the most an ordinary movie took (65 ms), so
+// that an editor's 10-hour movie (30 MB of headers) may take 10 s where it needs 0.3 s.
+inline constexpr int movieProcessorMsPerHeaderMiB = 320;
+
+// The most processor time any reading may take, however large its headers: a hundred times what
+// the largest movie above takes.
+inline constexpr int movieProcessorCeilingMs = 30000;
+
+// Clock time that a reading may wait on end, not ready to run and spending no processor time: a
+// reading inside a read of a disk (a network or FUSE file system) that does not answer. A busy
+// machine keeps a reading waiting ready to run, which never counts; a reading on an ordinary disk
+// waits milliseconds at a time. The program never waits for the reader past it.
 inline constexpr int movieWaitMs = 2000;
 
-// Memory that reading a movie's facts may take, beyond the program's own: 56 MiB, so that the
-// program with its reading stays within 64 MB of what it takes for an ordinary movie. Each sample
-// of a movie costs the reading about 30 bytes, so this holds about 1.8 million samples: five hours
-// of 60 frames a second with its sound. The same small files would take gigabytes (the edit list
-// above: 2.3 GB). Reading that needs more stops there and the open fails.
-inline constexpr qint64 movieReadBytes = 56 * 1024 * 1024;
+// Memory of every reading beyond the reader's own program: a movie of a few minutes takes 2 MB,
+// one of 1,000 tracks (libavformat's most) 17 MB.
+inline constexpr qint64 movieBaseMemoryBytes = 32 * 1024 * 1024;
+
+// Memory for each byte of headers: four times the most an ordinary movie took (44), so that the
+// chunked PCM movie of 3 hours (3.2 MB of headers) may take 617 MiB where it needs 133 MB. The edit
+// list above stops at 252 MiB, after a quarter of a second; the compressed header at once.
+inline constexpr qint64 movieMemoryBytesPerHeaderByte = 192;
+
+// The most memory any reading may take, however large its headers: eleven times what the largest
+// movie above takes.
+inline constexpr qint64 movieMemoryCeilingBytes = qint64(2) * 1024 * 1024 * 1024;
 
 // Characters of one value in a log line; a longer value shows its start and its length.
 inline constexpr qsizetype loggedValueCharacters = 200;

@@ -96,12 +96,19 @@ QString urlForApplication(const QString &bundleIdentifier)
     const QString name = programName(bundleIdentifier);
     if (name.isEmpty())
         return {};
+    if (const QString path = helperProgram(name); !path.isEmpty())
+        return path;
+    return QStandardPaths::findExecutable(name);
+}
+
+QString helperProgram(const QString &name)
+{
     QStringList folders = qEnvironmentVariable("QUORVELLA_APPLICATION_PATH").split(u':', Qt::SkipEmptyParts);
     folders.append(QCoreApplication::applicationDirPath());
     for (const QString &folder : std::as_const(folders))
         if (const QString path = executableIn(folder, name); !path.isEmpty())
             return path;
-    return QStandardPaths::findExecutable(name);
+    return {};
 }
 
 void openApplication(const QString &programPath, const QString &bundleIdentifier, OpenCompletion completion,

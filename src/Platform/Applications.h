@@ -17,6 +17,11 @@ bool isRunning(const QString &bundleIdentifier);
 // beside the running program, then on PATH.
 QString urlForApplication(const QString &bundleIdentifier);
 
+// The suite's helper program `name`, one that a program of the suite starts itself (the movie
+// reader), or an empty text when there is none. Looked for in QUORVELLA_APPLICATION_PATH, then
+// beside the running program; never on PATH.
+QString helperProgram(const QString &name);
+
 // Called once, from the event loop: no value when the program runs and owns its name, else the error's
 // description.
 using OpenCompletion = std::function<void(const std::optional<QString> &error)>;

@@ -18,12 +18,12 @@ QString notRegular() { return QStringLiteral("Not a regular file"); }
 
 } // namespace
 
-bool openRegularFile(QFile &file, const QString &path, QString *why)
+int openRegularDescriptor(const QString &path, QString *why)
 {
     const auto fail = [why](const QString &reason) {
         if (why)
             *why = reason;
-        return false;
+        return -1;
     };
     const QByteArray name = QFile::encodeName(path);
     // Refused before opening, so that opening a device has no effect on it.
@@ -43,9 +43,19 @@ bool openRegularFile(QFile &file, const QString &path, QString *why)
         ::close(descriptor);
         return fail(notRegular());
     }
+    return descriptor;
+}
+
+bool openRegularFile(QFile &file, const QString &path, QString *why)
+{
+    const int descriptor = openRegularDescriptor(path, why);
+    if (descriptor < 0)
+        return false;
     if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(descriptor);
-        return fail(file.errorString());
+        if (why)
+            *why = file.errorString();
+        return false;
     }
     return true;
 }

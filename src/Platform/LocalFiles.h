@@ -21,6 +21,9 @@ namespace Platform::LocalFiles {
 bool openRegularFile(QFile &file, const QString &path, QString *why = nullptr);
 // The same, as a file of its own: none on failure.
 std::unique_ptr<QFile> openRegularFile(const QString &path, QString *why = nullptr);
+// The same, as the descriptor itself (close-on-exec), for a caller that hands it to another process
+// or closes it elsewhere: -1 on failure.
+int openRegularDescriptor(const QString &path, QString *why = nullptr);
 
 // Gives the file at `from` the name `to`, in the same file system, only while nothing has that
 // name: an existing file, folder or link (also one that leads nowhere) is left alone and the

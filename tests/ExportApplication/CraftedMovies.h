@@ -89,11 +89,13 @@ struct Track
     quint32 edits = 0;
     quint32 editSamples = 0;
     QByteArray dataReference = selfReference();
+    // The size of each sample in a table of its own, as in an editor's movie, rather than once for all.
+    bool sampleSizeTable = false;
 };
 
-// A movie of 64x36 MPEG-4 video whose samples last one unit of the time scale each, in one chunk
-// of one byte per sample; the header says the track's length.
-inline QByteArray movie(const Track &track)
+// A movie of `tracks` tracks of 64x36 MPEG-4 video whose samples last one unit of the time scale
+// each, in one chunk of one byte per sample; the header says the track's length.
+inline QByteArray movie(const Track &track, int tracks = 1)
 {
     const QByteArray ftyp = atom("ftyp", "qt  " + bigEndian32(0) + "qt  ");
     const QByteArray mdat = atom("mdat", QByteArray(64, '\0'));
@@ -122,12 +124,15 @@ inline QByteArray movie(const Track &track)
         "stbl", fullAtom("stsd", 0, bigEndian32(1) + sampleEntry)
                     + fullAtom("stts", 0, bigEndian32(1) + bigEndian32(track.samples) + bigEndian32(1))
                     + fullAtom("stsc", 0, bigEndian32(1) + bigEndian32(1) + bigEndian32(track.samples) + bigEndian32(1))
-                    + fullAtom("stsz", 0, bigEndian32(1) + bigEndian32(track.samples))
+                    + fullAtom("stsz", 0,
+                               track.sampleSizeTable ? bigEndian32(0) + bigEndian32(track.samples)
+                                                           + bigEndian32(1).repeated(int(track.samples))
+                                                     : bigEndian32(1) + bigEndian32(track.samples))
                     + fullAtom("stco", 0, bigEndian32(1) + bigEndian32(chunkOffset)));
     const QByteArray dinf = atom("dinf", fullAtom("dref", 0, bigEndian32(1) + track.dataReference));
     const QByteArray minf = atom("minf", fullAtom("vmhd", 1, QByteArray(8, '\0')) + dinf + stbl);
     const QByteArray trak = atom("trak", tkhd + edits + atom("mdia", mdhd + hdlr + minf));
-    return ftyp + mdat + atom("moov", movieHeader(track.timescale, track.samples) + trak);
+    return ftyp + mdat + atom("moov", movieHeader(track.timescale, track.samples) + trak.repeated(tracks));
 }
 
 // A movie whose header is compressed ('cmov'): it inflates to `inflated` bytes of empty atoms.
@@ -156,19 +161,59 @@ inline qint64 peakMemoryKb(qint64 pid)
     return peak.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
 }
 
-// Rows of "movie" and "duration" (none: refused at a limit): small movies on which libavformat works
-// for seconds between two reads and takes gigabytes, unless its reading is bounded.
+// The bytes of the movie atoms at the top level of `movie`: the headers whose size bounds a reading.
+inline qint64 movieAtomBytes(const QByteArray &movie)
+{
+    qint64 bytes = 0;
+    for (qsizetype at = 0; at + 8 <= movie.size();) {
+        const qsizetype size = qFromBigEndian<quint32>(movie.constData() + at);
+        if (size < 8 || size > movie.size() - at)
+            break;
+        if (movie.mid(at + 4, 4) == "moov")
+            bytes += size;
+        at += size;
+    }
+    return bytes;
+}
+
+// The refusal of a reading that went past the memory (or the processor time) that the bytes of the
+// movie's headers allow, as a pattern.
+inline QString overMemory(const QByteArray &movie)
+{
+    return QStringLiteral("^reading it took more than \\d+ MiB of memory, the most that %1 bytes of headers allow\\.$")
+        .arg(movieAtomBytes(movie));
+}
+inline QString overProcessorTime(const QByteArray &movie)
+{
+    return QStringLiteral("^reading it took more than \\d+ ms of processor time, the most that %1 bytes of headers "
+                          "allow\\.$")
+        .arg(movieAtomBytes(movie));
+}
+
+// Rows of "movie", "duration" and "refusal" (a pattern; none when the movie is read): small movies on
+// which libavformat works for seconds between two reads or takes gigabytes, unless its reading is
+// bounded, each refused for the one bound it asks past; and a movie at libavformat's cap of tracks.
 inline void addLongReadingRows()
 {
     Track edits;
     edits.samples = 1000;
-    edits.edits = 100000; // 1.2 MB, an index of 100 million samples
+    edits.edits = 100000; // 1.2 MB, an index of 100 million samples: 2.3 GB
     edits.editSamples = 1000;
-    QTest::newRow("edit list of 100,000 entries of 1,000 samples") << movie(edits) << QString();
+    const QByteArray editList = movie(edits);
+    QTest::newRow("edit list of 100,000 entries of 1,000 samples") << editList << QString() << overMemory(editList);
     Track samples;
     samples.samples = 30000000; // an index of 720 MB
-    QTest::newRow("table of 30 million samples") << movie(samples) << QStringLiteral("30000000/600s");
-    QTest::newRow("header inflating to 96 MiB of empty atoms") << compressedHeader(96 * 1024 * 1024) << QString();
+    const QByteArray table = movie(samples);
+    QTest::newRow("table of 30 million samples past the file's end") << table << QString() << overMemory(table);
+    const QByteArray inflating = compressedHeader(96 * 1024 * 1024);
+    QTest::newRow("header inflating to 96 MiB of empty atoms") << inflating << QString() << overMemory(inflating);
+    // Walked one by one, with no header to allow more than the base.
+    const QByteArray atoms = QByteArray("\0\0\0\x08" "free", 8).repeated(4 * 1024 * 1024);
+    QTest::newRow("4 million empty atoms") << atoms << QString() << overProcessorTime(atoms);
+    // libavformat reads 1,000 and refuses the movie beyond them, as out of memory.
+    QTest::newRow("1,000 tracks") << movie(Track(), 1000) << QStringLiteral("25/600s") << QString();
+    QTest::newRow("1,001 tracks") << movie(Track(), 1001) << QString()
+                                  << QStringLiteral("^it has more tracks than can be read\\.$");
 }
 
 } // namespace CraftedMovies

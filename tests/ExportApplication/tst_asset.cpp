@@ -34,6 +34,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_scratch.isValid());
+        qputenv("QUORVELLA_APPLICATION_PATH", MOVIE_READER_DIR); // the reader this build made
     }
 
     void madeFromAFileURL_data()

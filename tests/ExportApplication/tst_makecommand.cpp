@@ -30,6 +30,11 @@ class TestMakeCommand : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        qputenv("QUORVELLA_APPLICATION_PATH", MOVIE_READER_DIR); // the reader this build made
+    }
+
     void init()
     {
         m_controller = std::make_unique<DocumentController>();

@@ -1,10 +1,12 @@
 // A movie's facts as the export program reads them: from the headers alone, as a QuickTime or MPEG-4
 // movie only, and without arithmetic that a crafted atom can carry past the largest number (this
-// test is built with the signed-overflow check, which ends the reading process at such an overflow:
-// the movie then goes unread, "reading it failed.").
+// test starts a movie reader built with the signed-overflow check, which ends the reading process at
+// such an overflow: the movie then goes unread, "reading it failed.").
 #include "ExportApplication/CraftedMovies.h"
 #include "ExportApplication/Scripting/MediaAsset.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -12,12 +14,17 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <ctime>
 #include <limits>
+#include <sched.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace Scripting;
 
@@ -62,10 +69,47 @@ Atom find(const QList<Atom> &atoms, const char *type)
 using CraftedMovies::bigEndian32;
 using CraftedMovies::bigEndian64;
 
-// The refusal of a movie whose reading went past the time or the memory it may take.
-// The clock's bound is the one a reading on a crowded machine meets before its processor time's.
-const QRegularExpression overALimit(QStringLiteral(
-    "^reading it took (longer than (500|2000) ms|more than 56 MiB of memory), the most reading a movie may take\\.$"));
+// The processes whose parent is this one, as "<id> <state>", zombies included.
+QStringList childProcesses()
+{
+    QStringList children;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QString line = QString::fromLatin1(stat.readAll());
+        // After the name in parentheses: the state, then the parent's id.
+        const QStringList fields = line.mid(line.lastIndexOf(u')') + 2).split(u' ');
+        if (fields.size() > 1 && fields.at(1) == self)
+            children.append(entry + u' ' + fields.at(0));
+    }
+    return children;
+}
+
+// Threads that spin until they are stopped, on the processors of the thread that starts them.
+class Spinners
+{
+public:
+    explicit Spinners(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_threads.emplace_back([this] {
+                while (!m_stop.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~Spinners()
+    {
+        m_stop = true;
+        for (std::thread &thread : m_threads)
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop = false;
+    std::vector<std::thread> m_threads;
+};
 
 } // namespace
 
@@ -77,6 +121,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_folder.isValid());
+        qputenv("QUORVELLA_APPLICATION_PATH", MOVIE_READER_DIR);
     }
 
     // The sample description says one size, the PNG picture inside holds another: the facts are the
@@ -203,18 +248,19 @@ private slots:
     }
 
     // Small files on which libavformat works for seconds between two reads, taking gigabytes: each
-    // is answered with its facts or refused with the limit it went past, and the reading's memory is
-    // not the caller's. The plain movie shows that such a file is read as a movie.
+    // is answered with its facts or refused for the one bound it went past, and the reading's memory
+    // is not the caller's. The plain movie shows that such a file is read as a movie.
     void longReadingsStopAtTheLimits_data()
     {
         QTest::addColumn<QByteArray>("movie");
-        QTest::addColumn<QString>("duration"); // none: refused at a limit
+        QTest::addColumn<QString>("duration"); // none: refused
+        QTest::addColumn<QString>("refusal");  // a pattern
 
         CraftedMovies::Track plain;
         plain.samples = 1000;
         plain.edits = 1;
         plain.editSamples = 1000;
-        QTest::newRow("plain") << CraftedMovies::movie(plain) << "1000/600s";
+        QTest::newRow("plain") << CraftedMovies::movie(plain) << "1000/600s" << QString();
         CraftedMovies::addLongReadingRows();
     }
 
@@ -222,24 +268,102 @@ private slots:
     {
         QFETCH(QByteArray, movie);
         QFETCH(QString, duration);
+        QFETCH(QString, refusal);
         const QString path = write("long.mov", movie);
         QVERIFY(!path.isEmpty());
 
         QVERIFY(CraftedMovies::resetPeakMemory());
         const qint64 peakBefore = CraftedMovies::peakMemoryKb(QCoreApplication::applicationPid());
-        QString refusal;
-        const std::optional<MediaAsset> asset = MediaAsset::load(path, refusal);
+        QString why;
+        const std::optional<MediaAsset> asset = MediaAsset::load(path, why);
         const qint64 peakAfter = CraftedMovies::peakMemoryKb(QCoreApplication::applicationPid());
         QVERIFY(peakBefore > 0);
         QVERIFY2(peakAfter - peakBefore < 64 * 1024, qPrintable(QStringLiteral("%1 KiB more").arg(peakAfter - peakBefore)));
         if (duration.isNull()) {
             QVERIFY2(!asset, qPrintable(asset->durationText()));
-            QVERIFY2(overALimit.match(refusal).hasMatch(), qPrintable(refusal));
+            QVERIFY2(QRegularExpression(refusal).match(why).hasMatch(), qPrintable(why));
         } else {
-            QVERIFY2(asset, qPrintable(refusal));
+            QVERIFY2(asset, qPrintable(why));
             QCOMPARE(asset->durationText(), duration);
             QCOMPARE(asset->naturalSize, QSizeF(64, 36));
         }
+    }
+
+    // libavformat writes a movie's creation time with gmtime_r, which takes the C library's lock of
+    // the time zone, while other threads of the program format dates and allocate all the time: the
+    // reading holds none of their locks, every opening reads the movie, and every reader ends.
+    void readingsDoNotWaitOnLocksOfOtherThreads()
+    {
+        QByteArray movie = fixture("one-second-600.mov");
+        const qsizetype header = movie.indexOf("mvhd");
+        QVERIFY(header > 0 && movie.at(header + 4) == 0); // version 0: 32-bit times
+        qToBigEndian<quint32>(3786825600u, movie.data() + header + 8); // 1 January 2024, seconds since 1904
+        const QString path = write("dated.mov", movie);
+        std::atomic<bool> stop = false;
+        std::vector<std::thread> formatting;
+        for (int i = 0; i < 4; ++i)
+            formatting.emplace_back([&stop] {
+                while (!stop.load(std::memory_order_relaxed)) {
+                    const time_t now = ::time(nullptr);
+                    tm local;
+                    ::localtime_r(&now, &local);
+                    const QString text = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+                    QByteArray bytes(text.size() * 512, 'x');
+                    Q_UNUSED(bytes);
+                }
+            });
+        const auto stopFormatting = qScopeGuard([&] {
+            stop = true;
+            for (std::thread &thread : formatting)
+                thread.join();
+        });
+
+        for (int opening = 1; opening <= 30; ++opening) {
+            QString why;
+            const std::optional<MediaAsset> asset = MediaAsset::load(path, why);
+            QVERIFY2(asset, qPrintable(QStringLiteral("opening %1: %2").arg(opening).arg(why)));
+            QCOMPARE(asset->durationText(), QStringLiteral("600/600s"));
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(childProcesses().isEmpty(), qPrintable(childProcesses().join(u',')), 30000);
+    }
+
+    // A machine with every processor busy keeps a reading waiting for its turn, ready to run: it is
+    // bounded by the processor time it spends, never by that clock time. Here it shares this
+    // thread's one processor with 48 threads that spin.
+    void aReadingKeptWaitingForAProcessorIsRead()
+    {
+        CraftedMovies::Track track;
+        track.samples = 1000000;
+        track.sampleSizeTable = true; // 4 MB of headers, read as an editor's movie of five hours
+        const QString path = write("busy.mov", CraftedMovies::movie(track));
+        cpu_set_t processors;
+        QCOMPARE(::sched_getaffinity(0, sizeof processors, &processors), 0);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(::sched_getcpu(), &one);
+        QCOMPARE(::sched_setaffinity(0, sizeof one, &one), 0);
+        const auto restore = qScopeGuard([&processors] { ::sched_setaffinity(0, sizeof processors, &processors); });
+
+        QString why;
+        std::optional<MediaAsset> asset;
+        {
+            const Spinners spinners(48); // on this thread's processor, as the reader it starts
+            asset = MediaAsset::load(path, why);
+        }
+        QVERIFY2(asset, qPrintable(why));
+        QCOMPARE(asset->durationText(), QStringLiteral("1000000/600s"));
+    }
+
+    // The program reads no movie itself: without its reader, the movie is refused, saying so.
+    void withoutItsReaderAMovieIsRefused()
+    {
+        QTemporaryDir empty;
+        QVERIFY(empty.isValid());
+        qputenv("QUORVELLA_APPLICATION_PATH", QFile::encodeName(empty.path()));
+        const auto restore = qScopeGuard([] { qputenv("QUORVELLA_APPLICATION_PATH", MOVIE_READER_DIR); });
+        QString why;
+        QVERIFY(!MediaAsset::load(QStringLiteral(FIXTURE_MOVIES "/one-second-600.mov"), why));
+        QCOMPARE(why, QStringLiteral("the program that reads movies, quorvella-movie-reader, is not installed."));
     }
 
     // A track whose media lies in another file, named by an alias beside the movie or by its

@@ -131,6 +131,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_folder.isValid());
+        qputenv("QUORVELLA_APPLICATION_PATH", MOVIE_READER_DIR); // the reader this build made
         m_served = std::make_unique<ServedScriptingModel>(m_folder.path());
         QVERIFY(m_served->registered());
         m_client.emplace(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("editor")));
@@ -345,9 +346,9 @@ private slots:
         QVERIFY(!reply.errorString.contains(u'\n') && !reply.errorString.contains(QChar(0x202E)));
     }
 
-    // A movie of empty atoms: libavformat walks them one by one (48 MiB: 2.8 s) on the thread that
-    // answers the bus. Its reading ends at the limit, the open fails naming it, and a call sent right
-    // behind the open is answered.
+    // A movie of empty atoms: libavformat walks them one by one (48 MiB: 2.8 s) in the reader. Its
+    // reading ends at the processor time that a movie without headers may take, the open fails
+    // naming it, and a call sent right behind the open is answered.
     void aMovieTooSlowToReadIsRefused()
     {
         const QString path = m_folder.filePath(QStringLiteral("atoms.mov"));
@@ -367,9 +368,10 @@ private slots:
 
         const ScriptReply opened = replyOf(open.reply());
         QCOMPARE(opened.errorNumber, ScriptError::eventFailed);
-        QVERIFY2(opened.errorString.contains(QStringLiteral("atoms.mov"))
-                     && opened.errorString.contains(QStringLiteral("longer than %1 ms").arg(ExportLimits::movieReadMs)),
-                 qPrintable(opened.errorString));
+        const QString refusal = QStringLiteral("atoms.mov\u201d couldn\u2019t be opened: reading it took more than %1 ms of "
+                                               "processor time, the most that 0 bytes of headers allow.")
+                                    .arg(ExportLimits::movieBaseProcessorMs);
+        QVERIFY2(opened.errorString.endsWith(refusal), qPrintable(opened.errorString));
         QCOMPARE(replyOf(ping.reply()).errorNumber, ScriptError::noSuchObject);
         QVERIFY(!m_client->make(makeParameters("after atoms.mov")).failed());
     }

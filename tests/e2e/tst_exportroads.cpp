@@ -629,17 +629,20 @@ void ExportRoadsTest::moviesReadTheirFactsFromTheirHeaders()
 void ExportRoadsTest::longReadingsAreAnsweredAtTheirLimits_data()
 {
     QTest::addColumn<QByteArray>("movie");
-    QTest::addColumn<QString>("duration"); // none: refused at a limit
+    QTest::addColumn<QString>("duration"); // none: refused
+    QTest::addColumn<QString>("refusal");  // a pattern
     CraftedMovies::addLongReadingRows();
 }
 
 // Small movies on which libavformat works for seconds between two reads and takes gigabytes,
 // opened by the real program after a plain one: the call behind the open is answered, the open
-// gives the facts or names the limit, and the program holds no more memory than for the plain one.
+// gives the facts or names the one bound it went past, and the program holds no more memory than
+// for the plain one.
 void ExportRoadsTest::longReadingsAreAnsweredAtTheirLimits()
 {
     QFETCH(QByteArray, movie);
     QFETCH(QString, duration);
+    QFETCH(QString, refusal);
     const auto writeMovie = [this](const QString &name, const QByteArray &bytes) {
         const QString path = m_folder.filePath(name);
         QFile file(path);
@@ -665,8 +668,9 @@ void ExportRoadsTest::longReadingsAreAnsweredAtTheirLimits()
     const Scripting::ScriptReply opened = replyOf(calls.open.reply());
     if (duration.isNull()) {
         QCOMPARE(opened.errorNumber, Scripting::ScriptError::eventFailed);
-        QVERIFY2(opened.errorString.contains(QStringLiteral("long.mov"))
-                     && opened.errorString.contains(QStringLiteral("the most reading a movie may take")),
+        const QString prefix = QStringLiteral("long.mov\u201d couldn\u2019t be opened: ");
+        const qsizetype at = opened.errorString.indexOf(prefix);
+        QVERIFY2(at >= 0 && QRegularExpression(refusal).match(opened.errorString.mid(at + prefix.size())).hasMatch(),
                  qPrintable(opened.errorString));
     } else {
         QVERIFY2(!opened.failed(), qPrintable(opened.errorString));

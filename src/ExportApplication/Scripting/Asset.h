@@ -71,8 +71,8 @@ public:
     void setLibraryInfo(const std::optional<QString> &libraryInfo) { m_libraryInfo = libraryInfo; }
 
     // Loads the media (description) file when it is reachable; otherwise nothing changes. A movie that
-    // is not read (not a QuickTime or MPEG-4 movie, not readable, or not read within
-    // ExportLimits::movieReadMs) is left unloaded, and the result says why.
+    // is not read (not a QuickTime or MPEG-4 movie, not readable, or not read within the bounds of
+    // MediaAsset::load) is left unloaded, and the result says why.
     std::optional<QString> loadMedia();
     // A description over one of the limits of ExportLimits is measured, without making a tree of it,
     // and left unloaded: the result says which limit. One that cannot be read is left unloaded too,

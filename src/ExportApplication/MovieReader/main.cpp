@@ -1,0 +1,123 @@
+// quorvella-movie-reader: reads the facts of one movie for the export program and ends. The program
+// starts it with the movie already open, so that no path reaches libavformat, and bounds what it
+// may spend by the bytes of the movie's headers: libavformat works for seconds and takes gigabytes
+// on some small files, and this process takes that in the program's place. It opens no file.
+#include "ExportApplication/MovieReader/Allocations.h"
+#include "ExportApplication/MovieReader/MovieFacts.h"
+#include "ExportApplication/MovieReader/MovieReading.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <iterator>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using MovieReading::Report;
+
+bool parse(const char *text, int64_t &value)
+{
+    if (!text || !*text)
+        return false;
+    errno = 0;
+    char *end = nullptr;
+    const long long parsed = std::strtoll(text, &end, 10);
+    if (errno != 0 || *end != '\0' || parsed < 0)
+        return false;
+    value = int64_t(parsed);
+    return true;
+}
+
+void answer(const Report &report)
+{
+    ssize_t written;
+    do
+        written = ::write(MovieReading::answerDescriptor, &report, sizeof report);
+    while (written < 0 && errno == EINTR);
+}
+
+// The address space this process has now (its program and libraries, mapped but mostly never
+// read), from the kernel's account of it; 0 when it cannot be told.
+rlim_t addressSpaceBytes()
+{
+    const int statm = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (statm < 0)
+        return 0;
+    char text[64] = {};
+    const ssize_t length = ::read(statm, text, sizeof text - 1);
+    ::close(statm);
+    rlim_t pages = 0;
+    for (ssize_t i = 0; i < length && i < 15 && text[i] >= '0' && text[i] <= '9'; ++i)
+        pages = pages * 10 + rlim_t(text[i] - '0');
+    const long pageBytes = ::sysconf(_SC_PAGESIZE);
+    return pageBytes > 0 ? pages * rlim_t(pageBytes) : 0;
+}
+
+// Holds the address space to what it has now and `bytes` more.
+bool limitMemory(int64_t bytes)
+{
+    const rlim_t now = addressSpaceBytes();
+    if (now == 0)
+        return false;
+    const rlimit bound{now + rlim_t(bytes), now + rlim_t(bytes)};
+    return ::setrlimit(RLIMIT_AS, &bound) == 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Ends with the program that started it: a reading nobody waits for is stopped.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    int64_t program = 0;
+    MovieReading::Bounds bounds;
+    int64_t *const figures[] = {&bounds.baseProcessorMs,  &bounds.processorMsPerHeaderMiB, &bounds.processorCeilingMs,
+                                &bounds.baseMemoryBytes, &bounds.memoryBytesPerHeaderByte, &bounds.memoryCeilingBytes};
+    static_assert(std::size(figures) + 1 == MovieReading::argumentCount);
+    if (argc != MovieReading::argumentCount + 1 || !parse(argv[1], program))
+        return 2;
+    for (int i = 0; i < int(std::size(figures)); ++i)
+        if (!parse(argv[i + 2], *figures[i]))
+            return 2;
+    // Started by another than the program, or the program ended before the death signal was set.
+    if (::getppid() != pid_t(program))
+        return 1;
+    struct stat movie;
+    if (::fstat(MovieReading::movieDescriptor, &movie) != 0 || !S_ISREG(movie.st_mode)
+        || ::fcntl(MovieReading::answerDescriptor, F_GETFD) < 0)
+        return 1;
+
+    // Counting the headers is bounded as a movie without any.
+    const std::optional<int64_t> headers
+        = MovieReader::headerBytes(MovieReading::movieDescriptor, movie.st_size, bounds.processorMsFor(0));
+    if (!headers) {
+        Report over;
+        over.kind = Report::overProcessorTime;
+        answer(over);
+        return 0;
+    }
+    Report counted;
+    counted.kind = Report::headers;
+    counted.headerBytes = *headers;
+    answer(counted);
+
+    if (!limitMemory(bounds.memoryBytesFor(*headers)))
+        return 1;
+    Report facts = MovieReader::readFacts(MovieReading::movieDescriptor, movie.st_size, bounds.processorMsFor(*headers));
+    // Facts read after an allocation failed, whatever libavformat made of the failure, are not the
+    // movie's.
+    if (facts.kind != Report::overProcessorTime && facts.kind != Report::tooManyTracks && MovieReader::allocationFailed())
+        facts = Report{Report::overMemory};
+    facts.headerBytes = *headers;
+    // Closed before the answer: on a file system that does not answer, closing waits too, and the
+    // program then knows it as a reading that waited.
+    ::close(MovieReading::movieDescriptor);
+    answer(facts);
+    return 0;
+}
