@@ -14,15 +14,21 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QTemporaryDir>
+#include "CraftedMovies.h"
 #include "DescriptorTesting.h"
 #include "ServedScriptingModel.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
 #include <QDir>
 #include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -376,6 +382,61 @@ private slots:
         QVERIFY(!m_client->make(makeParameters("after atoms.mov")).failed());
     }
 
+    // A movie on a disk that does not answer (a network or FUSE file system gone quiet): its reader
+    // waits inside a read and cannot end until the read returns. The open is refused once the
+    // reading has waited its bound, the call behind it is answered while the disk still holds the
+    // reader, and the reader is reaped once the disk answers, leaving no zombie.
+    void aMovieOnADiskThatDoesNotAnswerIsRefused()
+    {
+        if (QStringLiteral(STALLED_DISK_PATH).isEmpty())
+            QSKIP("The stalled disk was not built: libfuse3 (Debian: libfuse3-dev) was missing.");
+        if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))
+            QSKIP("There is no /dev/fuse here: no FUSE file system can be mounted.");
+        const QString backing = m_folder.filePath(QStringLiteral("backing.mov"));
+        QFile movie(backing);
+        QVERIFY(movie.open(QIODevice::WriteOnly) && movie.write(CraftedMovies::movie(CraftedMovies::Track())) > 0);
+        movie.close();
+        QTemporaryDir mount;
+        QVERIFY(mount.isValid());
+        QProcess disk;
+        disk.start(QStringLiteral(STALLED_DISK_PATH), {mount.path(), backing});
+        const auto unmount = qScopeGuard([&disk] {
+            disk.write("go\n");
+            disk.terminate();
+            if (!disk.waitForFinished(30000))
+                disk.kill();
+        });
+        QTRY_VERIFY2_WITH_TIMEOUT(disk.canReadLine() || disk.state() == QProcess::NotRunning,
+                                  "the stalled disk neither mounted nor ended", 30000);
+        if (!disk.canReadLine())
+            QSKIP(qPrintable(QStringLiteral("No FUSE file system can be mounted here: ") + QString::fromLocal8Bit(disk.readAllStandardError())));
+        QCOMPARE(disk.readLine(), QByteArray("ready\n"));
+
+        QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("editor"));
+        const QString path = mount.filePath(QStringLiteral("movie.mov"));
+        QDBusPendingCall open = client.asyncCall(callOf(QStringLiteral("Open"), descriptorWithURL(QUrl::fromLocalFile(path))),
+                                                 answerWaitMs);
+        QDBusPendingCall ping = client.asyncCall(callOf(QStringLiteral("Get"), Descriptor::text(QStringLiteral("ping"))),
+                                                 answerWaitMs);
+        QDBusPendingCallWatcher pinged(ping);
+        QSignalSpy answered(&pinged, &QDBusPendingCallWatcher::finished);
+        // Only a program held by the disk waits this long; the disk then answers and lets it go.
+        const bool answeredWhileHeld = ping.isFinished() || answered.wait(60000);
+        const QStringList held = readers();
+        disk.write("go\n");
+        QVERIFY2(answeredWhileHeld, "the call behind the open was answered only once the disk answered");
+        QVERIFY2(!held.isEmpty(), "no reader was held by the disk");
+        QCOMPARE(replyOf(ping.reply()).errorNumber, ScriptError::noSuchObject);
+        open.waitForFinished();
+        const ScriptReply opened = replyOf(open.reply());
+        QCOMPARE(opened.errorNumber, ScriptError::eventFailed);
+        QVERIFY2(opened.errorString.endsWith(QStringLiteral("movie.mov\u201d couldn\u2019t be opened: its disk did not answer "
+                                                            "within %1 s.")
+                                                 .arg(ExportLimits::movieWaitMs / 1000)),
+                 qPrintable(opened.errorString));
+        QTRY_VERIFY2_WITH_TIMEOUT(readers().isEmpty(), qPrintable(readers().join(u',')), 30000);
+    }
+
     void filesAtAndOverTheLimits_data()
     {
         using namespace ExportLimits;
@@ -486,6 +547,27 @@ private slots:
     }
 
 private:
+    // The movie readers this process started that have not been reaped, as "<id> <state>": one
+    // that has ended and not been reaped is a zombie, "Z".
+    static QStringList readers()
+    {
+        QStringList found;
+        const QString self = QString::number(QCoreApplication::applicationPid());
+        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QString line = QString::fromLatin1(stat.readAll());
+            const qsizetype nameEnd = line.lastIndexOf(u')');
+            // "<id> (<name>) <state> <parent's id> ...", the name cut to 15 characters
+            const QStringList fields = line.mid(nameEnd + 2).split(u' ');
+            if (line.mid(line.indexOf(u'(') + 1, nameEnd - line.indexOf(u'(') - 1) == u"quorvella-movie"
+                && fields.size() > 1 && fields.at(1) == self)
+                found.append(entry + u' ' + fields.at(0));
+        }
+        return found;
+    }
+
     // A regular file this user cannot open for reading, or none. Root reads any file by its mode
     // alone, but the kernel refuses to open a write-only attribute of its devices for reading.
     QString unreadableFile()
