@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -324,7 +325,14 @@ private slots:
             QVERIFY2(asset, qPrintable(QStringLiteral("opening %1: %2").arg(opening).arg(why)));
             QCOMPARE(asset->durationText(), QStringLiteral("600/600s"));
         }
-        QTRY_VERIFY2_WITH_TIMEOUT(childProcesses().isEmpty(), qPrintable(childProcesses().join(u',')), 30000);
+        // Every reader has ended and been reaped, but the one made ready for the next reading, which waits.
+        const auto onlyTheNextReader = [] {
+            const QStringList children = childProcesses();
+            return children.size() <= 1 && std::all_of(children.begin(), children.end(), [](const QString &child) {
+                       return child.endsWith(u" S");
+                   });
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(onlyTheNextReader(), qPrintable(childProcesses().join(u',')), 30000);
     }
 
     // A machine with every processor busy keeps a reading waiting for its turn, ready to run: it is

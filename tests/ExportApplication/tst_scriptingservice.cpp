@@ -30,6 +30,7 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -422,10 +423,11 @@ private slots:
         QSignalSpy answered(&pinged, &QDBusPendingCallWatcher::finished);
         // Only a program held by the disk waits this long; the disk then answers and lets it go.
         const bool answeredWhileHeld = ping.isFinished() || answered.wait(60000);
-        const QStringList held = readers();
+        QStringList held = readers();
+        held.removeIf([](const QString &reader) { return !reader.endsWith(u" D"); });
         disk.write("go\n");
         QVERIFY2(answeredWhileHeld, "the call behind the open was answered only once the disk answered");
-        QVERIFY2(!held.isEmpty(), "no reader was held by the disk");
+        QVERIFY2(!held.isEmpty(), qPrintable(QStringLiteral("no reader was held by the disk: ") + readers().join(u',')));
         QCOMPARE(replyOf(ping.reply()).errorNumber, ScriptError::noSuchObject);
         open.waitForFinished();
         const ScriptReply opened = replyOf(open.reply());
@@ -434,7 +436,13 @@ private slots:
                                                             "within %1 s.")
                                                  .arg(ExportLimits::movieWaitMs / 1000)),
                  qPrintable(opened.errorString));
-        QTRY_VERIFY2_WITH_TIMEOUT(readers().isEmpty(), qPrintable(readers().join(u',')), 30000);
+        // Reaped: gone, not even a zombie.
+        const auto reaped = [&held] {
+            return std::none_of(held.begin(), held.end(), [](const QString &reader) {
+                return QFileInfo::exists(QStringLiteral("/proc/") + reader.section(u' ', 0, 0));
+            });
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(reaped(), qPrintable(readers().join(u',')), 30000);
     }
 
     void filesAtAndOverTheLimits_data()
@@ -547,8 +555,8 @@ private slots:
     }
 
 private:
-    // The movie readers this process started that have not been reaped, as "<id> <state>": one
-    // that has ended and not been reaped is a zombie, "Z".
+    // The movie readers this process started that have not been reaped, as "<id> <state>": "D" for
+    // one held in a read, "Z" for one that has ended and not been reaped.
     static QStringList readers()
     {
         QStringList found;

@@ -1,9 +1,11 @@
 #pragma once
 
 // What the export program and its movie reader (quorvella-movie-reader) say to each other. The
-// program opens the movie itself and starts the reader with the movie and the write end of a pipe
-// at fixed descriptors, its own process id and the bounds below as arguments; the reader answers
-// with fixed-size reports on the pipe. Plain C++: the reader links no Qt.
+// program starts a reader before it needs one, with a socket at a fixed descriptor and its own
+// process id and the bounds below as arguments; the reader loads its libraries and waits. To read a
+// movie, the program opens it itself and hands the reader the movie and the write end of a pipe
+// over the socket; the reader reads that one movie, answers with fixed-size reports on the pipe and
+// ends. Plain C++: the reader links no Qt.
 
 #include <climits>
 #include <cstdint>
@@ -11,9 +13,13 @@
 
 namespace MovieReading {
 
-// The descriptors the reader starts with: the movie, read only, and the pipe it answers on.
-inline constexpr int movieDescriptor = 3;
-inline constexpr int answerDescriptor = 4;
+// The descriptor of the socket the reader starts with (a sequenced-packet socket of the program's).
+inline constexpr int jobDescriptor = 3;
+
+// The one message of the socket: these bytes, with the movie (read only) and the pipe's write end
+// as descriptors passed along, in this order.
+inline constexpr char job[] = "read";
+inline constexpr int jobDescriptors = 2;
 
 // The bounds of one reading. Its processor time and memory grow with the bytes of the movie's
 // headers: a base for every movie, and so much more for each byte of headers, up to a ceiling.

@@ -1,7 +1,8 @@
 // quorvella-movie-reader: reads the facts of one movie for the export program and ends. The program
-// starts it with the movie already open, so that no path reaches libavformat, and bounds what it
-// may spend by the bytes of the movie's headers: libavformat works for seconds and takes gigabytes
-// on some small files, and this process takes that in the program's place. It opens no file.
+// starts it ahead of need and hands it the movie already open, so that no path reaches libavformat,
+// and bounds what it may spend by the bytes of the movie's headers: libavformat works for seconds
+// and takes gigabytes on some small files, and this process takes that in the program's place. It
+// opens no file but its own account of its memory.
 #include "ExportApplication/MovieReader/Allocations.h"
 #include "ExportApplication/MovieReader/MovieFacts.h"
 #include "ExportApplication/MovieReader/MovieReading.h"
@@ -10,10 +11,12 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <iterator>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,12 +37,40 @@ bool parse(const char *text, int64_t &value)
     return true;
 }
 
-void answer(const Report &report)
+void answer(int answers, const Report &report)
 {
     ssize_t written;
     do
-        written = ::write(MovieReading::answerDescriptor, &report, sizeof report);
+        written = ::write(answers, &report, sizeof report);
     while (written < 0 && errno == EINTR);
+}
+
+// Waits for the program's one job on the socket: the movie and the pipe to answer on. False when
+// the program ends the socket instead (it needs no reader any more) or sends anything else.
+bool receiveJob(int &movie, int &answers)
+{
+    char bytes[sizeof MovieReading::job] = {};
+    iovec part{bytes, sizeof bytes};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * MovieReading::jobDescriptors)] = {};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t received;
+    do
+        received = ::recvmsg(MovieReading::jobDescriptor, &message, MSG_CMSG_CLOEXEC);
+    while (received < 0 && errno == EINTR);
+    const cmsghdr *passed = CMSG_FIRSTHDR(&message);
+    if (received != ssize_t(sizeof MovieReading::job) || std::memcmp(bytes, MovieReading::job, sizeof bytes) != 0
+        || (message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) || !passed || passed->cmsg_level != SOL_SOCKET
+        || passed->cmsg_type != SCM_RIGHTS || passed->cmsg_len != CMSG_LEN(sizeof(int) * MovieReading::jobDescriptors))
+        return false;
+    int descriptors[MovieReading::jobDescriptors];
+    std::memcpy(descriptors, CMSG_DATA(passed), sizeof descriptors);
+    movie = descriptors[0];
+    answers = descriptors[1];
+    return true;
 }
 
 // The address space this process has now (its program and libraries, mapped but mostly never
@@ -88,28 +119,31 @@ int main(int argc, char *argv[])
     // Started by another than the program, or the program ended before the death signal was set.
     if (::getppid() != pid_t(program))
         return 1;
-    struct stat movie;
-    if (::fstat(MovieReading::movieDescriptor, &movie) != 0 || !S_ISREG(movie.st_mode)
-        || ::fcntl(MovieReading::answerDescriptor, F_GETFD) < 0)
+    int movie = -1;
+    int answers = -1;
+    if (!receiveJob(movie, answers))
+        return 0;
+    ::close(MovieReading::jobDescriptor);
+    struct stat status;
+    if (::fstat(movie, &status) != 0 || !S_ISREG(status.st_mode))
         return 1;
 
     // Counting the headers is bounded as a movie without any.
-    const std::optional<int64_t> headers
-        = MovieReader::headerBytes(MovieReading::movieDescriptor, movie.st_size, bounds.processorMsFor(0));
+    const std::optional<int64_t> headers = MovieReader::headerBytes(movie, status.st_size, bounds.processorMsFor(0));
     if (!headers) {
         Report over;
         over.kind = Report::overProcessorTime;
-        answer(over);
+        answer(answers, over);
         return 0;
     }
     Report counted;
     counted.kind = Report::headers;
     counted.headerBytes = *headers;
-    answer(counted);
+    answer(answers, counted);
 
     if (!limitMemory(bounds.memoryBytesFor(*headers)))
         return 1;
-    Report facts = MovieReader::readFacts(MovieReading::movieDescriptor, movie.st_size, bounds.processorMsFor(*headers));
+    Report facts = MovieReader::readFacts(movie, status.st_size, bounds.processorMsFor(*headers));
     // Facts read after an allocation failed, whatever libavformat made of the failure, are not the
     // movie's.
     if (facts.kind != Report::overProcessorTime && facts.kind != Report::tooManyTracks && MovieReader::allocationFailed())
@@ -117,7 +151,7 @@ int main(int argc, char *argv[])
     facts.headerBytes = *headers;
     // Closed before the answer: on a file system that does not answer, closing waits too, and the
     // program then knows it as a reading that waited.
-    ::close(MovieReading::movieDescriptor);
-    answer(facts);
+    ::close(movie);
+    answer(answers, facts);
     return 0;
 }

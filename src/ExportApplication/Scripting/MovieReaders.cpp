@@ -1,0 +1,359 @@
+#include "ExportApplication/Scripting/MovieReaders.h"
+
+#include "ExportApplication/ExportLimits.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QList>
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+namespace Scripting::MovieReaders {
+
+namespace {
+
+using MovieReading::Report;
+
+// How often the wait for a reader looks whether its processor time advanced: a reader that the
+// scheduler keeps waiting on a busy machine runs many times within it.
+constexpr int watchMs = 100;
+
+// A reader waiting for its job on the socket `job`.
+struct Reader
+{
+    pid_t pid = -1;
+    int job = -1;
+    QString program;
+};
+
+// The reader made ready for the next reading, if any.
+std::mutex spareLock;
+Reader spare;
+
+// Processor time that the clock's process has spent, in microseconds; -1 when it cannot be told.
+qint64 processorUs(clockid_t clock)
+{
+    timespec spent{};
+    if (::clock_gettime(clock, &spent) != 0)
+        return -1;
+    return qint64(spent.tv_sec) * 1000000 + spent.tv_nsec / 1000;
+}
+
+// Waits for `reader` to end and then closes `movie` (when it is one), on a thread of its own: a
+// reader inside a read of a disk that does not answer cannot end until the read returns, and closing
+// the movie may wait on the same disk. Nothing else waits on either.
+void reapLater(pid_t reader, int movie)
+{
+    try {
+        std::thread([reader, movie] {
+            while (::waitpid(reader, nullptr, 0) < 0 && errno == EINTR) {
+            }
+            if (movie >= 0)
+                ::close(movie);
+        }).detach();
+    } catch (const std::system_error &) {
+        // No thread to be had: the ended reader stays a zombie and the movie open until the program ends.
+    }
+}
+
+// Whether `reader`, which has answered and is ending, has ended within `waitMs`; then it is reaped.
+bool endedWithin(pid_t reader, int waitMs)
+{
+    if (::waitpid(reader, nullptr, WNOHANG) == reader)
+        return true;
+    const int ends = int(::syscall(SYS_pidfd_open, reader, 0));
+    if (ends >= 0) {
+        pollfd ended{ends, POLLIN, 0};
+        while (::poll(&ended, 1, waitMs) < 0 && errno == EINTR) {
+        }
+        ::close(ends);
+    }
+    return ::waitpid(reader, nullptr, WNOHANG) == reader;
+}
+
+// Starts a reader of `program` with the far end of a new socket at its job descriptor and no other
+// descriptor of this program but the standard three, signals at their defaults, an empty
+// environment, and the program's process id and the bounds as arguments: a process that starts
+// clean, with none of this program's threads, locks or memory. On failure its pid is -1 and `error`
+// the system's reason.
+Reader start(const QString &program, int &error)
+{
+    Reader reader;
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
+        error = errno;
+        return reader;
+    }
+    // Above the job descriptor, so that handing it over cannot close another.
+    const int farEnd = ::fcntl(ends[1], F_DUPFD_CLOEXEC, MovieReading::jobDescriptor + 1);
+    ::close(ends[1]);
+
+    const QByteArray path = QFile::encodeName(program);
+    const MovieReading::Bounds limits = bounds();
+    QList<QByteArray> arguments{QByteArray::number(::getpid())};
+    for (const qint64 figure : {limits.baseProcessorMs, limits.processorMsPerHeaderMiB, limits.processorCeilingMs,
+                                limits.baseMemoryBytes, limits.memoryBytesPerHeaderByte, limits.memoryCeilingBytes})
+        arguments.append(QByteArray::number(figure));
+    static_assert(MovieReading::argumentCount == 7);
+    char *argv[MovieReading::argumentCount + 2] = {const_cast<char *>(path.constData())};
+    for (int i = 0; i < MovieReading::argumentCount; ++i)
+        argv[i + 1] = const_cast<char *>(arguments.at(i).constData());
+    char *environment[] = {nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    sigset_t all;
+    sigset_t none;
+    ::sigfillset(&all);
+    ::sigemptyset(&none);
+    error = farEnd < 0 ? errno : 0;
+    if (error == 0 && (error = ::posix_spawn_file_actions_init(&actions)) == 0) {
+        if ((error = ::posix_spawnattr_init(&attributes)) == 0) {
+            if ((error = ::posix_spawn_file_actions_adddup2(&actions, farEnd, MovieReading::jobDescriptor)) == 0
+                && (error = ::posix_spawn_file_actions_addclosefrom_np(&actions, MovieReading::jobDescriptor + 1)) == 0
+                && (error = ::posix_spawnattr_setsigdefault(&attributes, &all)) == 0
+                && (error = ::posix_spawnattr_setsigmask(&attributes, &none)) == 0
+                && (error = ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK)) == 0)
+                error = ::posix_spawn(&reader.pid, path.constData(), &actions, &attributes, argv, environment);
+            ::posix_spawnattr_destroy(&attributes);
+        }
+        ::posix_spawn_file_actions_destroy(&actions);
+    }
+    if (farEnd >= 0)
+        ::close(farEnd);
+    if (error != 0) {
+        ::close(ends[0]);
+        reader.pid = -1;
+        return reader;
+    }
+    reader.job = ends[0];
+    reader.program = program;
+    return reader;
+}
+
+// Lets a reader that was never handed a job go: without its socket it ends by itself.
+void release(Reader &reader)
+{
+    ::close(std::exchange(reader.job, -1));
+    reapLater(std::exchange(reader.pid, -1), -1);
+}
+
+// Hands `reader` the movie and the pipe to answer on; false when it has ended and cannot take them.
+// Its socket is closed either way: a reader reads one movie.
+bool hand(Reader &reader, int movie, int answers)
+{
+    iovec part{const_cast<char *>(MovieReading::job), sizeof MovieReading::job};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * MovieReading::jobDescriptors)] = {};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr *passed = CMSG_FIRSTHDR(&message);
+    passed->cmsg_level = SOL_SOCKET;
+    passed->cmsg_type = SCM_RIGHTS;
+    passed->cmsg_len = CMSG_LEN(sizeof(int) * MovieReading::jobDescriptors);
+    const int descriptors[MovieReading::jobDescriptors] = {movie, answers};
+    std::memcpy(CMSG_DATA(passed), descriptors, sizeof descriptors);
+    ssize_t sent;
+    do
+        sent = ::sendmsg(reader.job, &message, MSG_NOSIGNAL);
+    while (sent < 0 && errno == EINTR);
+    ::close(std::exchange(reader.job, -1));
+    return sent == ssize_t(sizeof MovieReading::job);
+}
+
+// The reader made ready before, when it is one of `program`; otherwise one started now.
+Reader takeReader(const QString &program, int &error)
+{
+    Reader reader;
+    {
+        const std::lock_guard<std::mutex> locked(spareLock);
+        reader = std::exchange(spare, Reader());
+    }
+    if (reader.pid > 0 && reader.program != program)
+        release(reader);
+    return reader.pid > 0 ? reader : start(program, error);
+}
+
+// Makes a reader of `program` ready for the next reading: its libraries load while this reading
+// runs.
+void makeSpare(const QString &program)
+{
+    int error = 0;
+    Reader reader = start(program, error);
+    if (reader.pid < 0)
+        return;
+    {
+        const std::lock_guard<std::mutex> locked(spareLock);
+        if (spare.pid < 0)
+            std::swap(spare, reader);
+    }
+    if (reader.pid > 0)
+        release(reader);
+}
+
+bool isFinal(const Report &report)
+{
+    switch (report.kind) {
+    case Report::facts:
+    case Report::notAMovie:
+    case Report::overProcessorTime:
+    case Report::overMemory:
+    case Report::tooManyTracks:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether the process whose /proc/<pid>/stat is open at `status` is known to be running or ready to
+// run, rather than waiting (on a disk, or on anything else).
+bool isRunnable(int status)
+{
+    char text[512];
+    const ssize_t length = status >= 0 ? ::pread(status, text, sizeof text - 1, 0) : -1;
+    if (length <= 0)
+        return false;
+    text[length] = '\0';
+    // The state follows the program's name in parentheses, which may hold any character.
+    const char *nameEnd = ::strrchr(text, ')');
+    return nameEnd && nameEnd[1] == ' ' && nameEnd[2] == 'R';
+}
+
+// Waits for the reader's reports on `answers` until its last one, or until it has spent the
+// processor time its headers allow, or has waited movieWaitMs on end without spending any (its disk
+// does not answer). A reader that a busy machine keeps waiting for a processor is ready to run all
+// that time, and that is no waiting on its disk. It spends its processor time no faster than the
+// clock runs: until what it has left has passed, it cannot have spent it all.
+Reading watch(pid_t reader, int answers, qint64 movieBytes)
+{
+    const MovieReading::Bounds limits = bounds();
+    Reading reading;
+    reading.processorMs = limits.processorMsFor(0);
+    clockid_t clock;
+    if (::clock_getcpuclockid(reader, &clock) != 0)
+        return reading;
+    const int status = ::open(QByteArray("/proc/" + QByteArray::number(reader) + "/stat").constData(), O_RDONLY | O_CLOEXEC);
+    const auto closeStatus = qScopeGuard([status] {
+        if (status >= 0)
+            ::close(status);
+    });
+    QElapsedTimer clockTime;
+    clockTime.start();
+    qint64 checked = 0;
+    qint64 lastSpent = -1;
+    qint64 waitingMs = 0; // since it last spent processor time, not ready to run
+    bool counted = false;
+    for (;;) {
+        qint64 spent = processorUs(clock);
+        pollfd answered{answers, POLLIN, 0};
+        const int ready = ::poll(&answered, 1, int(std::clamp<qint64>(reading.processorMs - spent / 1000, 1, watchMs)));
+        if (ready < 0 && errno != EINTR)
+            return reading;
+        spent = processorUs(clock);
+        const qint64 now = clockTime.elapsed();
+        if (spent < 0)
+            return reading;
+        waitingMs = spent == lastSpent && !isRunnable(status) ? waitingMs + now - checked : 0;
+        lastSpent = spent;
+        checked = now;
+        if (ready > 0) {
+            Report report;
+            ssize_t read;
+            do
+                read = ::read(answers, &report, sizeof report);
+            while (read < 0 && errno == EINTR);
+            if (read != ssize_t(sizeof report))
+                return reading; // ended without its answer
+            if (report.kind == Report::headers && !counted) {
+                counted = true;
+                reading.headerBytes = std::clamp<qint64>(report.headerBytes, 0, movieBytes);
+                reading.processorMs = limits.processorMsFor(reading.headerBytes);
+                continue;
+            }
+            if (!isFinal(report))
+                return reading;
+            reading.ending = Reading::answered;
+            reading.report = report;
+            return reading;
+        }
+        if (spent / 1000 >= reading.processorMs) {
+            reading.ending = Reading::overProcessorTime;
+            return reading;
+        }
+        if (waitingMs >= ExportLimits::movieWaitMs) {
+            reading.ending = Reading::waited;
+            return reading;
+        }
+    }
+}
+
+} // namespace
+
+MovieReading::Bounds bounds()
+{
+    using namespace ExportLimits;
+    return {movieBaseProcessorMs,  movieProcessorMsPerHeaderMiB,  movieProcessorCeilingMs,
+            movieBaseMemoryBytes, movieMemoryBytesPerHeaderByte, movieMemoryCeilingBytes};
+}
+
+Reading read(const QString &program, int movie, qint64 movieBytes)
+{
+    Reading reading;
+    int answerEnds[2];
+    if (::pipe2(answerEnds, O_CLOEXEC) != 0) {
+        reading.error = qt_error_string(errno);
+        ::close(movie);
+        return reading;
+    }
+    int error = 0;
+    Reader reader = takeReader(program, error);
+    bool handed = reader.pid > 0 && hand(reader, movie, answerEnds[1]);
+    if (!handed && reader.pid > 0) {
+        // The reader made ready before has ended (with the thread that started it): another, now.
+        reapLater(reader.pid, -1);
+        reader = start(program, error);
+        handed = reader.pid > 0 && hand(reader, movie, answerEnds[1]);
+    }
+    ::close(answerEnds[1]);
+    if (!handed) {
+        if (reader.pid > 0)
+            reapLater(reader.pid, -1);
+        reading.error = qt_error_string(error ? error : EPIPE);
+        ::close(answerEnds[0]);
+        ::close(movie);
+        return reading;
+    }
+    makeSpare(program);
+
+    reading = watch(reader.pid, answerEnds[0], movieBytes);
+    ::close(answerEnds[0]);
+    // An answered reader has closed the movie and only ends; one held in a read ends once the read
+    // returns. Neither is waited for here past a look.
+    if (reading.ending == Reading::answered && endedWithin(reader.pid, watchMs)) {
+        ::close(movie);
+    } else {
+        ::kill(reader.pid, SIGKILL);
+        reapLater(reader.pid, movie);
+    }
+    return reading;
+}
+
+} // namespace Scripting::MovieReaders
