@@ -188,13 +188,14 @@ int main(int argc, char *argv[])
             waits.add(elapsedMs(timer));
         }
         const double processorMs = (childrenProcessorMs() - processorBefore) / rounds;
+        QString detail = QStringLiteral("median wait %1 ms, max %2 ms, reader's processor time %3 ms an open")
+                             .arg(waits.median(), 0, 'f', 0)
+                             .arg(waits.max(), 0, 'f', 0)
+                             .arg(processorMs, 0, 'f', 0);
+        if (!firstRefusal.isEmpty())
+            detail += QStringLiteral("; refused: ") + firstRefusal;
         report.atMost(QStringLiteral("refused of %1 opens of %2").arg(rounds).arg(QFileInfo(named).fileName()), refused, 0,
-                      "opens",
-                      firstRefusal.isEmpty()
-                          ? QStringLiteral("median wait %1 ms, reader's processor time %2 ms an open")
-                                .arg(waits.median(), 0, 'f', 0)
-                                .arg(processorMs, 0, 'f', 0)
-                          : firstRefusal);
+                      "opens", detail);
     }
     return report.finish();
 }

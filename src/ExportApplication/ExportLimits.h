@@ -59,24 +59,24 @@ inline constexpr qsizetype descriptionAttributes = 128;
 // work and memory grow with what the headers hold, in proportion to their bytes (the movie atom,
 // the fragments' headers and their indexes): so each bound is a base for every movie and so much
 // more for each byte of its headers, and a small file that asks for far more than its bytes is
-// refused. Measured on 8 cores, alone and beside 8 spinning processes (the harder of the two),
-// movies made with ffmpeg (16x16, the audio at 48 kHz):
+// refused. Measured on 8 cores shared with other work, alone and beside 8 spinning processes (the
+// longer of the two), movies made with ffmpeg (16x16, the audio at 48 kHz):
 //   movie                                   header bytes  processor time  memory
-//   H.264, 2 h at 60 fps, 5 AAC tracks          18.9 MB        210 ms       108 MB
-//   H.264, 3 h at 60 fps, 6 AAC tracks          32.3 MB        295 ms       153 MB
-//   H.264, 10 h at 30 fps, stereo AAC           31.1 MB        304 ms       178 MB
-//   H.264 with B-frames, 1 h at 60 fps, 2 AAC    7.1 MB         90 ms        34 MB
-//   ProRes, 3 h at 60 fps, 6 PCM tracks         34.3 MB        364 ms       145 MB
-//   ProRes, 10 h at 30 fps, stereo PCM          24.3 MB        295 ms       172 MB
-//   the same with PCM in half-second chunks, as editors write it:
-//   ProRes, 3 h at 60 fps, 6 PCM tracks          3.2 MB        199 ms       133 MB
-//   ProRes, 10 h at 30 fps, stereo PCM           4.9 MB        200 ms       155 MB
+//   H.264, 2 h at 60 fps, 5 AAC tracks          18.9 MB        210 ms       108 MiB
+//   H.264, 3 h at 60 fps, 6 AAC tracks          32.3 MB        295 ms       153 MiB
+//   H.264, 10 h at 30 fps, stereo AAC           31.1 MB        304 ms       178 MiB
+//   H.264 with B-frames, 1 h at 60 fps, 2 AAC    7.1 MB         90 ms        34 MiB
+//   ProRes, 3 h at 60 fps, 6 PCM tracks         34.3 MB        364 ms       145 MiB
+//   ProRes, 10 h at 30 fps, stereo PCM          24.3 MB        295 ms       172 MiB
+//   the same with the PCM in chunks of half a second (ffmpeg writes one for each 1,024 samples):
+//   ProRes, 3 h at 60 fps, 6 PCM tracks          3.2 MB        199 ms       133 MiB
+//   ProRes, 10 h at 30 fps, stereo PCM           4.9 MB        200 ms       155 MiB
 // Per MiB of headers the work is 10 to 13 ms of processor time, 65 ms at most (the chunked PCM,
 // which libavformat splits into pieces of 1,024 samples); per byte of headers the memory is 4.4 to
 // 7.4 bytes, 44 at most. Starting the reader takes 20 to 40 ms of processor time. The small files
 // that the bounds are for: an edit list of 100,000 entries of 1,000 samples each (1.2 MB of headers)
-// takes 2.1 s and 2 GB unbounded, a compressed header of 147 KB inflating to 96 MiB of atoms 4.7 s,
-// 4 million empty atoms (no header) 3.6 s, a table of 30 million samples in 555 bytes 0.6 s and 690 MB.
+// takes 2.1 s and 2 GiB unbounded, a compressed header of 147 KB inflating to 96 MiB of atoms 4.7 s,
+// 4 million empty atoms (no header) 3.6 s, a table of 30 million samples in 555 bytes 0.6 s and 690 MiB.
 
 // Processor time of every reading: the reader's start, counting the headers, and a movie of a few
 // minutes many times over. Files of no header (millions of empty atoms) are refused here.
@@ -96,13 +96,14 @@ inline constexpr int movieProcessorCeilingMs = 30000;
 // waits milliseconds at a time. The program never waits for the reader past it.
 inline constexpr int movieWaitMs = 2000;
 
-// Memory of every reading beyond the reader's own program: a movie of a few minutes takes 2 MB,
-// one of 1,000 tracks (libavformat's most) 17 MB.
+// Memory of every reading beyond the reader's own program: a movie of a few minutes takes 2 MiB,
+// one of 1,000 tracks (libavformat's most) 17 MiB.
 inline constexpr qint64 movieBaseMemoryBytes = 32 * 1024 * 1024;
 
 // Memory for each byte of headers: four times the most an ordinary movie took (44), so that the
-// chunked PCM movie of 3 hours (3.2 MB of headers) may take 617 MiB where it needs 133 MB. The edit
-// list above stops at 252 MiB, after a quarter of a second; the compressed header at once.
+// chunked PCM movie of 3 hours (3.2 MB of headers) may take 617 MiB where it needs 133 MiB. The edit
+// list above stops at 251 MiB, after a third of a second and long before its processor time; the
+// compressed header and the table of 30 million samples at once.
 inline constexpr qint64 movieMemoryBytesPerHeaderByte = 192;
 
 // The most memory any reading may take, however large its headers: eleven times what the largest

@@ -27,12 +27,12 @@ struct MediaAsset
 
     // Reads the facts of the movie at `path` from its headers, without decoding a frame, as a
     // QuickTime or MPEG-4 movie and nothing else: a file of any other kind is refused, and no other
-    // file or address that the movie names is opened. The movie reader (quorvella-movie-reader, found
-    // with Platform::Applications::helperProgram) reads the file opened here, in a process of its
-    // own, held to the processor time and memory that the bytes of the movie's headers allow
-    // (ExportLimits) and given up when it waits ExportLimits::movieWaitMs on a disk that does not
-    // answer; it is never waited for past that. None when the movie is not read; `refusal` then says
-    // why, as the end of a sentence.
+    // file or address that the movie names is opened. The file opened here is read by the movie
+    // reader (quorvella-movie-reader, found with Platform::Applications::helperProgram; see
+    // MovieReaders), held to the processor time and memory that the bytes of the movie's headers
+    // allow (ExportLimits) and given up once it waits ExportLimits::movieWaitMs on a disk that does
+    // not answer: this returns then at the latest. None when the movie is not read; `refusal` then
+    // says why, as the end of a sentence.
     static std::optional<MediaAsset> load(const QString &path, QString &refusal);
 };
 
