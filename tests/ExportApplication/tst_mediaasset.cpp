@@ -336,13 +336,13 @@ private slots:
     }
 
     // A machine with every processor busy keeps a reading waiting for its turn, ready to run: it is
-    // bounded by the processor time it spends, never by that clock time. Here it shares this
-    // thread's one processor with 48 threads that spin.
+    // bounded by the processor time it spends, never by that clock time. Here the reading shares
+    // this thread's one processor with 80 threads that spin, and spends 40 ms of it.
     void aReadingKeptWaitingForAProcessorIsRead()
     {
         CraftedMovies::Track track;
-        track.samples = 1000000;
-        track.sampleSizeTable = true; // 4 MB of headers, read as an editor's movie of five hours
+        track.samples = 1500000;
+        track.sampleSizeTable = true; // 6 MB of headers, as an editor's movie of seven hours
         const QString path = write("busy.mov", CraftedMovies::movie(track));
         cpu_set_t processors;
         QCOMPARE(::sched_getaffinity(0, sizeof processors, &processors), 0);
@@ -351,15 +351,17 @@ private slots:
         CPU_SET(::sched_getcpu(), &one);
         QCOMPARE(::sched_setaffinity(0, sizeof one, &one), 0);
         const auto restore = qScopeGuard([&processors] { ::sched_setaffinity(0, sizeof processors, &processors); });
-
+        // A reader made ready before has every processor; the one made ready now has this one.
         QString why;
+        QVERIFY2(MediaAsset::load(QStringLiteral(FIXTURE_MOVIES "/one-second-600.mov"), why), qPrintable(why));
+
         std::optional<MediaAsset> asset;
         {
-            const Spinners spinners(48); // on this thread's processor, as the reader it starts
+            const Spinners spinners(80); // on this thread's processor, as the reader
             asset = MediaAsset::load(path, why);
         }
         QVERIFY2(asset, qPrintable(why));
-        QCOMPARE(asset->durationText(), QStringLiteral("1000000/600s"));
+        QCOMPARE(asset->durationText(), QStringLiteral("1500000/600s"));
     }
 
     // The program reads no movie itself: without its reader, the movie is refused, saying so.
