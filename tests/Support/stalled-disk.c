@@ -3,13 +3,15 @@
 // read of it reaches this program (direct I/O), so a reader is held inside the read as on a network
 // file system that went away; opening, closing and looking at the file answer at once.
 //     quorvella-stalled-disk <mount point> <backing file>
-// Prints "ready" once the file system is mounted. Ends on SIGTERM, unmounting it.
+// Prints "ready" once the file system is mounted. Ends on SIGTERM or at the end of its input,
+// unmounting it.
 #define FUSE_USE_VERSION 31
 
 #include <errno.h>
 #include <fcntl.h>
 #include <fuse.h>
 #include <pthread.h>
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -26,13 +28,15 @@ static void *awaitRelease(void *unused)
 {
     (void)unused;
     char line[64];
-    // A line or the end of the input (the test is gone): either lets every read go on.
-    if (!fgets(line, sizeof line, stdin)) {
-    }
+    // A line or the end of the input lets every read go on; the end (the test is gone) also ends
+    // this program, which unmounts the file system.
+    const int ended = !fgets(line, sizeof line, stdin);
     pthread_mutex_lock(&lock);
     released = 1;
     pthread_cond_broadcast(&releasedChanged);
     pthread_mutex_unlock(&lock);
+    if (ended)
+        kill(getpid(), SIGTERM);
     return NULL;
 }
 
