@@ -4,13 +4,16 @@
 // stays reachable; a card dropped and built again keeps the user's choices; a mark answered after
 // its card left the list still reaches the panel's groups; a composer whose replies stop being
 // allowed goes without a warning; the wheel scrolls over a reply being sent; and the key focus
-// stays in sight while the composer grows under it. Any QML warning fails.
+// stays in sight while the composer grows under it. The tests wait for the list to come to rest,
+// step by step, not for a time. Any QML warning fails.
 #include "WorkflowExtension/Components/Comments/CommentsPanelViewModel.h"
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Models/SelectedProofModel.h"
 
 #include "Support/PanelWidget.h"
 
+#include <QEventLoop>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <QtTest>
@@ -116,13 +119,50 @@ public:
     {
         for (int turn = 0; turn < 40 && !card(index); ++turn) {
             wheel(-1, overList());
-            QTest::qWaitFor([&] { return !moving(); });
-            settle();
+            if (!rest().isEmpty())
+                return nullptr;
         }
         return card(index);
     }
     qreal contentY() const { return list()->property("contentY").toReal(); }
     bool moving() const { return list()->property("moving").toBool(); }
+
+    // Waits until the list rests: its movement has ended (the list's own signal) and a frame drawn
+    // after that shows it where it stood. Counted in the list's steps, not in time: a busy machine
+    // or valgrind takes fewer, longer steps while the list slows down, never more of them. Empty
+    // once it rests; else why it did not: more steps than any flick takes, or a list that says it
+    // moves and stands still.
+    QString rest() const
+    {
+        constexpr int steps = 20'000;
+        constexpr int stalledMs = 120'000; // no step in this long: the list stopped without saying so
+        for (int step = 0; step < steps; ++step) {
+            if (!moving()) {
+                const qreal at = contentY();
+                settle();
+                QCoreApplication::processEvents(); // what the frame left for later (Qt.callLater)
+                if (!moving() && contentY() == at)
+                    return {};
+                continue;
+            }
+            // The list's next step: it moves on, or its movement ends.
+            QEventLoop loop;
+            QObject::connect(list(), SIGNAL(contentYChanged()), &loop, SLOT(quit()));
+            QObject::connect(list(), SIGNAL(movingChanged()), &loop, SLOT(quit()));
+            QTimer stalled;
+            stalled.setSingleShot(true);
+            bool stood = false;
+            QObject::connect(&stalled, &QTimer::timeout, &loop, [&] {
+                stood = true;
+                loop.quit();
+            });
+            stalled.start(stalledMs);
+            loop.exec();
+            if (stood)
+                return QStringLiteral("the list says it moves and stands at %1").arg(contentY());
+        }
+        return QStringLiteral("the list still moves after %1 steps, at %2").arg(steps).arg(contentY());
+    }
 
     // The cards the list has placed now, in the list's order (not one kept out of sight for the keys).
     QList<QQuickItem *> builtCards() const
@@ -200,9 +240,8 @@ public:
     bool bringIntoSight(QQuickItem *item) const
     {
         for (int turn = 0; turn < 40; ++turn) {
-            if (!QTest::qWaitFor([&] { return !moving(); }))
+            if (!rest().isEmpty())
                 return false;
-            settle();
             const QRectF at = sceneRect(item);
             const QRectF view = sceneRect(list());
             if (view.contains(at))
@@ -297,12 +336,12 @@ private slots:
         QTRY_COMPARE(p.layoutFault(), QString());
 
         p.dragThumb(true);
-        QTRY_VERIFY(!p.moving());
+        QCOMPARE(p.rest(), QString());
         QTRY_COMPARE(p.layoutFault(), QString());
         QTRY_VERIFY(p.card(p.list()->property("count").toInt() - 1));
 
         p.dragThumb(false);
-        QTRY_VERIFY(!p.moving());
+        QCOMPARE(p.rest(), QString());
         QTRY_COMPARE(p.layoutFault(), QString());
         QTRY_VERIFY(p.atTop());
         QTRY_VERIFY(p.card(1) && p.card(1)->objectName() == secondName);
@@ -310,12 +349,12 @@ private slots:
 
         for (const int notches : {5, -25, 18}) {
             p.wheel(notches, p.overList());
-            QTRY_VERIFY(!p.moving());
+            QCOMPARE(p.rest(), QString());
             QTRY_COMPARE(p.layoutFault(), QString());
         }
         // The top stays within reach.
         p.wheel(40, p.overList());
-        QTRY_VERIFY(!p.moving());
+        QCOMPARE(p.rest(), QString());
         QTRY_COMPARE(p.layoutFault(), QString());
         QTRY_VERIFY(p.atTop());
     }
@@ -510,7 +549,7 @@ private slots:
         QTRY_VERIFY(findItem(first, QStringLiteral("sendButton"))->isEnabled());
         QVERIFY(p.clickIn(first, QStringLiteral("sendButton")));
         QTRY_VERIFY(findItem(first, QStringLiteral("sendingLayer")));
-        QTRY_VERIFY(!p.moving());
+        QCOMPARE(p.rest(), QString());
 
         QQuickItem *layer = findItem(first, QStringLiteral("sendingLayer"));
         const QRectF inSight = layer->mapRectToScene(QRectF(0, 0, layer->width(), layer->height()))
@@ -519,8 +558,8 @@ private slots:
         const QPoint over = inSight.center().toPoint();
         const qreal before = p.contentY();
         p.wheel(-3, over);
-        QTRY_VERIFY(p.contentY() > before + 20);
-        QTRY_VERIFY(!p.moving());
+        QCOMPARE(p.rest(), QString());
+        QVERIFY(p.contentY() > before + 20);
         QCOMPARE(p.layoutFault(), QString());
         QCOMPARE(p.fakes.proofService.releaseHeld(QStringLiteral("sendReply")), 1);
     }
@@ -547,17 +586,17 @@ private slots:
         const QPointer<QQuickItem> written(editor);
         if (away == QLatin1String("wheel")) {
             p.wheel(-40, p.overList());
-            QTRY_VERIFY(!p.moving());
+            QCOMPARE(p.rest(), QString());
             QTRY_VERIFY(!p.card(1));
             p.wheel(80, p.overList());
         } else {
             p.dragThumb(true);
-            QTRY_VERIFY(!p.moving());
+            QCOMPARE(p.rest(), QString());
             QTRY_VERIFY(!p.card(1));
             if (away == QLatin1String("thumb"))
                 p.dragThumb(false);
         }
-        QTRY_VERIFY(!p.moving());
+        QCOMPARE(p.rest(), QString());
         QVERIFY(written);
         QCOMPARE(p.focused(), editor);
         QTest::keyClicks(p.quick, QStringLiteral("XYZ"));
@@ -578,7 +617,7 @@ private slots:
         QVERIFY(p.open());
         QQuickItem *editor = p.writeInSecondCard(QStringLiteral("Hold"));
         QVERIFY(editor);
-        QTRY_VERIFY(!p.moving());
+        QCOMPARE(p.rest(), QString());
         p.settle();
         // The text just above the list's lower edge.
         const qreal below = p.list()->mapFromItem(editor, QPointF(0, editor->height() + 4)).y();
@@ -646,7 +685,7 @@ private slots:
             p.key(Qt::Key_Space);
             QTRY_VERIFY(findItem(first, QStringLiteral("chip_%1").arg(picked - 1)));
             QCOMPARE(p.focused(), add);
-            QTRY_VERIFY(!p.moving());
+            QCOMPARE(p.rest(), QString());
             p.settle();
             QTRY_VERIFY2(inSight(), qPrintable(QStringLiteral("after %1 files").arg(picked)));
         }
