@@ -3,9 +3,10 @@
 // stay in order without gaps or overlaps whatever height a rebuilt card takes, and the list's top
 // stays reachable; a card dropped and built again keeps the user's choices; a mark answered after
 // its card left the list still reaches the panel's groups; a composer whose replies stop being
-// allowed goes without a warning; the wheel scrolls over a reply being sent; and the key focus
-// stays in sight while the composer grows under it. The tests wait for the list to come to rest,
-// step by step, not for a time. Any QML warning fails.
+// allowed goes without a warning; the wheel scrolls over a reply being sent; the key focus
+// stays in sight while the composer grows under it; and a list read away from the text being
+// written stays where it is read. The tests wait for the list to come to rest, step by step, not
+// for a time. Any QML warning fails.
 #include "WorkflowExtension/Components/Comments/CommentsPanelViewModel.h"
 #include "WorkflowExtension/Controllers/Environment.h"
 #include "WorkflowExtension/Models/SelectedProofModel.h"
@@ -231,6 +232,14 @@ public:
     }
 
     QPoint overList() const { return middleOf(list()); }
+    // The position of the card at the view's top: what the user reads.
+    int indexAtTop() const
+    {
+        int index = -1;
+        QMetaObject::invokeMethod(list(), "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, 20),
+                                  Q_ARG(qreal, contentY() + 1));
+        return index;
+    }
 
     QRectF sceneRect(QQuickItem *item) const
     {
@@ -297,6 +306,18 @@ public:
             QCoreApplication::processEvents();
         }
         QTest::mouseRelease(quick, Qt::LeftButton, {}, QPoint(at.x(), end));
+    }
+
+    // Drags the divider between the dashboard and the comments by `dx`, in steps.
+    void dragDivider(int dx) const
+    {
+        const QPoint from = middleOf(item(QStringLiteral("paneDivider")));
+        QTest::mousePress(quick, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 12; ++step) {
+            QTest::mouseMove(quick, from + QPoint(dx * step / 12, 0));
+            QCoreApplication::processEvents();
+        }
+        QTest::mouseRelease(quick, Qt::LeftButton, {}, from + QPoint(dx, 0));
     }
 
 private:
@@ -607,6 +628,82 @@ private slots:
         QCOMPARE(p.layoutFault(), QString());
         p.key(Qt::Key_Tab);
         QTRY_VERIFY(p.focused() && p.focused() != editor && PanelWidget::isInside(p.focused(), second));
+    }
+
+    // Written in on the second card, then read elsewhere (the wheel turned 30 notches down) or left
+    // in sight at the list's lower edge; then the list changes under the user: the details
+    // collapsed, "Message to owner" closed, the split dragged, or the keys gone from the panel and
+    // back. Read elsewhere, the list stays where the user reads; in sight, the text stays in sight.
+    // Either way the keys stay in the text, and what is typed lands there and brings it into sight.
+    void theListStaysWhereTheUserReads_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("away");
+        for (const char *change : {"details collapsed", "owner message closed", "split dragged narrower",
+                                   "split dragged wider", "keys gone and back"})
+            for (const bool away : {true, false})
+                QTest::addRow("%s, %s", change, away ? "read elsewhere" : "text in sight")
+                    << QString::fromLatin1(change) << away;
+    }
+    void theListStaysWhereTheUserReads()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, away);
+        ListPanel p({1400, 900});
+        QVERIFY(p.open());
+        QQuickItem *editor = p.writeInSecondCard(QStringLiteral("Hold the logo"));
+        QVERIFY(editor);
+        QCOMPARE(p.rest(), QString());
+        const auto inSight = [&] {
+            p.settle();
+            return p.card(1) && p.sceneRect(p.list()).contains(p.sceneRect(editor));
+        };
+        if (away) {
+            p.wheel(-30, p.overList());
+            QCOMPARE(p.rest(), QString());
+            QVERIFY(!inSight());
+        } else {
+            // The text just above the list's lower edge.
+            const qreal below = p.list()->mapFromItem(editor, QPointF(0, editor->height() + 4)).y();
+            p.list()->setProperty("contentY", p.contentY() + below - p.list()->height() + 2);
+            QCOMPARE(p.rest(), QString());
+            QVERIFY(inSight());
+        }
+        const int reading = p.indexAtTop();
+
+        if (change == QLatin1String("details collapsed")) {
+            p.click(p.middleOf(p.item(QStringLiteral("collapseButton"))));
+            QTRY_VERIFY(!p.item(QStringLiteral("detailsRows")));
+        } else if (change == QLatin1String("owner message closed")) {
+            QQuickItem *close = p.item(QStringLiteral("ownerMessage"), QStringLiteral("closeButton"));
+            QVERIFY(close);
+            p.click(p.middleOf(close));
+            QTRY_VERIFY(!p.item(QStringLiteral("ownerMessage")));
+        } else if (change.startsWith(QLatin1String("split dragged"))) {
+            // The comments pane is 417 wide, 300 at the least.
+            const int dx = change.endsWith(QLatin1String("narrower")) ? 100 : -240;
+            QQuickItem *pane = p.item(QStringLiteral("commentsPane"));
+            const qreal width = pane->width();
+            p.dragDivider(dx);
+            QTRY_COMPARE(pane->width(), width - dx);
+        } else {
+            p.quick->clearFocus();
+            QTRY_VERIFY(!p.focused());
+            p.quick->setFocus(Qt::OtherFocusReason);
+            QTRY_VERIFY(p.focused());
+        }
+        QCOMPARE(p.rest(), QString());
+        if (away) {
+            QCOMPARE(p.indexAtTop(), reading);
+            QVERIFY(!inSight());
+        } else {
+            QTRY_VERIFY(inSight());
+        }
+        QCOMPARE(p.focused(), editor);
+        QTest::keyClicks(p.quick, QStringLiteral(" longer"));
+        QCOMPARE(editor->property("text").toString(), QStringLiteral("Hold the logo longer"));
+        QTRY_VERIFY(inSight());
+        QCOMPARE(p.layoutFault(), QString());
     }
 
     // Written in at the list's lower edge, the pane made lower, higher again, narrower and larger:

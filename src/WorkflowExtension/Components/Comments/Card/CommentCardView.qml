@@ -26,6 +26,8 @@ Item {
 
     // The list around the card scrolls the item (a part of the card) into view.
     signal revealRequested(Item item)
+    // The list keeps the item in view, unless the user scrolled what has the keys out of view.
+    signal keepInSightRequested(Item item)
 
     objectName: "commentCard_" + groupId
     implicitHeight: content.implicitHeight + 32
@@ -135,6 +137,9 @@ Item {
             target: composerPlace.item
             function onRevealRequested(item) {
                 card.revealRequested(item)
+            }
+            function onKeepInSightRequested(item) {
+                card.keepInSightRequested(item)
             }
         }
     }

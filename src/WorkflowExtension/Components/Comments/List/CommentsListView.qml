@@ -13,8 +13,10 @@ import Quorvella.Extension
 // and the up and down arrows go from card to card in the list's order, building the card they
 // reach; whatever in the list takes the focus is scrolled into sight with the row it stands in
 // and the margin its focus ring takes. The card that has the keys stays made while it is out of
-// sight, so that the keys (and what they were writing) stay where they were; typing in it, or a
-// resize of the pane, brings it back into sight.
+// sight, so that the keys (and what they were writing) stay where they were. Once the user has
+// scrolled them out of sight, only typing or the keys moving bring them back: a resize, a composer
+// that grows, or the keys coming back to the panel leave the list where the user reads. While they
+// are in sight, a resize or a growth keeps them there.
 ColumnLayout {
     id: listView
     required property CommentsPanelViewModel panel
@@ -82,6 +84,7 @@ ColumnLayout {
                 commentsPanel: listView.panel
                 commentsList: listModel
                 onRevealRequested: (item) => listView.reveal(listView.rowOf(item))
+                onKeepInSightRequested: (item) => listView.keepInSight(item)
                 Keys.onUpPressed: listView.focusCard(index - 1, Qt.BacktabFocusReason)
                 Keys.onDownPressed: listView.focusCard(index + 1, Qt.TabFocusReason)
                 // Moved or grown by a resize of the pane: what has the keys in it stays in sight.
@@ -91,9 +94,10 @@ ColumnLayout {
         }
         ScrollBar.vertical: ScrollBar {
             policy: ScrollBar.AlwaysOn
-            onPressedChanged: listView.resized = false
+            onPressedChanged: pressed ? listView.userScrolls() : listView.userScrolled()
         }
-        onMovementStarted: listView.resized = false
+        onMovementStarted: listView.userScrolls()
+        onMovementEnded: listView.userScrolled()
         onContentYChanged: if (listView.letGo.length > 0) Qt.callLater(listView.releaseDropped)
         onWidthChanged: listView.resizedWithKeys()
         onHeightChanged: listView.resizedWithKeys()
@@ -133,6 +137,7 @@ ColumnLayout {
         if (top < y)
             y = top
         scroll.contentY = Math.max(scroll.originY, y)
+        listView.keysAway = false
     }
 
     // The row of controls an item of a card stands in (a reply's header for its fold button), or the
@@ -260,6 +265,7 @@ ColumnLayout {
         target: listView.panel
         function onScrollToTopRequested() {
             scroll.positionViewAtBeginning()
+            listView.keysAway = !listView.keysInSight()
         }
     }
 
@@ -287,7 +293,8 @@ ColumnLayout {
             listView.focusCard(Math.min(row, scroll.count - 1), Qt.TabFocusReason)
     }
 
-    // The keys' focus inside the list stays in sight, with its row, and its card stays made.
+    // The keys' focus inside the list stays in sight, with its row, and its card stays made. Keys
+    // that come back to where they were (the window or the panel shown again) leave the list as it is.
     Connections {
         target: listView.Window.window
         function onActiveFocusItemChanged() {
@@ -295,11 +302,15 @@ ColumnLayout {
             // Without a focus item the window is only inactive: the keys come back to the same place.
             if (!item)
                 return
+            const back = item === listView.keysAt
+            listView.keysAt = item
             listView.keepCard(listView.cardOf(item))
-            if (listView.isInside(item, scroll.contentItem))
+            if (listView.isInside(item, scroll.contentItem) && !(back && listView.keysAway))
                 listView.reveal(listView.rowOf(item))
         }
     }
+    // The item that has the keys, or had them last while the window has none.
+    property Item keysAt: null
 
     // The card that has the keys, kept made by the model while the list would drop it out of sight
     // (not drawn there); null when the keys are outside the cards.
@@ -332,17 +343,43 @@ ColumnLayout {
         listView.letGo = kept
     }
 
-    // The pane resized while the keys are in a card: what has them is kept in sight as the cards
-    // settle to the new size, until the user scrolls.
+    // The user scrolled the keys out of sight: nothing but typing or the keys moving brings them back.
+    property bool keysAway: false
+    function userScrolls() {
+        listView.resized = false
+        listView.keysAway = true
+    }
+    function userScrolled() {
+        listView.keysAway = !listView.keysInSight()
+    }
+    // Whether the row that has the keys in a card is shown whole (or fills the list when taller).
+    function keysInSight(): bool {
+        const item = listView.keysAt
+        const card = listView.keptCard
+        if (!item || !card || !listView.isInside(item, card) || scroll.itemAtIndex(card.index) !== card)
+            return false
+        const row = listView.rowOf(item)
+        const top = row.mapToItem(scroll.contentItem, 0, 0).y
+        const shown = Math.min(top + row.height, scroll.contentY + scroll.height) - Math.max(top, scroll.contentY)
+        return shown >= Math.min(row.height, scroll.height) - 1
+    }
+    // A part of the card that has the keys grew or moved: kept in sight unless the user scrolled away.
+    function keepInSight(item: Item) {
+        if (!listView.keysAway)
+            listView.reveal(listView.rowOf(item))
+    }
+
+    // The pane resized while the keys are in a card in sight: what has them is kept in sight as the
+    // cards settle to the new size, until the user scrolls.
     property bool resized: false
     function resizedWithKeys() {
-        if (!listView.keptCard)
+        if (!listView.keptCard || listView.keysAway)
             return
         listView.resized = true
         Qt.callLater(listView.revealFocus)
     }
     function followResize(card: CommentCardView) {
-        if (listView.resized && card === listView.keptCard)
+        if (listView.resized && !listView.keysAway && card === listView.keptCard)
             Qt.callLater(listView.revealFocus)
     }
     function revealFocus() {

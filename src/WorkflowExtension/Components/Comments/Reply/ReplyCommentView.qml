@@ -23,6 +23,8 @@ Item {
 
     // The list around the card scrolls the item into view.
     signal revealRequested(Item item)
+    // The list keeps the item in view, unless the user scrolled what has the keys out of view.
+    signal keepInSightRequested(Item item)
 
     // Opened: the text takes the keys at once and the whole box comes into view; it stays in view
     // while it grows (laid out, or written in).
@@ -59,24 +61,23 @@ Item {
         box.editor.forceActiveFocus()
         composer.revealRequested(box)
     }
-    // Grown (laid out, written in, files added): what has the keys in the box stays in view, the
-    // whole box while the text has them, else the focused control.
-    onHeightChanged: composer.revealFocus()
-    function revealFocus() {
+    // Grown (laid out, written in, files added, narrowed): what has the keys in the box stays in
+    // view, the whole box while the text has them, else the focused control; typed in, it comes
+    // back into view.
+    onHeightChanged: composer.revealFocus(false)
+    function revealFocus(typed: bool) {
         const box = boxPlace.item
         if (!composer.made || !composer.isOpen || !box)
             return
-        if (box.editor.activeFocus) {
-            composer.revealRequested(box)
-            return
+        let item = box.editor.activeFocus ? box : null
+        for (let inside = composer.Window.activeFocusItem; !item && inside; inside = inside.parent) {
+            if (inside === box)
+                item = composer.Window.activeFocusItem
         }
-        const focused = composer.Window.activeFocusItem
-        for (let inside = focused; inside; inside = inside.parent) {
-            if (inside === box) {
-                composer.revealRequested(focused)
-                return
-            }
-        }
+        if (item && typed)
+            composer.revealRequested(item)
+        else if (item)
+            composer.keepInSightRequested(item)
     }
 
     // Ctrl+Return in the text sends, when Send could be pressed; a plain Return is a new line.
@@ -238,7 +239,7 @@ Item {
                                 composer.viewModel.replyText = text
                             // Typed in out of sight (the list scrolled away): back into sight.
                             if (editor.activeFocus)
-                                composer.revealFocus()
+                                composer.revealFocus(true)
                         }
                         Keys.onReturnPressed: (event) => composer.sendFromKeys(event)
                         Keys.onEnterPressed: (event) => composer.sendFromKeys(event)
