@@ -8,7 +8,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
+#include <QMenuBar>
 #include <QQuickWidget>
+#include <QTest>
 #include <QTimer>
 #include <QWebEngineUrlScheme>
 #include <QWindow>
@@ -32,6 +35,13 @@ bool HostControl::answer(bool done)
     return done;
 }
 
+bool HostControl::refuse(const QString &why)
+{
+    if (calledFromDBus())
+        sendErrorReply(QDBusError::Failed, why);
+    return false;
+}
+
 QString HostControl::ItemProperty(const QString &objectName, const QString &property)
 {
     return PanelProbe::property(objectName, property);
@@ -51,6 +61,53 @@ bool HostControl::KeyClick(const QString &objectName, int key)
 {
     return answer(objectName.isEmpty() ? PanelProbe::keyClickFocused(Qt::Key(key))
                                        : PanelProbe::keyClick(objectName, Qt::Key(key)));
+}
+
+bool HostControl::PressKeys(const QString &text)
+{
+    QWindow *window = QGuiApplication::focusWindow();
+    if (!window)
+        return refuse(QStringLiteral("no window of the editor has the keys"));
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+    return true;
+}
+
+bool HostControl::ChooseMenuItem(const QString &menu, const QString &entry)
+{
+    const auto named = [](const QList<QAction *> &actions, const QString &text) -> QAction * {
+        for (QAction *action : actions)
+            if (QString(action->text()).remove(u'&') == text)
+                return action;
+        return nullptr;
+    };
+    QMenuBar *bar = m_window.menuBar();
+    QAction *title = named(bar->actions(), menu);
+    if (!title || !title->menu())
+        return refuse(QStringLiteral("the editor has no menu %1").arg(menu));
+    QAction *action = named(title->menu()->actions(), entry);
+    if (!action)
+        return refuse(QStringLiteral("the menu %1 has no entry %2").arg(menu, entry));
+    // Well inside the 25 s a bus caller waits for its answer.
+    constexpr int limitMs = 15'000;
+    QMenu *opened = title->menu();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+    // The menu opens on the press and takes the keys; the entry is chosen once it has them.
+    if (!QTest::qWaitFor([&] { return opened->isVisible() && QGuiApplication::focusWindow() == opened->windowHandle(); },
+                         limitMs))
+        return refuse(QStringLiteral("the menu %1 did not open").arg(menu));
+    QTest::mouseClick(opened, Qt::LeftButton, {}, opened->actionGeometry(action).center());
+    if (!QTest::qWaitFor([&] { return !opened->isVisible(); }, limitMs))
+        return refuse(QStringLiteral("the menu %1 did not close").arg(menu));
+    // A window system gives the keys back to the editor's window as its menu closes; the off-screen
+    // platform leaves them with the closed menu.
+    QWindow *keys = QGuiApplication::focusWindow();
+    if (!keys || !keys->isVisible()) {
+        m_window.activateWindow();
+        if (!QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == m_window.windowHandle(); }, limitMs))
+            return refuse(QStringLiteral("the editor's window did not take the keys back"));
+    }
+    return true;
 }
 
 bool HostControl::Screenshot(const QString &path) { return PanelProbe::grabWidget(&m_window, path); }

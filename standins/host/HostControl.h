@@ -8,8 +8,9 @@
 class HostWindow;
 
 // The stand-in editor's controls on the session bus, for tests and the run command: drive the
-// extension's panel (open, show, hide, close), click and type into it, look at it (items by
-// object name or "outer/inner" path, pictures), and quit. A click, hover, scroll or key action
+// extension's panel (open, show, hide, close, also through the editor's menus as a user does),
+// click and type into it, look at it (items by object name or "outer/inner" path, pictures), and
+// quit. A click, hover, scroll or key action
 // waits until the item is laid out and at rest; one that cannot be done answers with a bus error
 // that tells why (e.g. the item lies outside the list's visible area).
 class HostControl : public QObject, protected QDBusContext
@@ -39,6 +40,12 @@ public slots:
     // Presses one key (a Qt::Key value): on the named item, which takes the focus first, or with an
     // empty name wherever the panel's focus is now.
     bool KeyClick(const QString &objectName, int key);
+    // Types the text as the keyboard does (Latin-1 characters): into the editor's window that has
+    // the keys, where its own focus sends them, which may be nowhere in the panel.
+    bool PressKeys(const QString &text);
+    // Chooses an entry of the editor's menu bar with the pointer, as its user does: the menu's
+    // title ("Window"), then the entry ("Hide Extension") in the menu it opens.
+    bool ChooseMenuItem(const QString &menu, const QString &entry);
     bool Screenshot(const QString &path);
     bool ScreenshotWindow(const QString &objectName, const QString &path);
     // Where the named window (a sheet) lies, as JSON text: its "geometry" and the editor window's
@@ -56,6 +63,8 @@ public slots:
 private:
     // The probe's answer; on the bus, a failure goes with its reason.
     bool answer(bool done);
+    // False; on the bus, with the reason.
+    bool refuse(const QString &why);
 
     HostWindow &m_window;
 };

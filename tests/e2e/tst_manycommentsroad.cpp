@@ -3,7 +3,9 @@
 // built plug-in, a private bus and keyring. While the proof is chosen and its comments come, a
 // bus connection of its own, on a thread of its own, asks the editor something every 50 ms: the
 // editor must keep answering, show the first card, and the down arrow must build and focus the cards
-// it reaches. Pictures: build/screenshots/many-comments/.
+// it reaches. A reply written there, the panel hidden and shown from the editor's Window menu: the
+// keys, as the keyboard sends them to the editor's window, go on in it. Pictures:
+// build/screenshots/many-comments/.
 #include "Support/BusPinger.h"
 #include "Support/BusProgram.h"
 #include "Support/HostControlCalls.h"
@@ -117,6 +119,39 @@ private slots:
         QVERIFY2(pinger.answers() > 10, qPrintable(QString::number(pinger.answers())));
         QVERIFY2(pinger.longestMs() <= heldMs,
                  qPrintable(QStringLiteral("the editor took %1 ms to answer").arg(pinger.longestMs())));
+        QVERIFY2(!host.output().contains(QLatin1String(".qml:")), qPrintable(host.output()));
+
+        call("ClosePanel");
+        QTRY_VERIFY_WITH_TIMEOUT(!BusProgram::isOwned(Platform::Deployment::suiteIdentifier()), 10000);
+    }
+
+    // Written in a card's composer, the panel hidden and shown again from the editor's Window menu:
+    // the draft is there and the typing goes on in it, as it did before.
+    void theKeysComeBackWhenThePanelIsShownAgain()
+    {
+        BusProgram host(QStringLiteral(STANDIN_HOST_PATH), Platform::HostAutomationBus::serviceName());
+        host.process().setArguments({"--open-panel", "--extensions", QStringLiteral(EXTENSIONS_DIR)});
+        QVERIFY2(host.start(), qPrintable(host.output()));
+        QTRY_VERIFY2_WITH_TIMEOUT(call<bool>("HasItem", QStringLiteral("proof p-1001")), qPrintable(host.output()),
+                                  120000);
+        QVERIFY(call<bool>("ClickItem", QStringLiteral("proof p-1001")));
+        const QString card = QStringLiteral("commentCard_m-1/");
+        QTRY_VERIFY2_WITH_TIMEOUT(call<bool>("HasItem", card + "replyButton"), qPrintable(host.output()), 60000);
+        QVERIFY(call<bool>("ScrollIntoView", card + "replyButton"));
+        QVERIFY(call<bool>("ClickItem", card + "replyButton"));
+        QTRY_COMPARE(call<QString>("ItemProperty", card + "replyEditor", "activeFocus"), QStringLiteral("true"));
+        QVERIFY(call<bool>("PressKeys", QStringLiteral("Hold the logo")));
+        QTRY_COMPARE(call<QString>("ItemProperty", card + "replyEditor", "text"), QStringLiteral("Hold the logo"));
+
+        QVERIFY(call<bool>("ChooseMenuItem", QStringLiteral("Window"), QStringLiteral("Hide Extension")));
+        QTRY_VERIFY(!call<bool>("HasItem", card + "replyEditor"));
+        QVERIFY(call<bool>("ChooseMenuItem", QStringLiteral("Window"), QStringLiteral("Show Extension")));
+        QTRY_VERIFY(call<bool>("HasItem", card + "replyEditor"));
+        QCOMPARE(call<QString>("ItemProperty", card + "replyEditor", "text"), QStringLiteral("Hold the logo"));
+        QVERIFY(call<bool>("PressKeys", QStringLiteral(" longer")));
+        QTRY_COMPARE(call<QString>("ItemProperty", card + "replyEditor", "text"),
+                     QStringLiteral("Hold the logo longer"));
+        QVERIFY(call<bool>("Screenshot", QDir(screenshots).filePath("shown-again.png")));
         QVERIFY2(!host.output().contains(QLatin1String(".qml:")), qPrintable(host.output()));
 
         call("ClosePanel");

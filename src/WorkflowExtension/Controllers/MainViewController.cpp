@@ -27,6 +27,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWidget>
+#include <QQuickWindow>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -178,11 +179,31 @@ void MainViewController::showEvent(QShowEvent *event)
     // The sign-in sheet belongs to the editor's window.
     if (QWindow *window = this->window()->windowHandle())
         m_root->landingPage()->setHostWindow(window);
+    // The keys come back unless the user put them elsewhere meanwhile. The widget may still be the
+    // editor's focus while its scene has lost the keys (the editor's menu took them as the panel
+    // went): focused anew, the scene gives them back to the item that had them.
+    const QWidget *focus = window()->focusWidget();
+    if (std::exchange(m_hiddenWithKeys, false) && (!focus || focus == m_quick || focus == m_keysWhileHidden)) {
+        if (focus == m_quick && !m_quick->quickWindow()->activeFocusItem())
+            m_quick->clearFocus();
+        m_quick->setFocus(Qt::OtherFocusReason);
+    }
+    m_keysWhileHidden = nullptr;
     m_lifecycle->viewWillAppear();
 }
 
 void MainViewController::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
+    const QWidget *focus = window()->focusWidget();
+    m_hiddenWithKeys = focus && isAncestorOf(focus);
+    m_keysWhileHidden = nullptr;
+    // The editor moves the keys away once the panel is hidden, after this event.
+    if (m_hiddenWithKeys)
+        QMetaObject::invokeMethod(this, [this] {
+            QWidget *focus = window()->focusWidget();
+            if (m_hiddenWithKeys && !isVisible() && focus && !isAncestorOf(focus))
+                m_keysWhileHidden = focus;
+        }, Qt::QueuedConnection);
     m_lifecycle->viewWillDisappear();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -13,7 +14,9 @@ struct ExtensionServices;
 // The extension's principal controller, which the editor makes from the name in the plug-in's
 // metadata: it builds the process's services (one client, one session store), hosts the root view
 // in a Qt Quick widget that always fills the panel, records "extensionOpen" as the panel is shown
-// and hidden, and tells the other programs "extensionWillClose" when the editor releases it.
+// and hidden, and tells the other programs "extensionWillClose" when the editor releases it. A
+// panel hidden with the keys gets them back where they were when it is shown again, unless the
+// user gave them to another part of the editor meanwhile.
 class MainViewController : public QWidget
 {
     Q_OBJECT
@@ -44,4 +47,7 @@ private:
     std::unique_ptr<PanelLifecycle> m_lifecycle;
     RootViewModel *m_root = nullptr;
     QQuickWidget *m_quick = nullptr;
+    // Hidden with the keys, and where the editor put them as the panel went (null: nowhere else).
+    bool m_hiddenWithKeys = false;
+    QPointer<QWidget> m_keysWhileHidden;
 };
