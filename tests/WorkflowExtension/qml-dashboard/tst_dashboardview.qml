@@ -313,7 +313,8 @@ TestCase {
         compare(rings[0].progress, 42.9)
         compare(rings[1].tooltip, "Upload progress 100%")
         compare(rings[0].width, 16)
-        wait(200) // the rings paint in a later frame
+        // The rings paint once their canvases have been drawn in a frame.
+        verify(waitForRendering(view), "no frame drawn")
         Shots.save(view, "uploads")
     }
 }

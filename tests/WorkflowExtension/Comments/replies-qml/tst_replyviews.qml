@@ -108,7 +108,7 @@ TestCase {
         verify(plate.visible)
         compare(plate.color.a, 1)
         const indicator = findChild(layer, "sendingIndicator")
-        tryVerify(() => indicator.contentItem.opacity === 1, 2000, "the indicator has faded in")
+        tryVerify(() => indicator.contentItem.opacity === 1) // the indicator has faded in
         waitForRendering(card)
         grabImage(card).save(scene.screenshot("sending"))
         // Covered: neither close nor remove nor send reaches the composer.
@@ -122,7 +122,7 @@ TestCase {
 
         scene.releaseReplies()
         tryVerify(() => !shown(findChild(composer, "sendingLayer")))
-        tryVerify(() => scene.replyCount() === 2, 3000, "the sent reply joins the group")
+        tryVerify(() => scene.replyCount() === 2) // the sent reply joins the group
     }
 
     function test_replyFoldsAway() {
@@ -165,19 +165,19 @@ TestCase {
         verify(!download.enabled)
         const table = findChild(sheet.contentItem, "attachmentsTable")
         tryVerify(() => findChild(table, "nameCell") !== null)
-        tryVerify(() => table.height > 0, 2000, "the table is laid out")
+        tryVerify(() => table.height > 0) // the table is laid out
         mouseClick(findChild(table, "nameCell"))
-        tryVerify(() => download.enabled, 1000, "a tap on a name checks its row")
+        verify(download.enabled, "a tap on a name checks its row")
         mouseClick(findChild(table, "typeCell"))
-        tryVerify(() => !download.enabled, 1000, "a tap on its type unchecks it")
+        verify(!download.enabled, "a tap on its type unchecks it")
         // The panel's own controls on the dark sheet: flat fills in the tints, the mark check box.
         verify(Qt.colorEqual(findChild(download, "fill").color, Theme.quorvellaGreen))
         verify(Qt.colorEqual(findChild(findChild(sheet.contentItem, "cancelButton"), "fill").color, "gray"))
         const box = findChild(table, "fileCheckBox")
         mouseClick(box)
-        tryVerify(() => box.shownChecked && download.enabled, 1000, "the check box checks its row")
+        verify(box.shownChecked && download.enabled, "the check box checks its row")
         mouseClick(box)
-        tryVerify(() => !box.shownChecked && !download.enabled, 1000, "and unchecks it")
+        verify(!box.shownChecked && !download.enabled, "and unchecks it")
         mouseClick(findChild(sheet.contentItem, "cancelButton"))
         tryVerify(() => loader.item === null)
     }
@@ -311,7 +311,7 @@ TestCase {
 
         keyClick(Qt.Key_Return, Qt.ControlModifier)
         compare(scene.operations().filter(op => op === "sendReply").length, 1)
-        tryVerify(() => scene.replyCount() === 2, 3000, "the sent reply joins the group")
+        verify(scene.replyCount() === 2, "the sent reply joins the group")
         tryVerify(() => !shown(boxOf(composer)))
         compare(focused(), findChild(composer, "replyButton"))
         // Sent: the composer opens empty; nothing to send, Ctrl+Return does nothing.
@@ -332,12 +332,12 @@ TestCase {
         tryVerify(() => findChild(composer, "chip_2") !== null)
         findChild(composer, "removeAttachment_1").forceActiveFocus(Qt.TabFocusReason)
         keyClick(Qt.Key_Space)
-        tryVerify(() => focused() && focused().objectName === "removeAttachment_2", 3000, "the keys on removeAttachment_2")
+        verify(focused() && focused().objectName === "removeAttachment_2", "the keys on removeAttachment_2")
         verify(ringOf(focused()).visible)
         keyClick(Qt.Key_Return)
-        tryVerify(() => focused() && focused().objectName === "removeAttachment_0", 3000, "the keys on removeAttachment_0")
+        verify(focused() && focused().objectName === "removeAttachment_0", "the keys on removeAttachment_0")
         keyClick(Qt.Key_Space)
-        tryVerify(() => focused() && focused().objectName === "addAttachmentsButton", 3000, "the keys on addAttachmentsButton")
+        verify(focused() && focused().objectName === "addAttachmentsButton", "the keys on addAttachmentsButton")
         verify(ringOf(focused()).visible)
         compare(composer.viewModel.attachments.length, 0)
     }
@@ -383,7 +383,7 @@ TestCase {
         verify(shown(boxOf(composer)))
         compare(composer.viewModel.replyText, "xy")
         scene.releaseReplies()
-        tryVerify(() => !shown(boxOf(composer)), 3000, "the sent reply closes the composer")
+        tryVerify(() => !shown(boxOf(composer))) // the sent reply closes the composer
         mouseClick(findChild(composer, "replyButton"))
         compare(editorOf(composer).text, "")
         compare(composer.viewModel.attachments.length, 0)
@@ -400,7 +400,7 @@ TestCase {
         const loader = findChild(card, "sheetLoader")
         tryVerify(() => loader.item !== null)
         const sheet = loader.item
-        tryVerify(() => sheet.active, 3000, "the sheet takes the keys")
+        tryVerify(() => sheet.active) // the sheet takes the keys, as the window system activates it
         const download = findChild(sheet.contentItem, "downloadButton")
         const table = findChild(sheet.contentItem, "attachmentsTable")
         tryVerify(() => findChild(table, "fileCheckBox") !== null)
@@ -430,7 +430,7 @@ TestCase {
         verify(button.activeFocus)
         verify(ringOf(button).visible, "the focus back on the button shows")
         keyClick(Qt.Key_Return)
-        tryVerify(() => loader.item !== null, 3000, "the keys go on from the button")
+        verify(loader.item !== null, "the keys go on from the button")
         keyClick(Qt.Key_Escape)
         tryVerify(() => loader.item === null)
     }

@@ -106,7 +106,10 @@ TestCase {
         compare(findChild(ringTile, "downloadRing").progress, 0.5)
         mouseMove(tile(g.list, 2), 60, 60)
         tryVerify(() => tile(g.list, 2).isHovering)
-        wait(400) // the thumbnails' fade and the ring's sweep
+        // The thumbnails' fade and the ring's sweep at their ends.
+        const ring = findChild(ringTile, "downloadRing")
+        tryVerify(() => [0, 1].every(index => findChild(tile(g.list, index), "thumbnail").opacity === 1)
+                  && ring.arc === ring.drawnProgress)
         verify(GridProbe.save(g.view, "grid"))
         GridProbe.setDownloadProgress(g.grid.viewModel.tiles, ringTile.proofId, -1)
         tryVerify(() => findChild(ringTile, "downloadOverlay") === null)
@@ -224,7 +227,7 @@ TestCase {
         // Whichever colour role the style draws the indicator with.
         verify(Qt.colorEqual(spinner.palette.text, Theme.primaryText))
         verify(Qt.colorEqual(spinner.palette.dark, Theme.primaryText))
-        tryVerify(() => spinner.contentItem.opacity === 1, 2000, "the indicator has faded in")
+        tryVerify(() => spinner.contentItem.opacity === 1) // the indicator has faded in
         verify(GridProbe.save(view, "loading"))
     }
 
