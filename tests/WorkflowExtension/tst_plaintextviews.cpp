@@ -17,6 +17,7 @@
 #include "Halvane/Models/CommentFiles.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Quick/LocalResourceGate.h"
+#include "Platform/Quick/PlainToolTip.h"
 #include "Platform/VisibleText.h"
 
 #include "Support/FakeServices.h"
@@ -480,6 +481,42 @@ private slots:
         QTRY_VERIFY(!textItem(window.contentItem(), QStringLiteral("Proof 17"), true));
         QTest::mouseMove(&window, QPoint(1, 1));
     }
+    // An item taken out of its window while its tooltip waits out its delay (a list dropping the row
+    // under a pointer that stays put) lets go of the window's tooltip at once: nothing is left to
+    // open later without a window, which warns when the delay runs out before the item goes (a slow
+    // machine, valgrind). Back in its window under the pointer, the item's tooltip shows again.
+    void aToolTipGoesWithItsItemOutOfTheWindow()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        QQuickWindow window;
+        window.resize(480, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QQmlComponent component(&m_engine);
+        component.setData(tilesHost.toUtf8(), QUrl(QStringLiteral("qrc:/tst_plaintextviews/Tiles.qml")));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QQuickItem> tiles(qobject_cast<QQuickItem *>(component.create()));
+        QVERIFY(tiles);
+        tiles->setY(150);
+        tiles->setParentItem(window.contentItem());
+        QQuickItem *name = itemsNamed(tiles.get(), "proofName").value(3);
+        QVERIFY(name);
+        auto *toolTip = qobject_cast<Platform::PlainToolTipAttached *>(
+            qmlAttachedPropertiesObject<Platform::PlainToolTip>(name, false));
+        QVERIFY(toolTip);
+        QTest::mouseMove(&window, QPoint(1, 1));
+        QTest::mouseMove(&window, name->mapToScene(QPointF(name->width() / 2, 8)).toPoint());
+        QTRY_VERIFY(toolTip->popup());
+
+        tiles->setParentItem(nullptr);
+        QVERIFY(!toolTip->popup());
+
+        tiles->setParentItem(window.contentItem());
+        QTRY_VERIFY(textItem(window.contentItem(), QStringLiteral("Proof 3"), true));
+        QCOMPARE(toolTip->popup()->property("parent").value<QQuickItem *>(), name);
+        QTest::mouseMove(&window, QPoint(1, 1));
+    }
+
     // However long a text from outside, its tooltip keeps to a corner of the window and a message
     // banner to a tenth of it: the comments stay in reach, and the banner's message scrolls to its end.
     void longTextsKeepToTheirPlace()

@@ -178,6 +178,17 @@ void PlainToolTipAttached::show()
     popup->setProperty("text", m_text);
     popup->setProperty("delay", m_delay);
     popup->setProperty("visible", true);
+    // Taken out of its window while shown or waiting out its delay (a list dropping the row under a
+    // pointer that stays put): the tooltip goes with it rather than open later with no window, and
+    // comes back with the item into a window.
+    m_windowWait = connect(m_item, &QQuickItem::windowChanged, this, [this] {
+        if (QObject *held = this->popup()) {
+            held->setProperty("visible", false);
+            static_cast<WindowToolTips *>(m_toolTips.data())->setOwner(held, nullptr);
+        }
+        if (m_visible)
+            show();
+    });
 }
 
 void PlainToolTipAttached::hide()
