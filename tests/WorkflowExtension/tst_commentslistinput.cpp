@@ -216,7 +216,8 @@ public:
                 .arg(first->y())
                 .arg(top);
         }
-        if (last->property("index").toInt() < count - 1 && last->y() + last->height() < bottom - 0.5)
+        // The next card starts past the spacing after the last one built.
+        if (last->property("index").toInt() < count - 1 && last->y() + last->height() + 8 < bottom - 0.5)
             return QStringLiteral("blank below card %1 (%2 of the view's %3)")
                 .arg(last->property("index").toInt())
                 .arg(bottom - last->y() - last->height())
@@ -651,7 +652,10 @@ private slots:
         QFETCH(bool, away);
         ListPanel p({1400, 900});
         QVERIFY(p.open());
-        QQuickItem *editor = p.writeInSecondCard(QStringLiteral("Hold the logo"));
+        // Long enough to wrap anew at each width of the pane.
+        const QString draft = QStringLiteral("Hold the logo two more seconds, the colour drifts warm in the second "
+                                             "half and the title comes in a beat late after the cut");
+        QQuickItem *editor = p.writeInSecondCard(draft);
         QVERIFY(editor);
         QCOMPARE(p.rest(), QString());
         const auto inSight = [&] {
@@ -701,8 +705,9 @@ private slots:
         }
         QCOMPARE(p.focused(), editor);
         QTest::keyClicks(p.quick, QStringLiteral(" longer"));
-        QCOMPARE(editor->property("text").toString(), QStringLiteral("Hold the logo longer"));
-        QTRY_VERIFY(inSight());
+        QCOMPARE(editor->property("text").toString(), draft + QStringLiteral(" longer"));
+        QCOMPARE(p.rest(), QString());
+        QVERIFY(inSight());
         QCOMPARE(p.layoutFault(), QString());
     }
 
