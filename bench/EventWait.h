@@ -11,6 +11,9 @@
 namespace Bench {
 
 // Runs the event loop until `done` holds, waking for every event; false once `timeoutMs` passed.
+// What was let go (deleteLater) goes too, as when an application's own loop gets back to itself:
+// a benchmark acts from main(), outside any loop, and processEvents() alone never deletes what
+// such an action let go, so views it dropped would go on following their models.
 template <class Done>
 bool waitUntil(Done done, int timeoutMs)
 {
@@ -18,10 +21,12 @@ bool waitUntil(Done done, int timeoutMs)
     QTimer wake; // the loop wakes at the deadline even when nothing else happens
     wake.setSingleShot(true);
     wake.start(timeoutMs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     while (!done()) {
         if (deadline.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
 }
