@@ -1,19 +1,20 @@
 // Speed of the client's awaited call: 1,000 sequential calls, a 20 MB string sent as an argument
 // and returned as the result, and a large JSON result decoded into records through the bridge
 // beside the bare decode of the same text (goal: at most 2x). Run by hand (offscreen; as root with
-// QTWEBENGINE_DISABLE_SANDBOX=1); prints its figures.
+// QTWEBENGINE_DISABLE_SANDBOX=1); prints its figures through BenchReport.h.
+
+#include "BenchReport.h"
+#include "EventWait.h"
 
 #include "Halvane/Extensions/JSON.h"
 #include "Halvane/SDKClient.h"
 #include "Support/FrameGuard.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGuiApplication>
-#include <QTimer>
 
 #include <algorithm>
-#include <cstdio>
+#include <functional>
 
 using namespace Halvane;
 
@@ -24,17 +25,11 @@ window.echo = async function (value) { return value; };
 window.make = async function (size) { return "x".repeat(size); };
 )JS");
 
-// Runs the event loop until `done` holds; false after a minute.
+// Runs the event loop until `done` holds, sleeping while nothing happens as the application's
+// loop does (a loop that polls would time itself); false after a minute.
 bool spinUntil(const std::function<bool()> &done)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 60000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
+    return Bench::waitUntil(done, 60000);
 }
 
 // One awaited call, as a caller sees it: from the call to its completion.
@@ -97,12 +92,13 @@ int main(int argc, char **argv)
 
     QElapsedTimer startup;
     startup.start();
+    Bench::Report report;
     SDKClient client(clientScript);
     if (!spinUntil([&] { return client.initialized(); })) {
-        std::fprintf(stderr, "the client never became ready\n");
-        return 1;
+        report.unmeasured(QStringLiteral("the bridge"), QStringLiteral("the client never became ready"));
+        return report.finish();
     }
-    std::printf("ready after %lld ms\n", static_cast<long long>(startup.elapsed()));
+    report.reference(QStringLiteral("client ready"), QStringLiteral("%1 ms after it was made").arg(startup.elapsed()));
 
     constexpr int calls = 1000;
     QElapsedTimer timer;
@@ -110,12 +106,13 @@ int main(int argc, char **argv)
     for (int i = 0; i < calls; ++i) {
         const QString expected = QString::number(i);
         if (call(client, QStringLiteral("return echo(value);"), {{QStringLiteral("value"), expected}}) != expected) {
-            std::fprintf(stderr, "call %d came back wrong\n", i);
-            return 1;
+            report.unmeasured(QStringLiteral("sequential awaited calls"), QStringLiteral("call %1 came back wrong").arg(i));
+            return report.finish();
         }
     }
     const double callMs = double(timer.nsecsElapsed()) / 1e6;
-    std::printf("%d sequential awaited calls: %.0f ms, %.3f ms per call\n", calls, callMs, callMs / calls);
+    report.reference(QStringLiteral("%1 sequential awaited calls").arg(calls),
+                     QStringLiteral("%1 ms, %2 ms per call").arg(callMs, 0, 'f', 0).arg(callMs / calls, 0, 'f', 3));
 
     constexpr qsizetype size = 20 * 1000 * 1000;
     const double megabytes = double(size) / 1e6;
@@ -124,23 +121,32 @@ int main(int argc, char **argv)
     const auto made = call(client, QStringLiteral("return make(size);"), {{QStringLiteral("size"), size}});
     double ms = double(timer.nsecsElapsed()) / 1e6;
     if (!made || made->size() != size)
-        return 1;
-    std::printf("20 MB result string, page to client: %.0f ms, %.1f MB/s\n", ms, megabytes / (ms / 1000));
+        report.unmeasured(QStringLiteral("20 MB result string"), QStringLiteral("it did not come back whole"));
+    else
+        report.reference(QStringLiteral("20 MB result string, page to client"),
+                         QStringLiteral("%1 ms, %2 MB/s").arg(ms, 0, 'f', 0).arg(megabytes / (ms / 1000), 0, 'f', 1));
 
     const QString big(size, u'y');
     timer.restart();
     const auto echoed = call(client, QStringLiteral("return echo(value);"), {{QStringLiteral("value"), big}});
     ms = double(timer.nsecsElapsed()) / 1e6;
     if (echoed != big)
-        return 1;
-    std::printf("20 MB string round trip, client to page and back: %.0f ms, %.1f MB/s (of 40 MB moved)\n", ms,
-                2 * megabytes / (ms / 1000));
+        report.unmeasured(QStringLiteral("20 MB string round trip"), QStringLiteral("it did not come back whole"));
+    else
+        report.reference(QStringLiteral("20 MB string round trip, client to page and back"),
+                         QStringLiteral("%1 ms, %2 MB/s (of 40 MB moved)")
+                             .arg(ms, 0, 'f', 0)
+                             .arg(2 * megabytes / (ms / 1000), 0, 'f', 1));
 
     // A large typed result: the page holds the JSON text; the call decodes it into records.
     const QByteArray json = itemsJson(150000);
+    const QString ratioWhat = QStringLiteral("%1 MB JSON result decoded through the bridge against the bare decode")
+                                  .arg(double(json.size()) / 1e6, 0, 'f', 1);
     if (call(client, QStringLiteral("window.big = text; return 'kept';"), {{QStringLiteral("text"), QString::fromUtf8(json)}})
-        != QStringLiteral("kept"))
-        return 1;
+        != QStringLiteral("kept")) {
+        report.unmeasured(ratioWhat, QStringLiteral("the page did not keep the text"));
+        return report.finish();
+    }
     // The ratio of two single timings swings with whatever else runs: each side is timed a few
     // times in turn and the best of each judged.
     constexpr int ratioRounds = 3;
@@ -159,15 +165,19 @@ int main(int argc, char **argv)
             items = result.value ? result.value->size() : -1;
             finished = true;
         }));
-        if (!spinUntil([&] { return finished; }) || !bare || items != bare.value->size())
-            return 1;
+        if (!spinUntil([&] { return finished; }) || !bare || items != bare.value->size()) {
+            report.unmeasured(ratioWhat, QStringLiteral("the records did not come back whole"));
+            return report.finish();
+        }
         const double typedRoundMs = double(timer.nsecsElapsed()) / 1e6;
         bareMs = round == 0 ? bareRoundMs : std::min(bareMs, bareRoundMs);
         typedMs = round == 0 ? typedRoundMs : std::min(typedMs, typedRoundMs);
     }
-    std::printf("%.1f MB JSON result, %lld records: bare decode %.0f ms, through the bridge %.0f ms; "
-                "ratio %.2f (goal <= 2; best of %d each)\n",
-                double(json.size()) / 1e6, static_cast<long long>(items), bareMs, typedMs, typedMs / bareMs,
-                ratioRounds);
-    return 0;
+    report.atMost(ratioWhat, typedMs / bareMs, 2, "times",
+                  QStringLiteral("%1 records: bare decode %2 ms, through the bridge %3 ms; best of %4 each")
+                      .arg(items)
+                      .arg(bareMs, 0, 'f', 0)
+                      .arg(typedMs, 0, 'f', 0)
+                      .arg(ratioRounds));
+    return report.finish();
 }
