@@ -1,7 +1,10 @@
 // How long the export program's scripting service takes to read a record from the bus's nodes, as
 // the record grows, and to refuse one over the limits. Reading must grow in step with the record
-// (linear): ten times the fields may take at most about ten times as long. Run by hand:
+// (linear): ten times the fields may take at most about ten times as long. Run by hand; the
+// figures go through BenchReport.h:
 // bench_descriptordecoding [rounds]
+
+#include "BenchReport.h"
 
 #include "ExportApplication/ExportLimits.h"
 #include "ExportApplication/Scripting/ScriptingBus.h"
@@ -11,7 +14,6 @@
 #include <time.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -58,13 +60,12 @@ double processorMs(Work work)
     return double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
 }
 
-const char *verdict(bool met) { return met ? "met" : "missed"; }
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    Bench::Report report;
 
     // Reading alone, past the limits too: the reader itself must not be what makes a tree slow.
     for (const qsizetype count : {qsizetype(1000), ExportLimits::descriptorNodes - 1}) {
@@ -73,8 +74,8 @@ int main(int argc, char *argv[])
             if (!Bus::unflatten(nodes))
                 std::abort();
         });
-        std::printf("read a record of %7lld fields: %8.2f ms (%.3f us a field)\n", qlonglong(count), ms,
-                    ms * 1000.0 / double(count));
+        report.reference(QStringLiteral("read a record of %1 fields").arg(count),
+                         QStringLiteral("%1 ms (%2 us a field)").arg(ms, 0, 'f', 2).arg(ms * 1000.0 / double(count), 0, 'f', 3));
     }
 
     // The growth from one short timing of each size swings with whatever else runs (11x to 127x
@@ -97,22 +98,23 @@ int main(int argc, char *argv[])
         }
     }
     for (const auto &[count, ms] : {std::pair{small, smallMs}, std::pair{large, largeMs}})
-        std::printf("read a record of %7lld fields: %8.2f ms (%.3f us a field; processor time, best of %d)\n", qlonglong(count), ms,
-                    ms * 1000.0 / double(count), growthRounds);
-    const double growth = largeMs / smallMs;
-    std::printf("ten times the fields took %.1f times as long (goal <= 15, linear; best of %d): %s\n", growth,
-                growthRounds, verdict(growth <= 15));
+        report.reference(QStringLiteral("read a record of %1 fields").arg(count),
+                         QStringLiteral("%1 ms (%2 us a field; processor time, best of %3)")
+                             .arg(ms, 0, 'f', 2)
+                             .arg(ms * 1000.0 / double(count), 0, 'f', 3)
+                             .arg(growthRounds));
+    report.atMost(QStringLiteral("ten times the fields against as many (linear)"), largeMs / smallMs, 15, "times",
+                  QStringLiteral("processor time, best of %1").arg(growthRounds));
 
     const Bus::Nodes limit = wideRecord(ExportLimits::descriptorNodes - 1);
     const double limitMs = medianMs(rounds, [&] { Bus::unflatten(limit); });
-    std::printf("read a record at the node limit: %.2f ms (goal <= 20 ms): %s\n", limitMs, verdict(limitMs <= 20));
+    report.atMost(QStringLiteral("read a record at the node limit"), limitMs, 20, "ms");
 
     const Bus::Nodes over = wideRecord(large);
     const double refuseMs = medianMs(rounds, [&] {
         if (!Bus::overLimits(over))
             std::abort();
     });
-    std::printf("refuse a record of %lld fields: %.3f ms (goal <= 5 ms): %s\n", qlonglong(large), refuseMs,
-                verdict(refuseMs <= 5));
-    return 0;
+    report.atMost(QStringLiteral("refuse a record of %1 fields").arg(large), refuseMs, 5, "ms");
+    return report.finish();
 }

@@ -1,5 +1,8 @@
 // Decodes the bridge's largest results into records and compares the time with a bare
-// QJsonDocument::fromJson of the same text. Run by hand: bench_recorddecoding [rounds]
+// QJsonDocument::fromJson of the same text; figures without a goal, through BenchReport.h. Run by
+// hand: bench_recorddecoding [rounds]
+
+#include "BenchReport.h"
 
 #include "Halvane/Extensions/JSON.h"
 #include "Halvane/Models/CommentEnvelope.h"
@@ -11,7 +14,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 using namespace Halvane;
@@ -78,7 +80,7 @@ double median(std::vector<double> values)
 }
 
 template <class T>
-void compare(const char *label, const QByteArray &text, int rounds)
+void compare(Bench::Report &report, const char *label, const QByteArray &text, int rounds)
 {
     const JsonDecoder bridge(DateCoding::Iso8601Full);
     std::vector<double> parse, parseAndFree, typed;
@@ -95,15 +97,21 @@ void compare(const char *label, const QByteArray &text, int rounds)
         timer.restart();
         const auto decoded = bridge.decode<QList<T>>(text);
         typed.push_back(double(timer.nsecsElapsed()) / 1e6);
-        if (!decoded || decoded.value->size() != items) {
-            std::fprintf(stderr, "%s: decoding failed: %s\n", label, qPrintable(decoded.error.description()));
-            std::exit(1);
-        }
+        if (!decoded || decoded.value->size() != items)
+            return report.unmeasured(QLatin1StringView(label),
+                                     QStringLiteral("decoding failed: ") + decoded.error.description());
     }
     const double p = median(parse), pf = median(parseAndFree), t = median(typed);
-    std::printf("%-14s %5.2f MB  bare parse %7.2f ms  typed decode %7.2f ms  ratio %.2f"
-                "  (parse + freeing the document %7.2f ms, ratio %.2f; median of %d)\n",
-                label, double(text.size()) / 1e6, p, t, t / p, pf, t / pf, rounds);
+    report.reference(QLatin1StringView(label),
+                     QStringLiteral("%1 MB, bare parse %2 ms, typed decode %3 ms, ratio %4 (parse and freeing the "
+                                    "document %5 ms, ratio %6; median of %7)")
+                         .arg(double(text.size()) / 1e6, 0, 'f', 2)
+                         .arg(p, 0, 'f', 2)
+                         .arg(t, 0, 'f', 2)
+                         .arg(t / p, 0, 'f', 2)
+                         .arg(pf, 0, 'f', 2)
+                         .arg(t / pf, 0, 'f', 2)
+                         .arg(rounds));
 }
 
 } // namespace
@@ -111,7 +119,8 @@ void compare(const char *label, const QByteArray &text, int rounds)
 int main(int argc, char **argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-    compare<Proof>("2000 proofs", proofsText(2000), rounds);
-    compare<CommentEnvelope>("5000 comments", commentsText(5000), rounds);
-    return 0;
+    Bench::Report report;
+    compare<Proof>(report, "2000 proofs", proofsText(2000), rounds);
+    compare<CommentEnvelope>(report, "5000 comments", commentsText(5000), rounds);
+    return report.finish();
 }
