@@ -1,10 +1,12 @@
 // How long a call to the export program's scripting service waits while the service opens a file
 // at the limits of ExportLimits: the service answers on one thread, so a ping sent right behind an
 // Open is answered only once the file is read, or a movie's reading time is up. Goal: every ping within 1 s. Files over a limit are
-// refused, and the ping behind them is answered as quickly. A movie's facts come from its headers:
-// a movie of one huge PNG frame adds little to the memory the process has ever held (its frame
-// decoded would take 432 MB). Run by hand on a session bus:
-// dbus-run-session -- bench_scriptingfiles [rounds]
+// refused, and the ping behind them is answered as quickly; each open must end as its name says
+// (opened, or refused), or its figure is not measured. A movie's facts come from its headers: a
+// movie of one huge PNG frame adds little to the memory the service has ever held, its own or that
+// of the process it reads a movie in (its frame decoded would take 432 MB). Run by hand on a
+// session bus; the figures go to standard error, the service's own lines to standard output:
+// dbus-run-session -- bench_scriptingfiles [rounds] > /dev/null
 
 #include "BenchReport.h"
 
@@ -68,9 +70,14 @@ QDBusMessage callOf(const QString &method, const Descriptor &argument)
     return call;
 }
 
-// Sends an Open of `path` and a ping right behind it; the ping's wait in ms, or a negative value
-// when an answer did not come within a minute.
-double pingBehindOpen(const QString &path)
+struct Opened
+{
+    double pingMs = -1; // negative: the ping had no answer within a minute
+    std::optional<QString> refusal; // why the open failed
+};
+
+// Sends an Open of `path` and a ping right behind it: the ping's wait, and how the open ended.
+Opened pingBehindOpen(const QString &path)
 {
     QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("editor"));
     const QDBusPendingCall open = client.asyncCall(callOf(QStringLiteral("Open"), descriptorWithURL(QUrl::fromLocalFile(path))), 60000);
@@ -82,14 +89,33 @@ double pingBehindOpen(const QString &path)
     const double waitedMs = double(timer.nsecsElapsed()) / 1e6;
     QDBusPendingCall(open).waitForFinished();
     const bool answered = ping.reply().type() == QDBusMessage::ErrorMessage && ping.reply().errorName() == Bus::errorName();
-    return answered ? waitedMs : -1;
+    const QDBusMessage openAnswer = open.reply();
+    Opened opened{answered ? waitedMs : -1, std::nullopt};
+    if (openAnswer.type() != QDBusMessage::ReplyMessage)
+        opened.refusal = openAnswer.errorName() == Bus::errorName() ? Bus::replyFromError(openAnswer.errorMessage()).errorString
+                                                                    : openAnswer.errorName() + u' ' + openAnswer.errorMessage();
+    return opened;
 }
 
-// The most memory the process has held at once so far, in MB.
-double peakMemoryMB()
+// The most memory held at once so far, in MB: by this process (RUSAGE_SELF), or by the largest of
+// the processes it started and waited for (RUSAGE_CHILDREN; the service reads a movie in a copy
+// of itself).
+double peakMemoryMB(int who)
 {
     struct rusage usage;
-    return ::getrusage(RUSAGE_SELF, &usage) == 0 ? double(usage.ru_maxrss) / 1024.0 : -1;
+    return ::getrusage(who, &usage) == 0 ? double(usage.ru_maxrss) / 1024.0 : -1;
+}
+
+// Why an open that ended as `opened` does not stand for `what`, or nothing when it does: a name
+// that ends in "(refused)" must be refused, any other opened.
+std::optional<QString> mismatch(const QString &what, const Opened &opened)
+{
+    const bool refusedByName = what.endsWith(u"(refused)");
+    if (refusedByName && !opened.refusal)
+        return QStringLiteral("the open was not refused");
+    if (!refusedByName && opened.refusal)
+        return QStringLiteral("the open was refused: ") + *opened.refusal;
+    return std::nullopt;
 }
 
 } // namespace
@@ -99,7 +125,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     qputenv("QUORVELLA_APPLICATION_PATH", MOVIE_READER_DIR); // the reader this build made
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    Bench::Report report;
+    Bench::Report report(stderr);
     if (!QDBusConnection::sessionBus().isConnected()) {
         report.unmeasured(QStringLiteral("ping behind an open"), QStringLiteral("no session bus: run under dbus-run-session"));
         return report.finish();
@@ -113,23 +139,34 @@ int main(int argc, char *argv[])
 
     // First, while the process has held no more than its start-up took.
     const QString hugeFrame = QStringLiteral(FIXTURE_MOVIES "/huge-png-frame.mov");
+    const QString hugeWhat = QStringLiteral("movie of one 12000x12000 PNG frame");
     if (!QFileInfo(hugeFrame).isFile()) {
-        report.unmeasured(QStringLiteral("movie of one 12000x12000 PNG frame"), QStringLiteral("no fixture at ") + hugeFrame);
+        report.unmeasured(hugeWhat, QStringLiteral("no fixture at ") + hugeFrame);
     } else {
-        const double before = peakMemoryMB();
+        const double before = peakMemoryMB(RUSAGE_SELF);
+        const double readersBefore = peakMemoryMB(RUSAGE_CHILDREN);
         Bench::Samples samples;
         for (int round = 0; round < rounds; ++round) {
-            const double ms = pingBehindOpen(hugeFrame);
-            if (ms < 0)
-                return report.unmeasured(QStringLiteral("movie of one 12000x12000 PNG frame"), QStringLiteral("no answer to the ping")),
-                       report.finish();
-            samples.add(ms);
+            const Opened opened = pingBehindOpen(hugeFrame);
+            if (opened.pingMs < 0)
+                return report.unmeasured(hugeWhat, QStringLiteral("no answer to the ping")), report.finish();
+            if (const auto wrong = mismatch(hugeWhat, opened))
+                return report.unmeasured(hugeWhat, *wrong), report.finish();
+            samples.add(opened.pingMs);
         }
-        report.samplesAtMost(QStringLiteral("ping behind an open of a movie of one 12000x12000 PNG frame (%1 bytes)")
-                                 .arg(QFileInfo(hugeFrame).size()),
+        report.samplesAtMost(QStringLiteral("ping behind an open of a %1 (%2 bytes)").arg(hugeWhat).arg(QFileInfo(hugeFrame).size()),
                              samples, Bench::Report::Statistic::Max, 1000);
-        report.atMost(QStringLiteral("peak memory added by opening a movie of one 12000x12000 PNG frame"),
-                      peakMemoryMB() - before, 32, "MB", QStringLiteral("peak %1 MB before").arg(before, 0, 'f', 1));
+        // What a reading process added is at most all it held: it starts with the pages it shares
+        // with this one.
+        const double own = peakMemoryMB(RUSAGE_SELF) - before;
+        const double reader = peakMemoryMB(RUSAGE_CHILDREN);
+        report.atMost(QStringLiteral("peak memory added by opening a %1").arg(hugeWhat), std::max(own, reader), 32, "MB",
+                      QStringLiteral("this process's peak %1 MB before, %2 MB more after; the reading process's whole peak "
+                                     "%3 MB (%4 MB before)")
+                          .arg(before, 0, 'f', 1)
+                          .arg(own, 0, 'f', 1)
+                          .arg(reader, 0, 'f', 1)
+                          .arg(readersBefore, 0, 'f', 1));
     }
 
     // What a playlist or a concatenation list names is never opened: here a pipe without a writer.
@@ -174,10 +211,12 @@ int main(int argc, char *argv[])
             if (!out.open(QIODevice::WriteOnly) || out.write(file.contents) != file.contents.size())
                 return report.unmeasured(file.what, QStringLiteral("cannot write ") + path), report.finish();
             out.close();
-            const double ms = pingBehindOpen(path);
-            if (ms < 0)
+            const Opened opened = pingBehindOpen(path);
+            if (opened.pingMs < 0)
                 return report.unmeasured(file.what, QStringLiteral("no answer to the ping")), report.finish();
-            samples.add(ms);
+            if (const auto wrong = mismatch(file.what, opened))
+                return report.unmeasured(file.what, *wrong), report.finish();
+            samples.add(opened.pingMs);
         }
         report.samplesAtMost(QStringLiteral("ping behind an open of a %1 (%2 bytes)").arg(file.what).arg(file.contents.size()),
                              samples, Bench::Report::Statistic::Max, 1000);
