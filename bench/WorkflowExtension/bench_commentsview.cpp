@@ -12,6 +12,7 @@
 #include "BenchComments.h"
 #include "BenchReport.h"
 #include "EventWait.h"
+#include "FrameWait.h"
 #include "QuickItems.h"
 #include "QuickSetup.h"
 
@@ -75,28 +76,6 @@ qsizetype objectsOf(QQuickItem *card)
     return card->findChildren<QObject *>().size() + 1;
 }
 
-// Runs until the window shows a frame after `action` and `ready` holds; the milliseconds it took,
-// or -1 after `timeoutMs`.
-template <class Action, class Ready>
-double timeToFrame(QQuickWindow *window, Action action, Ready ready, int timeoutMs = 10'000)
-{
-    bool swapped = false;
-    double ms = -1;
-    QElapsedTimer clock;
-    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
-        if (ms < 0 && ready()) {
-            swapped = true;
-            ms = double(clock.nsecsElapsed()) / 1e6;
-        }
-    });
-    clock.start();
-    action();
-    window->requestUpdate();
-    Bench::waitUntil([&] { return swapped; }, timeoutMs);
-    QObject::disconnect(connection);
-    return ms;
-}
-
 struct Figures
 {
     long viewGrowthKiB = 0;
@@ -133,14 +112,18 @@ Figures run(Report &report, int total)
         return figures;
     }
 
-    // Loading, then the answer.
-    environment.selectedProofModel()->setProof(proof);
-    Bench::waitUntil([&] { return panel.isLoading(); }, 1000);
-    QTest::qWait(100);
+    // Loading on screen, then the answer.
+    if (Bench::timeToFrame(
+            window, [&] { environment.selectedProofModel()->setProof(proof); },
+            [&] { return findItem(window->contentItem(), QStringLiteral("loadingText")) != nullptr; })
+        < 0) {
+        report.unmeasured(size, QStringLiteral("the panel did not show that it loads"));
+        return figures;
+    }
     const long beforeAnswer = residentKiB();
     QQuickItem *list = nullptr;
     double returned = -1;
-    const double firstFrame = timeToFrame(
+    const double firstFrame = Bench::timeToFrame(
         window,
         [&] {
             QElapsedTimer clock;
@@ -163,8 +146,8 @@ Figures run(Report &report, int total)
                       .arg(panel.groups()->rowCount())
                       .arg(liveCards(list).size()));
     figures.cardsAtFirstFrame = liveCards(list).size();
-    QTest::qWait(500); // the view's buffer fills ahead while it rests
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The engine has no incubation controller, as in the editor's panel: the view builds its
+    // buffer's cards in the frame that shows the list, and nothing more while it rests.
     figures.viewGrowthKiB = residentKiB() - beforeAnswer;
     const QList<QQuickItem *> cards = liveCards(list);
     qsizetype objects = 0;
@@ -186,9 +169,9 @@ Figures run(Report &report, int total)
     const QString term = QStringLiteral("colour here");
     for (int round = 0; round < 3; ++round) {
         for (const QChar c : term)
-            keys.add(timeToFrame(window, [&] { QTest::keyClick(window, c.toLatin1()); }, [] { return true; }));
+            keys.add(Bench::timeToFrame(window, [&] { QTest::keyClick(window, c.toLatin1()); }, [] { return true; }));
         for (qsizetype i = 0; i < term.size(); ++i)
-            keys.add(timeToFrame(window, [&] { QTest::keyClick(window, Qt::Key_Backspace); }, [] { return true; }));
+            keys.add(Bench::timeToFrame(window, [&] { QTest::keyClick(window, Qt::Key_Backspace); }, [] { return true; }));
     }
     report.samplesAtMost(QStringLiteral("search keystroke to its frame, %1").arg(size), keys, Report::Statistic::P95,
                          16.7);
@@ -200,9 +183,7 @@ Figures run(Report &report, int total)
     const qreal step = list->height() / 3;
     for (int frames = 0; frames < 100'000 && !list->property("atYEnd").toBool(); ++frames) {
         const qreal y = list->property("contentY").toReal() + step;
-        scroll.add(timeToFrame(window, [&] { list->setProperty("contentY", y); }, [] { return true; }));
-        // What the application's own loop does between frames: cards let go are deleted.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        scroll.add(Bench::timeToFrame(window, [&] { list->setProperty("contentY", y); }, [] { return true; }));
         mostCards = std::max(mostCards, liveCards(list).size());
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -7,6 +7,7 @@
 
 #include "BenchReport.h"
 #include "EventWait.h"
+#include "FrameWait.h"
 #include "QuickItems.h"
 #include "QuickSetup.h"
 
@@ -27,6 +28,7 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -81,6 +83,16 @@ QList<QQuickItem *> liveTiles(QQuickItem *grid)
     return tiles;
 }
 
+// Every tile built shows its thumbnail, faded in.
+bool thumbnailsShown(QQuickItem *grid)
+{
+    const QList<QQuickItem *> tiles = liveTiles(grid);
+    return std::all_of(tiles.cbegin(), tiles.cend(), [](QQuickItem *tile) {
+        const QQuickItem *thumbnail = findItem(tile, QStringLiteral("thumbnail"));
+        return tile->property("thumbnailShown").toBool() && thumbnail && thumbnail->opacity() == 1;
+    });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -129,7 +141,10 @@ int main(int argc, char **argv)
         report.unmeasured(QStringLiteral("first frame with tiles"), QStringLiteral("no frame with tiles within 10 s"));
         return report.finish();
     }
-    QTest::qWait(300); // thumbnails decoded and faded in
+    if (!Bench::frameWhere(window, [&] { return thumbnailsShown(grid); })) {
+        report.unmeasured(QStringLiteral("memory"), QStringLiteral("the first screen's thumbnails did not show within 10 s"));
+        return report.finish();
+    }
     const qsizetype shown = liveTiles(grid).size();
     const long withFirstScreen = residentKiB();
     report.atMost(QStringLiteral("first frame with tiles, after the lists arrived"), firstFrameMs, 200, "ms",
@@ -142,8 +157,11 @@ int main(int argc, char **argv)
     const int cacheBuffer = grid->property("cacheBuffer").toInt();
     qsizetype most = 0;
     for (double y = 0; y <= contentHeight - grid->height(); y += grid->height() / 3) {
-        grid->setProperty("contentY", y);
-        QTest::qWait(20); // a frame, and the view's own buffer refill
+        // The view refills its buffer in the frame (its engine incubates nothing later, as in the editor).
+        if (Bench::timeToFrame(window, [&] { grid->setProperty("contentY", y); }, [] { return true; }) < 0) {
+            report.unmeasured(QStringLiteral("tiles at once while scrolling"), QStringLiteral("no frame within 10 s"));
+            return report.finish();
+        }
         most = std::max(most, liveTiles(grid).size());
     }
     const int bound = int(std::ceil((grid->height() + 2 * cacheBuffer) / cellHeight) + 1) * columns;
@@ -159,7 +177,10 @@ int main(int argc, char **argv)
         report.unmeasured(QStringLiteral("memory per 1,000 tiles"), QStringLiteral("fewer than 1000 tiles built within 20 s"));
         return report.finish();
     }
-    QTest::qWait(300);
+    if (!Bench::frameWhere(window, [&] { return thumbnailsShown(grid); }, 60'000)) {
+        report.unmeasured(QStringLiteral("memory per 1,000 tiles"), QStringLiteral("the thumbnails did not show within 60 s"));
+        return report.finish();
+    }
     const qsizetype all = liveTiles(grid).size();
     const long withAll = residentKiB();
     report.reference(QStringLiteral("memory"),
