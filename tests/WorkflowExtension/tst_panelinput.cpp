@@ -103,19 +103,29 @@ private slots:
         QTRY_COMPARE(service.callCount("loadProof"), 4);
         QTRY_COMPARE(service.callCount("loadProofComments"), commentLoads + 2);
 
-        // Twice fast, and a double click: one selection each.
+        // Twice fast, and a double click: one selection each. The interval is long for each second
+        // press, so that a busy machine cannot space it from the first.
+        const auto restore = qScopeGuard(
+            [this] { QGuiApplication::styleHints()->setMouseDoubleClickInterval(m_doubleClickInterval); });
+        const auto fast = [this](bool fast) {
+            QGuiApplication::styleHints()->setMouseDoubleClickInterval(fast ? 60000 : m_doubleClickInterval);
+        };
         pause();
         p.click(brandFilm);
+        fast(true);
         p.click(brandFilm);
         QTRY_COMPARE(p.selectedProof(), QStringLiteral("p-1002"));
+        fast(false);
         pause();
         // A double click as the editor's window gets it: a click, then the second press as a
         // double click.
         p.click(teaser);
+        fast(true);
         QTest::mouseDClick(p.quick, Qt::LeftButton, {}, teaser);
         QTRY_COMPARE(p.selectedProof(), QStringLiteral("p-1001"));
         QTest::qWait(0);
         QCOMPARE(service.callCount("loadProof"), 6);
+        fast(false);
 
         // The context menu, twice at one spot.
         for (int time = 0; time < 2; ++time) {
