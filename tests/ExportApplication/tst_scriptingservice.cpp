@@ -423,11 +423,18 @@ private slots:
         QSignalSpy answered(&pinged, &QDBusPendingCallWatcher::finished);
         // Only a program held by the disk waits this long; the disk then answers and lets it go.
         const bool answeredWhileHeld = ping.isFinished() || answered.wait(60000);
-        QStringList held = readers();
-        held.removeIf([](const QString &reader) { return !reader.endsWith(u" D"); });
-        disk.write("go\n");
         QVERIFY2(answeredWhileHeld, "the call behind the open was answered only once the disk answered");
-        QVERIFY2(!held.isEmpty(), qPrintable(QStringLiteral("no reader was held by the disk: ") + readers().join(u',')));
+        // Killed inside the disk's read, the reader waits there, unkillable, until the disk answers;
+        // it gets there once it runs again after the kill, which a busy machine may delay.
+        QStringList held;
+        const auto heldByTheDisk = [&held] {
+            held = readers();
+            held.removeIf([](const QString &reader) { return !reader.endsWith(u" D"); });
+            return !held.isEmpty();
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(heldByTheDisk(),
+                                  qPrintable(QStringLiteral("no reader was held by the disk: ") + readers().join(u',')), 30000);
+        disk.write("go\n");
         QCOMPARE(replyOf(ping.reply()).errorNumber, ScriptError::noSuchObject);
         open.waitForFinished();
         const ScriptReply opened = replyOf(open.reply());
