@@ -3,6 +3,7 @@
 // test starts a movie reader built with the signed-overflow check, which ends the reading process at
 // such an overflow: the movie then goes unread, "reading it failed.").
 #include "ExportApplication/CraftedMovies.h"
+#include "Support/ChildProcesses.h"
 #include "ExportApplication/Scripting/MediaAsset.h"
 
 #include <QDateTime>
@@ -69,24 +70,6 @@ Atom find(const QList<Atom> &atoms, const char *type)
 
 using CraftedMovies::bigEndian32;
 using CraftedMovies::bigEndian64;
-
-// The processes whose parent is this one, as "<id> <state>", zombies included.
-QStringList childProcesses()
-{
-    QStringList children;
-    const QString self = QString::number(QCoreApplication::applicationPid());
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QString line = QString::fromLatin1(stat.readAll());
-        // After the name in parentheses: the state, then the parent's id.
-        const QStringList fields = line.mid(line.lastIndexOf(u')') + 2).split(u' ');
-        if (fields.size() > 1 && fields.at(1) == self)
-            children.append(entry + u' ' + fields.at(0));
-    }
-    return children;
-}
 
 // Threads that spin until they are stopped, on the processors of the thread that starts them.
 class Spinners

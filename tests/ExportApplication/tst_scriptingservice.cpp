@@ -8,6 +8,7 @@
 #include "ExportApplication/Scripting/ScriptingService.h"
 
 #include "ExportApplication/ExportLimits.h"
+#include "Support/ChildProcesses.h"
 #include "Platform/Deployment.h"
 #include "Support/StdoutCapture.h"
 
@@ -562,26 +563,8 @@ private slots:
     }
 
 private:
-    // The movie readers this process started that have not been reaped, as "<id> <state>": "D" for
-    // one held in a read, "Z" for one that has ended and not been reaped.
-    static QStringList readers()
-    {
-        QStringList found;
-        const QString self = QString::number(QCoreApplication::applicationPid());
-        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-            if (!stat.open(QIODevice::ReadOnly))
-                continue;
-            const QString line = QString::fromLatin1(stat.readAll());
-            const qsizetype nameEnd = line.lastIndexOf(u')');
-            // "<id> (<name>) <state> <parent's id> ...", the name cut to 15 characters
-            const QStringList fields = line.mid(nameEnd + 2).split(u' ');
-            if (line.mid(line.indexOf(u'(') + 1, nameEnd - line.indexOf(u'(') - 1) == u"quorvella-movie"
-                && fields.size() > 1 && fields.at(1) == self)
-                found.append(entry + u' ' + fields.at(0));
-        }
-        return found;
-    }
+    // The movie readers this process started that have not been reaped.
+    static QStringList readers() { return childProcesses(QStringLiteral("quorvella-movie")); }
 
     // A regular file this user cannot open for reading, or none. Root reads any file by its mode
     // alone, but the kernel refuses to open a write-only attribute of its devices for reading.
