@@ -9,6 +9,7 @@
 // Run by hand: bench_moviereading [--program-mib N] [movie ...]
 
 #include "BenchReport.h"
+#include "Support/BusyThreads.h"
 
 #include "ExportApplication/Scripting/MediaAsset.h"
 
@@ -48,36 +49,6 @@ double childrenProcessorMs()
     return (double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec)) * 1000
            + (double(usage.ru_utime.tv_usec) + double(usage.ru_stime.tv_usec)) / 1000;
 }
-
-// Threads that format dates in local time and allocate until they are stopped, as the program's do.
-class DateFormatters
-{
-public:
-    explicit DateFormatters(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            m_threads.emplace_back([this] {
-                while (!m_stop.load(std::memory_order_relaxed)) {
-                    const time_t now = ::time(nullptr);
-                    tm local;
-                    ::localtime_r(&now, &local);
-                    const QByteArray text = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8();
-                    std::unique_ptr<char[]> bytes(new char[4096 + text.size()]);
-                    std::memcpy(bytes.get(), text.constData(), size_t(text.size()));
-                }
-            });
-    }
-    ~DateFormatters()
-    {
-        m_stop = true;
-        for (std::thread &thread : m_threads)
-            thread.join();
-    }
-
-private:
-    std::atomic<bool> m_stop = false;
-    std::vector<std::thread> m_threads;
-};
 
 } // namespace
 
@@ -155,7 +126,7 @@ int main(int argc, char *argv[])
                          .arg(backToBack.max(), 0, 'f', 2));
 
     {
-        const DateFormatters formatters(4);
+        const BusyThreads formatters(4, formatADate);
         int refused = 0;
         QString firstRefusal;
         for (int round = 0; round < 1000; ++round) {

@@ -3,6 +3,7 @@
 // test starts a movie reader built with the signed-overflow check, which ends the reading process at
 // such an overflow: the movie then goes unread, "reading it failed.").
 #include "ExportApplication/CraftedMovies.h"
+#include "Support/BusyThreads.h"
 #include "Support/ChildProcesses.h"
 #include "ExportApplication/Scripting/MediaAsset.h"
 
@@ -70,30 +71,6 @@ Atom find(const QList<Atom> &atoms, const char *type)
 
 using CraftedMovies::bigEndian32;
 using CraftedMovies::bigEndian64;
-
-// Threads that spin until they are stopped, on the processors of the thread that starts them.
-class Spinners
-{
-public:
-    explicit Spinners(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            m_threads.emplace_back([this] {
-                while (!m_stop.load(std::memory_order_relaxed)) {
-                }
-            });
-    }
-    ~Spinners()
-    {
-        m_stop = true;
-        for (std::thread &thread : m_threads)
-            thread.join();
-    }
-
-private:
-    std::atomic<bool> m_stop = false;
-    std::vector<std::thread> m_threads;
-};
 
 } // namespace
 
@@ -283,24 +260,7 @@ private slots:
         QVERIFY(header > 0 && movie.at(header + 4) == 0); // version 0: 32-bit times
         qToBigEndian<quint32>(3786825600u, movie.data() + header + 8); // 1 January 2024, seconds since 1904
         const QString path = write("dated.mov", movie);
-        std::atomic<bool> stop = false;
-        std::vector<std::thread> formatting;
-        for (int i = 0; i < 4; ++i)
-            formatting.emplace_back([&stop] {
-                while (!stop.load(std::memory_order_relaxed)) {
-                    const time_t now = ::time(nullptr);
-                    tm local;
-                    ::localtime_r(&now, &local);
-                    const QString text = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
-                    QByteArray bytes(text.size() * 512, 'x');
-                    Q_UNUSED(bytes);
-                }
-            });
-        const auto stopFormatting = qScopeGuard([&] {
-            stop = true;
-            for (std::thread &thread : formatting)
-                thread.join();
-        });
+        const BusyThreads formatting(4, formatADate);
 
         for (int opening = 1; opening <= 30; ++opening) {
             QString why;
@@ -340,7 +300,7 @@ private slots:
 
         std::optional<MediaAsset> asset;
         {
-            const Spinners spinners(80); // on this thread's processor, as the reader
+            const BusyThreads spinners(80, [] {}); // on this thread's processor, as the reader
             asset = MediaAsset::load(path, why);
         }
         QVERIFY2(asset, qPrintable(why));

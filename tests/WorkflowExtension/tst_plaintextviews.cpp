@@ -191,6 +191,28 @@ class TestPlainTextViews : public QObject
     QQmlEngine m_engine;
     Platform::LocalResourceGate *m_gate = nullptr;
 
+private:
+    // The tiles of proof names, shown in `window` below its top; none when they cannot be made.
+    std::unique_ptr<QQuickItem> showTiles(QQuickWindow &window)
+    {
+        window.resize(480, 400);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return {};
+        QQmlComponent component(&m_engine);
+        component.setData(tilesHost.toUtf8(), QUrl(QStringLiteral("qrc:/tst_plaintextviews/Tiles.qml")));
+        if (!component.isReady()) {
+            qWarning().noquote() << component.errorString();
+            return {};
+        }
+        std::unique_ptr<QQuickItem> tiles(qobject_cast<QQuickItem *>(component.create()));
+        if (tiles) {
+            tiles->setY(150);
+            tiles->setParentItem(window.contentItem());
+        }
+        return tiles;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -437,16 +459,8 @@ private slots:
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
         QQuickWindow window;
-        window.resize(480, 400);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QQmlComponent component(&m_engine);
-        component.setData(tilesHost.toUtf8(), QUrl(QStringLiteral("qrc:/tst_plaintextviews/Tiles.qml")));
-        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-        std::unique_ptr<QQuickItem> tiles(qobject_cast<QQuickItem *>(component.create()));
+        std::unique_ptr<QQuickItem> tiles = showTiles(window);
         QVERIFY(tiles);
-        tiles->setY(150);
-        tiles->setParentItem(window.contentItem());
         const qsizetype before = toolTipsOf(m_engine).size();
         const auto popupItemsOf = [&window] {
             QList<QQuickItem *> popups;
@@ -489,16 +503,8 @@ private slots:
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
         QQuickWindow window;
-        window.resize(480, 400);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QQmlComponent component(&m_engine);
-        component.setData(tilesHost.toUtf8(), QUrl(QStringLiteral("qrc:/tst_plaintextviews/Tiles.qml")));
-        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-        std::unique_ptr<QQuickItem> tiles(qobject_cast<QQuickItem *>(component.create()));
+        std::unique_ptr<QQuickItem> tiles = showTiles(window);
         QVERIFY(tiles);
-        tiles->setY(150);
-        tiles->setParentItem(window.contentItem());
         QQuickItem *name = itemsNamed(tiles.get(), "proofName").value(3);
         QVERIFY(name);
         auto *toolTip = qobject_cast<Platform::PlainToolTipAttached *>(
