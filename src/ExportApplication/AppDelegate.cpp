@@ -15,8 +15,13 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPromise>
 #include <QTimer>
 #include <QUuid>
+
+#include <system_error>
+#include <thread>
 
 namespace NSAlert = Halvane::NSAlert;
 using Platform::DistributedNotification;
@@ -55,15 +60,17 @@ QString failureReason(const Halvane::Error &error)
     return error == Halvane::Error::sdkClient(message) ? message : error.description();
 }
 
-// The movie's size as it is on the disk now; none when there is no file to measure. Measured, not
-// opened: a pipe called like a movie is refused by the client, and must not hold the program here.
-std::optional<qint64> sizeOnDisk(const QString &path)
-{
-    const QFileInfo file(path);
-    return file.exists() ? std::optional(file.size()) : std::nullopt;
-}
-
 } // namespace
+
+// One upload as its closures and the end of the program share it.
+struct AppDelegate::Sending
+{
+    QString id;
+    QString path;
+    QString displayName;
+    std::optional<Platform::FileIdentity> atStart; // of the file the client opened, as it was then
+    bool settled = false;                          // its end has been taken: no report counts any more
+};
 
 AppDelegate::AppDelegate(const ExportServices &services, QObject *parent) : QObject(parent), m_services(services)
 {
@@ -112,6 +119,14 @@ void AppDelegate::endUploads()
     reportFilesLeft();
     // The client fails the uploads still running as it goes, and their callbacks reach the window
     // and the upload list: it goes first, while both are whole, and the list drops their entries.
+    // Sent, but not known to be the movie: never handed to the create page.
+    for (const std::shared_ptr<Sending> &sending : std::exchange(m_sentAndChecked, {})) {
+        sending->settled = true;
+        removeUploadFromProgressWindow(sending->id);
+        if (m_uploadManager)
+            m_uploadManager->removeUpload(sending->id);
+        reportNotUploaded(sending->path, QStringLiteral("Quorvella Export ended during its upload"));
+    }
     m_closingClients = true;
     ExportClients ending = std::exchange(m_clients, {});
 }
@@ -253,39 +268,83 @@ void AppDelegate::uploadMediaFile(const QUrl &url, ProgressWindow *)
         m_uploadManager->addUpload(upload);
     addUploadToProgressWindow(upload.id, upload.filename);
 
-    const QString id = upload.id;
+    const auto sending = std::make_shared<Sending>(Sending{upload.id, path, displayName, std::nullopt, false});
     const QPointer<AppDelegate> self(this);
-    // The client sends as many bytes as the movie had when it opened it: a movie still being written
-    // would go up cut short. Its size at the end tells whether what was sent is the whole movie.
-    const auto changed = [path, sizeAtStart = sizeOnDisk(path)] { return sizeOnDisk(path) != sizeAtStart; };
-    m_clients.sdk->uploadMediaFile(
+    // The client sends the file it opened, as many bytes as it had then: a movie still being written
+    // would go up cut short, one rewritten or replaced meanwhile as neither version. Only a path that
+    // still leads to that very file, unchanged, was sent as the movie.
+    sending->atStart = m_clients.sdk->uploadMediaFile(
         upload, url,
-        [self, id, displayName, changed](double progress) {
+        [self, sending](double progress) {
+            if (!self || sending->settled)
+                return;
+            if (progress != 100)
+                return self->progressed(sending->id, sending->displayName, progress);
+            // All sent, but not done unless it is still the movie; otherwise the completion says so.
+            self->whenCompared(sending, [self, sending](bool unchanged) {
+                if (unchanged && !sending->settled)
+                    self->progressed(sending->id, sending->displayName, 100);
+            });
+        },
+        [self, sending](const QString &fileId) {
             if (!self)
                 return;
-            // All sent, but not the movie as it is now: that is not done, and the completion says so.
-            if (progress == 100 && changed())
-                return;
-            self->postProgress(false, id, displayName, progress);
-            if (self->m_uploadManager) {
-                if (progress == 100)
-                    self->m_uploadManager->removeUpload(id);
+            self->m_sentAndChecked.insert(sending->id, sending);
+            self->whenCompared(sending, [self, sending, fileId](bool unchanged) {
+                if (std::exchange(sending->settled, true))
+                    return;
+                self->m_sentAndChecked.remove(sending->id);
+                if (unchanged)
+                    self->uploadCompleted(sending->id, sending->displayName, fileId);
                 else
-                    self->m_uploadManager->updateProgress(id, progress);
-            }
+                    self->uploadRefused(sending->id, sending->path, std::nullopt);
+            });
         },
-        [self, id, path, displayName, changed](const QString &fileId) {
-            if (!self)
-                return;
-            if (changed())
-                self->uploadRefused(id, path, std::nullopt);
-            else
-                self->uploadCompleted(id, displayName, fileId);
-        },
-        [self, id, path](const Halvane::Error &error) {
+        [self, sending](const Halvane::Error &error) {
+            sending->settled = true;
             if (self)
-                self->uploadFailed(id, path, error);
+                self->uploadFailed(sending->id, sending->path, error);
         });
+}
+
+void AppDelegate::whenCompared(const std::shared_ptr<Sending> &sending, std::function<void(bool unchanged)> answer)
+{
+    using Found = std::optional<Platform::FileIdentity>;
+    auto *watcher = new QFutureWatcher<Found>(this);
+    const auto answered = std::make_shared<bool>(false);
+    const auto settle = [watcher, answered, answer = std::move(answer)](bool unchanged) {
+        if (std::exchange(*answered, true))
+            return;
+        watcher->deleteLater();
+        answer(unchanged);
+    };
+    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, sending, settle] {
+        settle(watcher->future().resultCount() > 0 && watcher->result() == sending->atStart);
+    });
+    QTimer::singleShot(m_services.movieCheckLimitMs, watcher, [settle] { settle(false); });
+    QPromise<Found> promise;
+    watcher->setFuture(promise.future());
+    // On a thread of its own, which a disk that does not answer holds alone.
+    try {
+        std::thread([promise = std::move(promise), path = sending->path, identityOf = m_services.fileIdentity]() mutable {
+            promise.start();
+            promise.addResult(identityOf(path));
+            promise.finish();
+        }).detach();
+    } catch (const std::system_error &) {
+        // No thread to be had: the promise goes unkept, which is no answer.
+    }
+}
+
+void AppDelegate::progressed(const QString &id, const QString &displayName, double progress)
+{
+    postProgress(false, id, displayName, progress);
+    if (m_uploadManager) {
+        if (progress == 100)
+            m_uploadManager->removeUpload(id);
+        else
+            m_uploadManager->updateProgress(id, progress);
+    }
 }
 
 void AppDelegate::addUploadToProgressWindow(const QString &id, const QString &fileName)

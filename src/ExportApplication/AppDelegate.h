@@ -2,6 +2,7 @@
 
 #include "ExportApplication/ExportServices.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -56,9 +57,11 @@ public:
     // uploaded: <reason>." line.
     void application(const QList<QUrl> &urls);
 
-    // Starts the upload of one movie; `progressWindow` is not consulted. A movie whose size at the end
-    // of its upload is not its size at the start changed meanwhile: it is refused as one that could
-    // not be read, and its report of 100 is not taken for done.
+    // Starts the upload of one movie; `progressWindow` is not consulted. A movie whose path no longer
+    // leads to the file the upload read, as it was when it was opened (its size, its times of change,
+    // its device and inode), changed meanwhile: it is refused as one that could not be read, and its
+    // report of 100 is not taken for done. Its disk is asked off the main thread, at most
+    // ExportServices::movieCheckLimitMs; one that does not answer by then counts as a change.
     void uploadMediaFile(const QUrl &url, ProgressWindow *progressWindow);
     // The progress window's upload ids: an id is added once and announced with a "new" message;
     // removing the last one closes the window. Removing announces nothing.
@@ -72,6 +75,8 @@ public:
     const QStringList &filesUploading() const { return m_filesUploading; }
 
 private:
+    struct Sending;
+
     void endUploads();
     void reportFilesLeft();
     static void reportNotUploaded(const QString &path, const QString &reason);
@@ -82,6 +87,9 @@ private:
     bool filesMustWait();
     void receiveWaitingFiles();
     void postProgress(bool isNew, const QString &id, const QString &fileName, const QVariant &progress);
+    void progressed(const QString &id, const QString &displayName, double progress);
+    // Whether the movie is still the file that `sending`'s upload read, answered once on the main thread.
+    void whenCompared(const std::shared_ptr<Sending> &sending, std::function<void(bool unchanged)> answer);
     void uploadCompleted(const QString &id, const QString &displayName, const QString &fileId);
     void uploadFailed(const QString &id, const QString &path, const Halvane::Error &error);
     // The movie was not uploaded: `reason`, or none when it changed while it was being uploaded.
@@ -100,4 +108,5 @@ private:
     bool m_waitingForSession = false;
     bool m_sessionWaitOver = false; // files no longer wait for the keychain
     QList<QList<QUrl>> m_waitingFiles;
+    QHash<QString, std::shared_ptr<Sending>> m_sentAndChecked; // by upload id: all sent, the movie being compared
 };

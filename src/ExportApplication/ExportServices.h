@@ -33,4 +33,10 @@ struct ExportServices
     // How long files wait for the keychain to say who is signed in: a locked keychain answers once
     // the user has typed its password.
     int sessionReadLimitMs = 5 * 60 * 1000;
+    // How long the end of an upload waits for the movie's disk to say whether the movie is still the
+    // file that was read; a disk that has not answered by then counts as a movie that changed.
+    int movieCheckLimitMs = 15000;
+    // The identity of the file a path leads to now; asked off the main thread, since it waits on the disk.
+    std::function<std::optional<Platform::FileIdentity>(const QString &path)> fileIdentity =
+        Platform::LocalFiles::identityOf;
 };

@@ -24,11 +24,12 @@ public:
         });
     }
 
-    void uploadMediaFile(const Halvane::Upload &upload, const QUrl &fileURL, ProgressHandler handleProgress,
-                         TextHandler completion, Failure failure) override
+    std::optional<Platform::FileIdentity> uploadMediaFile(const Halvane::Upload &upload, const QUrl &fileURL,
+                                                          ProgressHandler handleProgress, TextHandler completion,
+                                                          Failure failure) override
     {
         // The client hands a failure on as "Error: " and its cause.
-        client.uploadMediaFile(upload, fileURL, std::move(handleProgress), std::move(completion),
+        return client.uploadMediaFile(upload, fileURL, std::move(handleProgress), std::move(completion),
                                [failure = std::move(failure)](const QString &reason) {
                                    const QString prefix = QStringLiteral("Error: ");
                                    if (failure)

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "Platform/LocalFiles.h"
+
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Halvane {
 class SDKClient;
@@ -34,8 +37,10 @@ public:
     // main thread. Every failure, also one that stops the upload before it starts (a movie that
     // cannot be read), goes to `failure`: the client's own errors as "SDKClient" errors whose
     // message is the cause (the client's "Error: Invalid file" is the message "Invalid file").
-    virtual void uploadMediaFile(const Halvane::Upload &upload, const QUrl &fileURL, ProgressHandler handleProgress,
-                                 TextHandler completion, Failure failure) = 0;
+    // Returns the identity of the file the upload reads, as it was when it was opened; none when
+    // the upload fails before it begins.
+    virtual std::optional<Platform::FileIdentity> uploadMediaFile(const Halvane::Upload &upload, const QUrl &fileURL, ProgressHandler handleProgress,
+                                                                  TextHandler completion, Failure failure) = 0;
 };
 
 // The client and the session store of the process, made together at start-up; the store reads the

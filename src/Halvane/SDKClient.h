@@ -3,6 +3,7 @@
 #include "Halvane/CallHandle.h"
 #include "Halvane/Models/SessionStore.h"
 #include "Halvane/ScriptResult.h"
+#include "Platform/LocalFiles.h"
 
 #include <QHash>
 #include <QList>
@@ -193,8 +194,9 @@ public:
     // Sends the movie at `fileURL` to the service; `completion` gets the new file's id and
     // `cancellation` the reason of a failure, as "Error: " and its cause. A movie larger than
     // maximumMovieSize is refused before anything is sent. `handleProgress` is registered under the
-    // upload's id while the script sends the movie.
-    void uploadMediaFile(const Upload &upload, const QUrl &fileURL, ProgressHandler handleProgress,
+    // upload's id while the script sends the movie. Returns the identity of the file the script
+    // reads, as it was when it was opened; none when the upload fails before it begins.
+    std::optional<Platform::FileIdentity> uploadMediaFile(const Upload &upload, const QUrl &fileURL, ProgressHandler handleProgress,
                          Callback<const QString &> completion, Callback<const QString &> cancellation);
 
     // Comments, states, replies, attachments and users.

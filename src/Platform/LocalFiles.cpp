@@ -16,9 +16,16 @@ std::error_code lastError() { return {errno, std::generic_category()}; }
 
 QString notRegular() { return QStringLiteral("Not a regular file"); }
 
+FileIdentity identityFrom(const struct stat &status)
+{
+    return {quint64(status.st_dev),          quint64(status.st_ino),          qint64(status.st_size),
+            qint64(status.st_mtim.tv_sec),   qint64(status.st_mtim.tv_nsec), qint64(status.st_ctim.tv_sec),
+            qint64(status.st_ctim.tv_nsec)};
+}
+
 } // namespace
 
-int openRegularDescriptor(const QString &path, QString *why)
+int openRegularDescriptor(const QString &path, QString *why, FileIdentity *identity)
 {
     const auto fail = [why](const QString &reason) {
         if (why)
@@ -43,12 +50,14 @@ int openRegularDescriptor(const QString &path, QString *why)
         ::close(descriptor);
         return fail(notRegular());
     }
+    if (identity)
+        *identity = identityFrom(opened);
     return descriptor;
 }
 
-bool openRegularFile(QFile &file, const QString &path, QString *why)
+bool openRegularFile(QFile &file, const QString &path, QString *why, FileIdentity *opened)
 {
-    const int descriptor = openRegularDescriptor(path, why);
+    const int descriptor = openRegularDescriptor(path, why, opened);
     if (descriptor < 0)
         return false;
     if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
@@ -60,12 +69,20 @@ bool openRegularFile(QFile &file, const QString &path, QString *why)
     return true;
 }
 
-std::unique_ptr<QFile> openRegularFile(const QString &path, QString *why)
+std::unique_ptr<QFile> openRegularFile(const QString &path, QString *why, FileIdentity *opened)
 {
     auto file = std::make_unique<QFile>();
-    if (!openRegularFile(*file, path, why))
+    if (!openRegularFile(*file, path, why, opened))
         file.reset();
     return file;
+}
+
+std::optional<FileIdentity> identityOf(const QString &path)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return identityFrom(status);
 }
 
 std::error_code moveToFreeName(const QString &from, const QString &to)

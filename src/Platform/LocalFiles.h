@@ -6,10 +6,33 @@
 
 #include <QString>
 
+#include <QtGlobal>
+
 #include <memory>
+#include <optional>
 #include <system_error>
 
 class QFile;
+
+namespace Platform {
+
+// One state of one file: which file it is (device and inode), its size, and when its content and
+// when anything of it last changed, to the nanosecond. A file rewritten in place, renamed over or
+// put in the place of another, or grown and cut back, no longer has the same identity.
+struct FileIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedSeconds = 0;
+    qint64 modifiedNanoseconds = 0;
+    qint64 changedSeconds = 0;
+    qint64 changedNanoseconds = 0;
+
+    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+};
+
+} // namespace Platform
 
 namespace Platform::LocalFiles {
 
@@ -17,13 +40,18 @@ namespace Platform::LocalFiles {
 // counts): a folder, named pipe, device or socket is refused without waiting on it (a pipe with no
 // writer would block an ordinary open for ever). On success `file` is open on the file's descriptor
 // and reads and sizes as usual, but has no file name (keep `path` for that); on failure it stays
-// closed and `why`, when given, gets the platform's reason.
-bool openRegularFile(QFile &file, const QString &path, QString *why = nullptr);
+// closed and `why`, when given, gets the platform's reason. `opened`, when given, gets the identity
+// of the file that was opened, as it was then.
+bool openRegularFile(QFile &file, const QString &path, QString *why = nullptr, FileIdentity *opened = nullptr);
 // The same, as a file of its own: none on failure.
-std::unique_ptr<QFile> openRegularFile(const QString &path, QString *why = nullptr);
+std::unique_ptr<QFile> openRegularFile(const QString &path, QString *why = nullptr, FileIdentity *opened = nullptr);
 // The same, as the descriptor itself (close-on-exec), for a caller that hands it to another process
 // or closes it elsewhere: -1 on failure.
-int openRegularDescriptor(const QString &path, QString *why = nullptr);
+int openRegularDescriptor(const QString &path, QString *why = nullptr, FileIdentity *opened = nullptr);
+
+// The identity of the file `path` leads to now (a link is followed, as opening follows it); none when
+// it leads to no file that can be looked at. Waits on the file's disk: not for the main thread.
+std::optional<FileIdentity> identityOf(const QString &path);
 
 // Gives the file at `from` the name `to`, in the same file system, only while nothing has that
 // name: an existing file, folder or link (also one that leads nowhere) is left alone and the

@@ -67,11 +67,15 @@ public:
 
     QList<std::pair<QPointer<QObject>, std::function<void()>>> readyCallbacks;
 
-    void uploadMediaFile(const Halvane::Upload &upload, const QUrl &fileURL, ProgressHandler handleProgress,
-                         TextHandler completion, Failure cancellation) override
+    // As the real client, it reads the file the path leads to when it is called.
+    std::optional<Platform::FileIdentity> uploadMediaFile(const Halvane::Upload &upload, const QUrl &fileURL,
+                                                          ProgressHandler handleProgress, TextHandler completion,
+                                                          Failure cancellation) override
     {
-        if (failingAtOnce)
-            return cancellation(*failingAtOnce);
+        if (failingAtOnce) {
+            cancellation(*failingAtOnce);
+            return std::nullopt;
+        }
         auto settled = std::make_shared<bool>(false);
         calls.append({upload, fileURL, std::move(handleProgress),
                       [settled, completion = std::move(completion)](const QString &fileId) {
@@ -83,6 +87,7 @@ public:
                           cancellation(error);
                       },
                       settled});
+        return Platform::LocalFiles::identityOf(fileURL.toLocalFile());
     }
 };
 
@@ -138,7 +143,7 @@ public:
     int terminations = 0;
     bool errorReportingStarted = false;
 
-    const ExportServices services{
+    ExportServices services{
         appGroup,
         desktop,
         Platform::DistributedNotificationCenter::defaultCenter(),

@@ -1,6 +1,7 @@
 // The export program's delegate: start-up, the files handed over, each movie's upload with its window
 // and list entry, the hand-over address, failures, and the notifications that end it.
 #include "ExportFixture.h"
+#include "Support/MovieChanges.h"
 #include "Support/StdoutCapture.h"
 #include "Support/WatchedFiles.h"
 
@@ -26,6 +27,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
+
+#include <atomic>
+#include <latch>
 
 namespace {
 
@@ -120,6 +124,8 @@ private slots:
     void failedUploadIsNamed();
     void aMovieThatChangesWhileItIsUploadedIsNotSent_data();
     void aMovieThatChangesWhileItIsUploadedIsNotSent();
+    void aMovieOnADiskThatDoesNotAnswerIsNotSent_data();
+    void aMovieOnADiskThatDoesNotAnswerIsNotSent();
     void quitNotificationsEndTheProgram_data();
     void quitNotificationsEndTheProgram();
     void quitNotificationBeforeTheStartUp();
@@ -384,19 +390,21 @@ void ExportAppDelegateTest::uploadRunsToTheCreatePage()
     QPointer<ProgressWindow> window = delegate.progressWindow();
 
     one.progress(42.9);
-    two.progress(100); // at exactly 100 the entry leaves the list before the completion
-    QCOMPARE(rowsOf(window), (QStringList{"one 42% 42.9", "two Done 100"}));
+    // At exactly 100 the entry leaves the list before the completion, once the movie is known unchanged.
+    two.progress(100);
+    QTRY_COMPARE(rowsOf(window), (QStringList{"one 42% 42.9", "two Done 100"}));
     fixture.waitForUploadList();
     QCOMPARE(storedIds(fixture.uploadsDomain).last(), "[" + a + "]");
 
     const QString webApp = Platform::Deployment::webApplicationUrl().toString(QUrl::StripTrailingSlash);
     two.completion(QStringLiteral("f1"));
-    QCOMPARE(fixture.desktop.opened, QStringList{webApp + "/create/cep?file_id=f1&previous_proof_id=p1"});
+    QTRY_COMPARE(fixture.desktop.opened, QStringList{webApp + "/create/cep?file_id=f1&previous_proof_id=p1"});
     QVERIFY(!fixture.appGroup.value(previousProofIdKey).isValid());
     QVERIFY(window); // the other upload still runs
     QCOMPARE(delegate.filesUploading(), QStringList{a});
 
     one.completion(QStringLiteral("f 2"));
+    QTRY_COMPARE(fixture.desktop.opened.size(), 2);
     QCOMPARE(fixture.desktop.opened.last(), webApp + "/create/cep?file_id=f%202");
     QVERIFY(!window);
     QVERIFY(!delegate.progressWindow());
@@ -533,19 +541,25 @@ void ExportAppDelegateTest::failedUploadIsNamed()
 
 void ExportAppDelegateTest::aMovieThatChangesWhileItIsUploadedIsNotSent_data()
 {
-    QTest::addColumn<QString>("change"); // what becomes of the movie while it is uploaded
+    QTest::addColumn<QString>("change"); // what becomes of the movie while it is uploaded (MovieChanges)
     QTest::addColumn<bool>("before100"); // before the client reports 100, or between that and the end
     QTest::addColumn<bool>("sent");
     QTest::newRow("it grows (the editor still writes it)") << "grow" << true << false;
     QTest::newRow("it shrinks") << "shrink" << true << false;
     QTest::newRow("it is removed") << "remove" << true << false;
+    QTest::newRow("it is rewritten in place") << "rewrite" << true << false;
+    QTest::newRow("it is rewritten in place, its times put back") << "rewrite, times back" << true << false;
+    QTest::newRow("another file is renamed over it") << "rename over" << true << false;
+    QTest::newRow("a link to another file takes its place") << "link" << true << false;
+    QTest::newRow("it grows and is cut back") << "grow and cut back" << true << false;
     QTest::newRow("it grows after the report of 100") << "grow" << false << false;
+    QTest::newRow("it is rewritten after the report of 100") << "rewrite, times back" << false << false;
     QTest::newRow("it stays as it was") << "" << true << true;
 }
 
-// The client sends as many bytes as the movie had when it opened it. A movie whose size at the end
-// is not its size at the start was sent as something it no longer is: not done, no create page,
-// the alert and the line of a movie that changed, and "previousProofId" kept for the next export.
+// The client sends the file it opened, as many bytes as it had then. A movie whose path at the end
+// no longer leads to that file as it was was sent as something it no longer is: not done, no create
+// page, the alert and the line of a movie that changed, and "previousProofId" kept for the next export.
 void ExportAppDelegateTest::aMovieThatChangesWhileItIsUploadedIsNotSent()
 {
     QFETCH(QString, change);
@@ -558,34 +572,38 @@ void ExportAppDelegateTest::aMovieThatChangesWhileItIsUploadedIsNotSent()
     QFile movie(path);
     QVERIFY(movie.open(QIODevice::WriteOnly) && movie.write(QByteArray(6000, 'm')) == 6000);
     movie.close();
-    const auto changeTheMovie = [&] {
-        if (change == u"grow")
-            QVERIFY(movie.open(QIODevice::Append) && movie.write(QByteArray(5000, 'n')) == 5000);
-        else if (change == u"shrink")
-            QVERIFY(movie.resize(3000));
-        else if (change == u"remove")
-            QVERIFY(movie.remove());
-        movie.close();
-    };
-
+    QList<double> reported; // the progress the window was told of
+    QObject listening;
+    fixture.localNotifications.addObserver(&listening, QStringLiteral("progress"),
+                                           [&](const QString &, const QVariantMap &info) {
+                                               if (!info.value(QStringLiteral("new")).toBool())
+                                                   reported.append(info.value(QStringLiteral("progress")).toDouble());
+                                           });
     StdoutCapture output;
     delegate.application({QUrl::fromLocalFile(path)});
     QCOMPARE(fixture.uploader->calls.size(), 1);
     const ScriptedUploader::Call call = fixture.uploader->calls.first();
     call.progress(50);
-    if (before100)
-        changeTheMovie();
+    if (before100 && !change.isEmpty()) {
+        QTRY_VERIFY(MovieChanges::clockPassedLastChangeOf(path)); // some changes only a time tells
+        QVERIFY(MovieChanges::change(path, change));
+    }
     call.progress(100);
-    const QStringList rowsAt100 = rowsOf(delegate.progressWindow());
-    fixture.waitForUploadList();
-    const QString listAt100 = storedIds(fixture.uploadsDomain).last();
-    if (!before100)
-        changeTheMovie();
+    if (!before100 || sent) {
+        // The movie is what was read: all sent is done.
+        QTRY_COMPARE(rowsOf(delegate.progressWindow()), QStringList{"clip Done 100"});
+        fixture.waitForUploadList();
+        QCOMPARE(storedIds(fixture.uploadsDomain).last(), QStringLiteral("[]"));
+    }
+    if (!before100) {
+        QTRY_VERIFY(MovieChanges::clockPassedLastChangeOf(path));
+        QVERIFY(MovieChanges::change(path, change));
+    }
     call.completion(QStringLiteral("f1"));
 
-    const bool takenForDone = sent || !before100;
-    QCOMPARE(rowsAt100, QStringList{takenForDone ? "clip Done 100" : "clip 50% 50"});
-    QCOMPARE(listAt100, takenForDone ? QStringLiteral("[]") : "[" + call.upload.id + "]");
+    QTRY_VERIFY(!delegate.progressWindow());
+    const QList<double> expected = sent ? QList<double>{50, 100, 100} : before100 ? QList<double>{50} : QList<double>{50, 100};
+    QCOMPARE(reported, expected);
     QCOMPARE(fixture.desktop.opened.size(), sent ? 1 : 0);
     QCOMPARE(alertTexts(fixture.alerts),
              sent ? QStringList() : QStringList{"Error: The movie clip.mov changed or could not be read while it was "
@@ -594,8 +612,62 @@ void ExportAppDelegateTest::aMovieThatChangesWhileItIsUploadedIsNotSent()
              sent ? QStringList() : QStringList{"Error: The movie " + path + " was not uploaded: it changed or could "
                                                 "not be read while it was being uploaded."});
     QCOMPARE(fixture.appGroup.value(previousProofIdKey).isValid(), !sent);
+    QVERIFY(delegate.filesUploading().isEmpty());
+    fixture.waitForUploadList();
+    QCOMPARE(storedIds(fixture.uploadsDomain).last(), QStringLiteral("[]"));
+}
+
+void ExportAppDelegateTest::aMovieOnADiskThatDoesNotAnswerIsNotSent_data()
+{
+    QTest::addColumn<bool>("ending"); // the program ends while it waits
+    QTest::newRow("the wait ends") << false;
+    QTest::newRow("the program ends first") << true;
+}
+
+// All sent, but the movie's disk does not say whether it is still the movie: the wait ends, with the
+// line of a movie that was not uploaded, and nothing goes to the create page. Meanwhile the program
+// goes on; an end names the movie and shows no alert.
+void ExportAppDelegateTest::aMovieOnADiskThatDoesNotAnswerIsNotSent()
+{
+    QFETCH(bool, ending);
+    ExportFixture fixture;
+    // The disk's answer is held until the test ends; the threads that wait for it outlive the test.
+    const auto answer = std::make_shared<std::latch>(1);
+    const auto asked = std::make_shared<std::atomic<int>>(0);
+    const auto letGo = qScopeGuard([answer] { answer->count_down(); });
+    fixture.services.movieCheckLimitMs = ending ? 60 * 60 * 1000 : 50;
+    fixture.services.fileIdentity = [answer, asked](const QString &) -> std::optional<Platform::FileIdentity> {
+        ++*asked;
+        answer->wait();
+        return std::nullopt;
+    };
+    AppDelegate &delegate = fixture.launch();
+    fixture.appGroup.setValue(previousProofIdKey, QStringLiteral("p1"));
+    StdoutCapture output;
+    delegate.application(files({"clip.mov"}));
+    fixture.uploader->calls.first().progress(100);
+    fixture.uploader->calls.first().completion(QStringLiteral("f1"));
+    QTRY_COMPARE(asked->load(), 2);
+
+    const QString line = QStringLiteral("Error: The movie /exports/clip.mov was not uploaded: %1.");
+    if (ending) {
+        QVERIFY(delegate.progressWindow()); // still waiting
+        delegate.handleExtensionWillClose({});
+        delegate.applicationWillTerminate();
+        QVERIFY(fixture.alerts.alerts().isEmpty());
+        QCOMPARE(output.lines().filter(QStringLiteral("Error: ")),
+                 QStringList{line.arg("Quorvella Export ended during its upload")});
+    } else {
+        QTRY_VERIFY(!delegate.progressWindow());
+        QCOMPARE(alertTexts(fixture.alerts),
+                 QStringList{"Error: The movie clip.mov changed or could not be read while it was being uploaded."});
+        QCOMPARE(output.lines().filter(QStringLiteral("Error: ")),
+                 QStringList{line.arg("it changed or could not be read while it was being uploaded")});
+    }
     QVERIFY(!delegate.progressWindow());
     QVERIFY(delegate.filesUploading().isEmpty());
+    QVERIFY(fixture.desktop.opened.isEmpty());
+    QCOMPARE(fixture.appGroup.value(previousProofIdKey).toString(), QStringLiteral("p1"));
     fixture.waitForUploadList();
     QCOMPARE(storedIds(fixture.uploadsDomain).last(), QStringLiteral("[]"));
 }
@@ -658,6 +730,7 @@ void ExportAppDelegateTest::endingStopsRunningUploadsQuietly()
     auto [one, two] = startTwoUploads(fixture);
     one.progress(5.5);
     two.completion(QStringLiteral("f1"));
+    QTRY_COMPARE(fixture.desktop.opened.size(), 1);
     Platform::DistributedNotificationCenter::defaultCenter().post(QStringLiteral("extensionWillClose"));
     QTRY_COMPARE(fixture.terminations, 1);
 

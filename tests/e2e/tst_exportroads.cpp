@@ -6,6 +6,7 @@
 #include "ExportApplication/DescriptorTesting.h"
 #include "Support/BusProgram.h"
 #include "Support/ExportRoad.h"
+#include "Support/MovieChanges.h"
 #include "Support/PrivateSessionBus.h"
 #include "standins/ServiceProcess.h"
 
@@ -134,8 +135,8 @@ private slots:
     void aNamedPipeCalledLikeAMovieIsRefused();
     void endingMidUploadLeavesNoTrace_data();
     void endingMidUploadLeavesNoTrace();
-    void aMovieThatGrowsWhileItIsUploadedIsRefused_data();
-    void aMovieThatGrowsWhileItIsUploadedIsRefused();
+    void aMovieThatChangesWhileItIsUploadedIsRefused_data();
+    void aMovieThatChangesWhileItIsUploadedIsRefused();
     void moviesThatNameOtherFilesAreRefused_data();
     void moviesThatNameOtherFilesAreRefused();
     void moviesReadTheirFactsFromTheirHeaders_data();
@@ -463,23 +464,32 @@ void ExportRoadsTest::endingMidUploadLeavesNoTrace()
              qPrintable(output));
 }
 
-void ExportRoadsTest::aMovieThatGrowsWhileItIsUploadedIsRefused_data()
+void ExportRoadsTest::aMovieThatChangesWhileItIsUploadedIsRefused_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("shownName"); // as the alert names it
-    QTest::newRow("growing.mov") << "growing.mov" << "growing.mov";
+    QTest::addColumn<QString>("change");    // what becomes of it (MovieChanges)
+    QTest::newRow("it grows") << "growing.mov" << "growing.mov" << "grow";
     // A name from outside is shown as it is printed: on one line, its escape made visible.
     QTest::newRow("a name with a line break and an escape")
-        << QString::fromUtf8("a\nb\x1B[2J.mov") << QString::fromUtf8("a\\nb\\x1B[2J.mov");
+        << QString::fromUtf8("a\nb\x1B[2J.mov") << QString::fromUtf8("a\\nb\\x1B[2J.mov") << "grow";
+    QTest::newRow("it is rewritten in place") << "rewritten.mov" << "rewritten.mov" << "rewrite";
+    QTest::newRow("it is rewritten in place, its times put back")
+        << "touched.mov" << "touched.mov" << "rewrite, times back";
+    QTest::newRow("another file is renamed over it") << "renamed.mov" << "renamed.mov" << "rename over";
+    QTest::newRow("a link to another file takes its place") << "linked.mov" << "linked.mov" << "link";
+    QTest::newRow("it grows and is cut back") << "trimmed.mov" << "trimmed.mov" << "grow and cut back";
 }
 
-// The editor still writes the movie while it is uploaded: the client sends the bytes it had when it
-// opened it, which are not the movie. Its size at the end tells: the upload is refused as one that
-// changed, with its line and its alert, and neither reported as sent nor handed to the create page.
-void ExportRoadsTest::aMovieThatGrowsWhileItIsUploadedIsRefused()
+// The editor still writes the movie while it is uploaded, or something rewrites or replaces it: the
+// client sends the file it opened, as it was then, which is not the movie. The path that no longer
+// leads to that file as it was tells: the upload is refused as one that changed, with its line and
+// its alert, and neither reported as sent nor handed to the create page.
+void ExportRoadsTest::aMovieThatChangesWhileItIsUploadedIsRefused()
 {
     QFETCH(QString, name);
     QFETCH(QString, shownName);
+    QFETCH(QString, change);
     signIn();
     Platform::SettingsStore &appGroup = Platform::appGroupSettings();
     appGroup.setValue(previousProofIdKey, QStringLiteral("p 2"));
@@ -495,7 +505,8 @@ void ExportRoadsTest::aMovieThatGrowsWhileItIsUploadedIsRefused()
     QVERIFY(program);
     QVERIFY(handOver({movie}));
     QTRY_VERIFY2_WITH_TIMEOUT(m_service.heldRequests() == 1, qPrintable(program->output()), 60000);
-    QVERIFY(file.resize(11000000));
+    QTRY_VERIFY(MovieChanges::clockPassedLastChangeOf(movie)); // some changes only a time tells
+    QVERIFY(MovieChanges::change(movie, change));
     QVERIFY(m_service.releaseHeldRequests());
 
     QTRY_VERIFY2_WITH_TIMEOUT(program->output().contains(QStringLiteral("Alert: ")), qPrintable(program->output()), 60000);

@@ -11,8 +11,10 @@ namespace Halvane {
 
 using namespace operations;
 
-void SDKClient::uploadMediaFile(const Upload &upload, const QUrl &fileURL, ProgressHandler handleProgress,
-                                Callback<const QString &> completion, Callback<const QString &> cancellation)
+std::optional<Platform::FileIdentity> SDKClient::uploadMediaFile(const Upload &upload, const QUrl &fileURL,
+                                                                 ProgressHandler handleProgress,
+                                                                 Callback<const QString &> completion,
+                                                                 Callback<const QString &> cancellation)
 {
     Platform::printLine(QStringLiteral("Uploading file: ") + fileURL.toString());
 
@@ -22,15 +24,18 @@ void SDKClient::uploadMediaFile(const Upload &upload, const QUrl &fileURL, Progr
     const QString invalidFile = QStringLiteral("Error: Invalid file");
     // Checked before anything waits on it: a named pipe or a device called clip.mov is no movie.
     QString why;
-    std::unique_ptr<QFile> movie = Platform::LocalFiles::openRegularFile(fileURL.toLocalFile(), &why);
+    Platform::FileIdentity opened;
+    std::unique_ptr<QFile> movie = Platform::LocalFiles::openRegularFile(fileURL.toLocalFile(), &why, &opened);
     if (!movie) {
         Platform::printLine(failureLine(openError(why)));
-        return cancel(invalidFile);
+        cancel(invalidFile);
+        return std::nullopt;
     }
-    const qint64 size = movie->size();
+    const qint64 size = opened.size;
     if (size == 0) {
         Platform::printLine(invalidFile);
-        return cancel(invalidFile);
+        cancel(invalidFile);
+        return std::nullopt;
     }
     if (size > maximumMovieSize) {
         // The script would receive an empty text in place of the movie.
@@ -38,13 +43,15 @@ void SDKClient::uploadMediaFile(const Upload &upload, const QUrl &fileURL, Progr
                                      .arg(size)
                                      .arg(maximumMovieSize);
         Platform::printLine(tooLarge);
-        return cancel(tooLarge);
+        cancel(tooLarge);
+        return std::nullopt;
     }
     const std::optional<QByteArray> record = JSON::encoder().encode(upload);
     if (!record) {
         const QString invalidUpload = QStringLiteral("Error: Invalid upload");
         Platform::printLine(invalidUpload);
-        return cancel(invalidUpload);
+        cancel(invalidUpload);
+        return std::nullopt;
     }
 
     // The script receives the movie as one Base64 text, which the page reads from an offer: the
@@ -79,6 +86,7 @@ void SDKClient::uploadMediaFile(const Upload &upload, const QUrl &fileURL, Progr
             later(*this, completion, fileId);
         },
         {uploadProgressKey(upload.id), {}});
+    return opened;
 }
 
 } // namespace Halvane
