@@ -509,7 +509,10 @@ void ExportRoadsTest::aMovieThatChangesWhileItIsUploadedIsRefused()
     QVERIFY(MovieChanges::change(movie, change));
     QVERIFY(m_service.releaseHeldRequests());
 
-    QTRY_VERIFY2_WITH_TIMEOUT(program->output().contains(QStringLiteral("Alert: ")), qPrintable(program->output()), 60000);
+    // The alert, or the create page of a movie taken for sent.
+    QTRY_VERIFY2_WITH_TIMEOUT(program->output().contains(QStringLiteral("Alert: ")) || !browserAddresses().isEmpty(),
+                              qPrintable(program->output()), 60000);
+    QVERIFY2(browserAddresses().isEmpty(), qPrintable(browserAddresses().join(u' ')));
     const QString output = program->output();
     const QStringList alerts = output.split(u'\n').filter(QRegularExpression(QStringLiteral("^Alert: ")));
     QCOMPARE(alerts.size(), 1);
