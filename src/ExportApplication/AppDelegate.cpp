@@ -117,9 +117,7 @@ void AppDelegate::endUploads()
 {
     m_terminating = true;
     reportFilesLeft();
-    // The client fails the uploads still running as it goes, and their callbacks reach the window
-    // and the upload list: it goes first, while both are whole, and the list drops their entries.
-    // Sent, but not known to be the movie: never handed to the create page.
+    // Sent, but not yet known to be the movie: never handed to the create page.
     for (const std::shared_ptr<Sending> &sending : std::exchange(m_sentAndChecked, {})) {
         sending->settled = true;
         removeUploadFromProgressWindow(sending->id);
@@ -127,6 +125,8 @@ void AppDelegate::endUploads()
             m_uploadManager->removeUpload(sending->id);
         reportNotUploaded(sending->path, QStringLiteral("Quorvella Export ended during its upload"));
     }
+    // The client fails the uploads still running as it goes, and their callbacks reach the window
+    // and the upload list: it goes first, while both are whole, and the list drops their entries.
     m_closingClients = true;
     ExportClients ending = std::exchange(m_clients, {});
 }
@@ -332,7 +332,7 @@ void AppDelegate::whenCompared(const std::shared_ptr<Sending> &sending, std::fun
             promise.finish();
         }).detach();
     } catch (const std::system_error &) {
-        // No thread to be had: the promise goes unkept, which is no answer.
+        // No thread to be had: the promise, dropped unkept, says that the movie could not be looked at.
     }
 }
 
