@@ -326,11 +326,13 @@ void AppDelegate::whenCompared(const std::shared_ptr<Sending> &sending, std::fun
     watcher->setFuture(promise.future());
     // On a thread of its own, which a disk that does not answer holds alone.
     try {
-        std::thread([promise = std::move(promise), path = sending->path, identityOf = m_services.fileIdentity]() mutable {
-            promise.start();
-            promise.addResult(identityOf(path));
-            promise.finish();
-        }).detach();
+        std::thread(
+            [promise = std::move(promise), path = sending->path, identityOf = m_services.fileIdentity]() mutable {
+                promise.start();
+                promise.addResult(identityOf(path));
+                promise.finish();
+            })
+            .detach();
     } catch (const std::system_error &) {
         // No thread to be had: the promise, dropped unkept, says that the movie could not be looked at.
     }

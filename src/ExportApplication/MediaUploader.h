@@ -39,7 +39,8 @@ public:
     // message is the cause (the client's "Error: Invalid file" is the message "Invalid file").
     // Returns the identity of the file the upload reads, as it was when it was opened; none when
     // the upload fails before it begins.
-    virtual std::optional<Platform::FileIdentity> uploadMediaFile(const Halvane::Upload &upload, const QUrl &fileURL, ProgressHandler handleProgress,
+    virtual std::optional<Platform::FileIdentity> uploadMediaFile(const Halvane::Upload &upload,
+                                                                  const QUrl &fileURL, ProgressHandler handleProgress,
                                                                   TextHandler completion, Failure failure) = 0;
 };
 

@@ -196,8 +196,10 @@ public:
     // maximumMovieSize is refused before anything is sent. `handleProgress` is registered under the
     // upload's id while the script sends the movie. Returns the identity of the file the script
     // reads, as it was when it was opened; none when the upload fails before it begins.
-    std::optional<Platform::FileIdentity> uploadMediaFile(const Upload &upload, const QUrl &fileURL, ProgressHandler handleProgress,
-                         Callback<const QString &> completion, Callback<const QString &> cancellation);
+    std::optional<Platform::FileIdentity> uploadMediaFile(const Upload &upload, const QUrl &fileURL,
+                                                          ProgressHandler handleProgress,
+                                                          Callback<const QString &> completion,
+                                                          Callback<const QString &> cancellation);
 
     // Comments, states, replies, attachments and users.
     // Cancelled through the handle, it ends with neither callback.

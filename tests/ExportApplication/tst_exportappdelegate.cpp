@@ -602,7 +602,9 @@ void ExportAppDelegateTest::aMovieThatChangesWhileItIsUploadedIsNotSent()
     call.completion(QStringLiteral("f1"));
 
     QTRY_VERIFY(!delegate.progressWindow());
-    const QList<double> expected = sent ? QList<double>{50, 100, 100} : before100 ? QList<double>{50} : QList<double>{50, 100};
+    const QList<double> expected = sent        ? QList<double>{50, 100, 100}
+                                   : before100 ? QList<double>{50}
+                                               : QList<double>{50, 100};
     QCOMPARE(reported, expected);
     QCOMPARE(fixture.desktop.opened.size(), sent ? 1 : 0);
     QCOMPARE(alertTexts(fixture.alerts),

@@ -72,7 +72,8 @@ inline bool change(const QString &path, const QString &change)
     if (change == u"link") {
         const QString other = path + QStringLiteral(".other");
         const QByteArray link = name + ".link";
-        return writeOther(other, before.st_size) && ::symlink(QFile::encodeName(other).constData(), link.constData()) == 0
+        return writeOther(other, before.st_size)
+               && ::symlink(QFile::encodeName(other).constData(), link.constData()) == 0
                && std::rename(link.constData(), name.constData()) == 0;
     }
     return false;
