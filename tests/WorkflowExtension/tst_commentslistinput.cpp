@@ -14,6 +14,7 @@
 #include "Support/PanelWidget.h"
 
 #include <QEventLoop>
+#include <QStyleHints>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -233,6 +234,57 @@ public:
     }
 
     QPoint overList() const { return middleOf(list()); }
+    // The card of the list that holds the keys' focus, or null.
+    QQuickItem *focusedCard() const
+    {
+        auto *content = list()->property("contentItem").value<QQuickItem *>();
+        for (QQuickItem *item = focused(); item; item = item->parentItem())
+            if (item->parentItem() == content)
+                return item;
+        return nullptr;
+    }
+    // Empty while the card that has the keys is shown in the list, whole (its top when it is
+    // taller than the list), with its focus ring; else what the user sees instead.
+    QString keysFault() const
+    {
+        settle();
+        QQuickItem *card = focusedCard();
+        if (!card)
+            return QStringLiteral("the keys are in no card");
+        const QRectF at = sceneRect(card);
+        const QRectF view = sceneRect(list());
+        const bool shown = at.height() <= view.height() ? view.contains(at)
+                                                        : at.top() >= view.top() && at.top() < view.bottom();
+        if (!card->isVisible() || !shown)
+            return QStringLiteral("card %1 from %2 to %3, the list shows %4 to %5")
+                .arg(card->property("index").toInt())
+                .arg(at.top())
+                .arg(at.bottom())
+                .arg(view.top())
+                .arg(view.bottom());
+        if (!ringShown(card))
+            return QStringLiteral("card %1 has no ring").arg(card->property("index").toInt());
+        return {};
+    }
+    // The keys taken from the comment search into the list by Tab, past the controls above it.
+    bool tabIntoList(QQuickItem *search) const
+    {
+        click(middleOf(search));
+        if (!QTest::qWaitFor([search] { return search->hasActiveFocus(); }))
+            return false;
+        for (int press = 0; press < 10 && !focusedCard(); ++press)
+            key(Qt::Key_Tab);
+        return focusedCard() != nullptr;
+    }
+    // The cards made now, placed by the list or not.
+    int madeCards() const
+    {
+        auto *content = list()->property("contentItem").value<QQuickItem *>();
+        const QList<QQuickItem *> children = content->childItems();
+        return int(std::count_if(children.cbegin(), children.cend(), [](const QQuickItem *child) {
+            return child->objectName().startsWith(u"commentCard_");
+        }));
+    }
     // The position of the card at the view's top: what the user reads.
     int indexAtTop() const
     {
@@ -741,6 +793,90 @@ private slots:
             typed += QStringLiteral(" on");
             QCOMPARE(editor->property("text").toString(), typed);
         }
+    }
+
+    // The keys in the second card (its reply written in, or the card reached by Tab and Down), then
+    // the comment search typed so that the card leaves the list; the wheel turned and the keys
+    // moved from card to card; the search cleared, which brings the card back, and the same again.
+    // No warning on the way; after every move the card with the keys is in sight with its ring, and
+    // the list keeps made no more than the cards it places and the one with the keys.
+    void theKeysLandInSightAfterASearchDropsTheirCard_data()
+    {
+        QTest::addColumn<bool>("written");
+        QTest::newRow("reply written in") << true;
+        QTest::newRow("card reached by the keys") << false;
+    }
+    void theKeysLandInSightAfterASearchDropsTheirCard()
+    {
+        QFETCH(bool, written);
+        // The search field is clicked again and again: each click is one of its own, never the
+        // second half of a double click (which leaves the keys where they were).
+        const int doubleClick = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        const auto restore = qScopeGuard([doubleClick] { QGuiApplication::styleHints()->setMouseDoubleClickInterval(doubleClick); });
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
+        ListPanel p({620, 600}, 500);
+        QVERIFY(p.open());
+        QQuickItem *search = p.item(QStringLiteral("commentSearch"));
+        QVERIFY(search);
+        if (written) {
+            QVERIFY(p.writeInSecondCard(QStringLiteral("Hold the logo")));
+        } else {
+            QVERIFY(p.tabIntoList(search));
+            QTRY_VERIFY(p.focusedCard() == p.card(0));
+            p.key(Qt::Key_Down);
+        }
+        QTRY_VERIFY(p.card(1) && p.focusedCard() == p.card(1));
+        const QPointer<QQuickItem> holder(p.card(1));
+        const QString holderName = holder->objectName();
+        const int all = p.list()->property("count").toInt();
+
+        p.click(p.middleOf(search));
+        QTRY_VERIFY(search->hasActiveFocus());
+        QTest::keyClicks(p.quick, QStringLiteral("Frame 2"));
+        QTRY_VERIFY(!holder);
+        const int found = p.list()->property("count").toInt();
+        QVERIFY(found > 3 && found < all);
+
+        // The list read elsewhere with the wheel, the keys brought in from the search field and
+        // moved down `presses` cards, the list read elsewhere again and the keys moved up one.
+        const auto stepThrough = [&p, search](int presses) {
+            p.wheel(-2, p.overList());
+            QCOMPARE(p.rest(), QString());
+            QVERIFY(p.tabIntoList(search));
+            QCOMPARE(p.rest(), QString());
+            QCOMPARE(p.keysFault(), QString());
+            const int count = p.list()->property("count").toInt();
+            const int last = std::min(p.focusedCard()->property("index").toInt() + presses, count - 1);
+            for (int press = 1; press <= presses; ++press) {
+                p.key(Qt::Key_Down);
+                QCOMPARE(p.rest(), QString());
+                const QString fault = p.keysFault();
+                QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("Down %1: %2").arg(press).arg(fault)));
+            }
+            QCOMPARE(p.focusedCard()->property("index").toInt(), last);
+            p.wheel(3, p.overList());
+            QCOMPARE(p.rest(), QString());
+            QVERIFY(!p.keysFault().isEmpty());
+            p.key(Qt::Key_Up);
+            QCOMPARE(p.rest(), QString());
+            QCOMPARE(p.keysFault(), QString());
+            QCOMPARE(p.focusedCard()->property("index").toInt(), last - 1);
+            QTRY_VERIFY(p.madeCards() <= p.builtCards().size() + 1);
+        };
+        // Past the last card found.
+        stepThrough(found + 2);
+        if (QTest::currentTestFailed())
+            return;
+
+        // Cleared with Escape: the card comes back, and the keys go on.
+        p.click(p.middleOf(search));
+        QTRY_VERIFY(search->hasActiveFocus());
+        p.key(Qt::Key_Escape);
+        QTRY_COMPARE(p.list()->property("count").toInt(), all);
+        p.list()->setProperty("contentY", p.list()->property("originY"));
+        QCOMPARE(p.rest(), QString());
+        QTRY_VERIFY(p.item(holderName));
+        stepThrough(30);
     }
 
     // "Add attachments" pressed from the keys, again and again: the chips grow the composer, and
