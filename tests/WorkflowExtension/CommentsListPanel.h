@@ -292,7 +292,9 @@ public:
     {
         return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     }
-    // Turns the wheel over the list until the item lies whole in sight.
+    // Turns the wheel over the list until the item lies whole in sight: two notches at a time
+    // while it lies further than two take the list (about 400 px, each notch ~70 px alone, since
+    // quick notches gather speed), then one. Each turn waits out the list's glide.
     bool bringIntoSight(QQuickItem *item) const
     {
         for (int turn = 0; turn < 40; ++turn) {
@@ -302,7 +304,10 @@ public:
             const QRectF view = sceneRect(list());
             if (view.contains(at))
                 return true;
-            wheel(at.bottom() > view.bottom() ? -1 : 1, overList());
+            const bool down = at.bottom() > view.bottom();
+            const qreal away = down ? at.bottom() - view.bottom() : view.top() - at.top();
+            const int notches = away > 450 ? 2 : 1;
+            wheel(down ? -notches : notches, overList());
         }
         return false;
     }
