@@ -292,9 +292,10 @@ private slots:
         QFETCH(bool, written);
         // The search field is clicked again and again: each click is one of its own, never the
         // second half of a double click (which leaves the keys where they were).
-        const int doubleClick = QGuiApplication::styleHints()->mouseDoubleClickInterval();
-        const auto restore = qScopeGuard([doubleClick] { QGuiApplication::styleHints()->setMouseDoubleClickInterval(doubleClick); });
-        QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
+        QStyleHints *hints = QGuiApplication::styleHints();
+        const auto restore = qScopeGuard(
+            [hints, interval = hints->mouseDoubleClickInterval()] { hints->setMouseDoubleClickInterval(interval); });
+        hints->setMouseDoubleClickInterval(0);
         ListPanel p({620, 600}, 500);
         QVERIFY(p.open());
         QQuickItem *search = p.item(QStringLiteral("commentSearch"));
