@@ -318,13 +318,20 @@ ColumnLayout {
     // Cards the keys left, kept until the list drops them: the model would destroy one it lets go
     // of while the list still places it.
     property var letGo: []
+    // Whether the card's group is still in the list. A card whose group left (a search, a filter,
+    // the service) has lost its model entry: its index is -1 until it is deleted, and undefined
+    // after. Its DelegateModel attachment must not be touched then: it throws once the card is
+    // deleted, and crashes before.
+    function listed(card: Item): bool {
+        return card !== null && card.index >= 0
+    }
     function keepCard(card: CommentCardView) {
         if (card === listView.keptCard)
             return
         const before = listView.keptCard
         listView.keptCard = card
         listView.resized = false
-        if (card)
+        if (listView.listed(card))
             card.DelegateModel.inPersistedItems = true
         if (before)
             listView.letGo = listView.letGo.concat([before])
@@ -333,7 +340,8 @@ ColumnLayout {
     function releaseDropped() {
         const kept = []
         for (const card of listView.letGo) {
-            if (!card || card === listView.keptCard)
+            // A card whose group left the list goes with it.
+            if (!listView.listed(card) || card === listView.keptCard)
                 continue
             if (scroll.itemAtIndex(card.index) === card)
                 kept.push(card)
