@@ -7,4 +7,10 @@ namespace MovieReader {
 // what it then reads is not the movie's whole.
 bool allocationFailed();
 
+// Lets libavutil ask the functions of this program for every allocation, so that each failure is
+// noted: by itself it refuses one above its largest size (2 GiB) without asking. Only for a process
+// whose address space is held to less than that above what it has, where such an allocation fails
+// all the same.
+void noteEveryLibavutilAllocation();
+
 } // namespace MovieReader
