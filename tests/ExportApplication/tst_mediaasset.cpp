@@ -209,11 +209,12 @@ private slots:
     }
 
     // Small files on which libavformat works for seconds between two reads, taking gigabytes: each
-    // is answered with its facts or refused for the one bound it went past, and the reading's memory
-    // is not the caller's. The plain movie shows that such a file is read as a movie.
+    // is answered with its facts or refused naming a bound it went past, and the reading's memory is
+    // not the caller's. The plain movie shows that such a file is read as a movie.
     void longReadingsStopAtTheLimits_data()
     {
         QTest::addColumn<QByteArray>("movie");
+        QTest::addColumn<QByteArray>("hole");
         QTest::addColumn<QString>("duration"); // none: refused
         QTest::addColumn<QString>("refusal");  // a pattern
 
@@ -221,17 +222,18 @@ private slots:
         plain.samples = 1000;
         plain.edits = 1;
         plain.editSamples = 1000;
-        QTest::newRow("plain") << CraftedMovies::movie(plain) << "1000/600s" << QString();
+        QTest::newRow("plain") << CraftedMovies::movie(plain) << QByteArray() << "1000/600s" << QString();
         CraftedMovies::addLongReadingRows();
     }
 
     void longReadingsStopAtTheLimits()
     {
         QFETCH(QByteArray, movie);
+        QFETCH(QByteArray, hole);
         QFETCH(QString, duration);
         QFETCH(QString, refusal);
-        const QString path = write("long.mov", movie);
-        QVERIFY(!path.isEmpty());
+        const QString path = m_folder.filePath(QStringLiteral("long.mov"));
+        QVERIFY(CraftedMovies::writeMovie(path, movie, hole));
 
         QVERIFY(CraftedMovies::resetPeakMemory());
         const qint64 peakBefore = CraftedMovies::peakMemoryKb(QCoreApplication::applicationPid());
