@@ -56,20 +56,22 @@ inline constexpr qsizetype descriptionAttributes = 128;
 // Reading a movie's facts (its duration, tracks and frame rate) from its headers, when the
 // scripting service opens a movie. The movie reader (quorvella-movie-reader) reads in a process of
 // its own; the reading ends at the first bound it meets, and the open fails naming it. The bounds
-// are the same for every movie, whatever its file says of itself: a reading keeps only its own
-// caller waiting, and the bounds keep it from taking the machine. They count from the moment the
-// reader has the movie (a reader made ready ahead of need has loaded its libraries before: 20 to
-// 50 ms of processor time, up to half a second on a busy machine). Measured on 8 cores shared with
-// other builds and tests (load 29 to 38), alone and beside 8 spinning processes (the larger of
-// the two, 5 readings each), movies made with ffmpeg (16x16, audio at 48 kHz, looped by copying):
+// are the same for every movie, whatever its file says of itself, so that what a file declares
+// without being read buys nothing; they keep a reading from taking the machine. They count from
+// the moment the reader has the movie: a reader made ready ahead of need has loaded its libraries
+// before, 20 to 50 ms of processor time here and hundreds on a busy machine short of memory.
+// Measured on 8 cores shared with other builds and tests (load 6 to 38), alone and beside 8
+// spinning processes, 3 to 5 readings each (the most of all; the clock time beside the spinners),
+// movies made with ffmpeg (16x16, audio at 48 kHz, looped by copying); each of them was read 20
+// times of 20 beside the spinners:
 //   movie                                          processor time  memory   clock time, busy
 //   H.264 with B-frames, 24 h at 60 fps, AAC           1,115 ms      530 MiB     4.7 s
 //   H.264, 1 h at 30 fps, 64 AAC tracks                1,113 ms      437 MiB     6.1 s
 //   H.264, 24 h at 60 fps                                345 ms      294 MiB     1.5 s
-//   H.264 with B-frames, 3 h at 60 fps, 8 AAC tracks     414 ms      187 MiB     1.9 s
+//   H.264 with B-frames, 3 h at 60 fps, 8 AAC tracks     440 ms      187 MiB     1.9 s
 //   H.264, 3 h at 60 fps, 6 AAC tracks                   375 ms      147 MiB     1.6 s
 //   ProRes 422, 3 h at 60 fps, 8 PCM tracks              422 ms      173 MiB     1.9 s
-//   ProRes 422, 24 h at 30 fps                           189 ms      143 MiB     1.2 s
+//   H.264 and ProRes 422, 24 h at 30 fps                 189 ms      143 MiB     1.2 s
 //   H.264 and ProRes 422, 10 h at 30 fps                  88 ms       63 MiB     0.4 s
 //   uncompressed 4:2:2 (2vuy), 24 h at 24 fps            142 ms      111 MiB     0.7 s
 //   uncompressed 4:2:2 (2vuy), 3 h at 60 fps              45 ms       45 MiB     0.2 s
@@ -83,8 +85,8 @@ inline constexpr qsizetype descriptionAttributes = 128;
 // Processor time of a reading: seven times the most an ordinary movie took.
 inline constexpr int movieProcessorMs = 8000;
 
-// Memory of a reading beyond the reader's own program: three times the most an ordinary movie took,
-// and below 2 GiB, past which the reader could not note a refused allocation (MovieReader).
+// Memory of a reading beyond the reader's own program: nearly three times the most an ordinary movie
+// took, and below 2 GiB, past which the reader could not note a refused allocation (MovieReader).
 inline constexpr qint64 movieMemoryBytes = qint64(1536) * 1024 * 1024;
 
 // Clock time that a reading may wait on end, not ready to run and spending no processor time: a
