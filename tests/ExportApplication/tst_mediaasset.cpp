@@ -280,9 +280,10 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(onlyTheNextReader(), qPrintable(childProcesses().join(u',')), 30000);
     }
 
-    // A machine with every processor busy keeps a reading waiting for its turn, ready to run: it is
-    // bounded by the processor time it spends, never by that clock time. Here the reading shares
-    // this thread's one processor with 80 threads that spin, and spends 40 ms of it.
+    // A machine with every processor busy keeps a reading waiting for its turn, ready to run: that is
+    // no waiting on a disk, and its processor time counts only what it spends. Here the reading
+    // shares this thread's one processor with 80 threads that spin, and spends 70 ms of it, seconds
+    // of clock time.
     void aReadingKeptWaitingForAProcessorIsRead()
     {
         CraftedMovies::Track track;

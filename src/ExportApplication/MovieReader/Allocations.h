@@ -8,9 +8,8 @@ namespace MovieReader {
 bool allocationFailed();
 
 // Lets libavutil ask the functions of this program for every allocation, so that each failure is
-// noted: by itself it refuses one above its largest size (2 GiB) without asking. Only for a process
-// whose address space is held to less than that above what it has, where such an allocation fails
-// all the same.
+// noted: by itself it refuses one above its largest size (2 GiB) without asking. Only where the
+// address space is held to less than 2 GiB above what it has, so that such an allocation still fails.
 void noteEveryLibavutilAllocation();
 
 } // namespace MovieReader

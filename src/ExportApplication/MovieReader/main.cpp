@@ -115,7 +115,7 @@ int main(int argc, char *argv[])
     for (int i = 0; i < int(std::size(figures)); ++i)
         if (!parse(argv[i + 2], *figures[i]))
             return 2;
-    // Past it, an allocation that libavutil refuses by its own largest size could succeed here.
+    // libavutil's own largest allocation (2 GiB) is lifted below: the bound must refuse what it did.
     if (bounds.memoryBytes >= INT_MAX)
         return 2;
     // Started by another than the program, or the program ended before the death signal was set.
