@@ -55,60 +55,52 @@ inline constexpr qsizetype descriptionAttributes = 128;
 
 // Reading a movie's facts (its duration, tracks and frame rate) from its headers, when the
 // scripting service opens a movie. The movie reader (quorvella-movie-reader) reads in a process of
-// its own; the reading ends at the first bound it meets, and the open fails naming it. libavformat's
-// work and memory grow with what the headers hold, in proportion to their bytes (the movie atom,
-// the fragments' headers and their indexes): so each bound is a base for every movie and so much
-// more for each byte of its headers, and a small file that asks for far more than its bytes is
-// refused. Measured on 8 cores shared with other work, alone and beside 8 spinning processes (the
-// longer of the two), movies made with ffmpeg (16x16, the audio at 48 kHz):
-//   movie                                   header bytes  processor time  memory
-//   H.264, 2 h at 60 fps, 5 AAC tracks          18.9 MB        210 ms       108 MiB
-//   H.264, 3 h at 60 fps, 6 AAC tracks          32.3 MB        295 ms       153 MiB
-//   H.264, 10 h at 30 fps, stereo AAC           31.1 MB        304 ms       178 MiB
-//   H.264 with B-frames, 1 h at 60 fps, 2 AAC    7.1 MB         90 ms        34 MiB
-//   ProRes, 3 h at 60 fps, 6 PCM tracks         34.3 MB        364 ms       145 MiB
-//   ProRes, 10 h at 30 fps, stereo PCM          24.3 MB        295 ms       172 MiB
-//   the same with the PCM in chunks of half a second (ffmpeg writes one for each 1,024 samples):
-//   ProRes, 3 h at 60 fps, 6 PCM tracks          3.2 MB        199 ms       133 MiB
-//   ProRes, 10 h at 30 fps, stereo PCM           4.9 MB        200 ms       155 MiB
-// Per MiB of headers the work is 10 to 13 ms of processor time, 65 ms at most (the chunked PCM,
-// which libavformat splits into pieces of 1,024 samples); per byte of headers the memory is 4.4 to
-// 7.4 bytes, 44 at most. Starting the reader takes 20 to 40 ms of processor time. The small files
-// that the bounds are for: an edit list of 100,000 entries of 1,000 samples each (1.2 MB of headers)
-// takes 2.1 s and 2 GiB unbounded, a compressed header of 147 KB inflating to 96 MiB of atoms 4.7 s,
-// 4 million empty atoms (no header) 3.6 s, a table of 30 million samples in 555 bytes 0.6 s and 690 MiB.
+// its own; the reading ends at the first bound it meets, and the open fails naming it. The bounds
+// are the same for every movie, whatever its file says of itself, so that what a file declares
+// without being read buys nothing; they keep a reading from taking the machine. They count from
+// the moment the reader has the movie: a reader made ready ahead of need has loaded its libraries
+// before, 20 to 50 ms of processor time here and hundreds on a busy machine short of memory.
+// Measured on 8 cores shared with other builds and tests (load 6 to 38), alone and beside 8
+// spinning processes, 3 to 5 readings each (the most of all; the clock time beside the spinners),
+// movies made with ffmpeg (16x16, audio at 48 kHz, looped by copying); each of them was read 20
+// times of 20 beside the spinners:
+//   movie                                          processor time  memory   clock time, busy
+//   H.264 with B-frames, 24 h at 60 fps, AAC           1,115 ms      530 MiB     4.7 s
+//   H.264, 1 h at 30 fps, 64 AAC tracks                1,113 ms      437 MiB     6.1 s
+//   H.264, 24 h at 60 fps                                345 ms      294 MiB     1.5 s
+//   H.264 with B-frames, 3 h at 60 fps, 8 AAC tracks     440 ms      187 MiB     1.9 s
+//   H.264, 3 h at 60 fps, 6 AAC tracks                   375 ms      147 MiB     1.6 s
+//   ProRes 422, 3 h at 60 fps, 8 PCM tracks              422 ms      173 MiB     1.9 s
+//   H.264 and ProRes 422, 24 h at 30 fps                 189 ms      143 MiB     1.2 s
+//   H.264 and ProRes 422, 10 h at 30 fps                  88 ms       63 MiB     0.4 s
+//   uncompressed 4:2:2 (2vuy), 24 h at 24 fps            142 ms      111 MiB     0.7 s
+//   uncompressed 4:2:2 (2vuy), 3 h at 60 fps              45 ms       45 MiB     0.2 s
+//   fragmented MP4, H.264, 3 h at 60 fps, 2 AAC tracks   254 ms       55 MiB     1.7 s
+// The small files that the bounds are for, unbounded: an edit list of 100,000 entries of 1,000
+// samples (1.2 MB) takes 2 s and 1.9 GiB; a compressed header of 1.5 MB inflating to 1 GiB of
+// empty atoms 50 s and 1 GiB; a table of 30 million samples in 647 bytes 0.6 s and 687 MiB (read
+// within the bounds); one of 120 million asks libavutil for 2.7 GiB at once; 4 million empty atoms
+// (32 MiB) 2.5 s. Holes of a sparse file declared as atoms change none of this.
 
-// Processor time of every reading: the reader's start, counting the headers, and a movie of a few
-// minutes many times over. Files of no header (millions of empty atoms) are refused here.
-inline constexpr int movieBaseProcessorMs = 500;
+// Processor time of a reading: seven times the most an ordinary movie took.
+inline constexpr int movieProcessorMs = 8000;
 
-// Processor time for each MiB of headers: five times the most an ordinary movie took (65 ms), so
-// that an editor's 10-hour movie (30 MB of headers) may take 10 s where it needs 0.3 s.
-inline constexpr int movieProcessorMsPerHeaderMiB = 320;
-
-// The most processor time any reading may take, however large its headers: a hundred times what
-// the largest movie above takes.
-inline constexpr int movieProcessorCeilingMs = 30000;
+// Memory of a reading beyond the reader's own program: nearly three times the most an ordinary movie
+// took, and below 2 GiB, past which the reader could not note a refused allocation (MovieReader).
+inline constexpr qint64 movieMemoryBytes = qint64(1536) * 1024 * 1024;
 
 // Clock time that a reading may wait on end, not ready to run and spending no processor time: a
 // reading inside a read of a disk (a network or FUSE file system) that does not answer. A busy
 // machine keeps a reading waiting ready to run, which never counts; a reading on an ordinary disk
-// waits milliseconds at a time. The program never waits for the reader past it.
+// waits milliseconds at a time.
 inline constexpr int movieWaitMs = 2000;
 
-// Memory of every reading beyond the reader's own program: a movie of a few minutes takes 2 MiB,
-// one of 1,000 tracks (libavformat's most) 17 MiB.
-inline constexpr qint64 movieBaseMemoryBytes = 32 * 1024 * 1024;
-
-// Memory for each byte of headers: four times the most an ordinary movie took (44), so that the
-// chunked PCM movie of 3 hours (3.2 MB of headers) may take 617 MiB where it needs 133 MiB. The edit
-// list above stops at 251 MiB, after a third of a second and long before its processor time; the
-// compressed header and the table of 30 million samples at once.
-inline constexpr qint64 movieMemoryBytesPerHeaderByte = 192;
-
-// The most memory any reading may take, however large its headers: eleven times what the largest
-// movie above takes.
-inline constexpr qint64 movieMemoryCeilingBytes = qint64(2) * 1024 * 1024 * 1024;
+// Clock time of a whole reading, from the moment the reader is handed the movie, however it spends
+// it: a disk that answers every read, but each late, never waits movieWaitMs at once. Two and a
+// half times the longest an ordinary movie took beside busy processors, and well within the 25 s
+// that a caller on the session bus waits for its answer by default. The program never waits for
+// the reader past it.
+inline constexpr int movieClockMs = 15000;
 
 // Characters of one value in a log line; a longer value shows its start and its length.
 inline constexpr qsizetype loggedValueCharacters = 200;

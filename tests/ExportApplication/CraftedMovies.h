@@ -135,12 +135,61 @@ inline QByteArray movie(const Track &track, int tracks = 1)
     return ftyp + mdat + atom("moov", movieHeader(track.timescale, track.samples) + trak.repeated(tracks));
 }
 
-// A movie whose header is compressed ('cmov'): it inflates to `inflated` bytes of empty atoms.
+// A zlib stream of `copies` times 258 bytes and 8 more, `period` (8 bytes) over and over, made by
+// hand so that no gigabyte is held here: one block of fixed codes, `period` as literals, then copies
+// of 258 bytes from 8 back, and the Adler-32 sum of it all.
+inline QByteArray repeatedStream(const QByteArray &period, quint32 copies)
+{
+    QByteArray stream("\x78\x01", 2); // deflate, 32 KiB window, no dictionary
+    quint32 bits = 0;
+    int count = 0;
+    const auto put = [&](quint32 value, int length) { // least significant bit first
+        bits |= value << count;
+        for (count += length; count >= 8; count -= 8, bits >>= 8)
+            stream += char(bits & 0xff);
+    };
+    const auto putCode = [&](quint32 code, int length) { // a Huffman code, most significant bit first
+        for (int bit = length - 1; bit >= 0; --bit)
+            put((code >> bit) & 1, 1);
+    };
+    put(1, 1); // the last block
+    put(1, 2); // of fixed codes
+    for (const char byte : period)
+        putCode(0x30 + quint8(byte), 8); // literals 0 to 143
+    for (quint32 copy = 0; copy < copies; ++copy) {
+        putCode(0xc5, 8); // length 258
+        putCode(5, 5);    // distance 7 or 8,
+        put(1, 1);        // 8
+    }
+    putCode(0, 7); // end of block
+    if (count > 0)
+        put(0, 8 - count);
+    // Adler-32, a period at a time: its 8 bytes add their sum to a, and to b eight times a and their
+    // sums from each byte on.
+    constexpr quint64 modulus = 65521;
+    quint64 sum = 0;
+    quint64 weighted = 0;
+    for (int i = 0; i < 8; ++i) {
+        sum += quint8(period.at(i));
+        weighted += quint64(8 - i) * quint8(period.at(i));
+    }
+    const quint64 periods = (quint64(copies) * 258 + 8) / 8;
+    quint64 a = 1;
+    quint64 b = 0;
+    for (quint64 i = 0; i < periods; ++i) {
+        b = (b + 8 * a + weighted) % modulus;
+        a = (a + sum) % modulus;
+    }
+    return stream + bigEndian32(quint32(b << 16 | a));
+}
+
+// A movie whose header is compressed ('cmov'): it inflates to at least `inflated` bytes of empty
+// atoms, 258 * 4 bytes more at most.
 inline QByteArray compressedHeader(quint32 inflated)
 {
-    const QByteArray atoms = atom("free", QByteArray()).repeated(int(inflated / 8));
-    const QByteArray deflated = qCompress(atoms, 9).mid(4); // without Qt's length in front: a zlib stream
-    const QByteArray cmov = atom("cmov", atom("dcom", "zlib") + atom("cmvd", bigEndian32(quint32(atoms.size())) + deflated));
+    const quint32 copies = (inflated / (258 * 4) + 1) * 4; // so that the atoms end with the stream
+    const QByteArray deflated = repeatedStream(atom("free", QByteArray()), copies);
+    const QByteArray cmov = atom("cmov", atom("dcom", "zlib") + atom("cmvd", bigEndian32(copies * 258 + 8) + deflated));
     return atom("ftyp", "qt  " + bigEndian32(0) + "qt  ") + atom("moov", cmov);
 }
 
@@ -161,58 +210,78 @@ inline qint64 peakMemoryKb(qint64 pid)
     return peak.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
 }
 
-// The bytes of the movie atoms at the top level of `movie`: the headers whose size bounds a reading.
-inline qint64 movieAtomBytes(const QByteArray &movie)
+// The refusals of a reading that went past one of its bounds, as patterns.
+inline QString overMemory()
 {
-    qint64 bytes = 0;
-    for (qsizetype at = 0; at + 8 <= movie.size();) {
-        const qsizetype size = qFromBigEndian<quint32>(movie.constData() + at);
-        if (size < 8 || size > movie.size() - at)
-            break;
-        if (movie.mid(at + 4, 4) == "moov")
-            bytes += size;
-        at += size;
-    }
-    return bytes;
+    return QStringLiteral("reading it took more than \\d+ MiB of memory\\.");
+}
+inline QString overProcessorTime()
+{
+    return QStringLiteral("reading it took more than [\\d.]+ s of processor time\\.");
+}
+inline QString overClockTime()
+{
+    return QStringLiteral("reading it took more than [\\d.]+ s\\.");
 }
 
-// The refusal of a reading that went past the memory (or the processor time) that the bytes of the
-// movie's headers allow, as a pattern.
-inline QString overMemory(const QByteArray &movie)
+// A pattern of any of `refusals` (patterns), the whole text: which bound a file that meets several
+// meets first depends on the machine.
+inline QString anyOf(const QStringList &refusals)
 {
-    return QStringLiteral("^reading it took more than \\d+ MiB of memory, the most that %1 bytes of headers allow\\.$")
-        .arg(movieAtomBytes(movie));
-}
-inline QString overProcessorTime(const QByteArray &movie)
-{
-    return QStringLiteral("^reading it took more than \\d+ ms of processor time, the most that %1 bytes of headers "
-                          "allow\\.$")
-        .arg(movieAtomBytes(movie));
+    return QStringLiteral("^(%1)$").arg(refusals.join(u'|'));
 }
 
-// Rows of "movie", "duration" and "refusal" (a pattern; none when the movie is read): small movies on
-// which libavformat works for seconds between two reads or takes gigabytes, unless its reading is
-// bounded, each refused for the one bound it asks past; and a movie at libavformat's cap of tracks.
+// Writes `movie` at `path`, then when `holeType` is given an atom of that type whose contents are a
+// hole of a sparse file of 1 GiB: a few bytes on disk, declared as headers.
+inline bool writeMovie(const QString &path, const QByteArray &movie, const QByteArray &holeType = QByteArray())
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(movie) != movie.size())
+        return false;
+    if (holeType.isEmpty())
+        return true;
+    constexpr qint64 holeBytes = qint64(1) << 30;
+    return file.write(bigEndian32(quint32(holeBytes + 8)) + holeType) == 8 && file.resize(file.size() + holeBytes);
+}
+
+// Rows of "movie", "hole" (the type of an atom of a 1 GiB hole after it, or none), "duration" and
+// "refusal" (a pattern; none when the movie is read): small movies on which libavformat works for
+// seconds between two reads or takes gigabytes, unless its reading is bounded, each refused naming a
+// bound it meets; the same with a hole declared as headers, which buys nothing; a movie that asks
+// for much but within the bounds, and one at libavformat's cap of tracks, read.
 inline void addLongReadingRows()
 {
+    const QString anyBound = anyOf({overMemory(), overProcessorTime(), overClockTime()});
+    const QString overTime = anyOf({overProcessorTime(), overClockTime()});
     Track edits;
     edits.samples = 1000;
-    edits.edits = 100000; // 1.2 MB, an index of 100 million samples: 2.3 GB
+    edits.edits = 100000; // 1.2 MB, an index of 100 million samples: 1.9 GiB, 2 s
     edits.editSamples = 1000;
     const QByteArray editList = movie(edits);
-    QTest::newRow("edit list of 100,000 entries of 1,000 samples") << editList << QString() << overMemory(editList);
+    QTest::newRow("edit list of 100,000 entries of 1,000 samples") << editList << QByteArray() << QString() << anyBound;
+    QTest::newRow("the same, and a hole declared as a second movie atom")
+        << editList << QByteArray("moov") << QString() << anyBound;
     Track samples;
-    samples.samples = 30000000; // an index of 720 MB
+    samples.samples = 120000000; // libavutil is asked for 2.7 GiB at once
     const QByteArray table = movie(samples);
-    QTest::newRow("table of 30 million samples past the file's end") << table << QString() << overMemory(table);
-    const QByteArray inflating = compressedHeader(96 * 1024 * 1024);
-    QTest::newRow("header inflating to 96 MiB of empty atoms") << inflating << QString() << overMemory(inflating);
-    // Walked one by one, with no header to allow more than the base.
+    QTest::newRow("table of 120 million samples") << table << QByteArray() << QString() << anyBound;
+    QTest::newRow("the same, and a hole declared as a fragment index")
+        << table << QByteArray("mfra") << QString() << anyBound;
+    // Within the memory, 100 million atoms to walk: 30 to 40 s of processor time.
+    QTest::newRow("header inflating to 768 MiB of empty atoms")
+        << compressedHeader(768 * 1024 * 1024) << QByteArray() << QString() << overTime;
+    // A walk of 2 to 5 s, to the file's end, where no movie is found.
     const QByteArray atoms = QByteArray("\0\0\0\x08" "free", 8).repeated(4 * 1024 * 1024);
-    QTest::newRow("4 million empty atoms") << atoms << QString() << overProcessorTime(atoms);
+    QTest::newRow("4 million empty atoms")
+        << atoms << QByteArray() << QString()
+        << anyOf({QStringLiteral("it is not a QuickTime or MPEG-4 movie\\."), overProcessorTime(), overClockTime()});
+    // An index of 687 MiB, in 0.6 s.
+    Track large;
+    large.samples = 30000000;
+    QTest::newRow("table of 30 million samples") << movie(large) << QByteArray() << QStringLiteral("30000000/600s") << QString();
     // libavformat reads 1,000 and refuses the movie beyond them, as out of memory.
-    QTest::newRow("1,000 tracks") << movie(Track(), 1000) << QStringLiteral("25/600s") << QString();
-    QTest::newRow("1,001 tracks") << movie(Track(), 1001) << QString()
+    QTest::newRow("1,000 tracks") << movie(Track(), 1000) << QByteArray() << QStringLiteral("25/600s") << QString();
+    QTest::newRow("1,001 tracks") << movie(Track(), 1001) << QByteArray() << QString()
                                   << QStringLiteral("^it has more tracks than can be read\\.$");
 }
 

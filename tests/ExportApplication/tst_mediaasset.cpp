@@ -209,11 +209,12 @@ private slots:
     }
 
     // Small files on which libavformat works for seconds between two reads, taking gigabytes: each
-    // is answered with its facts or refused for the one bound it went past, and the reading's memory
-    // is not the caller's. The plain movie shows that such a file is read as a movie.
+    // is answered with its facts or refused naming a bound it went past, and the reading's memory is
+    // not the caller's. The plain movie shows that such a file is read as a movie.
     void longReadingsStopAtTheLimits_data()
     {
         QTest::addColumn<QByteArray>("movie");
+        QTest::addColumn<QByteArray>("hole");
         QTest::addColumn<QString>("duration"); // none: refused
         QTest::addColumn<QString>("refusal");  // a pattern
 
@@ -221,17 +222,18 @@ private slots:
         plain.samples = 1000;
         plain.edits = 1;
         plain.editSamples = 1000;
-        QTest::newRow("plain") << CraftedMovies::movie(plain) << "1000/600s" << QString();
+        QTest::newRow("plain") << CraftedMovies::movie(plain) << QByteArray() << "1000/600s" << QString();
         CraftedMovies::addLongReadingRows();
     }
 
     void longReadingsStopAtTheLimits()
     {
         QFETCH(QByteArray, movie);
+        QFETCH(QByteArray, hole);
         QFETCH(QString, duration);
         QFETCH(QString, refusal);
-        const QString path = write("long.mov", movie);
-        QVERIFY(!path.isEmpty());
+        const QString path = m_folder.filePath(QStringLiteral("long.mov"));
+        QVERIFY(CraftedMovies::writeMovie(path, movie, hole));
 
         QVERIFY(CraftedMovies::resetPeakMemory());
         const qint64 peakBefore = CraftedMovies::peakMemoryKb(QCoreApplication::applicationPid());
@@ -278,9 +280,10 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(onlyTheNextReader(), qPrintable(childProcesses().join(u',')), 30000);
     }
 
-    // A machine with every processor busy keeps a reading waiting for its turn, ready to run: it is
-    // bounded by the processor time it spends, never by that clock time. Here the reading shares
-    // this thread's one processor with 80 threads that spin, and spends 40 ms of it.
+    // A machine with every processor busy keeps a reading waiting for its turn, ready to run: that is
+    // no waiting on a disk, and its processor time counts only what it spends. Here the reading
+    // shares this thread's one processor with 80 threads that spin, and spends 70 ms of it, seconds
+    // of clock time.
     void aReadingKeptWaitingForAProcessorIsRead()
     {
         CraftedMovies::Track track;

@@ -354,17 +354,13 @@ private slots:
         QVERIFY(!reply.errorString.contains(u'\n') && !reply.errorString.contains(QChar(0x202E)));
     }
 
-    // A movie of empty atoms: libavformat walks them one by one (48 MiB: 2.8 s) in the reader. Its
-    // reading ends at the processor time that a movie without headers may take, the open fails
-    // naming it, and a call sent right behind the open is answered.
+    // A header compressed from 768 MiB of empty atoms: libavformat walks them one by one (100
+    // million: 30 to 40 s) in the reader. Its reading ends at its processor time (or on a busy machine
+    // its clock time), the open fails naming it, and a call sent right behind the open is answered.
     void aMovieTooSlowToReadIsRefused()
     {
         const QString path = m_folder.filePath(QStringLiteral("atoms.mov"));
-        QFile movie(path);
-        QVERIFY(movie.open(QIODevice::WriteOnly));
-        const QByteArray emptyAtom("\0\0\0\x08" "free", 8);
-        QVERIFY(movie.write(emptyAtom.repeated(32 * 1024 * 1024 / emptyAtom.size())) == 32 * 1024 * 1024);
-        movie.close();
+        QVERIFY(CraftedMovies::writeMovie(path, CraftedMovies::compressedHeader(768 * 1024 * 1024)));
 
         QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("editor"));
         QDBusPendingCall open = client.asyncCall(callOf(QStringLiteral("Open"), descriptorWithURL(QUrl::fromLocalFile(path))),
@@ -376,10 +372,13 @@ private slots:
 
         const ScriptReply opened = replyOf(open.reply());
         QCOMPARE(opened.errorNumber, ScriptError::eventFailed);
-        const QString refusal = QStringLiteral("atoms.mov\u201d couldn\u2019t be opened: reading it took more than %1 ms of "
-                                               "processor time, the most that 0 bytes of headers allow.")
-                                    .arg(ExportLimits::movieBaseProcessorMs);
-        QVERIFY2(opened.errorString.endsWith(refusal), qPrintable(opened.errorString));
+        const QString prefix = QStringLiteral("atoms.mov\u201d couldn\u2019t be opened: ");
+        const QStringList refusals{QStringLiteral("reading it took more than %1 s of processor time.")
+                                       .arg(ExportLimits::movieProcessorMs / 1000),
+                                   QStringLiteral("reading it took more than %1 s.").arg(ExportLimits::movieClockMs / 1000)};
+        QVERIFY2(std::any_of(refusals.begin(), refusals.end(),
+                             [&](const QString &refusal) { return opened.errorString.endsWith(prefix + refusal); }),
+                 qPrintable(opened.errorString));
         QCOMPARE(replyOf(ping.reply()).errorNumber, ScriptError::noSuchObject);
         QVERIFY(!m_client->make(makeParameters("after atoms.mov")).failed());
     }
@@ -451,6 +450,48 @@ private slots:
             });
         };
         QTRY_VERIFY2_WITH_TIMEOUT(reaped(), qPrintable(readers().join(u',')), 30000);
+    }
+
+    // A movie on a disk that answers every read, but each after 1.5 s: it is never quiet for the 2 s
+    // that tell a disk that does not answer, and the 40 atoms before the movie would take a minute to
+    // walk, one read each. The reading ends at its clock time, and the open fails saying that the
+    // disk did not answer in time.
+    void aMovieOnASlowDiskIsRefusedAtItsClockTime()
+    {
+        if (QStringLiteral(STALLED_DISK_PATH).isEmpty())
+            QSKIP("The stalled disk was not built: libfuse3 (Debian: libfuse3-dev) was missing.");
+        if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))
+            QSKIP("There is no /dev/fuse here: no FUSE file system can be mounted.");
+        const QString backing = m_folder.filePath(QStringLiteral("slow-backing.mov"));
+        const QByteArray atoms = CraftedMovies::atom("free", QByteArray(100 * 1024, '\0')).repeated(40);
+        QVERIFY(CraftedMovies::writeMovie(backing, atoms + CraftedMovies::movie(CraftedMovies::Track())));
+        QTemporaryDir mount;
+        QVERIFY(mount.isValid());
+        QProcess disk;
+        disk.start(QStringLiteral(STALLED_DISK_PATH), {mount.path(), backing, QStringLiteral("1500")});
+        const auto unmount = qScopeGuard([&disk] {
+            disk.terminate();
+            if (!disk.waitForFinished(30000))
+                disk.kill();
+        });
+        QTRY_VERIFY2_WITH_TIMEOUT(disk.canReadLine() || disk.state() == QProcess::NotRunning,
+                                  "the slow disk neither mounted nor ended", 30000);
+        if (!disk.canReadLine())
+            QSKIP(qPrintable(QStringLiteral("No FUSE file system can be mounted here: ") + QString::fromLocal8Bit(disk.readAllStandardError())));
+        QCOMPARE(disk.readLine(), QByteArray("ready\n"));
+
+        QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("editor"));
+        const QString path = mount.filePath(QStringLiteral("movie.mov"));
+        QDBusPendingCall open = client.asyncCall(callOf(QStringLiteral("Open"), descriptorWithURL(QUrl::fromLocalFile(path))),
+                                                 answerWaitMs);
+        open.waitForFinished();
+        const ScriptReply opened = replyOf(open.reply());
+        QCOMPARE(opened.errorNumber, ScriptError::eventFailed);
+        QVERIFY2(opened.errorString.endsWith(QStringLiteral("movie.mov\u201d couldn\u2019t be opened: its disk did not answer in "
+                                                            "time: reading it took more than %1 s.")
+                                                 .arg(ExportLimits::movieClockMs / 1000)),
+                 qPrintable(opened.errorString));
+        QVERIFY(!m_client->make(makeParameters("after the slow disk")).failed());
     }
 
     void filesAtAndOverTheLimits_data()

@@ -132,7 +132,7 @@ private slots:
         Platform::ScriptedAlertPresenter presenter({{QString(), false, false, true}}, true);
         QStringList printedWhileOpen;
         StdoutCapture capture;
-        QTimer::singleShot(0, qApp, [&] {
+        QTimer::singleShot(0, QCoreApplication::instance(), [&] {
             printedWhileOpen = capture.linesSoFar();
             QCoreApplication::exit(0);
         });

@@ -1,8 +1,9 @@
 // A disk that does not answer, for tests: a FUSE file system holding one file, movie.mov, whose reads
 // wait until a line (or the end) arrives on standard input and then read the backing file. Every
 // read of it reaches this program (direct I/O), so a reader is held inside the read as on a network
-// file system that went away; opening, closing and looking at the file answer at once.
-//     quorvella-stalled-disk <mount point> <backing file>
+// file system that went away; opening, closing and looking at the file answer at once. Given a
+// number of milliseconds, it is a slow disk instead: every read answers after that long.
+//     quorvella-stalled-disk <mount point> <backing file> [<milliseconds a read takes>]
 // Prints "ready" once the file system is mounted. Ends on SIGTERM or at the end of its input,
 // unmounting it.
 #define FUSE_USE_VERSION 31
@@ -14,7 +15,9 @@
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 static const char *moviePath = "/movie.mov";
@@ -23,6 +26,7 @@ static off_t backingSize = 0;
 static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
 static pthread_cond_t releasedChanged = PTHREAD_COND_INITIALIZER;
 static int released = 0;
+static long readMs = -1;
 
 static void *awaitRelease(void *unused)
 {
@@ -96,10 +100,15 @@ static int readFile(const char *path, char *buffer, size_t size, off_t offset, s
 {
     (void)path;
     (void)file;
-    pthread_mutex_lock(&lock);
-    while (!released)
-        pthread_cond_wait(&releasedChanged, &lock);
-    pthread_mutex_unlock(&lock);
+    if (readMs >= 0) {
+        const struct timespec late = {readMs / 1000, readMs % 1000 * 1000000};
+        nanosleep(&late, NULL);
+    } else {
+        pthread_mutex_lock(&lock);
+        while (!released)
+            pthread_cond_wait(&releasedChanged, &lock);
+        pthread_mutex_unlock(&lock);
+    }
     const ssize_t read = pread(backing, buffer, size, offset);
     return read < 0 ? -errno : (int)read;
 }
@@ -114,10 +123,12 @@ static const struct fuse_operations operations = {
 
 int main(int argc, char *argv[])
 {
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s <mount point> <backing file>\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        fprintf(stderr, "usage: %s <mount point> <backing file> [<milliseconds a read takes>]\n", argv[0]);
         return 2;
     }
+    if (argc == 4)
+        readMs = atol(argv[3]);
     backing = open(argv[2], O_RDONLY | O_CLOEXEC);
     struct stat status;
     if (backing < 0 || fstat(backing, &status) != 0) {

@@ -643,6 +643,7 @@ void ExportRoadsTest::moviesReadTheirFactsFromTheirHeaders()
 void ExportRoadsTest::longReadingsAreAnsweredAtTheirLimits_data()
 {
     QTest::addColumn<QByteArray>("movie");
+    QTest::addColumn<QByteArray>("hole");
     QTest::addColumn<QString>("duration"); // none: refused
     QTest::addColumn<QString>("refusal");  // a pattern
     CraftedMovies::addLongReadingRows();
@@ -650,21 +651,18 @@ void ExportRoadsTest::longReadingsAreAnsweredAtTheirLimits_data()
 
 // Small movies on which libavformat works for seconds between two reads and takes gigabytes,
 // opened by the real program after a plain one: the call behind the open is answered, the open
-// gives the facts or names the one bound it went past, and the program holds no more memory than
+// gives the facts or names a bound it went past, and the program holds no more memory than
 // for the plain one.
 void ExportRoadsTest::longReadingsAreAnsweredAtTheirLimits()
 {
     QFETCH(QByteArray, movie);
+    QFETCH(QByteArray, hole);
     QFETCH(QString, duration);
     QFETCH(QString, refusal);
-    const auto writeMovie = [this](const QString &name, const QByteArray &bytes) {
-        const QString path = m_folder.filePath(name);
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() ? path : QString();
-    };
-    const QString plain = writeMovie(QStringLiteral("plain.mov"), CraftedMovies::movie(CraftedMovies::Track()));
-    const QString path = writeMovie(QStringLiteral("long.mov"), movie);
-    QVERIFY(!plain.isEmpty() && !path.isEmpty());
+    const QString plain = m_folder.filePath(QStringLiteral("plain.mov"));
+    const QString path = m_folder.filePath(QStringLiteral("long.mov"));
+    QVERIFY(CraftedMovies::writeMovie(plain, CraftedMovies::movie(CraftedMovies::Track())));
+    QVERIFY(CraftedMovies::writeMovie(path, movie, hole));
 
     BusProgram *program = startExport();
     QVERIFY(program);

@@ -5,6 +5,11 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <limits>
+
+extern "C" {
+#include <libavutil/mem.h>
+}
 
 extern "C" {
 void *__libc_malloc(size_t size);
@@ -29,6 +34,11 @@ void *noted(void *block, bool asked)
 bool MovieReader::allocationFailed()
 {
     return failed;
+}
+
+void MovieReader::noteEveryLibavutilAllocation()
+{
+    av_max_alloc(std::numeric_limits<size_t>::max());
 }
 
 extern "C" {

@@ -32,11 +32,6 @@ constexpr uint32_t fourCC(const char (&type)[5])
            | uint32_t(uint8_t(type[3]));
 }
 
-uint32_t bigEndian32(const unsigned char *bytes)
-{
-    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | uint32_t(bytes[3]);
-}
-
 ssize_t readAt(int descriptor, void *buffer, size_t size, int64_t position)
 {
     ssize_t read;
@@ -54,7 +49,7 @@ struct MovieFile
     int64_t position = 0;
     int64_t processorLimitMs = 0;
 
-    bool overTime() const { return processorMs() >= processorLimitMs; }
+    bool overTime() const { return processorUs() / 1000 >= processorLimitMs; }
 };
 
 // libavformat asks before each read whether to give up: once the time is up, every read fails, and
@@ -287,66 +282,12 @@ Report outcome(Report::Kind kind)
 
 } // namespace
 
-int64_t processorMs()
+int64_t processorUs()
 {
     timespec spent{};
     if (::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spent) != 0)
         return std::numeric_limits<int64_t>::max();
-    return int64_t(spent.tv_sec) * 1000 + spent.tv_nsec / 1000000;
-}
-
-std::optional<int64_t> headerBytes(int descriptor, int64_t size, int64_t processorLimitMs)
-{
-    // The atoms are read through a window of the file: a run of small atoms takes one read for many,
-    // a jump over a large one (the media) a read of its successor's header alone.
-    constexpr int64_t windowBytes = 64 * 1024;
-    constexpr int64_t atomHeaderBytes = 16;
-    unsigned char window[windowBytes];
-    int64_t windowStart = 0;
-    int64_t windowLength = 0;
-    int64_t lastAtomSize = 0;
-    int64_t counted = 0;
-    uint64_t atoms = 0;
-    for (int64_t position = 0; size - position >= 8; ++atoms) {
-        if (atoms % 4096 == 0 && processorMs() >= processorLimitMs)
-            return std::nullopt;
-        if (position < windowStart || position + atomHeaderBytes > windowStart + windowLength) {
-            const int64_t wanted = lastAtomSize < windowBytes ? windowBytes : atomHeaderBytes;
-            const ssize_t read = readAt(descriptor, window, size_t(wanted), position);
-            if (read < 8)
-                break;
-            windowStart = position;
-            windowLength = read;
-        }
-        const unsigned char *header = window + (position - windowStart);
-        const int64_t left = size - position;
-        int64_t atomSize = bigEndian32(header);
-        int64_t headerSize = 8;
-        if (atomSize == 1) {
-            if (windowStart + windowLength - position < 16)
-                break;
-            const uint64_t large = uint64_t(bigEndian32(header + 8)) << 32 | bigEndian32(header + 12);
-            atomSize = large > uint64_t(left) ? left : int64_t(large);
-            headerSize = 16;
-        } else if (atomSize == 0 || atomSize > left) {
-            atomSize = left; // to the file's end, and no further than it
-        }
-        if (atomSize < headerSize)
-            break;
-        switch (bigEndian32(header + 4)) {
-        case fourCC("moov"):
-        case fourCC("moof"):
-        case fourCC("sidx"):
-        case fourCC("mfra"):
-            counted += atomSize;
-            break;
-        default:
-            break;
-        }
-        position += atomSize;
-        lastAtomSize = atomSize;
-    }
-    return counted;
+    return int64_t(spent.tv_sec) * 1000000 + spent.tv_nsec / 1000;
 }
 
 Report readFacts(int descriptor, int64_t size, int64_t processorLimitMs)

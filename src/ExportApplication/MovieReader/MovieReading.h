@@ -21,52 +21,24 @@ inline constexpr int jobDescriptor = 3;
 inline constexpr char job[] = "read";
 inline constexpr int jobDescriptors = 2;
 
-// The bounds of one reading. Its processor time and memory grow with the bytes of the movie's
-// headers: a base for every movie, and so much more for each byte of headers, up to a ceiling.
+// The bounds of one reading, the same for every movie, counted from the job's arrival: a reader
+// made ready ahead of need has spent processor time and memory of its own on its libraries before.
 struct Bounds
 {
-    int64_t baseProcessorMs = 0;
-    int64_t processorMsPerHeaderMiB = 0;
-    int64_t processorCeilingMs = 0;
-    int64_t baseMemoryBytes = 0;
-    int64_t memoryBytesPerHeaderByte = 0;
-    int64_t memoryCeilingBytes = 0;
-
-    // What the movie's `headerBytes` (0 or more) allow; the ceiling is reached before any sum could
-    // pass the largest number.
-    int64_t processorMsFor(int64_t headerBytes) const
-    {
-        return grown(baseProcessorMs, processorMsPerHeaderMiB, headerBytes, 1024 * 1024, processorCeilingMs);
-    }
-    int64_t memoryBytesFor(int64_t headerBytes) const
-    {
-        return grown(baseMemoryBytes, memoryBytesPerHeaderByte, headerBytes, 1, memoryCeilingBytes);
-    }
-
-private:
-    // base + perUnit * bytes / unit, at most `ceiling`.
-    static int64_t grown(int64_t base, int64_t perUnit, int64_t bytes, int64_t unit, int64_t ceiling)
-    {
-        if (base >= ceiling)
-            return ceiling;
-        const int64_t units = bytes / unit;
-        if (perUnit > 0 && units > (ceiling - base) / perUnit)
-            return ceiling;
-        const int64_t allowed = base + units * perUnit + bytes % unit * perUnit / unit;
-        return allowed < ceiling ? allowed : ceiling;
-    }
+    int64_t processorMs = 0;
+    int64_t memoryBytes = 0;
 };
 
-// The reader's arguments after its name: the program's process id, then the six bounds in the
-// order of Bounds.
-inline constexpr int argumentCount = 7;
+// The reader's arguments after its name: the program's process id, then the bounds in the order of
+// Bounds.
+inline constexpr int argumentCount = 3;
 
-// One report of the reader. The first tells the bytes of the movie's headers, once they are
-// counted and before libavformat reads them; the second and last tells what came of the reading.
+// One report of the reader. The first tells that the job has arrived, before the movie is touched;
+// the second and last tells what came of the reading.
 struct Report
 {
     enum Kind : int32_t {
-        headers = 1,
+        started = 1, // with the processor time the reader had spent before, in spentBeforeUs
         facts,
         notAMovie,
         overProcessorTime, // the reader went past its processor time
@@ -76,7 +48,7 @@ struct Report
 
     int32_t kind = 0;
     int32_t durationTimescale = 0;
-    int64_t headerBytes = 0;
+    int64_t spentBeforeUs = 0;
     int64_t durationValue = 0;
     int32_t hasVideoTrack = 0;
     int32_t naturalTimeScale = 0;

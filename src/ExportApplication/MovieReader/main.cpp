@@ -1,6 +1,6 @@
 // quorvella-movie-reader: reads the facts of one movie for the export program and ends. The program
 // starts it ahead of need and hands it the movie already open, so that no path reaches libavformat,
-// and bounds what it may spend by the bytes of the movie's headers: libavformat works for seconds
+// and bounds the processor time and memory that the reading may spend: libavformat works for seconds
 // and takes gigabytes on some small files, and this process takes that in the program's place. It
 // opens no file but its own account of its memory.
 #include "ExportApplication/MovieReader/Allocations.h"
@@ -108,14 +108,16 @@ int main(int argc, char *argv[])
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     int64_t program = 0;
     MovieReading::Bounds bounds;
-    int64_t *const figures[] = {&bounds.baseProcessorMs,  &bounds.processorMsPerHeaderMiB, &bounds.processorCeilingMs,
-                                &bounds.baseMemoryBytes, &bounds.memoryBytesPerHeaderByte, &bounds.memoryCeilingBytes};
+    int64_t *const figures[] = {&bounds.processorMs, &bounds.memoryBytes};
     static_assert(std::size(figures) + 1 == MovieReading::argumentCount);
     if (argc != MovieReading::argumentCount + 1 || !parse(argv[1], program))
         return 2;
     for (int i = 0; i < int(std::size(figures)); ++i)
         if (!parse(argv[i + 2], *figures[i]))
             return 2;
+    // libavutil's own largest allocation (2 GiB) is lifted below: the bound must refuse what it did.
+    if (bounds.memoryBytes >= INT_MAX)
+        return 2;
     // Started by another than the program, or the program ended before the death signal was set.
     if (::getppid() != pid_t(program))
         return 1;
@@ -123,32 +125,25 @@ int main(int argc, char *argv[])
     int answers = -1;
     if (!receiveJob(movie, answers))
         return 0;
+    // What loading the libraries took, on a busy machine up to half a second, is not the movie's.
+    const int64_t spentBeforeUs = MovieReader::processorUs();
+    Report started;
+    started.kind = Report::started;
+    started.spentBeforeUs = spentBeforeUs;
+    answer(answers, started);
     ::close(MovieReading::jobDescriptor);
     struct stat status;
     if (::fstat(movie, &status) != 0 || !S_ISREG(status.st_mode))
         return 1;
 
-    // Counting the headers is bounded as a movie without any.
-    const std::optional<int64_t> headers = MovieReader::headerBytes(movie, status.st_size, bounds.processorMsFor(0));
-    if (!headers) {
-        Report over;
-        over.kind = Report::overProcessorTime;
-        answer(answers, over);
-        return 0;
-    }
-    Report counted;
-    counted.kind = Report::headers;
-    counted.headerBytes = *headers;
-    answer(answers, counted);
-
-    if (!limitMemory(bounds.memoryBytesFor(*headers)))
+    if (!limitMemory(bounds.memoryBytes))
         return 1;
-    Report facts = MovieReader::readFacts(movie, status.st_size, bounds.processorMsFor(*headers));
+    MovieReader::noteEveryLibavutilAllocation();
+    Report facts = MovieReader::readFacts(movie, status.st_size, spentBeforeUs / 1000 + bounds.processorMs);
     // Facts read after an allocation failed, whatever libavformat made of the failure, are not the
     // movie's.
     if (facts.kind != Report::overProcessorTime && facts.kind != Report::tooManyTracks && MovieReader::allocationFailed())
         facts = Report{Report::overMemory};
-    facts.headerBytes = *headers;
     // Closed before the answer: on a file system that does not answer, closing waits too, and the
     // program then knows it as a reading that waited.
     ::close(movie);

@@ -53,16 +53,19 @@ std::optional<MediaAsset> MediaAsset::load(const QString &path, QString &refusal
     }
     const MovieReaders::Reading reading = MovieReaders::read(program, movie, movieBytes);
 
-    const auto overProcessorTime = [&reading] {
-        return QStringLiteral("reading it took more than %1 ms of processor time, the most that %2 bytes of headers allow.")
-            .arg(reading.processorMs)
-            .arg(reading.headerBytes);
-    };
+    const auto seconds = [](qint64 ms) { return QString::number(ms / 1000.0); };
+    const QString overProcessorTime =
+        QStringLiteral("reading it took more than %1 s of processor time.").arg(seconds(ExportLimits::movieProcessorMs));
     switch (reading.ending) {
     case MovieReaders::Reading::overProcessorTime:
-        return refuse(overProcessorTime());
+        return refuse(overProcessorTime);
     case MovieReaders::Reading::waited:
-        return refuse(QStringLiteral("its disk did not answer within %1 s.").arg(ExportLimits::movieWaitMs / 1000.0));
+        return refuse(QStringLiteral("its disk did not answer within %1 s.").arg(seconds(ExportLimits::movieWaitMs)));
+    case MovieReaders::Reading::waitedTooLong:
+        return refuse(QStringLiteral("its disk did not answer in time: reading it took more than %1 s.")
+                          .arg(seconds(ExportLimits::movieClockMs)));
+    case MovieReaders::Reading::overClockTime:
+        return refuse(QStringLiteral("reading it took more than %1 s.").arg(seconds(ExportLimits::movieClockMs)));
     case MovieReaders::Reading::failed:
         return refuse(reading.error.isEmpty() ? QStringLiteral("reading it failed.") : reading.error);
     case MovieReaders::Reading::answered:
@@ -82,11 +85,10 @@ std::optional<MediaAsset> MediaAsset::load(const QString &path, QString &refusal
         return asset;
     }
     case Report::overProcessorTime:
-        return refuse(overProcessorTime());
+        return refuse(overProcessorTime);
     case Report::overMemory:
-        return refuse(QStringLiteral("reading it took more than %1 MiB of memory, the most that %2 bytes of headers allow.")
-                          .arg(MovieReaders::bounds().memoryBytesFor(reading.headerBytes) / (1024 * 1024))
-                          .arg(reading.headerBytes));
+        return refuse(QStringLiteral("reading it took more than %1 MiB of memory.")
+                          .arg(ExportLimits::movieMemoryBytes / (1024 * 1024)));
     case Report::tooManyTracks:
         return refuse(QStringLiteral("it has more tracks than can be read."));
     default:

@@ -29,9 +29,9 @@ struct MediaAsset
     // QuickTime or MPEG-4 movie and nothing else: a file of any other kind is refused, and no other
     // file or address that the movie names is opened. The file opened here is read by the movie
     // reader (quorvella-movie-reader, found with Platform::Applications::helperProgram; see
-    // MovieReaders), held to the processor time and memory that the bytes of the movie's headers
-    // allow (ExportLimits) and given up once it waits ExportLimits::movieWaitMs on a disk that does
-    // not answer: this returns then at the latest. None when the movie is not read; `refusal` then
+    // MovieReaders), held to a processor time, a memory and a clock time (ExportLimits) and given up
+    // once it waits ExportLimits::movieWaitMs on a disk that does not answer: this returns then at
+    // the latest. None when the movie is not read; `refusal` then
     // says why, as the end of a sentence.
     static std::optional<MediaAsset> load(const QString &path, QString &refusal);
 };

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -107,10 +108,9 @@ Reader start(const QString &program, int &error)
     const QByteArray path = QFile::encodeName(program);
     const MovieReading::Bounds limits = bounds();
     QList<QByteArray> arguments{QByteArray::number(::getpid())};
-    for (const qint64 figure : {limits.baseProcessorMs, limits.processorMsPerHeaderMiB, limits.processorCeilingMs,
-                                limits.baseMemoryBytes, limits.memoryBytesPerHeaderByte, limits.memoryCeilingBytes})
+    for (const qint64 figure : {limits.processorMs, limits.memoryBytes})
         arguments.append(QByteArray::number(figure));
-    static_assert(MovieReading::argumentCount == 7);
+    static_assert(MovieReading::argumentCount == 3);
     char *argv[MovieReading::argumentCount + 2] = {const_cast<char *>(path.constData())};
     for (int i = 0; i < MovieReading::argumentCount; ++i)
         argv[i + 1] = const_cast<char *>(arguments.at(i).constData());
@@ -237,16 +237,16 @@ bool isRunnable(int status)
     return nameEnd && nameEnd[1] == ' ' && nameEnd[2] == 'R';
 }
 
-// Waits for the reader's reports on `answers` until its last one, or until it has spent the
-// processor time its headers allow, or has waited movieWaitMs on end without spending any (its disk
-// does not answer). A reader that a busy machine keeps waiting for a processor is ready to run all
-// that time, and that is no waiting on its disk. It spends its processor time no faster than the
-// clock runs: until what it has left has passed, it cannot have spent it all.
-Reading watch(pid_t reader, int answers, qint64 movieBytes)
+// Waits for the reader's reports on `answers` until its last one, or until it has spent its processor
+// time since its job arrived, or has waited movieWaitMs on end without spending any (its disk does
+// not answer), or the reading has lasted movieClockMs in all (a disk that answers, but each read
+// late). A reader that a busy machine keeps waiting for a processor is ready to run all that time,
+// and that is no waiting on its disk. It spends its processor time no faster than the clock runs:
+// until what it has left has passed, it cannot have spent it all.
+Reading watch(pid_t reader, int answers)
 {
     const MovieReading::Bounds limits = bounds();
     Reading reading;
-    reading.processorMs = limits.processorMsFor(0);
     clockid_t clock;
     if (::clock_getcpuclockid(reader, &clock) != 0)
         return reading;
@@ -259,19 +259,25 @@ Reading watch(pid_t reader, int answers, qint64 movieBytes)
     clockTime.start();
     qint64 checked = 0;
     qint64 lastSpent = -1;
-    qint64 waitingMs = 0; // since it last spent processor time, not ready to run
-    bool counted = false;
+    qint64 waitingMs = 0;    // since it last spent processor time, not ready to run
+    qint64 allWaitingMs = 0; // the same, over the whole reading
+    // Until its job has arrived, the reader spends nothing of the reading's processor time.
+    std::optional<qint64> spentBefore;
     for (;;) {
         qint64 spent = processorUs(clock);
+        const qint64 leftMs = std::min(spentBefore ? limits.processorMs - (spent - *spentBefore) / 1000 : watchMs,
+                                       ExportLimits::movieClockMs - clockTime.elapsed());
         pollfd answered{answers, POLLIN, 0};
-        const int ready = ::poll(&answered, 1, int(std::clamp<qint64>(reading.processorMs - spent / 1000, 1, watchMs)));
+        const int ready = ::poll(&answered, 1, int(std::clamp<qint64>(leftMs, 1, watchMs)));
         if (ready < 0 && errno != EINTR)
             return reading;
         spent = processorUs(clock);
         const qint64 now = clockTime.elapsed();
         if (spent < 0)
             return reading;
-        waitingMs = spent == lastSpent && !isRunnable(status) ? waitingMs + now - checked : 0;
+        const bool waiting = spent == lastSpent && !isRunnable(status);
+        waitingMs = waiting ? waitingMs + now - checked : 0;
+        allWaitingMs += waiting ? now - checked : 0;
         lastSpent = spent;
         checked = now;
         if (ready > 0) {
@@ -282,24 +288,28 @@ Reading watch(pid_t reader, int answers, qint64 movieBytes)
             while (read < 0 && errno == EINTR);
             if (read != ssize_t(sizeof report))
                 return reading; // ended without its answer
-            if (report.kind == Report::headers && !counted) {
-                counted = true;
-                reading.headerBytes = std::clamp<qint64>(report.headerBytes, 0, movieBytes);
-                reading.processorMs = limits.processorMsFor(reading.headerBytes);
+            if (report.kind == Report::started && !spentBefore) {
+                // Told before the reader touched the movie; never more than it has spent by now.
+                spentBefore = std::clamp<qint64>(report.spentBeforeUs, 0, spent);
                 continue;
             }
-            if (!isFinal(report))
+            if (!spentBefore || !isFinal(report))
                 return reading;
             reading.ending = Reading::answered;
             reading.report = report;
             return reading;
         }
-        if (spent / 1000 >= reading.processorMs) {
+        if (spentBefore && (spent - *spentBefore) / 1000 >= limits.processorMs) {
             reading.ending = Reading::overProcessorTime;
             return reading;
         }
         if (waitingMs >= ExportLimits::movieWaitMs) {
             reading.ending = Reading::waited;
+            return reading;
+        }
+        if (now >= ExportLimits::movieClockMs) {
+            // Mostly waiting on its disk, or mostly running (or ready to run on a busy machine).
+            reading.ending = allWaitingMs * 2 >= now ? Reading::waitedTooLong : Reading::overClockTime;
             return reading;
         }
     }
@@ -309,12 +319,10 @@ Reading watch(pid_t reader, int answers, qint64 movieBytes)
 
 MovieReading::Bounds bounds()
 {
-    using namespace ExportLimits;
-    return {movieBaseProcessorMs,  movieProcessorMsPerHeaderMiB,  movieProcessorCeilingMs,
-            movieBaseMemoryBytes, movieMemoryBytesPerHeaderByte, movieMemoryCeilingBytes};
+    return {ExportLimits::movieProcessorMs, ExportLimits::movieMemoryBytes};
 }
 
-Reading read(const QString &program, int movie, qint64 movieBytes)
+Reading read(const QString &program, int movie, qint64)
 {
     Reading reading;
     int answerEnds[2];
@@ -343,7 +351,7 @@ Reading read(const QString &program, int movie, qint64 movieBytes)
     }
     makeSpare(program);
 
-    reading = watch(reader.pid, answerEnds[0], movieBytes);
+    reading = watch(reader.pid, answerEnds[0]);
     ::close(answerEnds[0]);
     // An answered reader has closed the movie and only ends; one held in a read ends once the read
     // returns. Neither is waited for here past a look.

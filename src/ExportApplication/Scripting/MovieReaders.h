@@ -12,10 +12,15 @@ namespace Scripting::MovieReaders {
 // How a reading ended, as the program saw it.
 struct Reading
 {
-    enum Ending { answered, overProcessorTime, waited, failed } ending = failed;
+    enum Ending {
+        answered,
+        overProcessorTime,
+        waited,        // movieWaitMs on end on its disk
+        waitedTooLong, // past movieClockMs, mostly waiting on its disk
+        overClockTime, // past movieClockMs, mostly running or ready to run
+        failed,
+    } ending = failed;
     MovieReading::Report report; // the reader's last report, when answered
-    qint64 headerBytes = 0;      // as the reader counted them, at most the movie's size
-    qint64 processorMs = 0;      // the most processor time the reading might spend
     QString error;               // the system's reason, when no reader could be started
 };
 
