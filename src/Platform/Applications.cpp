@@ -6,13 +6,14 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 #include <QTimer>
 
 namespace Platform::Applications {
@@ -52,9 +53,10 @@ QString executableIn(const QString &folder, const QString &name)
 class PendingLaunch : public QObject
 {
 public:
-    PendingLaunch(const QString &bundleIdentifier, OpenCompletion completion, int timeLimitMs)
+    PendingLaunch(const QDBusConnection &bus, const QString &bundleIdentifier, OpenCompletion completion,
+                  int timeLimitMs)
         : m_completion(std::move(completion)),
-          m_watcher(bundleIdentifier, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForRegistration)
+          m_watcher(bundleIdentifier, bus, QDBusServiceWatcher::WatchForRegistration)
     {
         connect(&m_watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] { finish(std::nullopt); });
         m_timer.setSingleShot(true);
@@ -82,6 +84,26 @@ private:
     QTimer m_timer;
     bool m_finished = false;
 };
+
+// Whether `name` has an owner on `bus`, asked without waiting; `answer` gets false when the bus
+// does not say.
+void askIsOwned(const QDBusConnection &bus, const QString &name, QObject *context, std::function<void(bool)> answer)
+{
+    QDBusMessage question = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                           QStringLiteral("/org/freedesktop/DBus"),
+                                                           QStringLiteral("org.freedesktop.DBus"),
+                                                           QStringLiteral("NameHasOwner"));
+    question.setArguments({name});
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(question));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+                     [watcher, answer = std::move(answer)] {
+                         watcher->deleteLater();
+                         const QDBusPendingReply<bool> reply = *watcher;
+                         answer(!reply.isError() && reply.value());
+                     });
+    // A context that goes first leaves the watcher to its reply, which then reaches no one.
+    QObject::connect(context, &QObject::destroyed, watcher, &QObject::deleteLater);
+}
 
 } // namespace
 
@@ -115,29 +137,33 @@ void openApplication(const QString &programPath, const QString &bundleIdentifier
                      int timeLimitMs)
 {
     // Watch before starting, so that a program quicker than us is not missed.
-    auto *launch = new PendingLaunch(bundleIdentifier, std::move(completion), timeLimitMs);
+    auto *launch = new PendingLaunch(QDBusConnection::sessionBus(), bundleIdentifier, std::move(completion), timeLimitMs);
     if (!QProcess::startDetached(programPath, {}))
         launch->finish(couldNotStart(programPath));
     else if (isRunning(bundleIdentifier))
         launch->finish(std::nullopt);
 }
 
-std::optional<QString> launchAndWait(const QString &bundleIdentifier, int timeLimitMs)
+void launch(const QDBusConnection &bus, const QString &bundleIdentifier, QObject *context, OpenCompletion completion,
+            int timeLimitMs)
 {
-    if (isRunning(bundleIdentifier))
-        return std::nullopt;
-    const QString program = urlForApplication(bundleIdentifier);
-    if (program.isEmpty())
-        return QStringLiteral("The application %1 is not installed.").arg(bundleIdentifier);
-    if (!QProcess::startDetached(program, {}))
-        return couldNotStart(program);
-    const QDeadlineTimer deadline(timeLimitMs);
-    while (!isRunning(bundleIdentifier)) {
-        if (deadline.hasExpired())
-            return didNotStart(bundleIdentifier, timeLimitMs);
-        QThread::msleep(20);
-    }
-    return std::nullopt;
+    const QPointer<QObject> caller(context);
+    auto reply = [caller, completion = std::move(completion)](const std::optional<QString> &error) {
+        if (caller)
+            completion(error);
+    };
+    // The name is watched before it is asked for, so that a program that takes it meanwhile is seen.
+    auto *launch = new PendingLaunch(bus, bundleIdentifier, reply, timeLimitMs);
+    QObject::connect(context, &QObject::destroyed, launch, &QObject::deleteLater);
+    askIsOwned(bus, bundleIdentifier, launch, [launch, bundleIdentifier](bool owned) {
+        if (owned)
+            return launch->finish(std::nullopt);
+        const QString program = urlForApplication(bundleIdentifier);
+        if (program.isEmpty())
+            return launch->finish(QStringLiteral("The application %1 is not installed.").arg(bundleIdentifier));
+        if (!QProcess::startDetached(program, {}))
+            launch->finish(couldNotStart(program));
+    });
 }
 
 } // namespace Platform::Applications

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+class QDBusConnection;
+class QObject;
+
 #include <functional>
 #include <optional>
 
@@ -31,8 +34,10 @@ using OpenCompletion = std::function<void(const std::optional<QString> &error)>;
 void openApplication(const QString &programPath, const QString &bundleIdentifier, OpenCompletion completion,
                      int timeLimitMs = 10000);
 
-// Starts the installed program of `bundleIdentifier` unless it runs, and blocks (no event loop) until
-// it owns its name, at most `timeLimitMs`: no value once it runs, else the error's description.
-std::optional<QString> launchAndWait(const QString &bundleIdentifier, int timeLimitMs);
+// Starts the installed program of `bundleIdentifier` unless a program owns that name on `bus`, and
+// waits at most `timeLimitMs` for it to own it, without holding the event loop. Then calls `completion`
+// unless `context` has gone: no value once it runs, else the error's description.
+void launch(const QDBusConnection &bus, const QString &bundleIdentifier, QObject *context, OpenCompletion completion,
+            int timeLimitMs);
 
 } // namespace Platform::Applications

@@ -29,10 +29,10 @@ class HostAutomationOverDBus final : public HostAutomation
 public:
     explicit HostAutomationOverDBus(const QDBusConnection &connection = QDBusConnection::sessionBus());
 
-    ScriptResult importDestinationFile(const QString &path) override;
-    ScriptResult checkShareMenuItem(const QString &title) override;
-    ScriptResult pickShareMenuItem(const QString &title) override;
-    ScriptResult listShareMenuItems(QList<ShareMenuItem> &items) override;
+    void importDestinationFile(const QString &path, QObject *context, Completion done) override;
+    void checkShareMenuItem(const QString &title, QObject *context, Completion done) override;
+    void pickShareMenuItem(const QString &title, QObject *context, Completion done) override;
+    void listShareMenuItems(QObject *context, ListCompletion done) override;
 
 private:
     QDBusConnection m_connection;

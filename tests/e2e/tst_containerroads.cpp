@@ -142,9 +142,7 @@ void ContainerRoadsTest::startsSilentlyAloneAndQuitsOnExtensionWillClose()
 {
     Container container(QString{});
     QVERIFY2(start(container), qPrintable(container.output()));
-    QList<Platform::ShareMenuItem> items;
-    QVERIFY(!Platform::HostAutomationOverDBus().listShareMenuItems(items));
-    QCOMPARE(items, QList<Platform::ShareMenuItem>({{quorvellaItem, true}}));
+    QCOMPARE(m_host.shareMenuItems(), QList<Platform::ShareMenuItem>({{quorvellaItem, true}}));
 
     // A second copy leaves the editor alone: no import, no activation.
     const qsizetype importsBefore = imports();
@@ -206,9 +204,7 @@ void ContainerRoadsTest::installsTheShareDestination()
     QTRY_COMPARE(imports(), importedBefore + 1);
     closeExtension(container);
     QCOMPARE(container.alerts(), alerts);
-    QList<Platform::ShareMenuItem> items;
-    QVERIFY(!Platform::HostAutomationOverDBus().listShareMenuItems(items));
-    QCOMPARE(items, QList<Platform::ShareMenuItem>({{quorvellaItem, true}}));
+    QCOMPARE(m_host.shareMenuItems(), QList<Platform::ShareMenuItem>({{quorvellaItem, true}}));
 }
 
 void ContainerRoadsTest::isLaunchedByTheExportRequest()
@@ -379,9 +375,7 @@ void ContainerRoadsTest::startsTheEditorWhenItDoesNotRun()
 
     QVERIFY2(container.start(), qPrintable(container.output()));
     QTRY_VERIFY_WITH_TIMEOUT(BusProgram::isOwned(editor), 10000);
-    QList<Platform::ShareMenuItem> items;
-    QTRY_VERIFY(!Platform::HostAutomationOverDBus().listShareMenuItems(items) && !items.isEmpty());
-    QCOMPARE(items, QList<Platform::ShareMenuItem>({{quorvellaItem, true}}));
+    QTRY_COMPARE(m_host.shareMenuItems(), QList<Platform::ShareMenuItem>({{quorvellaItem, true}}));
 
     post(QStringLiteral("openExportDialog"), QStringLiteral("proof-18"));
     QTRY_COMPARE(m_host.openedShareDialogs(), QStringList{quorvellaItem});
