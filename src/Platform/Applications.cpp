@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -105,6 +107,95 @@ void askIsOwned(const QDBusConnection &bus, const QString &name, QObject *contex
     QObject::connect(context, &QObject::destroyed, watcher, &QObject::deleteLater);
 }
 
+QDBusMessage nameOwnerQuestion(const QString &name)
+{
+    QDBusMessage question = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                           QStringLiteral("/org/freedesktop/DBus"),
+                                                           QStringLiteral("org.freedesktop.DBus"),
+                                                           QStringLiteral("GetNameOwner"));
+    question.setArguments({name});
+    return question;
+}
+
+// The owners of suite names that this process has asked to end, as the bus named them (unique
+// names), and how many of those questions are still unanswered.
+struct EndingOwners
+{
+    QSet<QString> owners; // "<name> <unique owner>"
+    int unanswered = 0;
+
+    static EndingOwners &ofProcess()
+    {
+        static EndingOwners ending;
+        return ending;
+    }
+    static QString key(const QString &name, const QString &owner) { return name + u' ' + owner; }
+};
+
+// Waits until the program that owns a name has let it go, when this process asked that owner to end.
+class EndingOwnerWait : public QObject
+{
+public:
+    EndingOwnerWait(const QDBusConnection &bus, const QString &name, OpenCompletion completion, int timeLimitMs)
+        : m_name(name), m_completion(std::move(completion)),
+          m_watcher(name, bus, QDBusServiceWatcher::WatchForOwnerChange)
+    {
+        connect(&m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+                [this](const QString &, const QString &formerOwner, const QString &) {
+                    m_formerOwners.insert(formerOwner);
+                    if (!m_ending.isEmpty() && formerOwner == m_ending)
+                        finish(std::nullopt);
+                });
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, [this, name, timeLimitMs] {
+            finish(QStringLiteral("The application %1 did not end within %2 seconds.").arg(name).arg(timeLimitMs / 1000.0));
+        });
+        m_timer.start(timeLimitMs);
+        // Asked after the watch began, so that a release in between is seen; the bus answers in
+        // order, after the questions of the end requests sent before.
+        auto *question = new QDBusPendingCallWatcher(bus.asyncCall(nameOwnerQuestion(name)), this);
+        connect(question, &QDBusPendingCallWatcher::finished, this, [this, question] {
+            question->deleteLater();
+            const QDBusPendingReply<QString> owner = *question;
+            ownerAnswered(owner.isError() ? QString() : owner.value());
+        });
+    }
+
+private:
+    void ownerAnswered(const QString &owner)
+    {
+        EndingOwners &ending = EndingOwners::ofProcess();
+        const QString key = EndingOwners::key(m_name, owner);
+        if (owner.isEmpty() || !ending.owners.contains(key) || m_formerOwners.contains(owner)) {
+            if (!owner.isEmpty() && m_formerOwners.contains(owner))
+                ending.owners.remove(key);
+            return finish(std::nullopt);
+        }
+        m_ending = owner;
+    }
+
+    void finish(const std::optional<QString> &error)
+    {
+        if (std::exchange(m_finished, true))
+            return;
+        m_timer.stop();
+        if (!m_ending.isEmpty() && !error)
+            EndingOwners::ofProcess().owners.remove(EndingOwners::key(m_name, m_ending));
+        QTimer::singleShot(0, this, [this, error] {
+            m_completion(error);
+            deleteLater();
+        });
+    }
+
+    QString m_name;
+    OpenCompletion m_completion;
+    QDBusServiceWatcher m_watcher;
+    QTimer m_timer;
+    QSet<QString> m_formerOwners;
+    QString m_ending;
+    bool m_finished = false;
+};
+
 } // namespace
 
 bool isRunning(const QString &bundleIdentifier)
@@ -164,6 +255,36 @@ void launch(const QDBusConnection &bus, const QString &bundleIdentifier, QObject
         if (!QProcess::startDetached(program, {}))
             launch->finish(couldNotStart(program));
     });
+}
+
+void endRequested(const QDBusConnection &bus, const QString &bundleIdentifier)
+{
+    if (!bus.isConnected())
+        return;
+    EndingOwners &ending = EndingOwners::ofProcess();
+    ++ending.unanswered;
+    auto *question = new QDBusPendingCallWatcher(bus.asyncCall(nameOwnerQuestion(bundleIdentifier)));
+    QObject::connect(question, &QDBusPendingCallWatcher::finished, question, [question, bundleIdentifier] {
+        question->deleteLater();
+        EndingOwners &ending = EndingOwners::ofProcess();
+        --ending.unanswered;
+        const QDBusPendingReply<QString> owner = *question;
+        if (!owner.isError())
+            ending.owners.insert(EndingOwners::key(bundleIdentifier, owner.value()));
+    });
+}
+
+void afterEndingOwner(const QString &bundleIdentifier, OpenCompletion completion, int timeLimitMs)
+{
+    const EndingOwners &ending = EndingOwners::ofProcess();
+    const QString prefix = bundleIdentifier + u' ';
+    const bool anyEnding = ending.unanswered > 0
+                           || std::any_of(ending.owners.begin(), ending.owners.end(),
+                                          [&](const QString &key) { return key.startsWith(prefix); });
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!anyEnding || !bus.isConnected())
+        return completion(std::nullopt);
+    new EndingOwnerWait(bus, bundleIdentifier, std::move(completion), timeLimitMs);
 }
 
 } // namespace Platform::Applications

@@ -40,4 +40,13 @@ void openApplication(const QString &programPath, const QString &bundleIdentifier
 void launch(const QDBusConnection &bus, const QString &bundleIdentifier, QObject *context, OpenCompletion completion,
             int timeLimitMs);
 
+// The program that owns `bundleIdentifier` on `bus` has just been asked to end, by a notification this
+// process posted there: afterEndingOwner() no longer takes it for one that listens.
+void endRequested(const QDBusConnection &bus, const QString &bundleIdentifier);
+
+// Calls `completion` once no program that this process asked to end owns `bundleIdentifier` on the
+// session bus any more: at once (inside the call) when none was asked, else from the event loop once
+// that owner has let the name go, or with the error's description after `timeLimitMs`.
+void afterEndingOwner(const QString &bundleIdentifier, OpenCompletion completion, int timeLimitMs = 10000);
+
 } // namespace Platform::Applications

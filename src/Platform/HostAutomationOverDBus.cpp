@@ -81,9 +81,11 @@ void send(const QDBusConnection &connection, const QString &method, const QVaria
     // (an alert's modal loop) must not delete the watcher under it.
     auto *watcher = new QDBusPendingCallWatcher(connection.asyncCall(message));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [watcher, caller = QPointer<QObject>(context), answer = std::move(answer)] {
+                     [watcher, connection, caller = QPointer<QObject>(context), answer = std::move(answer)] {
                          watcher->deleteLater();
-                         if (!caller)
+                         // A lost bus fails the call just before it tells of its loss: the loss
+                         // ends whoever waits, and must find nothing done on a failure it caused.
+                         if (!caller || !connection.isConnected())
                              return;
                          const QDBusMessage reply = watcher->reply();
                          answer(resultOf(reply), reply);

@@ -23,7 +23,8 @@ QDBusArgument &operator<<(QDBusArgument &argument, const ShareMenuItem &item);
 const QDBusArgument &operator>>(const QDBusArgument &argument, ShareMenuItem &item);
 
 // Automation of the stand-in editor through its bus service. Any failure to reach it is a failed run
-// too, with the bus's description as the message.
+// too, with the bus's description as the message; but a call out when the connection is lost gets
+// no answer: BusLossWatch tells of that loss, which ends the wait.
 class HostAutomationOverDBus final : public HostAutomation
 {
 public:

@@ -14,7 +14,8 @@ class ExportDialogController
 {
 public:
     // Makes sure the container program runs, then posts it "openExportDialog" with the proof whose
-    // new version is to be uploaded (none: a new proof). Returns at once.
+    // new version is to be uploaded (none: a new proof). Returns at once. A container this process
+    // asked to end is waited for and another started: the ending one would drop the request.
     static void postExportDialogNotification(const std::optional<QString> &proofId);
 
     explicit ExportDialogController(const ContainerServices &services) : m_services(services) {}
