@@ -87,16 +87,21 @@ private:
     bool m_finished = false;
 };
 
+// A question to the bus itself about `name`.
+QDBusMessage busQuestion(const QString &member, const QString &name)
+{
+    QDBusMessage question = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                           QStringLiteral("/org/freedesktop/DBus"),
+                                                           QStringLiteral("org.freedesktop.DBus"), member);
+    question.setArguments({name});
+    return question;
+}
+
 // Whether `name` has an owner on `bus`, asked without waiting; `answer` gets false when the bus
 // does not say.
 void askIsOwned(const QDBusConnection &bus, const QString &name, QObject *context, std::function<void(bool)> answer)
 {
-    QDBusMessage question = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                           QStringLiteral("/org/freedesktop/DBus"),
-                                                           QStringLiteral("org.freedesktop.DBus"),
-                                                           QStringLiteral("NameHasOwner"));
-    question.setArguments({name});
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(question));
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(busQuestion(QStringLiteral("NameHasOwner"), name)));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
                      [watcher, answer = std::move(answer)] {
                          watcher->deleteLater();
@@ -105,16 +110,6 @@ void askIsOwned(const QDBusConnection &bus, const QString &name, QObject *contex
                      });
     // A context that goes first leaves the watcher to its reply, which then reaches no one.
     QObject::connect(context, &QObject::destroyed, watcher, &QObject::deleteLater);
-}
-
-QDBusMessage nameOwnerQuestion(const QString &name)
-{
-    QDBusMessage question = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                           QStringLiteral("/org/freedesktop/DBus"),
-                                                           QStringLiteral("org.freedesktop.DBus"),
-                                                           QStringLiteral("GetNameOwner"));
-    question.setArguments({name});
-    return question;
 }
 
 // The owners of suite names that this process has asked to end, as the bus named them (unique
@@ -153,7 +148,7 @@ public:
         m_timer.start(timeLimitMs);
         // Asked after the watch began, so that a release in between is seen; the bus answers in
         // order, after the questions of the end requests sent before.
-        auto *question = new QDBusPendingCallWatcher(bus.asyncCall(nameOwnerQuestion(name)), this);
+        auto *question = new QDBusPendingCallWatcher(bus.asyncCall(busQuestion(QStringLiteral("GetNameOwner"), name)), this);
         connect(question, &QDBusPendingCallWatcher::finished, this, [this, question] {
             question->deleteLater();
             const QDBusPendingReply<QString> owner = *question;
@@ -164,13 +159,14 @@ public:
 private:
     void ownerAnswered(const QString &owner)
     {
+        // Owners asked to end that no longer hold the name are done with.
         EndingOwners &ending = EndingOwners::ofProcess();
-        const QString key = EndingOwners::key(m_name, owner);
-        if (owner.isEmpty() || !ending.owners.contains(key) || m_formerOwners.contains(owner)) {
-            if (!owner.isEmpty() && m_formerOwners.contains(owner))
-                ending.owners.remove(key);
+        const QString current = EndingOwners::key(m_name, owner);
+        ending.owners.removeIf([&](const QString &key) {
+            return key.startsWith(m_name + u' ') && (key != current || m_formerOwners.contains(owner));
+        });
+        if (owner.isEmpty() || !ending.owners.contains(current))
             return finish(std::nullopt);
-        }
         m_ending = owner;
     }
 
@@ -263,7 +259,7 @@ void endRequested(const QDBusConnection &bus, const QString &bundleIdentifier)
         return;
     EndingOwners &ending = EndingOwners::ofProcess();
     ++ending.unanswered;
-    auto *question = new QDBusPendingCallWatcher(bus.asyncCall(nameOwnerQuestion(bundleIdentifier)));
+    auto *question = new QDBusPendingCallWatcher(bus.asyncCall(busQuestion(QStringLiteral("GetNameOwner"), bundleIdentifier)));
     QObject::connect(question, &QDBusPendingCallWatcher::finished, question, [question, bundleIdentifier] {
         question->deleteLater();
         EndingOwners &ending = EndingOwners::ofProcess();
