@@ -87,10 +87,11 @@ private:
         if (!holdAnswersTo.isEmpty() && run.startsWith(holdAnswersTo + u' '))
             m_held.append(deliver);
         else
-            QTimer::singleShot(0, deliver);
+            QTimer::singleShot(0, &m_lifetime, deliver);
     }
 
     QList<std::function<void()>> m_held;
+    QObject m_lifetime; // answers still on their way when the fixture goes reach no one
 };
 
 // Runs one turn of a controller to its end: false when it did not end.
