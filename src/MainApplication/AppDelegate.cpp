@@ -157,7 +157,6 @@ void AppDelegate::handleDownloadUpdate(const DistributedNotification &notificati
 
 void AppDelegate::offerUpdate(const QString &upToDateVersion)
 {
-
     Platform::Alert offer;
     offer.messageText = QStringLiteral("Do you want to update the Quorvella plugin?");
     offer.informativeText = QStringLiteral("A new version of the Quorvella plugin is available to be downloaded.");
