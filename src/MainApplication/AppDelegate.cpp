@@ -15,6 +15,8 @@
 
 #include <QDBusConnection>
 #include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QTimer>
 
 namespace NSAlert = Halvane::NSAlert;
@@ -54,7 +56,8 @@ void AppDelegate::applicationDidFinishLaunching()
         observe(notification, handler);
 
     QDBusConnection bus = m_services.notifications.connection();
-    if (!bus.registerService(Platform::Deployment::suiteIdentifier())) {
+    m_ownsName = bus.registerService(Platform::Deployment::suiteIdentifier());
+    if (!m_ownsName) {
         Platform::printLine(QStringLiteral("Error: Quorvella for Final Cut Pro cannot listen on the session bus: ")
                             + (bus.isConnected() ? QStringLiteral("it is already running.") : bus.lastError().message()));
         stop(1);
@@ -62,7 +65,9 @@ void AppDelegate::applicationDidFinishLaunching()
     }
     connect(new Platform::BusLossWatch(bus, this), &Platform::BusLossWatch::lost, this,
             &AppDelegate::handleBusDisconnected);
-    m_turns.run([this] { ShareDestinationController(m_services).openDestination(false); });
+    m_turns.run([this](QObject *turn, std::function<void()> done) {
+        ShareDestinationController(m_services).openDestination(false, turn, std::move(done));
+    });
 }
 
 void AppDelegate::applicationWillTerminate()
@@ -73,12 +78,9 @@ void AppDelegate::applicationWillTerminate()
 
 void AppDelegate::observe(const QString &name, void (AppDelegate::*handler)(const DistributedNotification &))
 {
+    // Each handler takes its turn itself; the end is heard at once, also inside another's alert.
     m_services.notifications.addObserver(this, name, [this, handler](const DistributedNotification &notification) {
-        // The end is heard at once, also inside another notification's alert.
-        if (handler == &AppDelegate::handleExtensionWillClose)
-            (this->*handler)(notification);
-        else
-            m_turns.run([this, handler, notification] { (this->*handler)(notification); });
+        (this->*handler)(notification);
     });
 }
 
@@ -95,17 +97,32 @@ void AppDelegate::handleBusDisconnected()
 
 void AppDelegate::endNow()
 {
+    // The name goes first: from now on a request must start the next container, which serves it,
+    // rather than find this one, which would drop it.
+    releaseName();
     stop(0);
-    // An alert of the running turn must not keep the program: it would hold the name while nothing
-    // listens, so the next panel's requests would find it and be lost. Quitting ends its modal loop
-    // too; it comes back unanswered, and its turn stops there.
-    requestQuit(0);
+}
+
+void AppDelegate::releaseName()
+{
+    QDBusConnection bus = m_services.notifications.connection();
+    if (!m_ownsName || !bus.isConnected())
+        return;
+    m_ownsName = false;
+    // Not waited for: the bus takes it in order, before anything this program sends after it.
+    bus.asyncCall(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                 QStringLiteral("/org/freedesktop/DBus"),
+                                                 QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReleaseName"))
+                  << Platform::Deployment::suiteIdentifier());
 }
 
 void AppDelegate::stop(int exitCode)
 {
     applicationWillTerminate();
-    m_turns.close([this, exitCode] { requestQuit(exitCode); });
+    // The running turn goes with the queue: an alert it shows closes unanswered once the program is
+    // asked to quit, and an answer it waits for reaches nothing.
+    m_turns.close();
+    requestQuit(exitCode);
 }
 
 void AppDelegate::requestQuit(int exitCode)
@@ -116,18 +133,30 @@ void AppDelegate::requestQuit(int exitCode)
 
 void AppDelegate::handleOpenExportDialog(const DistributedNotification &notification)
 {
-    ExportDialogController(m_services).openDialog(notification.object);
+    m_turns.run([this, proofId = notification.object](QObject *turn, std::function<void()> done) {
+        ExportDialogController(m_services).openDialog(proofId, turn, std::move(done));
+    });
 }
 
 void AppDelegate::handleInstallDestination(const DistributedNotification &notification)
 {
-    ShareDestinationController(m_services).openDestination(notification.object == QStringLiteral("true"));
+    const bool showAlert = notification.object == QStringLiteral("true");
+    m_turns.run([this, showAlert](QObject *turn, std::function<void()> done) {
+        ShareDestinationController(m_services).openDestination(showAlert, turn, std::move(done));
+    });
 }
 
 void AppDelegate::handleDownloadUpdate(const DistributedNotification &notification)
 {
-    const QString upToDateVersion = notification.object.value_or(QStringLiteral("1.0"));
+    m_turns.run([this, upToDateVersion = notification.object.value_or(QStringLiteral("1.0"))](
+                    QObject *, std::function<void()> done) {
+        offerUpdate(upToDateVersion);
+        done();
+    });
+}
 
+void AppDelegate::offerUpdate(const QString &upToDateVersion)
+{
     Platform::Alert offer;
     offer.messageText = QStringLiteral("Do you want to update the Quorvella plugin?");
     offer.informativeText = QStringLiteral("A new version of the Quorvella plugin is available to be downloaded.");
@@ -163,7 +192,7 @@ void AppDelegate::downloadFinished(const std::optional<QString> &failure, const 
     if (failure)
         Platform::printLine(*failure);
     QTimer::singleShot(0, this, [this, failure, destination, openInFinder] {
-        m_turns.run([this, failure, destination, openInFinder] {
+        m_turns.run([this, failure, destination, openInFinder](QObject *, std::function<void()> done) {
             // The line quotes the network's and the file system's words: shown as it was printed.
             if (failure)
                 NSAlert::showAlert(QStringLiteral("Error"), Platform::oneLine(*failure), NSAlert::Style::warning,
@@ -174,6 +203,7 @@ void AppDelegate::downloadFinished(const std::optional<QString> &failure, const 
                 NSAlert::showAlert(QStringLiteral("Download Complete"),
                                    QStringLiteral("Your file has been saved to the Downloads folder."),
                                    NSAlert::Style::informational, QStringLiteral("OK"));
+            done();
         });
     });
 }

@@ -28,9 +28,11 @@ public:
     void applicationDidFinishLaunching();
     void applicationWillTerminate();
 
-    // Stops observing, takes no further turn and asks to quit at once: an alert that is open closes
-    // unanswered, and the turn that opened it acts on nothing.
+    // Gives up the program's bus name, stops observing, ends the running turn and asks to quit at
+    // once: an alert that is open closes unanswered, an answer of the editor that is awaited reaches
+    // nothing, and the turn acts on nothing more.
     void handleExtensionWillClose(const Platform::DistributedNotification &notification);
+    // Each takes its turn, after those before it.
     void handleOpenExportDialog(const Platform::DistributedNotification &notification);
     void handleInstallDestination(const Platform::DistributedNotification &notification);
     void handleDownloadUpdate(const Platform::DistributedNotification &notification);
@@ -51,8 +53,10 @@ private slots:
 private:
     void observe(const QString &name, void (AppDelegate::*handler)(const Platform::DistributedNotification &));
     void stop(int exitCode);
-    // Ends the program from wherever it is, also inside an alert.
+    // Ends the program from wherever it is, also inside an alert or while the editor is awaited.
     void endNow();
+    void releaseName();
+    void offerUpdate(const QString &upToDateVersion);
     void requestQuit(int exitCode);
     void downloadFinished(const std::optional<QString> &failure, const QString &destination, bool openInFinder);
 
@@ -60,6 +64,7 @@ private:
     TurnQueue m_turns;
     QPointer<UpdateDownload> m_download;
     bool m_quitRequested = false;
+    bool m_ownsName = false;
 };
 
 // Address of the update package on the deployment's download host.

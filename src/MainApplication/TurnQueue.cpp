@@ -1,27 +1,47 @@
 #include "MainApplication/TurnQueue.h"
 
-void TurnQueue::run(std::function<void()> task)
+TurnQueue::~TurnQueue()
+{
+    delete m_turn;
+}
+
+void TurnQueue::run(Task task)
 {
     if (m_closed)
         return;
     m_waiting.enqueue(std::move(task));
-    if (m_running)
-        return;
-    m_running = true;
-    while (!m_waiting.isEmpty())
-        m_waiting.dequeue()();
-    m_running = false;
-    if (m_afterLast)
-        std::exchange(m_afterLast, {})();
+    startWaiting();
 }
 
-void TurnQueue::close(std::function<void()> then)
+void TurnQueue::close()
 {
-    if (std::exchange(m_closed, true))
-        return;
+    m_closed = true;
     m_waiting.clear();
-    if (m_running)
-        m_afterLast = std::move(then);
-    else
-        then();
+    // At once, not later: a late deletion would leave the turn's answers a way back after the end.
+    delete m_turn;
+}
+
+void TurnQueue::startWaiting()
+{
+    // A turn done inside run() lets the next start from this loop, not from a deeper call.
+    if (m_starting)
+        return;
+    m_starting = true;
+    while (!m_closed && !m_turn && !m_waiting.isEmpty()) {
+        const Task task = m_waiting.dequeue();
+        auto *turn = new QObject;
+        m_turn = turn;
+        task(turn, [this, turn = QPointer<QObject>(turn)] { finish(turn); });
+    }
+    m_starting = false;
+}
+
+void TurnQueue::finish(const QPointer<QObject> &turn)
+{
+    if (!turn || turn != m_turn)
+        return;
+    m_turn = nullptr;
+    // Its `done` may be running from an answer that came back to it.
+    turn->deleteLater();
+    startWaiting();
 }

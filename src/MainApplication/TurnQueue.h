@@ -1,23 +1,34 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <QQueue>
 
 #include <functional>
 
-// Runs tasks one at a time, on the main thread. A task that arrives while another runs (a
-// notification delivered inside that one's modal alert) waits until it has returned.
+// Runs the program's turns one at a time, on the main thread. A turn may wait for answers from
+// outside between its steps, with the event loop running: it lasts until it calls its `done`. A task
+// that arrives meanwhile (also inside the running turn's modal alert) waits until that turn is done.
 class TurnQueue
 {
 public:
-    void run(std::function<void()> task);
+    // `turn` stands for the running turn: it goes when the queue closes, so whatever the turn waits
+    // for comes back to it only while it lives.
+    using Task = std::function<void(QObject *turn, std::function<void()> done)>;
 
-    // Drops the tasks that wait and refuses new ones, then calls `then`: at once when no task runs,
-    // else when the running one has returned. Only the first close counts.
-    void close(std::function<void()> then);
+    ~TurnQueue();
+
+    void run(Task task);
+
+    // Ends the running turn at once (its `turn` goes), drops the tasks that wait and refuses new ones.
+    void close();
 
 private:
-    QQueue<std::function<void()>> m_waiting;
-    std::function<void()> m_afterLast;
-    bool m_running = false;
+    void startWaiting();
+    void finish(const QPointer<QObject> &turn);
+
+    QQueue<Task> m_waiting;
+    QPointer<QObject> m_turn;
+    bool m_starting = false;
     bool m_closed = false;
 };

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+class QDBusConnection;
+class QObject;
+
 #include <functional>
 #include <optional>
 
@@ -31,8 +34,19 @@ using OpenCompletion = std::function<void(const std::optional<QString> &error)>;
 void openApplication(const QString &programPath, const QString &bundleIdentifier, OpenCompletion completion,
                      int timeLimitMs = 10000);
 
-// Starts the installed program of `bundleIdentifier` unless it runs, and blocks (no event loop) until
-// it owns its name, at most `timeLimitMs`: no value once it runs, else the error's description.
-std::optional<QString> launchAndWait(const QString &bundleIdentifier, int timeLimitMs);
+// Starts the installed program of `bundleIdentifier` unless a program owns that name on `bus`, and
+// waits at most `timeLimitMs` for it to own it, without holding the event loop. Then calls `completion`
+// unless `context` has gone: no value once it runs, else the error's description.
+void launch(const QDBusConnection &bus, const QString &bundleIdentifier, QObject *context, OpenCompletion completion,
+            int timeLimitMs);
+
+// The program that owns `bundleIdentifier` on `bus` has just been asked to end, by a notification this
+// process posted there: afterEndingOwner() no longer takes it for one that listens.
+void endRequested(const QDBusConnection &bus, const QString &bundleIdentifier);
+
+// Calls `completion` once no program that this process asked to end owns `bundleIdentifier` on the
+// session bus any more: at once (inside the call) when none was asked, else from the event loop once
+// that owner has let the name go, or with the error's description after `timeLimitMs`.
+void afterEndingOwner(const QString &bundleIdentifier, OpenCompletion completion, int timeLimitMs = 10000);
 
 } // namespace Platform::Applications

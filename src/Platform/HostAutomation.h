@@ -2,8 +2,10 @@
 
 #include <QLatin1StringView>
 #include <QList>
+#include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace Platform {
@@ -34,24 +36,30 @@ inline constexpr QLatin1StringView notExportable{"Not_Exportable"};            /
 } // namespace ShareMenuErrors
 
 // Drives the video editor as scripts addressed to it and to its user interface would: each call
-// brings the editor to the front first, starting it when it does not run. Paths and titles travel as arguments, never inside a
-// script's text. Every call runs to its end before it returns.
+// brings the editor to the front first, starting it when it does not run. Paths and titles travel as
+// arguments, never inside a script's text. A call returns at once; its completion comes later, once,
+// from the event loop of the calling thread, when the run has ended or failed (an editor that never
+// answers fails after a while). When `context` is gone by then, nothing is called: whoever waited
+// has stopped waiting.
 class HostAutomation
 {
 public:
+    using Completion = std::function<void(const ScriptResult &result)>;
+    using ListCompletion = std::function<void(const ScriptResult &result, const QList<ShareMenuItem> &items)>;
+
     virtual ~HostAutomation() = default;
 
     // Has the editor open the share-destination file at `path`, which adds the destination.
-    virtual ScriptResult importDestinationFile(const QString &path) = 0;
+    virtual void importDestinationFile(const QString &path, QObject *context, Completion done) = 0;
     // Fails with noShareDestination when the share menu has no item titled `title`, with multiple when
     // it has more than one.
-    virtual ScriptResult checkShareMenuItem(const QString &title) = 0;
+    virtual void checkShareMenuItem(const QString &title, QObject *context, Completion done) = 0;
     // Picks the first item titled `title`, which opens the editor's share dialog on it. Fails with
     // noShareDestinationToPick when there is none, notExportable when it is not enabled, or with the
     // pick's own message.
-    virtual ScriptResult pickShareMenuItem(const QString &title) = 0;
-    // The share menu's items in menu order.
-    virtual ScriptResult listShareMenuItems(QList<ShareMenuItem> &items) = 0;
+    virtual void pickShareMenuItem(const QString &title, QObject *context, Completion done) = 0;
+    // The share menu's items in menu order (none on failure).
+    virtual void listShareMenuItems(QObject *context, ListCompletion done) = 0;
 };
 
 } // namespace Platform

@@ -3,8 +3,12 @@
 #include "Platform/Applications.h"
 
 #include <QDBusArgument>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QPointer>
+#include <QTimer>
 
 namespace Platform {
 
@@ -44,29 +48,66 @@ namespace {
 // How long the editor may take to start.
 constexpr int editorStartLimitMs = 30000;
 
-// One blocking call, with the editor started first when it does not run, as a script addressed to it
-// would; the reply, or the failure as a script error.
-ScriptResult call(const QDBusConnection &connection, const QString &method, const QVariantList &arguments,
-                  QDBusMessage *reply = nullptr)
+using Answer = std::function<void(const ScriptResult &result, const QDBusMessage &reply)>;
+
+ScriptResult resultOf(const QDBusMessage &answer)
 {
-    if (connection.isConnected())
-        if (const std::optional<QString> error
-            = Applications::launchAndWait(HostAutomationBus::serviceName(), editorStartLimitMs))
-            return ScriptError{*error};
-    QDBusMessage message = QDBusMessage::createMethodCall(HostAutomationBus::serviceName(),
-                                                          HostAutomationBus::objectPath(),
-                                                          HostAutomationBus::interfaceName(), method);
-    message.setArguments(arguments);
-    const QDBusMessage answer = connection.call(message);
     if (answer.type() == QDBusMessage::ErrorMessage) {
         const QString text = answer.errorMessage();
         return ScriptError{text.isEmpty() ? std::nullopt : std::optional<QString>(text)};
     }
     if (answer.type() != QDBusMessage::ReplyMessage)
         return ScriptError{QStringLiteral("The editor gave no answer.")};
-    if (reply)
-        *reply = answer;
     return std::nullopt;
+}
+
+// Sends the call and hands its answer, or its failure as a script error, to `answer` from the event
+// loop unless `context` has gone.
+void send(const QDBusConnection &connection, const QString &method, const QVariantList &arguments, QObject *context,
+          Answer answer)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(HostAutomationBus::serviceName(),
+                                                          HostAutomationBus::objectPath(),
+                                                          HostAutomationBus::interfaceName(), method);
+    message.setArguments(arguments);
+    if (!connection.isConnected()) {
+        // A call on it would never end.
+        const QDBusError error = connection.lastError();
+        const QString text = error.isValid() ? error.message() : QStringLiteral("Not connected to D-Bus server");
+        QTimer::singleShot(0, context, [text, answer = std::move(answer)] { answer(ScriptError{text}, QDBusMessage()); });
+        return;
+    }
+    // Not the context's child: an end that takes the context away inside the answer's own handling
+    // (an alert's modal loop) must not delete the watcher under it.
+    auto *watcher = new QDBusPendingCallWatcher(connection.asyncCall(message));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [watcher, connection, caller = QPointer<QObject>(context), answer = std::move(answer)] {
+                         watcher->deleteLater();
+                         // A lost bus fails the call just before it tells of its loss: the loss
+                         // ends whoever waits, and must find nothing done on a failure it caused.
+                         if (!caller || !connection.isConnected())
+                             return;
+                         const QDBusMessage reply = watcher->reply();
+                         answer(resultOf(reply), reply);
+                     });
+}
+
+// One call, with the editor started first when it does not run, as a script addressed to it would.
+void call(const QDBusConnection &connection, const QString &method, const QVariantList &arguments, QObject *context,
+          Answer answer)
+{
+    if (!connection.isConnected())
+        return send(connection, method, arguments, context, std::move(answer));
+    Applications::launch(
+        connection, HostAutomationBus::serviceName(), context,
+        [connection, method, arguments, caller = QPointer<QObject>(context),
+         answer = std::move(answer)](const std::optional<QString> &error) mutable {
+            if (error)
+                answer(ScriptError{*error}, QDBusMessage());
+            else if (caller)
+                send(connection, method, arguments, caller, std::move(answer));
+        },
+        editorStartLimitMs);
 }
 
 } // namespace
@@ -76,30 +117,34 @@ HostAutomationOverDBus::HostAutomationOverDBus(const QDBusConnection &connection
     HostAutomationBus::registerTypes();
 }
 
-ScriptResult HostAutomationOverDBus::importDestinationFile(const QString &path)
+void HostAutomationOverDBus::importDestinationFile(const QString &path, QObject *context, Completion done)
 {
-    return call(m_connection, QStringLiteral("ImportDestination"), {path});
+    call(m_connection, QStringLiteral("ImportDestination"), {path}, context,
+         [done = std::move(done)](const ScriptResult &result, const QDBusMessage &) { done(result); });
 }
 
-ScriptResult HostAutomationOverDBus::checkShareMenuItem(const QString &title)
+void HostAutomationOverDBus::checkShareMenuItem(const QString &title, QObject *context, Completion done)
 {
-    return call(m_connection, QStringLiteral("CheckShareMenuItem"), {title});
+    call(m_connection, QStringLiteral("CheckShareMenuItem"), {title}, context,
+         [done = std::move(done)](const ScriptResult &result, const QDBusMessage &) { done(result); });
 }
 
-ScriptResult HostAutomationOverDBus::pickShareMenuItem(const QString &title)
+void HostAutomationOverDBus::pickShareMenuItem(const QString &title, QObject *context, Completion done)
 {
-    return call(m_connection, QStringLiteral("PickShareMenuItem"), {title});
+    call(m_connection, QStringLiteral("PickShareMenuItem"), {title}, context,
+         [done = std::move(done)](const ScriptResult &result, const QDBusMessage &) { done(result); });
 }
 
-ScriptResult HostAutomationOverDBus::listShareMenuItems(QList<ShareMenuItem> &items)
+void HostAutomationOverDBus::listShareMenuItems(QObject *context, ListCompletion done)
 {
-    QDBusMessage reply;
-    if (ScriptResult failure = call(m_connection, QStringLiteral("ShareMenuItems"), {}, &reply))
-        return failure;
-    if (reply.signature() != QLatin1String("a(sb)"))
-        return ScriptError{QStringLiteral("The editor's share menu could not be read.")};
-    items = qdbus_cast<QList<ShareMenuItem>>(reply.arguments().at(0));
-    return std::nullopt;
+    call(m_connection, QStringLiteral("ShareMenuItems"), {}, context,
+         [done = std::move(done)](const ScriptResult &result, const QDBusMessage &reply) {
+             if (result)
+                 return done(result, {});
+             if (reply.signature() != QLatin1String("a(sb)"))
+                 return done(ScriptError{QStringLiteral("The editor's share menu could not be read.")}, {});
+             done(std::nullopt, qdbus_cast<QList<ShareMenuItem>>(reply.arguments().at(0)));
+         });
 }
 
 } // namespace Platform

@@ -23,16 +23,17 @@ QDBusArgument &operator<<(QDBusArgument &argument, const ShareMenuItem &item);
 const QDBusArgument &operator>>(const QDBusArgument &argument, ShareMenuItem &item);
 
 // Automation of the stand-in editor through its bus service. Any failure to reach it is a failed run
-// too, with the bus's description as the message.
+// too, with the bus's description as the message; but a call out when the connection is lost gets
+// no answer: BusLossWatch tells of that loss, which ends the wait.
 class HostAutomationOverDBus final : public HostAutomation
 {
 public:
     explicit HostAutomationOverDBus(const QDBusConnection &connection = QDBusConnection::sessionBus());
 
-    ScriptResult importDestinationFile(const QString &path) override;
-    ScriptResult checkShareMenuItem(const QString &title) override;
-    ScriptResult pickShareMenuItem(const QString &title) override;
-    ScriptResult listShareMenuItems(QList<ShareMenuItem> &items) override;
+    void importDestinationFile(const QString &path, QObject *context, Completion done) override;
+    void checkShareMenuItem(const QString &title, QObject *context, Completion done) override;
+    void pickShareMenuItem(const QString &title, QObject *context, Completion done) override;
+    void listShareMenuItems(QObject *context, ListCompletion done) override;
 
 private:
     QDBusConnection m_connection;

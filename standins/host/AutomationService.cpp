@@ -3,6 +3,11 @@
 #include "ShareMenu.h"
 
 #include "Platform/HostAutomationOverDBus.h"
+#include "Platform/Log.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QTimer>
 
 AutomationService::AutomationService(ShareMenu &menu, QObject *parent) : QObject(parent), m_menu(menu)
 {
@@ -11,17 +16,49 @@ AutomationService::AutomationService(ShareMenu &menu, QObject *parent) : QObject
 
 void AutomationService::ImportDestination(const QString &path)
 {
-    answer(m_menu.importDestination(path));
+    answerAfterWork(QStringLiteral("ImportDestination"), [this, path] { return m_menu.importDestination(path); });
 }
 
 void AutomationService::CheckShareMenuItem(const QString &title)
 {
-    answer(m_menu.check(title));
+    answerAfterWork(QStringLiteral("CheckShareMenuItem"), [this, title] { return m_menu.check(title); });
 }
 
 void AutomationService::PickShareMenuItem(const QString &title)
 {
-    answer(m_menu.pick(title));
+    answerAfterWork(QStringLiteral("PickShareMenuItem"), [this, title] { return m_menu.pick(title); });
+}
+
+void AutomationService::SetAnswerDelay(const QString &method, int delayMs)
+{
+    if (delayMs == 0)
+        m_answerDelays.remove(method);
+    else
+        m_answerDelays.insert(method, delayMs);
+}
+
+void AutomationService::answerAfterWork(const QString &method, std::function<std::optional<QString>()> work)
+{
+    const auto delay = m_answerDelays.constFind(method);
+    if (!calledFromDBus() || delay == m_answerDelays.constEnd())
+        return answer(work());
+    setDelayedReply(true);
+    Platform::printLine(QStringLiteral("standin-host: holding the answer to ") + method);
+    auto answerLater = [call = message(), bus = connection(), work = std::move(work)] {
+        const std::optional<QString> failure = work();
+        bus.send(failure ? call.createErrorReply(Platform::HostAutomationBus::scriptErrorName(), *failure)
+                         : call.createReply());
+    };
+    if (*delay < 0)
+        m_heldAnswers.append(answerLater);
+    else
+        QTimer::singleShot(*delay, this, answerLater);
+}
+
+void AutomationService::AnswerHeldCalls()
+{
+    for (const auto &answerNow : std::exchange(m_heldAnswers, {}))
+        answerNow();
 }
 
 QList<Platform::ShareMenuItem> AutomationService::ShareMenuItems() const

@@ -16,7 +16,10 @@
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -30,36 +33,75 @@ inline Platform::ScriptResult scriptResult(const QString &form)
     return Platform::ScriptError{form.section(u':', 1)};
 }
 
+// Answers each run from the event loop, as the editor does, unless its answers are held.
 class ScriptedHostAutomation final : public Platform::HostAutomation
 {
 public:
     Platform::ScriptResult importResult, checkResult, pickResult;
     QStringList runs; // "import <path>", "check <title>", "pick <title>", in order
     std::function<void()> whileImporting; // what happens elsewhere while the editor imports
+    QString holdAnswersTo; // "import", "check" or "pick": those answers wait for answerHeld()
+    int waiting = 0;          // runs whose answer has not been handled to its end yet
 
-    Platform::ScriptResult importDestinationFile(const QString &path) override
+    void importDestinationFile(const QString &path, QObject *context, Completion done) override
     {
         runs.append(QStringLiteral("import ") + path);
         if (whileImporting)
             whileImporting();
-        return importResult;
+        answer(runs.last(), context, [done, result = importResult] { done(result); });
     }
-    Platform::ScriptResult checkShareMenuItem(const QString &title) override
+    void checkShareMenuItem(const QString &title, QObject *context, Completion done) override
     {
         runs.append(QStringLiteral("check ") + title);
-        return checkResult;
+        answer(runs.last(), context, [done, result = checkResult] { done(result); });
     }
-    Platform::ScriptResult pickShareMenuItem(const QString &title) override
+    void pickShareMenuItem(const QString &title, QObject *context, Completion done) override
     {
         runs.append(QStringLiteral("pick ") + title);
-        return pickResult;
+        answer(runs.last(), context, [done, result = pickResult] { done(result); });
     }
-    Platform::ScriptResult listShareMenuItems(QList<Platform::ShareMenuItem> &) override
+    void listShareMenuItems(QObject *context, ListCompletion done) override
     {
         runs.append(QStringLiteral("list"));
-        return std::nullopt;
+        answer(runs.last(), context, [done] { done(std::nullopt, {}); });
     }
+
+    qsizetype heldAnswers() const { return m_held.size(); }
+
+    // Gives the held answers, each to a caller still there.
+    void answerHeld()
+    {
+        for (const auto &give : std::exchange(m_held, {}))
+            give();
+    }
+
+private:
+    void answer(const QString &run, QObject *context, std::function<void()> give)
+    {
+        ++waiting;
+        auto deliver = [this, caller = QPointer<QObject>(context), give = std::move(give)] {
+            if (caller)
+                give();
+            --waiting;
+        };
+        if (!holdAnswersTo.isEmpty() && run.startsWith(holdAnswersTo + u' '))
+            m_held.append(deliver);
+        else
+            QTimer::singleShot(0, &m_lifetime, deliver);
+    }
+
+    QList<std::function<void()>> m_held;
+    QObject m_lifetime; // answers still on their way when the fixture goes reach no one
 };
+
+// Runs one turn of a controller to its end: false when it did not end.
+inline bool runTurn(const std::function<void(QObject *turn, std::function<void()> done)> &start)
+{
+    QObject turn;
+    bool done = false;
+    start(&turn, [&done] { done = true; });
+    return QTest::qWaitFor([&] { return done; }, 10000);
+}
 
 class SwitchableTrust final : public Platform::AccessibilityTrust
 {

@@ -70,6 +70,8 @@ private slots:
     void ownsItsNameBeforeTheEditorIsTouched();
     void endsAtOnceInsideAnAlert_data();
     void endsAtOnceInsideAnAlert();
+    void endsWhileTheEditorIsAwaited_data();
+    void endsWhileTheEditorIsAwaited();
 
 private:
     static DistributedNotificationCenter &poster();
@@ -131,6 +133,7 @@ void AppDelegateTest::handlesEachNotification()
         delegate.handleOpenExportDialog(notification);
     else
         delegate.handleDownloadUpdate(notification);
+    QTRY_COMPARE(world.automation.waiting, 0);
 
     QCOMPARE(Alerts::describe(world.alerts.alerts()), alerts);
     QCOMPARE(world.automation.runs, runs.replaceInStrings("<file>", world.destinationFile()));
@@ -223,7 +226,7 @@ void AppDelegateTest::nothingIsHandledAfterExtensionWillClose()
     QCOMPARE(world.automation.runs, QStringList());
     QCOMPARE(world.appGroupDefaults.value(QStringLiteral("previousProofId")).toString(), QStringLiteral("old"));
     QVERIFY(world.network.findChildren<QNetworkReply *>().isEmpty());
-    QVERIFY(QDBusConnection::sessionBus().unregisterService(Platform::Deployment::suiteIdentifier()));
+    QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(Platform::Deployment::suiteIdentifier()));
 }
 
 // A slow editor holds up the first turn, not the name: a request sent meanwhile is served after the
@@ -340,7 +343,86 @@ void AppDelegateTest::endsAtOnceInsideAnAlert()
     QCOMPARE(world.automation.runs, runs);
     QCOMPARE(world.appGroupDefaults.value(QStringLiteral("previousProofId")).toString(), QStringLiteral("old"));
     QVERIFY(world.network.findChildren<QNetworkReply *>().isEmpty());
-    QVERIFY(QDBusConnection::sessionBus().unregisterService(Platform::Deployment::suiteIdentifier()));
+    QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(Platform::Deployment::suiteIdentifier()));
+}
+
+void AppDelegateTest::endsWhileTheEditorIsAwaited_data()
+{
+    QTest::addColumn<QString>("end"); // "extensionWillClose", or "bus lost"
+    QTest::addColumn<QString>("notification");
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("check"); // the editor's answers, see scriptResult()
+    QTest::addColumn<QString>("pick");
+    QTest::addColumn<QString>("awaited"); // the run whose answer is out when the end comes
+    QTest::addColumn<QString>("answers");
+    QTest::addColumn<QStringList>("alerts");
+    QTest::addColumn<QString>("key");
+
+    for (const char *end : {"extensionWillClose", "bus lost"}) {
+        QTest::addRow("%s, the share menu's check", end)
+            << end << "openExportDialog" << "p9" << "ok" << "ok" << "check" << "default" << QStringList() << "old";
+        QTest::addRow("%s, the missing destination's import", end)
+            << end << "openExportDialog" << "p9" << "error:No share destination" << "ok" << "import" << "Install"
+            << QStringList{Alerts::missingDestination} << "old";
+        // The record was written before the pick: its failure is shown no more.
+        QTest::addRow("%s, the pick", end) << end << "openExportDialog" << "p9" << "ok" << "error:Not_Exportable"
+                                           << "pick" << "default" << QStringList{Alerts::notice} << "p9";
+        QTest::addRow("%s, the asked-for import", end) << end << "installShareDestination" << "true" << "ok" << "ok"
+                                                       << "import" << "Install" << QStringList{Alerts::confirmInstall}
+                                                       << "old";
+    }
+}
+
+// The end comes while a call to the editor is out: the program quits and gives up its name at once,
+// and the answer, when it comes, leads nowhere: no alert, no further call, no record.
+void AppDelegateTest::endsWhileTheEditorIsAwaited()
+{
+    QFETCH(QString, end);
+    QFETCH(QString, notification);
+    QFETCH(QString, object);
+    QFETCH(QString, check);
+    QFETCH(QString, pick);
+    QFETCH(QString, awaited);
+    QFETCH(QString, answers);
+    QFETCH(QStringList, alerts);
+    QFETCH(QString, key);
+
+    const QString name = Platform::Deployment::suiteIdentifier();
+    ContainerFixture world(QDBusConnection::sessionBus());
+    world.appGroupDefaults.setValue(QStringLiteral("previousProofId"), QStringLiteral("old"));
+    world.automation.checkResult = scriptResult(check);
+    world.automation.pickResult = scriptResult(pick);
+    world.answerAlerts(answers);
+    AppDelegate delegate(world.services);
+    QSignalSpy quits(&delegate, &AppDelegate::quitRequested);
+    delegate.applicationDidFinishLaunching();
+    QTRY_COMPARE(world.automation.waiting, 0);
+    world.automation.runs.clear();
+    world.automation.holdAnswersTo = awaited;
+    QObject probe;
+    bool probeHeard = false;
+    world.notifications.addObserver(&probe, QStringLiteral("probe"), [&](auto &) { probeHeard = true; });
+
+    poster().post(notification, object);
+    QTRY_COMPARE(world.automation.heldAnswers(), 1);
+    const QStringList runsBeforeTheEnd = world.automation.runs;
+    QVERIFY(runsBeforeTheEnd.last().startsWith(awaited));
+    if (end == QLatin1String("bus lost"))
+        QMetaObject::invokeMethod(&delegate, "handleBusDisconnected");
+    else
+        poster().post(QStringLiteral("extensionWillClose"));
+    QTRY_COMPARE(quits, QList<QVariantList>{{0}});
+    QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(name));
+
+    world.automation.answerHeld();
+    poster().post(QStringLiteral("openExportDialog"), QStringLiteral("p10"));
+    poster().post(QStringLiteral("probe"));
+    QTRY_VERIFY(probeHeard);
+
+    QCOMPARE(world.automation.waiting, 0);
+    QCOMPARE(world.automation.runs, runsBeforeTheEnd);
+    QCOMPARE(Alerts::describe(world.alerts.alerts()), alerts);
+    QCOMPARE(world.appGroupDefaults.value(QStringLiteral("previousProofId")).toString(), key);
 }
 
 QTEST_MAIN(AppDelegateTest)

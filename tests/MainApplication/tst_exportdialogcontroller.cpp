@@ -190,8 +190,10 @@ void ExportDialogControllerTest::openDialog()
     const StepLog log(world);
 
     StdoutCapture output;
-    ExportDialogController(world.services)
-        .openDialog(proofId == none ? std::nullopt : std::optional<QString>(proofId));
+    QVERIFY(runTurn([&](QObject *turn, auto done) {
+        ExportDialogController(world.services)
+            .openDialog(proofId == none ? std::nullopt : std::optional<QString>(proofId), turn, done);
+    }));
 
     QCOMPARE(output.lines(), lines);
     QCOMPARE(Alerts::describe(world.alerts.alerts()), alerts);
@@ -207,8 +209,8 @@ void ExportDialogControllerTest::tickingTheNoticeBoxSuppressesItFromThenOn()
     world.answerAlerts(QStringLiteral("default+suppress"));
     const ExportDialogController controller(world.services);
 
-    controller.openDialog(QStringLiteral("p1"));
-    controller.openDialog(QStringLiteral("p2"));
+    for (const QString &proofId : {QStringLiteral("p1"), QStringLiteral("p2")})
+        QVERIFY(runTurn([&](QObject *turn, auto done) { controller.openDialog(proofId, turn, done); }));
 
     QCOMPARE(Alerts::describe(world.alerts.alerts()), QStringList{Alerts::notice});
     QVERIFY(world.standardDefaults.value(QStringLiteral("UploadAlertSuppression")).toBool());
@@ -233,7 +235,10 @@ void ExportDialogControllerTest::aRecordThatCannotBeSavedOpensNoDialog()
     const StepLog log(world);
     QVERIFY(world.blockAppGroupFolder(true));
 
-    ExportDialogController(world.services).openDialog(proofId == none ? std::nullopt : std::optional<QString>(proofId));
+    QVERIFY(runTurn([&](QObject *turn, auto done) {
+        ExportDialogController(world.services)
+            .openDialog(proofId == none ? std::nullopt : std::optional<QString>(proofId), turn, done);
+    }));
 
     QCOMPARE(Alerts::describe(world.alerts.alerts()), QStringList({Alerts::notice, Alerts::recordFailed}));
     QCOMPARE(world.automation.runs, QStringList({check, alert, alert}));

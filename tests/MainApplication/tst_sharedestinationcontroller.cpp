@@ -66,7 +66,9 @@ void ShareDestinationControllerTest::openDestination()
     world.answerAlerts(answers);
 
     StdoutCapture output;
-    ShareDestinationController(world.services).openDestination(showAlert);
+    QVERIFY(runTurn([&](QObject *turn, auto done) {
+        ShareDestinationController(world.services).openDestination(showAlert, turn, done);
+    }));
 
     QCOMPARE(output.lines(), lines);
     QCOMPARE(Alerts::describe(world.alerts.alerts()), alerts);

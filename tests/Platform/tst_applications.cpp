@@ -6,6 +6,7 @@
 #include "Support/FrameGuard.h"
 
 #include <QDBusConnectionInterface>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +25,8 @@ private slots:
     void launchWaitsForTheName();
     void reportsAFailedLaunch_data();
     void reportsAFailedLaunch();
+    void waitsForAnOwnerAskedToEndToLetGo_data();
+    void waitsForAnOwnerAskedToEndToLetGo();
 
 private:
     // The completion's answer, once it came.
@@ -116,6 +119,53 @@ void ApplicationsTest::reportsAFailedLaunch()
     const auto answer = launch(path, QStringLiteral("com.quorvella.test.silent"), 300);
     QVERIFY(answer.has_value());
     QCOMPARE(*answer, std::optional<QString>(error));
+}
+
+void ApplicationsTest::waitsForAnOwnerAskedToEndToLetGo_data()
+{
+    QTest::addColumn<bool>("askedToEnd");
+    QTest::addColumn<bool>("letsGo");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("not asked: at once") << false << false << "";
+    QTest::newRow("asked, lets go") << true << true << "";
+    QTest::newRow("asked, keeps it")
+        << true << false << "The application com.quorvella.test.ending did not end within 0.3 seconds.";
+}
+
+// A request must not go to a program that was asked to end: it would drop it. The wait ends when
+// that owner lets the name go, or with an error.
+void ApplicationsTest::waitsForAnOwnerAskedToEndToLetGo()
+{
+    QFETCH(bool, askedToEnd);
+    QFETCH(bool, letsGo);
+    QFETCH(QString, error);
+    const QString name = QStringLiteral("com.quorvella.test.ending");
+    QDBusConnection ending = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "ending");
+    const auto disconnect = qScopeGuard([] { QDBusConnection::disconnectFromBus("ending"); });
+    QVERIFY(ending.registerService(name));
+
+    if (askedToEnd)
+        Applications::endRequested(QDBusConnection::sessionBus(), name);
+    std::optional<std::optional<QString>> answer;
+    bool released = false;
+    std::optional<bool> answeredAfterRelease;
+    const FrameGuard guard;
+    Applications::afterEndingOwner(name, guard([&](const std::optional<QString> &result) {
+        answer = result;
+        answeredAfterRelease = released;
+    }), 300);
+    QCOMPARE(answer.has_value(), !askedToEnd);
+    if (letsGo) {
+        // Whatever the bus has answered so far has been handled.
+        QDBusConnection::sessionBus().interface()->call(QStringLiteral("GetId"));
+        QCoreApplication::processEvents();
+        released = true;
+        QVERIFY(ending.unregisterService(name));
+    }
+
+    QTRY_VERIFY(answer.has_value());
+    QCOMPARE(*answer, error.isEmpty() ? std::nullopt : std::optional<QString>(error));
+    QCOMPARE(answeredAfterRelease, std::optional<bool>(letsGo));
 }
 
 QTEST_GUILESS_MAIN(ApplicationsTest)

@@ -3,6 +3,7 @@
 #include "Platform/HostAutomationOverDBus.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +18,42 @@ const QString quorvellaItem = QStringLiteral("Quorvella") + QChar(0x2026);
 std::optional<QString> failureOf(const ScriptResult &result)
 {
     return result ? result->message.value_or(QStringLiteral("<no message>")) : std::optional<QString>();
+}
+
+// Waits for the answer of one run that `start` begins with a context of its own.
+ScriptResult answerOf(const std::function<void(QObject *context, HostAutomation::Completion done)> &start)
+{
+    QObject context;
+    std::optional<ScriptResult> result;
+    start(&context, [&](const ScriptResult &answer) { result = answer; });
+    if (!QTest::qWaitFor([&] { return result.has_value(); }, 60000))
+        return ScriptError{QStringLiteral("<no answer>")};
+    return *result;
+}
+
+ScriptResult importFile(HostAutomation &automation, const QString &path)
+{
+    return answerOf([&](QObject *context, auto done) { automation.importDestinationFile(path, context, done); });
+}
+
+ScriptResult check(HostAutomation &automation)
+{
+    return answerOf([&](QObject *context, auto done) { automation.checkShareMenuItem(quorvellaItem, context, done); });
+}
+
+ScriptResult pick(HostAutomation &automation)
+{
+    return answerOf([&](QObject *context, auto done) { automation.pickShareMenuItem(quorvellaItem, context, done); });
+}
+
+ScriptResult list(HostAutomation &automation, QList<ShareMenuItem> &items)
+{
+    return answerOf([&](QObject *context, auto done) {
+        automation.listShareMenuItems(context, [&items, done](const ScriptResult &result, const QList<ShareMenuItem> &listed) {
+            items = listed;
+            done(result);
+        });
+    });
 }
 
 } // namespace
@@ -36,6 +73,7 @@ private slots:
     void checksAndPicksByTitle_data();
     void checksAndPicksByTitle();
     void anUnreachableEditorIsAFailure();
+    void answersComeFromTheEventLoopToCallersStillThere();
     void startsTheEditorWhenItDoesNotRun_data();
     void startsTheEditorWhenItDoesNotRun();
 
@@ -50,7 +88,7 @@ private:
 void HostAutomationTest::initTestCase()
 {
     QVERIFY(m_folder.isValid());
-    const ScriptResult noEditor = m_automation.checkShareMenuItem(quorvellaItem);
+    const ScriptResult noEditor = check(m_automation);
     QVERIFY(noEditor.has_value() && noEditor->message.has_value());
     QVERIFY2(m_host.start(), qPrintable(m_host.output()));
 }
@@ -73,11 +111,11 @@ void HostAutomationTest::importAddsOneItemPerDestination()
     const QString path = writeDestination("Quorvella.fcpxdest", R"({"name": "Quorvella", "program": "x.export"})");
     QVERIFY(m_host.addShareMenuItem("Apple Devices…", true));
 
-    QCOMPARE(failureOf(m_automation.importDestinationFile(path)), std::nullopt);
-    QCOMPARE(failureOf(m_automation.importDestinationFile(path)), std::nullopt);
+    QCOMPARE(failureOf(importFile(m_automation, path)), std::nullopt);
+    QCOMPARE(failureOf(importFile(m_automation, path)), std::nullopt);
 
     QList<ShareMenuItem> items;
-    QCOMPARE(failureOf(m_automation.listShareMenuItems(items)), std::nullopt);
+    QCOMPARE(failureOf(list(m_automation, items)), std::nullopt);
     QCOMPARE(items, QList<ShareMenuItem>({{"Apple Devices…", true}, {quorvellaItem, true}}));
 }
 
@@ -86,8 +124,8 @@ void HostAutomationTest::pathsTravelUnchanged()
     const QString path = writeDestination(R"(My "best" dest'; rm -rf x.fcpxdest)",
                                           R"({"name": "Quorvella", "program": "x.export"})");
     QVERIFY(!path.isEmpty());
-    QCOMPARE(failureOf(m_automation.importDestinationFile(path)), std::nullopt);
-    QCOMPARE(failureOf(m_automation.checkShareMenuItem(quorvellaItem)), std::nullopt);
+    QCOMPARE(failureOf(importFile(m_automation, path)), std::nullopt);
+    QCOMPARE(failureOf(check(m_automation)), std::nullopt);
 }
 
 void HostAutomationTest::importReportsUnusableFiles_data()
@@ -106,12 +144,12 @@ void HostAutomationTest::importReportsUnusableFiles()
     QFETCH(bool, exists);
     const QString path = exists ? writeDestination("bad.fcpxdest", content) : m_folder.filePath("absent.fcpxdest");
 
-    const ScriptResult result = m_automation.importDestinationFile(path);
+    const ScriptResult result = importFile(m_automation, path);
 
     QVERIFY(result.has_value());
     QVERIFY2(result->message && result->message->contains(path), qPrintable(failureOf(result).value()));
     QList<ShareMenuItem> items;
-    m_automation.listShareMenuItems(items);
+    list(m_automation, items);
     QVERIFY(items.isEmpty());
 }
 
@@ -150,8 +188,8 @@ void HostAutomationTest::checksAndPicksByTitle()
     for (const ShareMenuItem &item : std::as_const(menu))
         QVERIFY(m_host.addShareMenuItem(item.title, item.enabled));
 
-    QCOMPARE(failureOf(m_automation.checkShareMenuItem(quorvellaItem)), checkFailure);
-    QCOMPARE(failureOf(m_automation.pickShareMenuItem(quorvellaItem)), pickFailure);
+    QCOMPARE(failureOf(check(m_automation)), checkFailure);
+    QCOMPARE(failureOf(pick(m_automation)), pickFailure);
 
     QCOMPARE(m_host.openedShareDialogs().mid(openedBefore.size()), opened);
 }
@@ -163,10 +201,35 @@ void HostAutomationTest::anUnreachableEditorIsAFailure()
     QVERIFY(!unreachable.isConnected());
     HostAutomationOverDBus automation(unreachable);
     QList<ShareMenuItem> items;
-    QVERIFY(automation.importDestinationFile("/tmp/x.fcpxdest").has_value());
-    QVERIFY(automation.checkShareMenuItem(quorvellaItem).has_value());
-    QVERIFY(automation.pickShareMenuItem(quorvellaItem).has_value());
-    QVERIFY(automation.listShareMenuItems(items).has_value());
+    QVERIFY(importFile(automation, "/tmp/x.fcpxdest").has_value());
+    QVERIFY(check(automation).has_value());
+    QVERIFY(pick(automation).has_value());
+    QVERIFY(list(automation, items).has_value());
+}
+
+// A slow editor does not hold the caller: the call returns at once, and its answer comes through the
+// event loop, to no one when the caller has gone meanwhile.
+void HostAutomationTest::answersComeFromTheEventLoopToCallersStillThere()
+{
+    QVERIFY(m_host.addShareMenuItem(quorvellaItem, true));
+    QVERIFY(m_host.setAnswerDelay("CheckShareMenuItem", -1));
+    const auto answerAtOnce = qScopeGuard([this] { m_host.setAnswerDelay("CheckShareMenuItem", 0); });
+    const qsizetype heldBefore = m_host.heldCalls("CheckShareMenuItem");
+    int answersToTheGone = 0;
+    auto *gone = new QObject;
+    m_automation.checkShareMenuItem(quorvellaItem, gone, [&](const ScriptResult &) { ++answersToTheGone; });
+    std::optional<ScriptResult> answer;
+    QObject caller;
+    m_automation.checkShareMenuItem(quorvellaItem, &caller, [&](const ScriptResult &result) { answer = result; });
+    QVERIFY(!answer.has_value());
+
+    // Both reached the editor, which answers them in order.
+    QTRY_COMPARE(m_host.heldCalls("CheckShareMenuItem"), heldBefore + 2);
+    delete gone;
+    QVERIFY(m_host.answerHeldCalls());
+    QTRY_VERIFY(answer.has_value());
+    QCOMPARE(failureOf(*answer), std::nullopt);
+    QCOMPARE(answersToTheGone, 0);
 }
 
 void HostAutomationTest::startsTheEditorWhenItDoesNotRun_data()
@@ -191,7 +254,7 @@ void HostAutomationTest::startsTheEditorWhenItDoesNotRun()
                                      : nothingInstalled.path();
     qputenv("QUORVELLA_APPLICATION_PATH", folder.toUtf8());
 
-    const ScriptResult check = m_automation.checkShareMenuItem(quorvellaItem);
+    const ScriptResult checked = check(m_automation);
     qunsetenv("QUORVELLA_APPLICATION_PATH");
     const bool started = BusProgram::isOwned(editor);
     if (started) // it runs on its own: end it here
@@ -199,7 +262,7 @@ void HostAutomationTest::startsTheEditorWhenItDoesNotRun()
     QTRY_VERIFY(!BusProgram::isOwned(editor));
     QVERIFY2(m_host.start(), qPrintable(m_host.output()));
 
-    QCOMPARE(failureOf(check), checkFailure);
+    QCOMPARE(failureOf(checked), checkFailure);
     QCOMPARE(started, installed);
 }
 

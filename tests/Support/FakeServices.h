@@ -110,6 +110,14 @@ public:
         QMetaObject::invokeMethod(QCoreApplication::instance(), [completion, error = openError] { completion(error); },
                                   Qt::QueuedConnection);
     }
+    // With an error: a program asked to end kept its name.
+    std::optional<QString> endingError;
+    void afterEndingOwner(const QString &bundleIdentifier, Completion completion) override
+    {
+        calls.append(QStringLiteral("afterEnding ") + bundleIdentifier);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [completion, error = endingError] { completion(error); },
+                                  Qt::QueuedConnection);
+    }
 };
 
 struct FakeServices

@@ -31,6 +31,30 @@ public:
         return reply.isValid() ? reply.value() : QStringList{QStringLiteral("<no answer>")};
     }
 
+    QList<Platform::ShareMenuItem> shareMenuItems()
+    {
+        Platform::HostAutomationBus::registerTypes();
+        const QDBusReply<QList<Platform::ShareMenuItem>> reply = control().call(QStringLiteral("ShareMenuItems"));
+        return reply.isValid() ? reply.value() : QList<Platform::ShareMenuItem>{{QStringLiteral("<no answer>"), false}};
+    }
+
+    // The editor answers `method` `delayMs` later from now on; negative: on answerHeldCalls(); 0: at once.
+    bool setAnswerDelay(const QString &method, int delayMs)
+    {
+        return control().call(QStringLiteral("SetAnswerDelay"), method, delayMs).type() == QDBusMessage::ReplyMessage;
+    }
+
+    bool answerHeldCalls()
+    {
+        return control().call(QStringLiteral("AnswerHeldCalls")).type() == QDBusMessage::ReplyMessage;
+    }
+
+    // How many calls of `method` the editor holds or has held unanswered.
+    qsizetype heldCalls(const QString &method)
+    {
+        return output().count(QStringLiteral("standin-host: holding the answer to ") + method + u'\n');
+    }
+
 private:
     static QDBusInterface control()
     {

@@ -103,40 +103,48 @@ private slots:
 
     void containerLaunch_data()
     {
+        QTest::addColumn<std::optional<QString>>("endingError");
         QTest::addColumn<bool>("running");
         QTest::addColumn<QString>("installed");
         QTest::addColumn<std::optional<QString>>("openError");
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<QStringList>("lines");
+        const QString ending = "afterEnding com.quorvella.fcp";
         const QString id = "isRunning com.quorvella.fcp";
-        QTest::newRow("running") << true << "/opt/q/quorvella-container" << std::optional<QString>() << QStringList{id}
+        const std::optional<QString> none;
+        QTest::newRow("running") << none << true << "/opt/q/quorvella-container" << none << QStringList{ending, id}
                                  << QStringList();
-        QTest::newRow("not installed") << false << QString() << std::optional<QString>()
-                                       << QStringList{id, "url com.quorvella.fcp"} << QStringList();
+        QTest::newRow("not installed") << none << false << QString() << none
+                                       << QStringList{ending, id, "url com.quorvella.fcp"} << QStringList();
         QTest::newRow("installed, opens")
-            << false << "/opt/q/quorvella-container" << std::optional<QString>()
-            << QStringList{id, "url com.quorvella.fcp", "open /opt/q/quorvella-container"}
+            << none << false << "/opt/q/quorvella-container" << none
+            << QStringList{ending, id, "url com.quorvella.fcp", "open /opt/q/quorvella-container"}
             << QStringList{"Opened Quorvella for Final Cut Pro"};
         QTest::newRow("installed, fails to open")
-            << false << "/opt/q/quorvella-container" << std::optional<QString>("it crashed")
-            << QStringList{id, "url com.quorvella.fcp", "open /opt/q/quorvella-container"}
+            << none << false << "/opt/q/quorvella-container" << std::optional<QString>("it crashed")
+            << QStringList{ending, id, "url com.quorvella.fcp", "open /opt/q/quorvella-container"}
             << QStringList{"Error opening Quorvella for Final Cut Pro: it crashed"};
+        QTest::newRow("the closed panel's container keeps its name")
+            << std::optional<QString>("it did not end") << true << "/opt/q/quorvella-container" << none
+            << QStringList{ending} << QStringList{"Error opening Quorvella for Final Cut Pro: it did not end"};
     }
     void containerLaunch()
     {
+        QFETCH(std::optional<QString>, endingError);
         QFETCH(bool, running);
         QFETCH(QString, installed);
         QFETCH(std::optional<QString>, openError);
         QFETCH(QStringList, calls);
         QFETCH(QStringList, lines);
         FakeServices fakes;
+        fakes.launcher.endingError = endingError;
         fakes.launcher.running = running;
         fakes.launcher.installedProgram = installed;
         fakes.launcher.openError = openError;
         StdoutCapture output;
         RootViewModel root(fakes.services);
-        QTest::qWait(10);
-        QCOMPARE(fakes.launcher.calls, calls);
+        QTRY_COMPARE(fakes.launcher.calls, calls);
+        QTRY_COMPARE(output.linesSoFar(), lines);
         QCOMPARE(output.lines(), lines);
     }
 

@@ -9,6 +9,7 @@
 #include "Platform/HostAutomationOverDBus.h"
 #include "Platform/SettingsStore.h"
 #include "WorkflowExtension/Controllers/ExportDialogController.h"
+#include "WorkflowExtension/Controllers/PanelLifecycle.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
@@ -91,6 +92,9 @@ private slots:
     void handlesNothingAfterExtensionWillClose();
     void endsOnExtensionWillCloseInsideAnAlert_data();
     void endsOnExtensionWillCloseInsideAnAlert();
+    void endsWhileTheEditorIsAwaited_data();
+    void endsWhileTheEditorIsAwaited();
+    void theNextPanelsRequestIsServedByTheNextContainer();
     void twoStartedTogetherImportOnce();
     void startsTheEditorWhenItDoesNotRun();
     void endsWhenTheEditorsBusEnds_data();
@@ -142,9 +146,7 @@ void ContainerRoadsTest::startsSilentlyAloneAndQuitsOnExtensionWillClose()
 {
     Container container(QString{});
     QVERIFY2(start(container), qPrintable(container.output()));
-    QList<Platform::ShareMenuItem> items;
-    QVERIFY(!Platform::HostAutomationOverDBus().listShareMenuItems(items));
-    QCOMPARE(items, QList<Platform::ShareMenuItem>({{quorvellaItem, true}}));
+    QCOMPARE(m_host.shareMenuItems(), QList<Platform::ShareMenuItem>({{quorvellaItem, true}}));
 
     // A second copy leaves the editor alone: no import, no activation.
     const qsizetype importsBefore = imports();
@@ -206,9 +208,7 @@ void ContainerRoadsTest::installsTheShareDestination()
     QTRY_COMPARE(imports(), importedBefore + 1);
     closeExtension(container);
     QCOMPARE(container.alerts(), alerts);
-    QList<Platform::ShareMenuItem> items;
-    QVERIFY(!Platform::HostAutomationOverDBus().listShareMenuItems(items));
-    QCOMPARE(items, QList<Platform::ShareMenuItem>({{quorvellaItem, true}}));
+    QCOMPARE(m_host.shareMenuItems(), QList<Platform::ShareMenuItem>({{quorvellaItem, true}}));
 }
 
 void ContainerRoadsTest::isLaunchedByTheExportRequest()
@@ -337,9 +337,109 @@ void ContainerRoadsTest::endsOnExtensionWillCloseInsideAnAlert()
     Container next(QStringLiteral("default"));
     QVERIFY2(start(next), qPrintable(next.output()));
     post(QStringLiteral("openExportDialog"), QStringLiteral("proof-next"));
-    QTRY_COMPARE(m_host.openedShareDialogs().size(), openedBefore + 1);
+    QTRY_VERIFY2(m_host.openedShareDialogs().size() == openedBefore + 1, qPrintable(next.output() + m_host.output()));
     QCOMPARE(previousProofId(), QStringLiteral("proof-next"));
     closeExtension(next);
+}
+
+void ContainerRoadsTest::endsWhileTheEditorIsAwaited_data()
+{
+    QTest::addColumn<QString>("method"); // the editor's call left unanswered when the panel closes
+    QTest::addColumn<QString>("notification"); // empty: the start-up's import is awaited
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("answers");
+    QTest::addColumn<QStringList>("alerts");
+    QTest::addColumn<bool>("answeredLate"); // or never
+
+    for (const bool late : {true, false}) {
+        const char *when = late ? "answered after the end" : "never answered";
+        QTest::addRow("the share menu's check, %s", when)
+            << "CheckShareMenuItem" << "openExportDialog" << "proof-Z" << "default" << QStringList() << late;
+        QTest::addRow("the asked-for import, %s", when) << "ImportDestination" << "installShareDestination" << "true"
+                                                        << "Install" << QStringList{"Install share destination?"}
+                                                        << late;
+    }
+    QTest::newRow("the start-up's import, never answered")
+        << "ImportDestination" << "" << "" << "default" << QStringList() << false;
+}
+
+// The panel closes while the container waits for the editor: the container ends at once, without
+// its answer; nothing it would have done after that answer is done, also when the answer comes
+// later; and the next panel's request is served by a new container.
+void ContainerRoadsTest::endsWhileTheEditorIsAwaited()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, notification);
+    QFETCH(QString, object);
+    QFETCH(QString, answers);
+    QFETCH(QStringList, alerts);
+    QFETCH(bool, answeredLate);
+    const auto answerAtOnce = qScopeGuard([this, method] {
+        m_host.setAnswerDelay(method, 0);
+        m_host.answerHeldCalls();
+    });
+    const qsizetype held = m_host.heldCalls(method);
+    const qsizetype openedBefore = m_host.openedShareDialogs().size();
+
+    Container container(answers);
+    if (notification.isEmpty()) {
+        QVERIFY(m_host.setAnswerDelay(method, -1));
+        QVERIFY2(container.start(), qPrintable(container.output()));
+    } else {
+        QVERIFY2(start(container), qPrintable(container.output()));
+        QVERIFY(m_host.setAnswerDelay(method, -1));
+        post(notification, object);
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(m_host.heldCalls(method) == held + 1, qPrintable(container.output()), 20000);
+
+    // It ends while the editor still holds the call.
+    closeExtension(container);
+    QCOMPARE(m_host.heldCalls(method), held + 1);
+    if (answeredLate)
+        QVERIFY(m_host.answerHeldCalls());
+    QVERIFY(m_host.setAnswerDelay(method, 0));
+    QCOMPARE(container.alerts(), alerts);
+    QCOMPARE(previousProofId(), QStringLiteral("old"));
+
+    Container next(QStringLiteral("default"));
+    QVERIFY2(start(next), qPrintable(next.output()));
+    post(QStringLiteral("openExportDialog"), QStringLiteral("proof-next"));
+    QTRY_VERIFY2(m_host.openedShareDialogs().size() == openedBefore + 1, qPrintable(next.output() + m_host.output()));
+    QCOMPARE(previousProofId(), QStringLiteral("proof-next"));
+    closeExtension(next);
+}
+
+// A request that the next panel sends while the closing panel's container still holds its name goes
+// to a new container, which serves it; the closing one would drop it.
+void ContainerRoadsTest::theNextPanelsRequestIsServedByTheNextContainer()
+{
+    Container closing(QStringLiteral("default"));
+    QVERIFY2(start(closing), qPrintable(closing.output()));
+    const qsizetype openedBefore = m_host.openedShareDialogs().size();
+    qputenv("QUORVELLA_APPLICATION_PATH", QFileInfo(QStringLiteral(CONTAINER_PATH)).absolutePath().toUtf8());
+    qputenv(qPrintable(alertAnswers), "default");
+    const auto forget = qScopeGuard([] {
+        qunsetenv("QUORVELLA_APPLICATION_PATH");
+        qunsetenv(qPrintable(alertAnswers));
+    });
+
+    // As the closing panel does it, then the next panel.
+    PanelLifecycle([] { return &Platform::appGroupSettings(); }, Platform::DistributedNotificationCenter::defaultCenter())
+        .release();
+    ExportDialogController::postExportDialogNotification(QStringLiteral("proof-next"));
+
+    QVERIFY2(closing.waitForExit(), qPrintable(closing.output()));
+    QCOMPARE(closing.process().exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_host.openedShareDialogs().size(), openedBefore + 1, 20000);
+    QCOMPARE(previousProofId(), QStringLiteral("proof-next"));
+    const uint pid = QDBusConnection::sessionBus().interface()->servicePid(suite()).value();
+    QVERIFY(pid != 0 && qint64(pid) != closing.process().processId());
+    QCOMPARE(closing.alerts(), QStringList());
+
+    post(QStringLiteral("extensionWillClose"));
+    QTRY_VERIFY_WITH_TIMEOUT(!BusProgram::isOwned(suite()), 10000);
+    if (BusProgram::isOwned(suite()))
+        ::kill(pid_t(pid), SIGKILL); // never leave it behind the bus
 }
 
 void ContainerRoadsTest::twoStartedTogetherImportOnce()
@@ -379,9 +479,7 @@ void ContainerRoadsTest::startsTheEditorWhenItDoesNotRun()
 
     QVERIFY2(container.start(), qPrintable(container.output()));
     QTRY_VERIFY_WITH_TIMEOUT(BusProgram::isOwned(editor), 10000);
-    QList<Platform::ShareMenuItem> items;
-    QTRY_VERIFY(!Platform::HostAutomationOverDBus().listShareMenuItems(items) && !items.isEmpty());
-    QCOMPARE(items, QList<Platform::ShareMenuItem>({{quorvellaItem, true}}));
+    QTRY_COMPARE(m_host.shareMenuItems(), QList<Platform::ShareMenuItem>({{quorvellaItem, true}}));
 
     post(QStringLiteral("openExportDialog"), QStringLiteral("proof-18"));
     QTRY_COMPARE(m_host.openedShareDialogs(), QStringList{quorvellaItem});
@@ -396,17 +494,23 @@ void ContainerRoadsTest::endsWhenTheEditorsBusEnds_data()
     QTest::addColumn<QString>("object");
     QTest::addColumn<bool>("destinationListed"); // whether the editor's share menu lists it
     QTest::addColumn<QString>("openAlert");      // the alert left waiting for an answer
-    QTest::newRow("nothing open") << "" << "" << true << "";
+    QTest::addColumn<QString>("awaited");        // the editor's call left unanswered
+    QTest::newRow("nothing open") << "" << "" << true << "" << "";
     // Nobody is left to answer it: the alert must not keep the program, and its closing is no
     // answer: the turn that opened it acts on nothing.
     QTest::newRow("the update offer waits for an answer")
-        << "downloadUpdate" << "2.0" << true << "Do you want to update the Quorvella plugin?";
+        << "downloadUpdate" << "2.0" << true << "Do you want to update the Quorvella plugin?" << "";
     QTest::newRow("the preparation notice waits for an answer")
-        << "openExportDialog" << "proof-new" << true << "Preparing for upload";
+        << "openExportDialog" << "proof-new" << true << "Preparing for upload" << "";
     QTest::newRow("the missing-destination notice waits for an answer")
-        << "openExportDialog" << "proof-new" << false << "Quorvella share destination not found";
+        << "openExportDialog" << "proof-new" << false << "Quorvella share destination not found" << "";
     QTest::newRow("the install confirmation waits for an answer")
-        << "installShareDestination" << "true" << true << "Install share destination?";
+        << "installShareDestination" << "true" << true << "Install share destination?" << "";
+    // The lost bus fails the call: that failure is no answer to act on.
+    QTest::newRow("the share menu's check waits for the editor")
+        << "openExportDialog" << "proof-new" << true << "" << "CheckShareMenuItem";
+    QTest::newRow("the asked-for import waits for the editor")
+        << "installShareDestination" << "true" << true << "Install share destination?" << "ImportDestination";
 }
 
 // The editor killed with the panel open takes its session bus with it: the container can no longer
@@ -417,6 +521,7 @@ void ContainerRoadsTest::endsWhenTheEditorsBusEnds()
     QFETCH(QString, object);
     QFETCH(bool, destinationListed);
     QFETCH(QString, openAlert);
+    QFETCH(QString, awaited);
     PrivateSessionBus session(QStringLiteral("editor's bus"));
     QVERIFY2(session.start(), qPrintable(session.errorString()));
     const QString address = session.address();
@@ -427,7 +532,10 @@ void ContainerRoadsTest::endsWhenTheEditorsBusEnds()
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
     environment.insert(alertAnswers, QString());
     BusProgram editor(QStringLiteral(STANDIN_HOST_PATH), Platform::HostAutomationBus::serviceName(), environment);
-    environment.insert(alertAnswers, openAlert.isEmpty() ? QString() : QStringLiteral("wait"));
+    // With a call out, the alerts before it are answered.
+    environment.insert(alertAnswers, !awaited.isEmpty() ? QStringLiteral("Install")
+                                     : openAlert.isEmpty() ? QString()
+                                                           : QStringLiteral("wait"));
     BusProgram container(QStringLiteral(CONTAINER_PATH), suite(), environment);
     editor.process().start();
     QTRY_VERIFY2_WITH_TIMEOUT(owned(Platform::HostAutomationBus::serviceName()), qPrintable(editor.output()), 20000);
@@ -435,19 +543,28 @@ void ContainerRoadsTest::endsWhenTheEditorsBusEnds()
     QTRY_VERIFY2_WITH_TIMEOUT(editor.output().contains("standin-host: imported share destination Quorvella"),
                               qPrintable(container.output()), 20000);
     QVERIFY(owned(suite()));
-    if (!destinationListed) {
-        namespace HostBus = Platform::HostAutomationBus;
-        QDBusInterface control(HostBus::serviceName(), HostBus::objectPath(), HostBus::interfaceName(), bus);
+    namespace HostBus = Platform::HostAutomationBus;
+    QDBusInterface control(HostBus::serviceName(), HostBus::objectPath(), HostBus::interfaceName(), bus);
+    if (!destinationListed)
         QCOMPARE(control.call(QStringLiteral("RemoveShareMenuItems")).type(), QDBusMessage::ReplyMessage);
-    }
+    if (!awaited.isEmpty())
+        QCOMPARE(control.call(QStringLiteral("SetAnswerDelay"), awaited, -1).type(), QDBusMessage::ReplyMessage);
     if (!notification.isEmpty()) {
         Platform::DistributedNotificationCenter(bus).post(notification, object);
-        QTRY_VERIFY2_WITH_TIMEOUT(alertsShown(container.output()).contains(openAlert), qPrintable(container.output()),
-                                  20000);
+        if (!openAlert.isEmpty())
+            QTRY_VERIFY2_WITH_TIMEOUT(alertsShown(container.output()).contains(openAlert),
+                                      qPrintable(container.output()), 20000);
     }
+    if (!awaited.isEmpty())
+        QTRY_VERIFY2_WITH_TIMEOUT(editor.output().contains("standin-host: holding the answer to " + awaited),
+                                  qPrintable(editor.output()), 20000);
 
-    QCOMPARE(::kill(pid_t(editor.process().processId()), SIGKILL), 0);
+    // With a call out, the bus goes first: the editor would fail the call if it went first.
+    if (awaited.isEmpty())
+        QCOMPARE(::kill(pid_t(editor.process().processId()), SIGKILL), 0);
     QVERIFY(session.kill());
+    if (!awaited.isEmpty())
+        QCOMPARE(::kill(pid_t(editor.process().processId()), SIGKILL), 0);
 
     QVERIFY2(container.waitForExit(20000), qPrintable(container.output()));
     QCOMPARE(container.process().exitStatus(), QProcess::NormalExit);

@@ -152,7 +152,7 @@ private slots:
         QString widget;
         for (const char *whole : {"proof p-1001", "proof p-1001", "loginButton"}) {
             storeSuiteSession(whole == QLatin1StringView("loginButton") ? QByteArray() : m_service.sessionJson());
-            QVERIFY(call<bool>("OpenPanel"));
+            QVERIFY(callAndWait<bool>("OpenPanel"));
             QTRY_VERIFY2_WITH_TIMEOUT(call<bool>("HasItem", QLatin1StringView(whole)), qPrintable(host.output()), 60000);
             const QStringList shown = call<QStringList>("QuickWidgets");
             QCOMPARE(shown.size(), 1);
@@ -160,7 +160,7 @@ private slots:
                 widget = shown.first().section(u' ', 0, 0);
             QCOMPARE(shown, QStringList{widget + " shown"});
 
-            call("ClosePanel");
+            callAndWait("ClosePanel");
             QCOMPARE(call<QStringList>("QuickWidgets"), QStringList{widget + " hidden"});
             QVERIFY(!call<bool>("HasItem", QLatin1StringView(whole)));
         }

@@ -39,7 +39,8 @@ void showFailure(const QString &messageText, const QString &informativeText)
 
 } // namespace
 
-void ExportDialogController::openDialog(const std::optional<QString> &previousProofId) const
+void ExportDialogController::openDialog(const std::optional<QString> &previousProofId, QObject *turn,
+                                        std::function<void()> done) const
 {
     if (!m_services.trust.isProcessTrusted(true)) {
         NSAlert::showAlert(
@@ -53,47 +54,57 @@ void ExportDialogController::openDialog(const std::optional<QString> &previousPr
                 if (settings.isValid())
                     m_services.workspace.open(settings);
             });
-        return;
+        return done();
     }
-    if (!checkShareDestination() || !showPreparationNotice())
-        return;
-    if (!recordPreviousProofId(previousProofId))
-        return;
-    pickShareDestination();
+    const QPointer<QObject> guard(turn);
+    checkShareDestination(guard, [self = *this, guard, previousProofId, done = std::move(done)](bool goOn) {
+        // Every step first makes sure that the program's end has not come meanwhile.
+        if (!guard)
+            return;
+        if (!goOn || !self.showPreparationNotice() || !guard || !self.recordPreviousProofId(previousProofId))
+            return done();
+        self.pickShareDestination(guard, done);
+    });
 }
 
 // True when exactly one destination is in the share menu, or when a missing one was installed
 // (whether or not the editor took it: the pick will tell) and its alerts were answered.
-bool ExportDialogController::checkShareDestination() const
+void ExportDialogController::checkShareDestination(const QPointer<QObject> &turn,
+                                                   std::function<void(bool goOn)> then) const
 {
-    const Platform::ScriptResult check = m_services.automation.checkShareMenuItem(destinationItem);
-    if (!check)
-        return true;
-    const QString message = messageOf(*check);
-    if (message == ShareMenuErrors::noShareDestination) {
-        const ShareDestinationController installer(m_services);
-        const QString file = installer.destinationFile();
-        if (file.isEmpty()) {
-            Platform::printLine(
-                QStringLiteral("Failed to locate Quorvella.fcpxdest in bundle to install Quorvella destination."));
-            return false;
-        }
-        if (NSAlert::showAlert(
-                QStringLiteral("Quorvella share destination not found"),
-                QStringLiteral("Quorvella will install the share destination prior to exporting your proof."),
-                Style::informational, QStringLiteral("Install"))
-            == NSAlert::Closed::unanswered)
-            return false;
-        return installer.importDestination(file, true) == NSAlert::Closed::answered;
-    }
-    if (message == ShareMenuErrors::multiple)
-        showFailure(QStringLiteral("Multiple Quorvella share destinations were found"),
-                    QStringLiteral("Please, open the Destinations window of Final Cut Pro, and delete all Quorvella "
-                                   "destinations. Then, open the User Profile menu on the Quorvella extention and "
-                                   "select 'Install Quorvella Share Destination'."));
-    else
-        showFailure(QStringLiteral("Error"), shownMessage(message));
-    return false;
+    m_services.automation.checkShareMenuItem(
+        destinationItem, turn, [self = *this, turn, then = std::move(then)](const Platform::ScriptResult &check) {
+            if (!check)
+                return then(true);
+            const QString message = messageOf(*check);
+            if (message == ShareMenuErrors::noShareDestination) {
+                const ShareDestinationController installer(self.m_services);
+                const QString file = installer.destinationFile();
+                if (file.isEmpty()) {
+                    Platform::printLine(QStringLiteral(
+                        "Failed to locate Quorvella.fcpxdest in bundle to install Quorvella destination."));
+                    return then(false);
+                }
+                if (NSAlert::showAlert(
+                        QStringLiteral("Quorvella share destination not found"),
+                        QStringLiteral("Quorvella will install the share destination prior to exporting your proof."),
+                        Style::informational, QStringLiteral("Install"))
+                        == NSAlert::Closed::unanswered
+                    || !turn)
+                    return then(false);
+                return installer.importDestination(file, true, turn, [then](NSAlert::Closed closed) {
+                    then(closed == NSAlert::Closed::answered);
+                });
+            }
+            if (message == ShareMenuErrors::multiple)
+                showFailure(QStringLiteral("Multiple Quorvella share destinations were found"),
+                            QStringLiteral("Please, open the Destinations window of Final Cut Pro, and delete all "
+                                           "Quorvella destinations. Then, open the User Profile menu on the Quorvella "
+                                           "extention and select 'Install Quorvella Share Destination'."));
+            else
+                showFailure(QStringLiteral("Error"), shownMessage(message));
+            then(false);
+        });
 }
 
 bool ExportDialogController::showPreparationNotice() const
@@ -124,19 +135,23 @@ bool ExportDialogController::recordPreviousProofId(const std::optional<QString> 
     return saved;
 }
 
-void ExportDialogController::pickShareDestination() const
+void ExportDialogController::pickShareDestination(const QPointer<QObject> &turn, std::function<void()> done) const
 {
-    const Platform::ScriptResult pick = m_services.automation.pickShareMenuItem(destinationItem);
-    if (!pick)
-        return;
-    const QString message = messageOf(*pick);
-    const QString failedToOpen = QStringLiteral("An error occurred while trying to open the export dialog");
-    if (message == ShareMenuErrors::notExportable)
-        showFailure(failedToOpen, QStringLiteral("Selected item is not exportable to Quorvella.\nPlease try "
-                                                 "selecting an exportable item in Final Cut Pro."));
-    else if (message == ShareMenuErrors::noShareDestinationToPick)
-        showFailure(failedToOpen, QStringLiteral("Share destination not found. Please go to user profile menu and "
-                                                 "select the option 'Install Quorvella share destination'."));
-    else
-        showFailure(QStringLiteral("Error"), failedToOpen + QStringLiteral(".\n ") + shownMessage(message));
+    m_services.automation.pickShareMenuItem(destinationItem, turn, [done = std::move(done)](
+                                                                       const Platform::ScriptResult &pick) {
+        if (pick) {
+            const QString message = messageOf(*pick);
+            const QString failedToOpen = QStringLiteral("An error occurred while trying to open the export dialog");
+            if (message == ShareMenuErrors::notExportable)
+                showFailure(failedToOpen, QStringLiteral("Selected item is not exportable to Quorvella.\nPlease try "
+                                                         "selecting an exportable item in Final Cut Pro."));
+            else if (message == ShareMenuErrors::noShareDestinationToPick)
+                showFailure(failedToOpen, QStringLiteral("Share destination not found. Please go to user profile "
+                                                         "menu and select the option 'Install Quorvella share "
+                                                         "destination'."));
+            else
+                showFailure(QStringLiteral("Error"), failedToOpen + QStringLiteral(".\n ") + shownMessage(message));
+        }
+        done();
+    });
 }

@@ -13,17 +13,24 @@ void ExportDialogController::postExportDialogNotification(const std::optional<QS
     const auto post = [proofId] {
         Platform::DistributedNotificationCenter::defaultCenter().post(QStringLiteral("openExportDialog"), proofId);
     };
-    if (Applications::isRunning(container)) {
-        post();
-        return;
-    }
-    const QString program = Applications::urlForApplication(container);
-    if (program.isEmpty())
-        return;
-    Applications::openApplication(program, container, [post](const std::optional<QString> &error) {
-        if (error)
-            Platform::printLine(QStringLiteral("Error opening Quorvella for Final Cut Pro: ") + *error);
-        else
+    // A container that was asked to end drops the request: it goes to the next one.
+    Applications::afterEndingOwner(container, [container, post](const std::optional<QString> &ended) {
+        if (ended) {
+            Platform::printLine(QStringLiteral("Error opening Quorvella for Final Cut Pro: ") + *ended);
+            return;
+        }
+        if (Applications::isRunning(container)) {
             post();
+            return;
+        }
+        const QString program = Applications::urlForApplication(container);
+        if (program.isEmpty())
+            return;
+        Applications::openApplication(program, container, [post](const std::optional<QString> &error) {
+            if (error)
+                Platform::printLine(QStringLiteral("Error opening Quorvella for Final Cut Pro: ") + *error);
+            else
+                post();
+        });
     });
 }

@@ -23,3 +23,8 @@ void SystemApplicationLauncher::openApplication(const QString &program, const QS
 {
     Platform::Applications::openApplication(program, bundleIdentifier, std::move(completion));
 }
+
+void SystemApplicationLauncher::afterEndingOwner(const QString &bundleIdentifier, Completion completion)
+{
+    Platform::Applications::afterEndingOwner(bundleIdentifier, std::move(completion));
+}

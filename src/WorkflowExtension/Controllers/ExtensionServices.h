@@ -44,6 +44,9 @@ public:
     // The installed program, or an empty text.
     virtual QString urlForApplication(const QString &bundleIdentifier) const = 0;
     virtual void openApplication(const QString &program, const QString &bundleIdentifier, Completion completion) = 0;
+    // Once no program that this process asked to end holds `bundleIdentifier` any more; with an error
+    // when it keeps it too long.
+    virtual void afterEndingOwner(const QString &bundleIdentifier, Completion completion) = 0;
 };
 
 // The launcher of the running desktop.
@@ -53,6 +56,7 @@ public:
     bool isRunning(const QString &bundleIdentifier) const override;
     QString urlForApplication(const QString &bundleIdentifier) const override;
     void openApplication(const QString &program, const QString &bundleIdentifier, Completion completion) override;
+    void afterEndingOwner(const QString &bundleIdentifier, Completion completion) override;
 };
 
 struct ExtensionServices

@@ -1,5 +1,7 @@
 #include "WorkflowExtension/Controllers/PanelLifecycle.h"
 
+#include "Platform/Applications.h"
+#include "Platform/Deployment.h"
 #include "Platform/DistributedNotificationCenter.h"
 #include "Platform/SettingsStore.h"
 
@@ -22,6 +24,8 @@ void PanelLifecycle::release()
 {
     storeExtensionOpen(false);
     m_notifications.post(QStringLiteral("extensionWillClose"));
+    // The container lets its name go when it hears this; until then a request must not be sent to it.
+    Platform::Applications::endRequested(m_notifications.connection(), Platform::Deployment::suiteIdentifier());
 }
 
 void PanelLifecycle::storeExtensionOpen(bool open)

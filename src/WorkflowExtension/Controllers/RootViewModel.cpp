@@ -1,5 +1,7 @@
 #include "WorkflowExtension/Controllers/RootViewModel.h"
 
+#include <QPointer>
+
 #include "WorkflowExtension/Components/LandingPage/LandingPageViewModel.h"
 #include "WorkflowExtension/Controllers/ContentViewModel.h"
 #include "WorkflowExtension/Controllers/ExtensionServices.h"
@@ -39,17 +41,28 @@ RootViewModel::~RootViewModel() = default;
 void RootViewModel::launchContainerApplication()
 {
     const QString container = Platform::Deployment::suiteIdentifier();
-    ApplicationLauncher &launcher = m_services.launcher;
-    if (launcher.isRunning(container))
-        return;
-    const QString program = launcher.urlForApplication(container);
-    if (program.isEmpty())
-        return;
-    launcher.openApplication(program, container, [](const std::optional<QString> &error) {
-        if (error)
-            Platform::printLine(QStringLiteral("Error opening Quorvella for Final Cut Pro: ") + *error);
-        else
-            Platform::printLine(QStringLiteral("Opened Quorvella for Final Cut Pro"));
+    // The container of a panel closed just before still holds the name while it ends: this panel
+    // needs a container of its own.
+    m_services.launcher.afterEndingOwner(container, [self = QPointer<RootViewModel>(this),
+                                                     container](const std::optional<QString> &ended) {
+        if (!self)
+            return;
+        if (ended) {
+            Platform::printLine(QStringLiteral("Error opening Quorvella for Final Cut Pro: ") + *ended);
+            return;
+        }
+        ApplicationLauncher &launcher = self->m_services.launcher;
+        if (launcher.isRunning(container))
+            return;
+        const QString program = launcher.urlForApplication(container);
+        if (program.isEmpty())
+            return;
+        launcher.openApplication(program, container, [](const std::optional<QString> &error) {
+            if (error)
+                Platform::printLine(QStringLiteral("Error opening Quorvella for Final Cut Pro: ") + *error);
+            else
+                Platform::printLine(QStringLiteral("Opened Quorvella for Final Cut Pro"));
+        });
     });
 }
 

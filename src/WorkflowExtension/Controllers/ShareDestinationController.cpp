@@ -9,12 +9,13 @@
 namespace NSAlert = Halvane::NSAlert;
 using Style = NSAlert::Style;
 
-void ShareDestinationController::openDestination(bool showAlert) const
+void ShareDestinationController::openDestination(bool showAlert, QObject *turn, std::function<void()> done) const
 {
+    const QPointer<QObject> guard(turn);
     const QString file = destinationFile();
     if (file.isEmpty()) {
         Platform::printLine(QStringLiteral("Failed to locate Quorvella.fcpxdest in bundle."));
-        return;
+        return done();
     }
     if (showAlert) {
         bool declined = false;
@@ -22,10 +23,10 @@ void ShareDestinationController::openDestination(bool showAlert) const
             QStringLiteral("Install share destination?"),
             QStringLiteral("Quorvella will install the share destination. This operation may take some time."),
             Style::informational, QStringLiteral("Install"), QStringLiteral("Cancel"), [&declined] { declined = true; });
-        if (declined || closed == NSAlert::Closed::unanswered)
-            return;
+        if (declined || closed == NSAlert::Closed::unanswered || !guard)
+            return done();
     }
-    importDestination(file, showAlert);
+    importDestination(file, showAlert, guard, [done = std::move(done)](NSAlert::Closed) { done(); });
 }
 
 QString ShareDestinationController::destinationFile() const
@@ -33,16 +34,21 @@ QString ShareDestinationController::destinationFile() const
     return m_services.bundle.pathForResource(QStringLiteral("Quorvella"), QStringLiteral("fcpxdest"));
 }
 
-NSAlert::Closed ShareDestinationController::importDestination(const QString &filePath, bool showResultAlert) const
+void ShareDestinationController::importDestination(const QString &filePath, bool showResultAlert, QObject *turn,
+                                                   std::function<void(NSAlert::Closed closed)> done) const
 {
-    const Platform::ScriptResult result = m_services.automation.importDestinationFile(filePath);
-    if (!showResultAlert)
-        return NSAlert::Closed::answered;
-    if (result)
-        return NSAlert::showAlert(QStringLiteral("Error installing Quorvella share destination"),
-                                  QStringLiteral("Please try again. If the issue persists, contact Quorvella support."),
-                                  Style::critical);
-    return NSAlert::showAlert(QStringLiteral("Share destination is now installed"),
-                              QStringLiteral("Quorvella was successfully added to your Final Cut Pro share destinations."),
-                              Style::informational);
+    m_services.automation.importDestinationFile(
+        filePath, turn, [showResultAlert, done = std::move(done)](const Platform::ScriptResult &result) {
+            if (!showResultAlert)
+                return done(NSAlert::Closed::answered);
+            if (result)
+                return done(NSAlert::showAlert(
+                    QStringLiteral("Error installing Quorvella share destination"),
+                    QStringLiteral("Please try again. If the issue persists, contact Quorvella support."),
+                    Style::critical));
+            done(NSAlert::showAlert(
+                QStringLiteral("Share destination is now installed"),
+                QStringLiteral("Quorvella was successfully added to your Final Cut Pro share destinations."),
+                Style::informational));
+        });
 }

@@ -2,7 +2,10 @@
 
 #include "Halvane/Extensions/NSAlert.h"
 
+#include <QPointer>
 #include <QString>
+
+#include <functional>
 
 struct ContainerServices;
 
@@ -14,14 +17,18 @@ public:
     explicit ShareDestinationController(const ContainerServices &services) : m_services(services) {}
 
     // Imports the destination again; with `showAlert`, after the user's consent and with the result.
-    void openDestination(bool showAlert = false) const;
+    // Returns at once and calls `done` when its last step has ended, unless `turn` has gone before:
+    // then it takes no further step (the program ends).
+    void openDestination(bool showAlert, QObject *turn, std::function<void()> done) const;
 
     // The destination file in the program's bundle; empty when it is missing.
     QString destinationFile() const;
 
-    // Has the editor import `filePath`; with `showResultAlert`, tells the user how that went. Unanswered
-    // when the program's end closed that alert.
-    Halvane::NSAlert::Closed importDestination(const QString &filePath, bool showResultAlert) const;
+    // Has the editor import `filePath`; with `showResultAlert`, tells the user how that went. `done`
+    // gets unanswered when the program's end closed that alert; it is not called when `turn` went
+    // before the editor answered.
+    void importDestination(const QString &filePath, bool showResultAlert, QObject *turn,
+                           std::function<void(Halvane::NSAlert::Closed closed)> done) const;
 
 private:
     const ContainerServices &m_services;
