@@ -170,9 +170,7 @@ private slots:
         QFile collection(path);
         QVERIFY(collection.open(QIODevice::WriteOnly) && collection.write("file:///a/b.mov") > 0);
         collection.close();
-        DocumentController::OpenResult result;
-        m_controller->openDocumentWithContentsOfURL(QUrl::fromLocalFile(path), true,
-                                                    [&](const DocumentController::OpenResult &r) { result = r; });
+        const DocumentController::OpenResult result = open(path);
         QVERIFY(!result.document);
         QCOMPARE(result.error ? result.error->localizedDescription() : QString(), limit);
         QCOMPARE(m_controller->documents().size(), ExportLimits::openDocuments);
@@ -229,15 +227,8 @@ private slots:
         // A movie while no document exists: one untitled document, the movie its loaded asset.
         DocumentController::OpenResult result;
         int calls = 0;
-        const auto open = [&](const QString &path) {
-            m_controller->openDocumentWithContentsOfURL(QUrl::fromLocalFile(path), true,
-                                                        [&](const DocumentController::OpenResult &r) {
-                                                            result = r;
-                                                            ++calls;
-                                                        });
-        };
         StdoutCapture capture;
-        open(movie);
+        result = open(movie, &calls);
         QCOMPARE(calls, 1);
         QVERIFY(result.asset);
         QVERIFY(!result.document);
@@ -251,13 +242,13 @@ private slots:
         QCOMPARE(lines.at(1), QStringLiteral("[Quorvella] INFO - It's an Asset Media File or Asset Description File!"));
 
         // Its description file joins the same asset and is loaded too.
-        open(m_folder->filePath("clip.fcpxml"));
+        result = open(m_folder->filePath("clip.fcpxml"));
         QCOMPARE(result.asset, m_controller->documents().first()->collection().first());
         QVERIFY(result.asset->descriptionLoaded());
         QCOMPARE(m_controller->documents().first()->collection().size(), 1);
 
         // An mp4 becomes an asset whose media file is the .mov beside it, which is not there.
-        open(m_folder->filePath("other.mp4"));
+        result = open(m_folder->filePath("other.mp4"));
         QVERIFY(result.asset);
         QVERIFY(!result.asset->mediaLoaded());
         QCOMPARE(m_controller->documents().size(), 1);
@@ -271,13 +262,8 @@ private slots:
         collection.write("file:///a/b.mov\nfile:///a/c.mov");
         collection.close();
 
-        DocumentController::OpenResult result;
-        const auto open = [&] {
-            m_controller->openDocumentWithContentsOfURL(QUrl::fromLocalFile(path), true,
-                                                        [&](const DocumentController::OpenResult &r) { result = r; });
-        };
         StdoutCapture capture;
-        open();
+        DocumentController::OpenResult result = open(path);
         QVERIFY(capture.linesSoFar().contains(
             "[Quorvella] INFO - It's NOT an Asset Media File or Asset Description File, so calling the super method..."));
         QVERIFY(result.document);
@@ -287,7 +273,7 @@ private slots:
         QCOMPARE(m_controller->currentDocument(), result.document.data());
 
         Document *first = result.document;
-        open();
+        result = open(path);
         QCOMPARE(result.document.data(), first);
         QVERIFY(result.alreadyOpen);
         QCOMPARE(m_controller->documents().size(), 1);
@@ -310,13 +296,9 @@ private slots:
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
-        DocumentController::OpenResult result;
         int calls = 0;
         StdoutCapture capture;
-        m_controller->openDocumentWithContentsOfURL(QUrl::fromLocalFile(path), true, [&](const DocumentController::OpenResult &r) {
-            result = r;
-            ++calls;
-        });
+        const DocumentController::OpenResult result = open(path, &calls);
         QCOMPARE(calls, 1);
         QVERIFY(!result.document);
         QVERIFY(!result.asset);
@@ -327,6 +309,21 @@ private slots:
     }
 
 private:
+    // Opens `path` through the controller and waits for its answer; `calls`, when given, counts the
+    // answers that came by then (one, and not before the open returned).
+    DocumentController::OpenResult open(const QString &path, int *calls = nullptr)
+    {
+        const auto answers = std::make_shared<QList<DocumentController::OpenResult>>();
+        m_controller->openDocumentWithContentsOfURL(QUrl::fromLocalFile(path), true,
+                                                    [answers](const DocumentController::OpenResult &r) { answers->append(r); });
+        const bool answeredLater = answers->isEmpty();
+        if (!QTest::qWaitFor([&answers] { return !answers->isEmpty(); }, 60000))
+            return {nullptr, nullptr, false, DocumentError{QStringLiteral("test"), 1, QStringLiteral("no answer")}};
+        if (calls)
+            *calls = answeredLater ? int(answers->size()) : -1;
+        return answers->first();
+    }
+
     std::unique_ptr<DocumentController> m_controller;
     std::unique_ptr<QTemporaryDir> m_folder;
 };

@@ -167,17 +167,27 @@ private slots:
         description.write("<fcpxml/>");
         description.close();
         const Descriptor asset = m_model->make(makeParameters("clip")).result;
-        const ScriptReply opened = m_model->open(descriptorWithURL(QUrl::fromLocalFile(m_folder.filePath("clip.fcpxml"))));
+        const ScriptReply opened = open(descriptorWithURL(QUrl::fromLocalFile(m_folder.filePath("clip.fcpxml"))));
         QVERIFY2(!opened.failed(), qPrintable(opened.errorString));
         QCOMPARE(opened.result, asset);
         QCOMPARE(m_model->get(propertyOf(asset, "descriptionLoaded")).result, Descriptor::boolean(true));
 
-        QCOMPARE(m_model->open(descriptorWithURL(QUrl::fromLocalFile(m_folder.filePath("gone.mov")))).errorNumber,
+        QCOMPARE(open(descriptorWithURL(QUrl::fromLocalFile(m_folder.filePath("gone.mov")))).errorNumber,
                  ScriptError::eventFailed);
-        QCOMPARE(m_model->open(Descriptor::text("/x.mov")).errorNumber, ScriptError::parameterMissing);
+        QCOMPARE(open(Descriptor::text("/x.mov")).errorNumber, ScriptError::parameterMissing);
     }
 
 private:
+    // The answer of an open, once it comes.
+    ScriptReply open(const Descriptor &file)
+    {
+        const auto answered = std::make_shared<std::optional<ScriptReply>>();
+        m_model->open(file, [answered](const ScriptReply &reply) { *answered = reply; });
+        if (!QTest::qWaitFor([&answered] { return answered->has_value(); }, 60000))
+            return ScriptReply{Descriptor(), 1, QStringLiteral("no answer")};
+        return **answered;
+    }
+
     QTemporaryDir m_folder;
     std::unique_ptr<DocumentController> m_controller;
     std::unique_ptr<ScriptingModel> m_model;

@@ -337,11 +337,26 @@ bool Asset::isReachable(const std::optional<QUrl> &file) const
 
 std::optional<QString> Asset::loadMedia()
 {
+    const std::optional<QString> path = mediaPath();
+    if (!path)
+        return std::nullopt;
+    return takeMedia(MediaAsset::read(*path, true));
+}
+
+std::optional<QString> Asset::mediaPath() const
+{
     const auto file = mediaFile();
-    if (!isReachable(file))
+    if (!file || !file->isLocalFile())
+        return std::nullopt;
+    return file->toLocalFile();
+}
+
+std::optional<QString> Asset::takeMedia(const MovieRead &read)
+{
+    if (!read.reachable)
         return std::nullopt;
     QString refusal;
-    m_internalAsset = MediaAsset::load(file->toLocalFile(), refusal);
+    m_internalAsset = MediaAsset::take(read, refusal);
     if (!m_internalAsset)
         return refusal;
     return std::nullopt;

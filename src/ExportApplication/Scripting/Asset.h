@@ -72,8 +72,14 @@ public:
 
     // Loads the media (description) file when it is reachable; otherwise nothing changes. A movie that
     // is not read (not a QuickTime or MPEG-4 movie, not readable, or not read within the bounds of
-    // MediaAsset::load) is left unloaded, and the result says why.
+    // MediaAsset::load) is left unloaded, and the result says why. It waits for the movie's reading:
+    // the program reads on another thread (mediaPath(), MediaAsset::read with onlyReachable) and
+    // hands what came to takeMedia() on the model's.
     std::optional<QString> loadMedia();
+    // The media file's path, when it is a local file; none when there is nothing to load.
+    std::optional<QString> mediaPath() const;
+    // What reading the media file gave, taken in one step, as loadMedia() takes it.
+    std::optional<QString> takeMedia(const MovieRead &read);
     // A description over one of the limits of ExportLimits is measured, without making a tree of it,
     // and left unloaded: the result says which limit. One that cannot be read is left unloaded too,
     // and the result is the system's reason. None otherwise, also for one that is no XML.

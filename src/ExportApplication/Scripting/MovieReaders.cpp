@@ -8,14 +8,17 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -46,6 +49,21 @@ struct Reader
 std::mutex spareLock;
 Reader spare;
 
+// Works handed to schedule() that wait for a turn, and how many run.
+std::mutex queueLock;
+std::deque<std::function<void()>> queued;
+int running = 0;
+
+std::atomic<bool> ending{false};
+std::atomic<int> heldCount{0};
+
+// Readable from the program's end on, and never read: every watch looks at it beside its reader.
+int endDescriptor()
+{
+    static const int descriptor = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    return descriptor;
+}
+
 // Processor time that the clock's process has spent, in microseconds; -1 when it cannot be told.
 qint64 processorUs(clockid_t clock)
 {
@@ -57,18 +75,24 @@ qint64 processorUs(clockid_t clock)
 
 // Waits for `reader` to end and then closes `movie` (when it is one), on a thread of its own: a
 // reader inside a read of a disk that does not answer cannot end until the read returns, and closing
-// the movie may wait on the same disk. Nothing else waits on either.
-void reapLater(pid_t reader, int movie)
+// the movie may wait on the same disk. Nothing else waits on either. A killed reader counts as held
+// until then.
+void reapLater(pid_t reader, int movie, bool killed = false)
 {
+    if (killed)
+        hold();
     try {
-        std::thread([reader, movie] {
+        std::thread([reader, movie, killed] {
             while (::waitpid(reader, nullptr, 0) < 0 && errno == EINTR) {
             }
             if (movie >= 0)
                 ::close(movie);
+            if (killed)
+                letGo();
         }).detach();
     } catch (const std::system_error &) {
-        // No thread to be had: the ended reader stays a zombie and the movie open until the program ends.
+        // No thread to be had: the ended reader stays a zombie and the movie open until the program
+        // ends, and it stays counted.
     }
 }
 
@@ -196,6 +220,8 @@ Reader takeReader(const QString &program, int &error)
 // runs.
 void makeSpare(const QString &program)
 {
+    if (ending)
+        return;
     int error = 0;
     Reader reader = start(program, error);
     if (reader.pid < 0)
@@ -263,10 +289,12 @@ Reading watch(pid_t reader, int answers, qint64 movieBytes)
     bool counted = false;
     for (;;) {
         qint64 spent = processorUs(clock);
-        pollfd answered{answers, POLLIN, 0};
-        const int ready = ::poll(&answered, 1, int(std::clamp<qint64>(reading.processorMs - spent / 1000, 1, watchMs)));
-        if (ready < 0 && errno != EINTR)
+        pollfd looked[2] = {{answers, POLLIN, 0}, {endDescriptor(), POLLIN, 0}};
+        const pollfd &answered = looked[0];
+        int ready = ::poll(looked, 2, int(std::clamp<qint64>(reading.processorMs - spent / 1000, 1, watchMs)));
+        if ((ready < 0 && errno != EINTR) || looked[1].revents != 0)
             return reading;
+        ready = ready > 0 ? answered.revents : 0;
         spent = processorUs(clock);
         const qint64 now = clockTime.elapsed();
         if (spent < 0)
@@ -351,9 +379,93 @@ Reading read(const QString &program, int movie, qint64 movieBytes)
         ::close(movie);
     } else {
         ::kill(reader.pid, SIGKILL);
-        reapLater(reader.pid, movie);
+        reapLater(reader.pid, movie, true);
     }
     return reading;
+}
+
+namespace {
+
+// Runs `work`, then the works queued behind it while there are any, on the calling thread.
+void runFrom(std::function<void()> work)
+{
+    for (;;) {
+        work();
+        work = nullptr; // what it holds goes before the next turn
+        const std::lock_guard<std::mutex> locked(queueLock);
+        if (ending || queued.empty()) {
+            --running;
+            return;
+        }
+        work = std::move(queued.front());
+        queued.pop_front();
+    }
+}
+
+} // namespace
+
+bool schedule(std::function<void()> work)
+{
+    {
+        const std::lock_guard<std::mutex> locked(queueLock);
+        if (ending)
+            return false;
+        if (running >= ExportLimits::movieReadingsAtOnce) {
+            queued.push_back(std::move(work));
+            return true;
+        }
+        ++running;
+    }
+    try {
+        std::thread(runFrom, std::move(work)).detach();
+        return true;
+    } catch (const std::system_error &) {
+        const std::lock_guard<std::mutex> locked(queueLock);
+        --running;
+        return false;
+    }
+}
+
+int held()
+{
+    return heldCount;
+}
+
+void hold()
+{
+    ++heldCount;
+}
+
+void letGo()
+{
+    --heldCount;
+}
+
+void stop()
+{
+    if (ending.exchange(true))
+        return;
+    std::deque<std::function<void()>> dropped;
+    {
+        const std::lock_guard<std::mutex> locked(queueLock);
+        dropped.swap(queued);
+    }
+    const quint64 one = 1;
+    if (endDescriptor() >= 0) {
+        [[maybe_unused]] const ssize_t written = ::write(endDescriptor(), &one, sizeof one);
+    }
+    Reader reader;
+    {
+        const std::lock_guard<std::mutex> locked(spareLock);
+        reader = std::exchange(spare, Reader());
+    }
+    if (reader.pid > 0)
+        release(reader);
+}
+
+bool stopped()
+{
+    return ending;
 }
 
 } // namespace Scripting::MovieReaders

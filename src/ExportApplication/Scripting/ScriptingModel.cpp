@@ -166,22 +166,22 @@ ScriptReply ScriptingModel::set(const Descriptor &descriptor, const Descriptor &
     return setProperty(target, specifier->key, newValue);
 }
 
-ScriptReply ScriptingModel::open(const Descriptor &file)
+void ScriptingModel::open(const Descriptor &file, const Answer &answer)
 {
     const std::optional<QUrl> url = urlValue(file);
     if (!url)
-        return failure(ScriptError::parameterMissing, QStringLiteral("No file to open."));
-    ScriptReply reply = failure(ScriptError::eventFailed, QStringLiteral("The file could not be opened."));
-    m_controller.openDocumentWithContentsOfURL(*url, true, [&](const DocumentController::OpenResult &result) {
+        return answer(failure(ScriptError::parameterMissing, QStringLiteral("No file to open.")));
+    m_controller.openDocumentWithContentsOfURL(*url, true, [answer](const DocumentController::OpenResult &result) {
         // An asset whose description was refused comes with the refusal.
         if (result.error)
-            reply = failure(ScriptError::eventFailed, result.error->localizedDescription());
+            answer(failure(ScriptError::eventFailed, result.error->localizedDescription()));
         else if (result.asset)
-            reply = value(specifierDescriptor(result.asset->objectSpecifier()));
+            answer(value(specifierDescriptor(result.asset->objectSpecifier())));
         else if (result.document)
-            reply = value(specifierDescriptor(result.document->objectSpecifier()));
+            answer(value(specifierDescriptor(result.document->objectSpecifier())));
+        else
+            answer(failure(ScriptError::eventFailed, QStringLiteral("The file could not be opened.")));
     });
-    return reply;
 }
 
 ScriptReply ScriptingModel::propertyValue(const Target &target, const QString &key) const

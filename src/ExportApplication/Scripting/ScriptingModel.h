@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace Scripting {
@@ -29,8 +30,11 @@ public:
     ScriptReply get(const Descriptor &specifier);
     // Sets the property a specifier names.
     ScriptReply set(const Descriptor &specifier, const Descriptor &value);
-    // Opens a file ('furl'); answers with the specifier of the document or asset it became.
-    ScriptReply open(const Descriptor &file);
+    // How an answer that may come later is handed over: once, on the model's thread.
+    using Answer = std::function<void(const ScriptReply &reply)>;
+    // Opens a file ('furl'); answers with the specifier of the document or asset it became, once the
+    // file has been looked at and a movie's facts read, off this thread (DocumentController).
+    void open(const Descriptor &file, const Answer &answer);
 
 private:
     struct Target
