@@ -9,8 +9,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <atomic>
+#include <latch>
+#include <mutex>
+#include <thread>
 
 using namespace Scripting;
 
@@ -22,6 +29,47 @@ QVariantMap makeArguments(const QVariantMap &properties, FourCharCode objectClas
 }
 
 const QString shareKey = kFCPXShareMetadataKeyShareID;
+
+// Every turn of the movie readings taken by works that wait until let go, so that what is asked
+// next waits its turn.
+class HeldTurns
+{
+public:
+    HeldTurns()
+    {
+        for (int i = 0; i < ExportLimits::movieReadingsAtOnce; ++i)
+            m_scheduled += MovieReaders::schedule([this] {
+                {
+                    const std::lock_guard<std::mutex> locked(m_lock);
+                    m_threads.push_back(std::this_thread::get_id());
+                }
+                ++m_started;
+                m_letGo.wait();
+            }) ? 1 : 0;
+    }
+    ~HeldTurns() { letGo(); }
+
+    // Whether every turn is taken by now.
+    bool taken() const { return m_scheduled == ExportLimits::movieReadingsAtOnce && m_started == m_scheduled; }
+    std::vector<std::thread::id> threads() const
+    {
+        const std::lock_guard<std::mutex> locked(m_lock);
+        return m_threads;
+    }
+    void letGo()
+    {
+        if (!std::exchange(m_letGone, true))
+            m_letGo.count_down();
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<std::thread::id> m_threads;
+    std::atomic<int> m_started{0};
+    int m_scheduled = 0;
+    std::latch m_letGo{1};
+    bool m_letGone = false;
+};
 
 } // namespace
 
@@ -306,6 +354,92 @@ private slots:
         const QString errorLine = "[Quorvella] ERROR in openDocumentWithContentsOfURL: " + result.error->localizedDescription();
         QVERIFY(capture.lines().contains(errorLine));
         QVERIFY(m_controller->documents().isEmpty());
+    }
+
+    // Past the readings that run at once, works wait without a thread of their own, and take the
+    // first turn that comes free one after the other, in the order they were asked for.
+    void readingsTakeTheirTurnsInOrder()
+    {
+        auto held = std::make_unique<HeldTurns>();
+        QTRY_VERIFY_WITH_TIMEOUT(held->taken(), 30000);
+        struct Turns
+        {
+            std::mutex lock;
+            QList<int> order;
+            std::vector<std::thread::id> threads;
+        };
+        const auto turns = std::make_shared<Turns>();
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(MovieReaders::schedule([turns, i] {
+                const std::lock_guard<std::mutex> locked(turns->lock);
+                turns->order.append(i);
+                turns->threads.push_back(std::this_thread::get_id());
+            }));
+        const std::vector<std::thread::id> heldThreads = held->threads();
+        held->letGo();
+        const auto allTaken = [&turns] {
+            const std::lock_guard<std::mutex> locked(turns->lock);
+            return turns->order.size() == 3;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allTaken(), 30000);
+        const std::lock_guard<std::mutex> locked(turns->lock);
+        QCOMPARE(turns->order, QList<int>({0, 1, 2}));
+        for (const std::thread::id thread : turns->threads)
+            QVERIFY(std::find(heldThreads.begin(), heldThreads.end(), thread) != heldThreads.end());
+    }
+
+    // The open answers once the movie's facts come, later; by then its asset has left the document,
+    // or the document was closed. The facts are left alone, and the open fails saying so.
+    void anAssetGoneWhileItsMovieIsReadIsLeftAlone_data()
+    {
+        QTest::addColumn<bool>("closeTheDocument");
+        QTest::newRow("asset removed") << false;
+        QTest::newRow("document closed") << true;
+    }
+
+    void anAssetGoneWhileItsMovieIsReadIsLeftAlone()
+    {
+        QFETCH(bool, closeTheDocument);
+        const QString movie = m_folder->filePath("clip.mov");
+        QVERIFY(QFile::copy(QStringLiteral(FIXTURE_MOVIES "/one-second-600.mov"), movie));
+
+        // The movie's reading waits its turn until the asset is gone.
+        auto held = std::make_unique<HeldTurns>();
+        QTRY_VERIFY_WITH_TIMEOUT(held->taken(), 30000);
+        const auto answers = std::make_shared<QList<DocumentController::OpenResult>>();
+        m_controller->openDocumentWithContentsOfURL(QUrl::fromLocalFile(movie), true,
+                                                    [answers](const DocumentController::OpenResult &r) { answers->append(r); });
+        const auto madeAsset = [this] {
+            return !m_controller->documents().isEmpty() && !m_controller->documents().first()->collection().isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(madeAsset() || !answers->isEmpty(), 30000);
+        QVERIFY2(answers->isEmpty(), "the open answered before the movie's reading had its turn");
+        Document *document = m_controller->documents().first();
+        std::shared_ptr<Asset> asset = document->collection().first();
+        const std::weak_ptr<Asset> weakAsset = asset;
+        if (closeTheDocument) {
+            asset.reset();
+            m_controller->closeDocument(document);
+            QVERIFY(m_controller->documents().isEmpty());
+        } else {
+            document->removeAsset(asset);
+        }
+        held->letGo();
+
+        QTRY_COMPARE_WITH_TIMEOUT(answers->size(), 1, 60000);
+        const DocumentController::OpenResult &result = answers->first();
+        QVERIFY(!result.asset);
+        QVERIFY(result.error);
+        QVERIFY2(result.error->localizedDescription().endsWith(
+                     QStringLiteral("clip.mov\u201d couldn\u2019t be opened: it left its document while it was read.")),
+                 qPrintable(result.error->localizedDescription()));
+        if (const std::shared_ptr<Asset> kept = weakAsset.lock())
+            QVERIFY(!kept->mediaLoaded());
+        else
+            QVERIFY(closeTheDocument);
+        // The next open is served as usual.
+        const DocumentController::OpenResult again = open(movie);
+        QVERIFY(again.asset && again.asset->mediaLoaded());
     }
 
 private:
