@@ -8,7 +8,9 @@
 #include "ExportApplication/Scripting/ScriptingService.h"
 
 #include "ExportApplication/ExportLimits.h"
+#include "ExportApplication/Scripting/MovieReaders.h"
 #include "Support/ChildProcesses.h"
+#include "Support/StalledDisk.h"
 #include "Platform/Deployment.h"
 #include "Support/StdoutCapture.h"
 
@@ -451,6 +453,50 @@ private slots:
             });
         };
         QTRY_VERIFY2_WITH_TIMEOUT(reaped(), qPrintable(readers().join(u',')), 30000);
+    }
+
+    // Readers held by a disk that does not answer stay few: once ExportLimits::movieReadersHeld wait
+    // there, an open of any movie is refused at once with the disk's text, without a reader of its
+    // own. Once the disk answers and they are reaped, movies are read again.
+    void opensPastTheHeldReadersAreRefusedAtOnce()
+    {
+        const QString backing = m_folder.filePath(QStringLiteral("held-backing.mov"));
+        const QString plain = m_folder.filePath(QStringLiteral("plain.mov"));
+        for (const QString &path : {backing, plain}) {
+            QFile movie(path);
+            QVERIFY(movie.open(QIODevice::WriteOnly) && movie.write(CraftedMovies::movie(CraftedMovies::Track())) > 0);
+        }
+        StalledDisk disk;
+        QString why;
+        bool failed = false;
+        if (!disk.mount(QStringLiteral(STALLED_DISK_PATH), backing, why, failed)) {
+            QVERIFY2(!failed, qPrintable(why));
+            QSKIP(qPrintable(why));
+        }
+        QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("editor"));
+        const QString diskRefusal = QStringLiteral("couldn\u2019t be opened: its disk did not answer within %1 s.")
+                                        .arg(ExportLimits::movieWaitMs / 1000);
+        QList<QDBusPendingCall> opens;
+        for (int i = 0; i < ExportLimits::movieReadersHeld; ++i)
+            opens.append(client.asyncCall(callOf(QStringLiteral("Open"), descriptorWithURL(QUrl::fromLocalFile(disk.moviePath()))),
+                                          answerWaitMs));
+        for (QDBusPendingCall &open : opens) {
+            open.waitForFinished();
+            const ScriptReply opened = replyOf(open.reply());
+            QVERIFY2(opened.errorString.endsWith(diskRefusal), qPrintable(opened.errorString));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(MovieReaders::held(), ExportLimits::movieReadersHeld, 30000);
+
+        const QStringList before = readers();
+        const ScriptReply refused = m_client->open(descriptorWithURL(QUrl::fromLocalFile(plain)));
+        QVERIFY2(refused.errorString.endsWith(QStringLiteral("plain.mov\u201d ") + diskRefusal), qPrintable(refused.errorString));
+        QCOMPARE(readers(), before);
+        QCOMPARE(m_client->get(Descriptor::text(QStringLiteral("ping"))).errorNumber, ScriptError::noSuchObject);
+
+        disk.answer();
+        QTRY_COMPARE_WITH_TIMEOUT(MovieReaders::held(), 0, 30000);
+        const ScriptReply opened = m_client->open(descriptorWithURL(QUrl::fromLocalFile(plain)));
+        QVERIFY2(!opened.failed(), qPrintable(opened.errorString));
     }
 
     void filesAtAndOverTheLimits_data()
