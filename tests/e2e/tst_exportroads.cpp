@@ -7,6 +7,7 @@
 #include "Support/BusProgram.h"
 #include "Support/ExportRoad.h"
 #include "Support/PrivateSessionBus.h"
+#include "Support/StalledDisk.h"
 #include "standins/ServiceProcess.h"
 
 #include "ExportApplication/Scripting/DescriptorConversions.h"
@@ -23,6 +24,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -143,6 +145,7 @@ private slots:
     void longReadingsAreAnsweredAtTheirLimits_data();
     void longReadingsAreAnsweredAtTheirLimits();
     void endsWhenItsBusEnds();
+    void endsWhileADiskHoldsItsReadings();
 
 private:
     void signIn();
@@ -710,6 +713,54 @@ void ExportRoadsTest::endsWhenItsBusEnds()
     QCOMPARE(program.process().exitCode(), 0);
     QVERIFY2(program.output().contains(QStringLiteral("Quorvella Export lost its session bus and ends.")),
              qPrintable(program.output()));
+}
+
+// Movies on a disk that does not answer, opened by the editor: more than run at once, so that some
+// wait their turn. A call from another connection is answered while the disk holds them, and
+// SIGTERM ends the program before their readings would have given up on the disk: every open is
+// answered by the program's end, none by the disk's refusal.
+void ExportRoadsTest::endsWhileADiskHoldsItsReadings()
+{
+    const QString backing = m_folder.filePath(QStringLiteral("held-backing.mov"));
+    QFile movie(backing);
+    QVERIFY(movie.open(QIODevice::WriteOnly) && movie.write(CraftedMovies::movie(CraftedMovies::Track())) > 0);
+    movie.close();
+    StalledDisk disk;
+    QString why;
+    bool failed = false;
+    if (!disk.mount(QStringLiteral(STALLED_DISK_PATH), backing, why, failed)) {
+        QVERIFY2(!failed, qPrintable(why));
+        QSKIP(qPrintable(why));
+    }
+
+    BusProgram *program = startExport();
+    QVERIFY(program);
+    QDBusConnection editor = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("editor"));
+    QList<QDBusPendingCall> opens;
+    for (int i = 0; i < 6; ++i)
+        opens.append(editor.asyncCall(scriptingCall(QStringLiteral("Open"), Scripting::descriptorWithURL(QUrl::fromLocalFile(disk.moviePath()))),
+                                      OpenAndPing::answerWaitMs));
+    QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("other"));
+    QDBusPendingCall ping = other.asyncCall(scriptingCall(QStringLiteral("Get"), Scripting::Descriptor::text(QStringLiteral("ping"))),
+                                            OpenAndPing::answerWaitMs);
+    QDBusPendingCallWatcher pinged(ping);
+    QSignalSpy answered(&pinged, &QDBusPendingCallWatcher::finished);
+    QVERIFY(ping.isFinished() || answered.wait(OpenAndPing::answerWaitMs));
+    QCOMPARE(replyOf(ping.reply()).errorNumber, Scripting::ScriptError::noSuchObject);
+
+    QElapsedTimer ending;
+    ending.start();
+    QCOMPARE(::kill(pid_t(program->process().processId()), SIGTERM), 0);
+    QVERIFY2(program->waitForExit(30000), qPrintable(program->output()));
+    const qint64 endedMs = ending.elapsed();
+    QCOMPARE(program->process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->process().exitCode(), 0);
+    for (QDBusPendingCall &open : opens) {
+        open.waitForFinished();
+        QVERIFY(open.isError());
+        QCOMPARE(open.error().message(), QStringLiteral("Quorvella Export is quitting: the call was not served."));
+    }
+    qInfo("The program ended %lld ms after SIGTERM.", endedMs);
 }
 
 QTEST_MAIN(ExportRoadsTest)
