@@ -499,6 +499,60 @@ private slots:
         QVERIFY2(!opened.failed(), qPrintable(opened.errorString));
     }
 
+    // A disk that does not answer even a look at its file (a stat), as a network disk gone away:
+    // the open is refused once the look has waited its bound, an asset's duration there is "n/a" by
+    // then, and the call behind them is answered meanwhile. The threads left looking count as held
+    // until the disk answers.
+    void aDiskThatDoesNotAnswerLooksHoldsNoCall()
+    {
+        const QString backing = m_folder.filePath(QStringLiteral("looked-backing.mov"));
+        QFile movie(backing);
+        QVERIFY(movie.open(QIODevice::WriteOnly) && movie.write(CraftedMovies::movie(CraftedMovies::Track())) > 0);
+        movie.close();
+        StalledDisk disk;
+        QString why;
+        bool failed = false;
+        if (!disk.mount(QStringLiteral(STALLED_DISK_PATH), backing, why, failed, true)) {
+            QVERIFY2(!failed, qPrintable(why));
+            QSKIP(qPrintable(why));
+        }
+        const QString listing = m_folder.filePath(QStringLiteral("on-the-disk.assetcollection"));
+        QFile collectionFile(listing);
+        QVERIFY(collectionFile.open(QIODevice::WriteOnly) && collectionFile.write(QUrl::fromLocalFile(disk.moviePath()).toEncoded()) > 0);
+        collectionFile.close();
+        const ScriptReply listed = m_client->open(descriptorWithURL(QUrl::fromLocalFile(listing)));
+        QVERIFY2(!listed.failed(), qPrintable(listed.errorString));
+        const auto document = specifierFromDescriptor(listed.result);
+        QVERIFY(document);
+        const ObjectSpecifier asset{QStringLiteral("Document"), std::make_shared<ObjectSpecifier>(*document),
+                                    QStringLiteral("assets"), ObjectSpecifier::Form::Index, qlonglong(0)};
+        const Descriptor duration = specifierDescriptor(propertySpecifier(asset, QStringLiteral("duration")));
+
+        QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("editor"));
+        QDBusPendingCall open = client.asyncCall(callOf(QStringLiteral("Open"), descriptorWithURL(QUrl::fromLocalFile(disk.moviePath()))),
+                                                 answerWaitMs);
+        QDBusPendingCall looked = client.asyncCall(callOf(QStringLiteral("Get"), duration), answerWaitMs);
+        QDBusPendingCall ping = client.asyncCall(callOf(QStringLiteral("Get"), Descriptor::text(QStringLiteral("ping"))),
+                                                 answerWaitMs);
+        QDBusPendingCallWatcher pinged(ping);
+        QSignalSpy answered(&pinged, &QDBusPendingCallWatcher::finished);
+        QVERIFY2(ping.isFinished() || answered.wait(60000), "the call behind the looks was answered only once the disk answered");
+        QCOMPARE(replyOf(ping.reply()).errorNumber, ScriptError::noSuchObject);
+        open.waitForFinished();
+        looked.waitForFinished();
+        const ScriptReply opened = replyOf(open.reply());
+        QVERIFY2(opened.errorString.endsWith(QStringLiteral("movie.mov\u201d couldn\u2019t be opened: its disk did not answer within %1 s.")
+                                                 .arg(ExportLimits::movieWaitMs / 1000)),
+                 qPrintable(opened.errorString));
+        QCOMPARE(Bus::unflatten(qdbus_cast<Bus::Nodes>(looked.reply().arguments().value(0))), std::optional(Descriptor::text("n/a")));
+        QCOMPARE(MovieReaders::held(), 2);
+
+        disk.answer();
+        QTRY_COMPARE_WITH_TIMEOUT(MovieReaders::held(), 0, 30000);
+        // There, and never loaded.
+        QCOMPARE(m_client->get(duration).result, Descriptor::text("0/0s"));
+    }
+
     void filesAtAndOverTheLimits_data()
     {
         using namespace ExportLimits;

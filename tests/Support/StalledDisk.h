@@ -7,14 +7,15 @@
 #include <QTest>
 
 // The tests' disk that does not answer (quorvella-stalled-disk, STALLED_DISK_PATH): a FUSE file
-// system whose one file, movie.mov, answers looks and opens at once and holds every read until
-// answer(). Unmounted when it goes, its reads answered first.
+// system whose one file, movie.mov, answers opens at once and holds every read until answer(), and
+// every look (stat) too when it is mounted so. Unmounted when it goes, all it holds answered first.
 class StalledDisk
 {
 public:
-    // Mounts it over a copy of `backing`; false with `why` when no FUSE file system can be mounted
-    // here (a reason to skip), or when the disk failed otherwise (`failed` set).
-    bool mount(const QString &program, const QString &backing, QString &why, bool &failed)
+    // Mounts it over `backing`, holding looks at the movie too when `holdLooks`; false with `why`
+    // when no FUSE file system can be mounted here (a reason to skip), or when the disk failed
+    // otherwise (`failed` set).
+    bool mount(const QString &program, const QString &backing, QString &why, bool &failed, bool holdLooks = false)
     {
         failed = false;
         if (program.isEmpty()) {
@@ -25,7 +26,10 @@ public:
             why = QStringLiteral("There is no /dev/fuse here: no FUSE file system can be mounted.");
             return false;
         }
-        m_disk.start(program, {m_mount.path(), backing});
+        QStringList arguments{m_mount.path(), backing};
+        if (holdLooks)
+            arguments.append(QStringLiteral("looks"));
+        m_disk.start(program, arguments);
         if (!QTest::qWaitFor([this] { return m_disk.canReadLine() || m_disk.state() == QProcess::NotRunning; }, 30000)) {
             failed = true;
             why = QStringLiteral("the stalled disk neither mounted nor ended");

@@ -5,6 +5,7 @@
 #include "ExportApplication/Scripting/SystemLog.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -94,6 +95,15 @@ void DocumentController::closeDocument(Document *document)
     if (!m_documents.removeOne(document))
         return;
     delete document;
+}
+
+void DocumentController::lookForFile(const QString &path, const std::function<void(std::optional<bool> found)> &done)
+{
+    if (MovieReaders::held() >= ExportLimits::movieReadersHeld) {
+        QMetaObject::invokeMethod(&m_offThread, [done] { done(std::nullopt); }, Qt::QueuedConnection);
+        return;
+    }
+    m_offThread.look<bool>([path] { return QFileInfo(path).isFile(); }, done);
 }
 
 void DocumentController::openDocumentWithContentsOfURL(const QUrl &url, bool display, const OpenCompletion &completion)

@@ -58,6 +58,11 @@ public:
     // gone.
     void openDocumentWithContentsOfURL(const QUrl &url, bool display, const OpenCompletion &completion);
 
+    // Whether a regular file is at `path` (a link to one counts), looked at off this thread: `done`
+    // gets the answer here, later; none when the file's disk did not answer within
+    // ExportLimits::movieWaitMs, or while ExportLimits::movieReadersHeld are held by disks already.
+    void lookForFile(const QString &path, const std::function<void(std::optional<bool> found)> &done);
+
     // The application is the top of every specifier.
     ObjectSpecifier objectSpecifier() const override { return {}; }
 

@@ -385,7 +385,12 @@ std::optional<QString> Asset::loadDescription()
 
 QString Asset::duration() const
 {
-    if (!isReachable(mediaFile()))
+    return durationFor(isReachable(mediaFile()));
+}
+
+QString Asset::durationFor(bool mediaReachable) const
+{
+    if (!mediaReachable)
         return QStringLiteral("n/a");
     return m_internalAsset.value_or(MediaAsset()).durationText();
 }

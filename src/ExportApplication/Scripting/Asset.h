@@ -88,8 +88,11 @@ public:
     bool descriptionLoaded() const { return m_internalDescription.has_value(); }
     bool hasRoles() const { return false; }
 
-    // "<value>/<timescale>s"; "n/a" when the media file is not reachable.
+    // "<value>/<timescale>s"; "n/a" when the media file is not reachable. It looks at the file, and
+    // may wait on its disk: the program looks off its model's thread and asks durationFor().
     QString duration() const;
+    // The same, for a media file found reachable or not.
+    QString durationFor(bool mediaReachable) const;
     // Of the first video track; the zero size without one.
     QSizeF frameSize() const;
     // "<timescale / frame rate>/<timescale>s" of the first video track; "n/a" without one or at a frame rate of 0.

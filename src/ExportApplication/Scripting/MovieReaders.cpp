@@ -96,6 +96,17 @@ void reapLater(pid_t reader, int movie, bool killed = false)
     }
 }
 
+// Closes `movie` on a thread of its own: closing may wait on a disk that does not answer, and the
+// thread that read it goes on to the next reading.
+void closeLater(int movie)
+{
+    try {
+        std::thread([movie] { ::close(movie); }).detach();
+    } catch (const std::system_error &) {
+        ::close(movie);
+    }
+}
+
 // Whether `reader`, which has answered and is ending, has ended within `waitMs`; then it is reaped.
 bool endedWithin(pid_t reader, int waitMs)
 {
@@ -374,12 +385,16 @@ Reading read(const QString &program, int movie, qint64 movieBytes)
     reading = watch(reader.pid, answerEnds[0], movieBytes);
     ::close(answerEnds[0]);
     // An answered reader has closed the movie and only ends; one held in a read ends once the read
-    // returns. Neither is waited for here past a look.
+    // returns. Neither is waited for here past a look. A killed reader that has not ended after a
+    // look is held by its disk: it counts as held until it ends.
     if (reading.ending == Reading::answered && endedWithin(reader.pid, watchMs)) {
-        ::close(movie);
+        closeLater(movie);
     } else {
         ::kill(reader.pid, SIGKILL);
-        reapLater(reader.pid, movie, true);
+        if (endedWithin(reader.pid, watchMs))
+            closeLater(movie);
+        else
+            reapLater(reader.pid, movie, true);
     }
     return reading;
 }

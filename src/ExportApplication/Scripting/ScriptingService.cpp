@@ -96,7 +96,7 @@ Bus::Nodes ScriptingService::Make(const Bus::Nodes &parameters, const Bus::Nodes
 Bus::Nodes ScriptingService::Get(const Bus::Nodes &specifier)
 {
     if (const auto object = argument(specifier))
-        serve([&](const ScriptingModel::Answer &answer) { answer(m_model.get(*object)); });
+        serve([&](const ScriptingModel::Answer &answer) { m_model.get(*object, answer); });
     return {};
 }
 
