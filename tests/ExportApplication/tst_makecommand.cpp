@@ -15,7 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <latch>
+#include <semaphore>
 #include <mutex>
 #include <thread>
 
@@ -31,44 +31,51 @@ QVariantMap makeArguments(const QVariantMap &properties, FourCharCode objectClas
 const QString shareKey = kFCPXShareMetadataKeyShareID;
 
 // Every turn of the movie readings taken by works that wait until let go, so that what is asked
-// next waits its turn.
+// next waits its turn. The works keep what they wait on, so that they may outlive this.
 class HeldTurns
 {
 public:
     HeldTurns()
     {
-        for (int i = 0; i < ExportLimits::movieReadingsAtOnce; ++i)
-            m_scheduled += MovieReaders::schedule([this] {
-                {
-                    const std::lock_guard<std::mutex> locked(m_lock);
-                    m_threads.push_back(std::this_thread::get_id());
-                }
-                ++m_started;
-                m_letGo.wait();
+        for (int i = 0; i < ExportLimits::movieReadingsAtOnce; ++i) {
+            auto turn = std::make_shared<Turn>();
+            m_turns.push_back(turn);
+            m_scheduled += MovieReaders::schedule([turn] {
+                turn->thread = std::this_thread::get_id();
+                turn->started = true;
+                turn->letGo.acquire();
             }) ? 1 : 0;
+        }
     }
     ~HeldTurns() { letGo(); }
 
     // Whether every turn is taken by now.
-    bool taken() const { return m_scheduled == ExportLimits::movieReadingsAtOnce && m_started == m_scheduled; }
-    std::vector<std::thread::id> threads() const
+    bool taken() const
     {
-        const std::lock_guard<std::mutex> locked(m_lock);
-        return m_threads;
+        return m_scheduled == ExportLimits::movieReadingsAtOnce
+               && std::all_of(m_turns.begin(), m_turns.end(), [](const auto &turn) { return turn->started.load(); });
     }
-    void letGo()
+    // The thread of the first turn, once taken.
+    std::thread::id firstThread() const { return m_turns.front()->thread; }
+    // Lets the first turn go, or all of them.
+    void letGoFirst() { letGo(1); }
+    void letGo(size_t turns = size_t(-1))
     {
-        if (!std::exchange(m_letGone, true))
-            m_letGo.count_down();
+        for (size_t i = 0; i < std::min(turns, m_turns.size()); ++i)
+            if (!std::exchange(m_turns.at(i)->letGone, true))
+                m_turns.at(i)->letGo.release();
     }
 
 private:
-    mutable std::mutex m_lock;
-    std::vector<std::thread::id> m_threads;
-    std::atomic<int> m_started{0};
+    struct Turn
+    {
+        std::binary_semaphore letGo{0};
+        std::atomic<bool> started{false};
+        std::thread::id thread;
+        bool letGone = false; // on the test's thread
+    };
+    std::vector<std::shared_ptr<Turn>> m_turns;
     int m_scheduled = 0;
-    std::latch m_letGo{1};
-    bool m_letGone = false;
 };
 
 } // namespace
@@ -360,8 +367,8 @@ private slots:
     // first turn that comes free one after the other, in the order they were asked for.
     void readingsTakeTheirTurnsInOrder()
     {
-        auto held = std::make_unique<HeldTurns>();
-        QTRY_VERIFY_WITH_TIMEOUT(held->taken(), 30000);
+        HeldTurns held;
+        QTRY_VERIFY_WITH_TIMEOUT(held.taken(), 30000);
         struct Turns
         {
             std::mutex lock;
@@ -375,8 +382,7 @@ private slots:
                 turns->order.append(i);
                 turns->threads.push_back(std::this_thread::get_id());
             }));
-        const std::vector<std::thread::id> heldThreads = held->threads();
-        held->letGo();
+        held.letGoFirst();
         const auto allTaken = [&turns] {
             const std::lock_guard<std::mutex> locked(turns->lock);
             return turns->order.size() == 3;
@@ -385,7 +391,7 @@ private slots:
         const std::lock_guard<std::mutex> locked(turns->lock);
         QCOMPARE(turns->order, QList<int>({0, 1, 2}));
         for (const std::thread::id thread : turns->threads)
-            QVERIFY(std::find(heldThreads.begin(), heldThreads.end(), thread) != heldThreads.end());
+            QVERIFY(thread == held.firstThread());
     }
 
     // The open answers once the movie's facts come, later; by then its asset has left the document,

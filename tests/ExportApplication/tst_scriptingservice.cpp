@@ -487,10 +487,18 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(MovieReaders::held(), ExportLimits::movieReadersHeld, 30000);
 
-        const QStringList before = readers();
+        const auto ids = [](const QStringList &processes) {
+            QStringList found;
+            for (const QString &process : processes)
+                found.append(process.section(u' ', 0, 0));
+            return found;
+        };
+        const QStringList before = ids(readers());
         const ScriptReply refused = m_client->open(descriptorWithURL(QUrl::fromLocalFile(plain)));
         QVERIFY2(refused.errorString.endsWith(QStringLiteral("plain.mov\u201d ") + diskRefusal), qPrintable(refused.errorString));
-        QCOMPARE(readers(), before);
+        // No reader was started for it (one let go meanwhile may have ended).
+        for (const QString &reader : ids(readers()))
+            QVERIFY2(before.contains(reader), qPrintable(reader + QStringLiteral(" is new beside ") + before.join(u',')));
         QCOMPARE(m_client->get(Descriptor::text(QStringLiteral("ping"))).errorNumber, ScriptError::noSuchObject);
 
         disk.answer();
