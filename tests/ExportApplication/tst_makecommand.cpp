@@ -5,6 +5,8 @@
 #include "ExportApplication/Scripting/MakeCommand.h"
 #include "ExportApplication/Scripting/ScriptingDictionary.h"
 
+#include "CraftedMovies.h"
+#include "Support/ChildProcesses.h"
 #include "Support/StdoutCapture.h"
 
 #include <QDir>
@@ -392,6 +394,29 @@ private slots:
         QCOMPARE(turns->order, QList<int>({0, 1, 2}));
         for (const std::thread::id thread : turns->threads)
             QVERIFY(thread == held.firstThread());
+    }
+
+    // Each reading makes a reader ready for the next one, on a thread of the readings: once the
+    // reading has been answered, that reader is still there, waiting for its movie (a reader ends
+    // with the thread that started it), and the next reading takes it.
+    void aReaderMadeReadyWaitsForTheNextMovie()
+    {
+        // Of 1,000 tracks: its reading lasts until the reader made ready meanwhile has started.
+        const QString movie = m_folder->filePath("tracks.mov");
+        QFile file(movie);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(CraftedMovies::movie(CraftedMovies::Track(), 1000)) > 0);
+        file.close();
+        for (int round = 0; round < 2; ++round) {
+            const DocumentController::OpenResult result = open(movie);
+            const QString refusal = result.error ? result.error->localizedDescription() : QString();
+            QVERIFY2(!result.error, qPrintable(refusal));
+            QVERIFY(result.asset && result.asset->mediaLoaded());
+            const auto waiting = [] {
+                const QStringList readers = childProcesses(QStringLiteral("quorvella-movie"));
+                return std::any_of(readers.begin(), readers.end(), [](const QString &reader) { return reader.endsWith(u" S"); });
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(waiting(), qPrintable(childProcesses(QStringLiteral("quorvella-movie")).join(u',')), 30000);
+        }
     }
 
     // The open answers once the movie's facts come, later; by then its asset has left the document,

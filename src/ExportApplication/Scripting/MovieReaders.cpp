@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <condition_variable>
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
@@ -45,14 +46,38 @@ struct Reader
     QString program;
 };
 
-// The reader made ready for the next reading, if any.
-std::mutex spareLock;
-Reader spare;
+// The reader made ready for the next reading, if any. Never destroyed: a reading may still end
+// while the program exits.
+struct Spare
+{
+    std::mutex lock;
+    Reader reader;
+};
 
-// Works handed to schedule() that wait for a turn, and how many run.
-std::mutex queueLock;
-std::deque<std::function<void()>> queued;
-int running = 0;
+Spare &spare()
+{
+    static Spare *const shared = new Spare;
+    return *shared;
+}
+
+// Works handed to schedule() that wait for a turn, and the threads that run them: never more than
+// ExportLimits::movieReadingsAtOnce, each kept until the program ends, since a reader it starts ends
+// with the thread that started it (its parent-death signal).
+struct Turns
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<std::function<void()>> queued;
+    int threads = 0;
+    int idle = 0;
+};
+
+// Never destroyed: its threads still wait on it while the program exits.
+Turns &turns()
+{
+    static Turns *const shared = new Turns;
+    return *shared;
+}
 
 std::atomic<bool> ending{false};
 std::atomic<int> heldCount{0};
@@ -219,8 +244,8 @@ Reader takeReader(const QString &program, int &error)
 {
     Reader reader;
     {
-        const std::lock_guard<std::mutex> locked(spareLock);
-        reader = std::exchange(spare, Reader());
+        const std::lock_guard<std::mutex> locked(spare().lock);
+        reader = std::exchange(spare().reader, Reader());
     }
     if (reader.pid > 0 && reader.program != program)
         release(reader);
@@ -238,9 +263,9 @@ void makeSpare(const QString &program)
     if (reader.pid < 0)
         return;
     {
-        const std::lock_guard<std::mutex> locked(spareLock);
-        if (spare.pid < 0)
-            std::swap(spare, reader);
+        const std::lock_guard<std::mutex> locked(spare().lock);
+        if (spare().reader.pid < 0)
+            std::swap(spare().reader, reader);
     }
     if (reader.pid > 0)
         release(reader);
@@ -356,6 +381,10 @@ MovieReading::Bounds bounds()
 Reading read(const QString &program, int movie, qint64 movieBytes)
 {
     Reading reading;
+    if (ending) {
+        closeLater(movie);
+        return reading;
+    }
     int answerEnds[2];
     if (::pipe2(answerEnds, O_CLOEXEC) != 0) {
         reading.error = qt_error_string(errno);
@@ -401,19 +430,23 @@ Reading read(const QString &program, int movie, qint64 movieBytes)
 
 namespace {
 
-// Runs `work`, then the works queued behind it while there are any, on the calling thread.
-void runFrom(std::function<void()> work)
+// Runs the queued works, the oldest first, until the program ends.
+void serve()
 {
+    Turns &shared = turns();
+    std::unique_lock<std::mutex> locked(shared.lock);
     for (;;) {
+        ++shared.idle;
+        shared.changed.wait(locked, [&shared] { return ending || !shared.queued.empty(); });
+        --shared.idle;
+        if (ending)
+            return;
+        std::function<void()> work = std::move(shared.queued.front());
+        shared.queued.pop_front();
+        locked.unlock();
         work();
         work = nullptr; // what it holds goes before the next turn
-        const std::lock_guard<std::mutex> locked(queueLock);
-        if (ending || queued.empty()) {
-            --running;
-            return;
-        }
-        work = std::move(queued.front());
-        queued.pop_front();
+        locked.lock();
     }
 }
 
@@ -421,24 +454,25 @@ void runFrom(std::function<void()> work)
 
 bool schedule(std::function<void()> work)
 {
-    {
-        const std::lock_guard<std::mutex> locked(queueLock);
-        if (ending)
-            return false;
-        if (running >= ExportLimits::movieReadingsAtOnce) {
-            queued.push_back(std::move(work));
-            return true;
-        }
-        ++running;
-    }
-    try {
-        std::thread(runFrom, std::move(work)).detach();
-        return true;
-    } catch (const std::system_error &) {
-        const std::lock_guard<std::mutex> locked(queueLock);
-        --running;
+    Turns &shared = turns();
+    const std::lock_guard<std::mutex> locked(shared.lock);
+    if (ending)
         return false;
+    shared.queued.push_back(std::move(work));
+    // Each idle thread takes one work; a work no idle thread will take gets a thread of its own.
+    if (shared.queued.size() > size_t(shared.idle) && shared.threads < ExportLimits::movieReadingsAtOnce) {
+        try {
+            std::thread(serve).detach();
+            ++shared.threads;
+        } catch (const std::system_error &) {
+            if (shared.threads == 0) {
+                shared.queued.pop_back();
+                return false;
+            }
+        }
     }
+    shared.changed.notify_one();
+    return true;
 }
 
 int held()
@@ -462,17 +496,18 @@ void stop()
         return;
     std::deque<std::function<void()>> dropped;
     {
-        const std::lock_guard<std::mutex> locked(queueLock);
-        dropped.swap(queued);
+        const std::lock_guard<std::mutex> locked(turns().lock);
+        dropped.swap(turns().queued);
     }
+    turns().changed.notify_all();
     const quint64 one = 1;
     if (endDescriptor() >= 0) {
         [[maybe_unused]] const ssize_t written = ::write(endDescriptor(), &one, sizeof one);
     }
     Reader reader;
     {
-        const std::lock_guard<std::mutex> locked(spareLock);
-        reader = std::exchange(spare, Reader());
+        const std::lock_guard<std::mutex> locked(spare().lock);
+        reader = std::exchange(spare().reader, Reader());
     }
     if (reader.pid > 0)
         release(reader);

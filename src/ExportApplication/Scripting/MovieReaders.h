@@ -32,9 +32,10 @@ MovieReading::Bounds bounds();
 // Once the program ends (stop()), a reading still watched ends at once, and failed.
 Reading read(const QString &program, int movie, qint64 movieBytes);
 
-// Runs `work` on a thread of its own once fewer than ExportLimits::movieReadingsAtOnce of the works
-// handed here run, in the order they were handed over; queued works wait without a thread. False,
-// and `work` never runs, when the program ends or no thread can be had.
+// Runs `work` once fewer than ExportLimits::movieReadingsAtOnce of the works handed here run, in
+// the order they were handed over, on one of as many threads kept until the program ends (a reader
+// ends with the thread that started it); queued works wait without a thread. False, and `work`
+// never runs, when the program ends or no thread can be had.
 bool schedule(std::function<void()> work);
 
 // Readers and file opens held by a disk that does not answer: readers killed and not yet reaped,
