@@ -82,8 +82,7 @@ QDBusMessage scriptingCall(const QString &method, const Scripting::Descriptor &a
 }
 
 // An Open of a file sent to the scripting service as the editor sends it, and a call right behind
-// it that asks for nothing there is: the service answers one call at a time, so the second is
-// answered only once the first is done.
+// it that asks for nothing there is: the service answers it while the file is still read.
 struct OpenAndPing
 {
     explicit OpenAndPing(const QString &path)
@@ -101,8 +100,7 @@ struct OpenAndPing
     static constexpr int answerWaitMs = 120000;
 
     bool waitForPing() { return ping.isFinished() || answered.wait(answerWaitMs); }
-    // Once the ping is answered the Open was answered before it; its reply may still be on its way
-    // through the connection's thread.
+    // Once the movie's facts came, or its reading ended at a bound.
     bool openAnswered()
     {
         open.waitForFinished();
@@ -151,6 +149,9 @@ private:
     void signIn();
     QProcessEnvironment environment() const;
     BusProgram *startExport(const QString &alertAnswers = QString());
+    // The program started for the first row of the running test function, still running and
+    // serving, or one started now: rows that only open files share it.
+    BusProgram *sharedExport();
     bool handOver(const QStringList &paths);
     QStringList browserAddresses() const;
 
@@ -159,6 +160,7 @@ private:
     QTemporaryDir m_configuration;
     QString m_movie;
     std::unique_ptr<BusProgram> m_export;
+    QString m_sharedBy; // the test function whose rows share m_export
 };
 
 void ExportRoadsTest::initTestCase()
@@ -187,6 +189,10 @@ void ExportRoadsTest::initTestCase()
 
 void ExportRoadsTest::init()
 {
+    if (m_sharedBy != QLatin1String(QTest::currentTestFunction())) {
+        m_export.reset();
+        m_sharedBy.clear();
+    }
     QFile::remove(m_folder.filePath(QStringLiteral("browser.log")));
     Platform::appGroupSettings().remove(previousProofIdKey);
     Platform::appGroupSettings().setValue(uploadsKey, QByteArray(R"([{"id":"OLD","filename":"old.mov","progress":40,"timestamp":1}])"));
@@ -197,7 +203,10 @@ void ExportRoadsTest::init()
 
 void ExportRoadsTest::cleanup()
 {
-    m_export.reset();
+    if (m_sharedBy != QLatin1String(QTest::currentTestFunction()) || QTest::currentTestFailed()) {
+        m_export.reset();
+        m_sharedBy.clear();
+    }
 }
 
 void ExportRoadsTest::signIn()
@@ -220,6 +229,15 @@ BusProgram *ExportRoadsTest::startExport(const QString &alertAnswers)
     if (!m_export->start(20000))
         return nullptr;
     return m_export.get();
+}
+
+BusProgram *ExportRoadsTest::sharedExport()
+{
+    if (m_export && m_sharedBy == QLatin1String(QTest::currentTestFunction())
+        && m_export->process().state() == QProcess::Running && m_export->ownsName())
+        return m_export.get();
+    m_sharedBy = QLatin1String(QTest::currentTestFunction());
+    return startExport();
 }
 
 bool ExportRoadsTest::handOver(const QStringList &paths)
@@ -559,7 +577,7 @@ void ExportRoadsTest::moviesThatNameOtherFilesAreRefused()
     QVERIFY(file.write(contents.replace("%1", named)) > 0);
     file.close();
 
-    BusProgram *program = startExport();
+    BusProgram *program = sharedExport();
     QVERIFY(program);
     OpenAndPing calls(path);
     const bool pinged = calls.waitForPing();
@@ -608,7 +626,7 @@ void ExportRoadsTest::moviesReadTheirFactsFromTheirHeaders()
     QFile::remove(movie);
     QVERIFY(QFile::copy(QStringLiteral(FIXTURE_MOVIES "/") + name, movie));
 
-    BusProgram *program = startExport();
+    BusProgram *program = sharedExport();
     QVERIFY(program);
     OpenAndPing calls(movie);
     QVERIFY(calls.waitForPing());
@@ -655,7 +673,7 @@ void ExportRoadsTest::longReadingsAreAnsweredAtTheirLimits()
     const QString path = writeMovie(QStringLiteral("long.mov"), movie);
     QVERIFY(!plain.isEmpty() && !path.isEmpty());
 
-    BusProgram *program = startExport();
+    BusProgram *program = sharedExport();
     QVERIFY(program);
     const qint64 pid = program->process().processId();
     OpenAndPing plainCalls(plain);
