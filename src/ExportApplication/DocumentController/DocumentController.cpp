@@ -191,7 +191,6 @@ void DocumentController::openTyped(const QUrl &url, bool display, const std::opt
          weakAsset = std::weak_ptr<Asset>(mediaLater)](const MovieRead &read) {
             const std::shared_ptr<Asset> asset = weakAsset.lock();
             if (!document || !asset || !document->holds(asset)) {
-                SystemLog::info(QStringLiteral("The asset left its document while its movie was read."));
                 completion(OpenResult{nullptr, nullptr, false,
                                       DocumentError::unreadableFile(url, QStringLiteral("it left its document while it was read."))});
                 return;
