@@ -56,7 +56,11 @@ public:
 
     QString moviePath() const { return m_mount.filePath(QStringLiteral("movie.mov")); }
     // Every read held so far, and every later one, goes on.
-    void answer() { m_disk.write("go\n"); }
+    void answer()
+    {
+        m_disk.write("go\n");
+        m_disk.waitForBytesWritten(30000);
+    }
 
 private:
     QTemporaryDir m_mount;
