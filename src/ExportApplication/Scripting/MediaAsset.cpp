@@ -58,7 +58,7 @@ struct Opening
 // refused without waiting on it, and the reader reads what was opened. A disk that does not answer
 // holds only the thread that looks, which lets the descriptor go once it returns to a reading that
 // gave up on it.
-void open(const std::shared_ptr<Opening> &opening, const QString &path, bool onlyReachable)
+void openMovie(const std::shared_ptr<Opening> &opening, const QString &path, bool onlyReachable)
 {
     const bool reachable = !onlyReachable || QFileInfo(path).isFile();
     QString why;
@@ -101,7 +101,7 @@ MovieRead MediaAsset::read(const QString &path, bool onlyReachable)
     }
     const auto opening = std::make_shared<Opening>();
     try {
-        std::thread(open, opening, path, onlyReachable).detach();
+        std::thread(openMovie, opening, path, onlyReachable).detach();
     } catch (const std::system_error &error) {
         read.refusal = QString::fromLocal8Bit(error.what());
         return read;
