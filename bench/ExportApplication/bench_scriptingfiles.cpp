@@ -1,8 +1,11 @@
 // How long a call to the export program's scripting service waits while the service opens a file
-// at the limits of ExportLimits: the service answers on one thread, so a ping sent right behind an
-// Open is answered only once the file is read, or a movie's reading time is up. Goal: every ping within 1 s. Files over a limit are
-// refused, and the ping behind them is answered as quickly; each open must end as its name says
-// (opened, or refused), or its figure is not measured. A movie's facts come from its headers: a
+// at the limits of ExportLimits: descriptions and collections are read on the service's thread, so
+// a ping sent right behind such an Open is answered once the file is read; a movie is read off that
+// thread, and the service answers its Open once the facts come. Goal: every ping within 1 s. Files
+// over a limit are refused, and the ping behind them is answered as quickly; each open must end as
+// its name says (opened, or refused), or its figure is not measured. Then a ping from another
+// connection behind 12 Opens at once of movies crafted to make their readings long, more than run
+// at once: goal within 100 ms. A movie's facts come from its headers: a
 // movie of one huge PNG frame adds little to the memory the service has ever held, its own or that
 // of the process it reads a movie in (its frame decoded would take 432 MB). Run by hand on a
 // session bus; the figures go to standard error, the service's own lines to standard output:
@@ -10,6 +13,7 @@
 
 #include "BenchReport.h"
 
+#include "ExportApplication/CraftedMovies.h"
 #include "ExportApplication/ExportLimits.h"
 #include "ExportApplication/Scripting/DescriptorConversions.h"
 #include "ExportApplication/ServedScriptingModel.h"
@@ -95,6 +99,35 @@ Opened pingBehindOpen(const QString &path)
         opened.refusal = openAnswer.errorName() == Bus::errorName() ? Bus::replyFromError(openAnswer.errorMessage()).errorString
                                                                     : openAnswer.errorName() + u' ' + openAnswer.errorMessage();
     return opened;
+}
+
+// Sends 12 Opens at once of `movies` (in turn), and a ping from another connection behind them: the
+// ping's wait, or a negative one when it had no answer within a minute; `slowestOpenMs` is when the
+// last Open was answered, and `unanswered` counts the Opens with no answer at all.
+double pingBehindParallelOpens(const QStringList &movies, double &slowestOpenMs, int &unanswered)
+{
+    QDBusConnection editor = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("editor"));
+    QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("other"));
+    QElapsedTimer timer;
+    timer.start();
+    QList<QDBusPendingCall> opens;
+    for (int i = 0; i < 12; ++i)
+        opens.append(editor.asyncCall(callOf(QStringLiteral("Open"), descriptorWithURL(QUrl::fromLocalFile(movies.at(i % movies.size())))),
+                                      120000));
+    QElapsedTimer pinging;
+    pinging.start();
+    QDBusPendingCall ping = other.asyncCall(callOf(QStringLiteral("Get"), Descriptor::text(QStringLiteral("ping"))), 60000);
+    ping.waitForFinished();
+    const double waitedMs = double(pinging.nsecsElapsed()) / 1e6;
+    unanswered = 0;
+    for (QDBusPendingCall &open : opens) {
+        open.waitForFinished();
+        const QDBusMessage answer = open.reply();
+        unanswered += answer.type() == QDBusMessage::ErrorMessage && answer.errorName() != Bus::errorName() ? 1 : 0;
+    }
+    slowestOpenMs = double(timer.nsecsElapsed()) / 1e6;
+    const bool answered = ping.reply().type() == QDBusMessage::ErrorMessage && ping.reply().errorName() == Bus::errorName();
+    return answered ? waitedMs : -1;
 }
 
 // The most memory held at once so far, in MB: by this process (RUSAGE_SELF), or by the largest of
@@ -221,5 +254,43 @@ int main(int argc, char *argv[])
         report.samplesAtMost(QStringLiteral("ping behind an open of a %1 (%2 bytes)").arg(file.what).arg(file.contents.size()),
                              samples, Bench::Report::Statistic::Max, 1000);
     }
+
+    // The tests' crafted movies whose readings take long or go to a bound, and a plain one.
+    CraftedMovies::Track edits;
+    edits.samples = 1000;
+    edits.edits = 100000;
+    edits.editSamples = 1000;
+    CraftedMovies::Track samples30M;
+    samples30M.samples = 30000000;
+    const QList<QByteArray> crafted{
+        CraftedMovies::movie(edits), CraftedMovies::movie(samples30M), CraftedMovies::compressedHeader(96 * 1024 * 1024),
+        QByteArray("\0\0\0\x08" "free", 8).repeated(4 * 1024 * 1024), CraftedMovies::movie(CraftedMovies::Track(), 1000),
+        CraftedMovies::movie(CraftedMovies::Track())};
+    QStringList movies;
+    for (const QByteArray &movie : crafted) {
+        const QString path = folder.filePath(QStringLiteral("crafted %1.mov").arg(movies.size()));
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(movie) != movie.size())
+            return report.unmeasured(QStringLiteral("crafted movies"), QStringLiteral("cannot write ") + path), report.finish();
+        movies.append(path);
+    }
+    const QString parallelWhat = QStringLiteral("ping from another connection behind 12 Opens at once of crafted movies");
+    Bench::Samples pings;
+    Bench::Samples slowest;
+    for (int round = 0; round < rounds; ++round) {
+        double slowestMs = 0;
+        int unanswered = 0;
+        const double pingMs = pingBehindParallelOpens(movies, slowestMs, unanswered);
+        if (pingMs < 0)
+            return report.unmeasured(parallelWhat, QStringLiteral("no answer to the ping")), report.finish();
+        if (unanswered > 0)
+            return report.unmeasured(parallelWhat, QStringLiteral("%1 Opens had no answer").arg(unanswered)), report.finish();
+        pings.add(pingMs);
+        slowest.add(slowestMs);
+    }
+    report.samplesAtMost(parallelWhat, pings, Bench::Report::Statistic::Max, 100);
+    report.reference(QStringLiteral("the last of the 12 Opens answered after"),
+                     QStringLiteral("median %1 ms, max %2 ms, %3 at once").arg(slowest.median(), 0, 'f', 0).arg(slowest.max(), 0, 'f', 0)
+                         .arg(ExportLimits::movieReadingsAtOnce));
     return report.finish();
 }

@@ -70,7 +70,7 @@ bool serve(QDBusConnection &bus, OpenDocumentsService &openDocuments, const QLis
     return true;
 }
 
-void withdraw(QDBusConnection &bus, OpenDocumentsService &openDocuments)
+void withdraw(QDBusConnection &bus, OpenDocumentsService &openDocuments, const QList<QObject *> &alsoServed)
 {
     openDocuments.refuse(QStringLiteral("Quorvella Export is quitting: the files were not opened."));
     if (!bus.isConnected() || !bus.unregisterService(Platform::ExportProgramBus::serviceName()))
@@ -78,6 +78,8 @@ void withdraw(QDBusConnection &bus, OpenDocumentsService &openDocuments)
     // The bus sent what it routed to the name before the release's answer; those calls wait in
     // the event queue now.
     QCoreApplication::sendPostedEvents(&openDocuments);
+    for (QObject *served : alsoServed)
+        QCoreApplication::sendPostedEvents(served);
 }
 
 } // namespace ExportBus

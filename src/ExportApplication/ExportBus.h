@@ -53,7 +53,8 @@ bool serve(QDBusConnection &bus, OpenDocumentsService &openDocuments, const QLis
 
 // For the program's end: files handed over from now on are refused with the reason, and the name
 // is given up, so that the editor sees the program gone and can start another copy while this one
-// ends. The calls that reached the name before it was given up are answered (refused) here.
-void withdraw(QDBusConnection &bus, OpenDocumentsService &openDocuments);
+// ends. The calls that reached the name before it was given up are answered (refused) here, those
+// of `alsoServed` too (the program's other bus objects, which refuse calls by then).
+void withdraw(QDBusConnection &bus, OpenDocumentsService &openDocuments, const QList<QObject *> &alsoServed = {});
 
 } // namespace ExportBus

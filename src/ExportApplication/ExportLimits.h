@@ -102,6 +102,19 @@ inline constexpr int movieWaitMs = 2000;
 // the reader past it.
 inline constexpr int movieClockMs = 15000;
 
+// Movie readings that run at once; the others wait their turn, in the order asked, without a
+// thread. The editor opens one movie a share. Each reading is one process on one core held to
+// movieMemoryBytes: so all readers together take at most movieReadingsMemoryBytes (6 GiB) and half
+// the cores of an 8-core machine.
+inline constexpr int movieReadingsAtOnce = 4;
+inline constexpr qint64 movieReadingsMemoryBytes = movieReadingsAtOnce * movieMemoryBytes;
+
+// Readers, and opens of a movie's file, held by a disk that does not answer (a network or FUSE
+// file system gone quiet): each holds a thread and, for a reader, a process and its movie until the
+// disk answers. Past this many, an open of a movie is refused at once ("its disk did not answer"),
+// so that a dead disk can hold no more than these. An ordinary disk never holds one.
+inline constexpr int movieReadersHeld = 4;
+
 // Characters of one value in a log line; a longer value shows its start and its length.
 inline constexpr qsizetype loggedValueCharacters = 200;
 

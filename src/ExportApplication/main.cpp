@@ -6,6 +6,7 @@
 #include "ExportApplication/ExportBus.h"
 #include "ExportApplication/ExportServices.h"
 #include "Platform/NotificationCenter.h"
+#include "ExportApplication/Scripting/MovieReaders.h"
 #include "ExportApplication/Scripting/ScriptingModel.h"
 #include "ExportApplication/Scripting/ScriptingService.h"
 #include "MainApplication/ExportApp.h"
@@ -72,17 +73,21 @@ int main(int argc, char *argv[])
 
     AppDelegate delegate(services);
     OpenDocumentsService openDocuments([&delegate](const QList<QUrl> &urls) { delegate.application(urls); });
-    withdraw = [&bus, &openDocuments, done = false]() mutable {
-        if (!std::exchange(done, true))
-            ExportBus::withdraw(bus, openDocuments);
-    };
-
     // The process's one document controller; the editor has the movie rendered into the program's own
     // export folder.
     Scripting::DocumentController documentController;
     Scripting::ScriptingModel scriptingModel(
         documentController, QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Exports"));
     Scripting::ScriptingService scriptingService(scriptingModel);
+    withdraw = [&bus, &openDocuments, &scriptingService, done = false]() mutable {
+        if (std::exchange(done, true))
+            return;
+        // Movies still read or waiting their turn are given up, and their callers answered, so that
+        // nothing holds the end.
+        Scripting::MovieReaders::stop();
+        scriptingService.refuse(QStringLiteral("Quorvella Export is quitting: the call was not served."));
+        ExportBus::withdraw(bus, openDocuments, {&scriptingService});
+    };
 
     // The scripting model's bus objects join here; each registers before the name is claimed.
     const QList<ExportBus::Registration> scripting{

@@ -5,12 +5,21 @@
 #include "ExportApplication/Scripting/MakeCommand.h"
 #include "ExportApplication/Scripting/ScriptingDictionary.h"
 
+#include "CraftedMovies.h"
+#include "Support/ChildProcesses.h"
 #include "Support/StdoutCapture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <atomic>
+#include <semaphore>
+#include <mutex>
+#include <thread>
 
 using namespace Scripting;
 
@@ -22,6 +31,54 @@ QVariantMap makeArguments(const QVariantMap &properties, FourCharCode objectClas
 }
 
 const QString shareKey = kFCPXShareMetadataKeyShareID;
+
+// Every turn of the movie readings taken by works that wait until let go, so that what is asked
+// next waits its turn. The works keep what they wait on, so that they may outlive this.
+class HeldTurns
+{
+public:
+    HeldTurns()
+    {
+        for (int i = 0; i < ExportLimits::movieReadingsAtOnce; ++i) {
+            auto turn = std::make_shared<Turn>();
+            m_turns.push_back(turn);
+            m_scheduled += MovieReaders::schedule([turn] {
+                turn->thread = std::this_thread::get_id();
+                turn->started = true;
+                turn->letGo.acquire();
+            }) ? 1 : 0;
+        }
+    }
+    ~HeldTurns() { letGo(); }
+
+    // Whether every turn is taken by now.
+    bool taken() const
+    {
+        return m_scheduled == ExportLimits::movieReadingsAtOnce
+               && std::all_of(m_turns.begin(), m_turns.end(), [](const auto &turn) { return turn->started.load(); });
+    }
+    // The thread of the first turn, once taken.
+    std::thread::id firstThread() const { return m_turns.front()->thread; }
+    // Lets the first turn go, or all of them.
+    void letGoFirst() { letGo(1); }
+    void letGo(size_t turns = size_t(-1))
+    {
+        for (size_t i = 0; i < std::min(turns, m_turns.size()); ++i)
+            if (!std::exchange(m_turns.at(i)->letGone, true))
+                m_turns.at(i)->letGo.release();
+    }
+
+private:
+    struct Turn
+    {
+        std::binary_semaphore letGo{0};
+        std::atomic<bool> started{false};
+        std::thread::id thread;
+        bool letGone = false; // on the test's thread
+    };
+    std::vector<std::shared_ptr<Turn>> m_turns;
+    int m_scheduled = 0;
+};
 
 } // namespace
 
@@ -170,9 +227,7 @@ private slots:
         QFile collection(path);
         QVERIFY(collection.open(QIODevice::WriteOnly) && collection.write("file:///a/b.mov") > 0);
         collection.close();
-        DocumentController::OpenResult result;
-        m_controller->openDocumentWithContentsOfURL(QUrl::fromLocalFile(path), true,
-                                                    [&](const DocumentController::OpenResult &r) { result = r; });
+        const DocumentController::OpenResult result = open(path);
         QVERIFY(!result.document);
         QCOMPARE(result.error ? result.error->localizedDescription() : QString(), limit);
         QCOMPARE(m_controller->documents().size(), ExportLimits::openDocuments);
@@ -229,15 +284,8 @@ private slots:
         // A movie while no document exists: one untitled document, the movie its loaded asset.
         DocumentController::OpenResult result;
         int calls = 0;
-        const auto open = [&](const QString &path) {
-            m_controller->openDocumentWithContentsOfURL(QUrl::fromLocalFile(path), true,
-                                                        [&](const DocumentController::OpenResult &r) {
-                                                            result = r;
-                                                            ++calls;
-                                                        });
-        };
         StdoutCapture capture;
-        open(movie);
+        result = open(movie, &calls);
         QCOMPARE(calls, 1);
         QVERIFY(result.asset);
         QVERIFY(!result.document);
@@ -251,13 +299,13 @@ private slots:
         QCOMPARE(lines.at(1), QStringLiteral("[Quorvella] INFO - It's an Asset Media File or Asset Description File!"));
 
         // Its description file joins the same asset and is loaded too.
-        open(m_folder->filePath("clip.fcpxml"));
+        result = open(m_folder->filePath("clip.fcpxml"));
         QCOMPARE(result.asset, m_controller->documents().first()->collection().first());
         QVERIFY(result.asset->descriptionLoaded());
         QCOMPARE(m_controller->documents().first()->collection().size(), 1);
 
         // An mp4 becomes an asset whose media file is the .mov beside it, which is not there.
-        open(m_folder->filePath("other.mp4"));
+        result = open(m_folder->filePath("other.mp4"));
         QVERIFY(result.asset);
         QVERIFY(!result.asset->mediaLoaded());
         QCOMPARE(m_controller->documents().size(), 1);
@@ -271,13 +319,8 @@ private slots:
         collection.write("file:///a/b.mov\nfile:///a/c.mov");
         collection.close();
 
-        DocumentController::OpenResult result;
-        const auto open = [&] {
-            m_controller->openDocumentWithContentsOfURL(QUrl::fromLocalFile(path), true,
-                                                        [&](const DocumentController::OpenResult &r) { result = r; });
-        };
         StdoutCapture capture;
-        open();
+        DocumentController::OpenResult result = open(path);
         QVERIFY(capture.linesSoFar().contains(
             "[Quorvella] INFO - It's NOT an Asset Media File or Asset Description File, so calling the super method..."));
         QVERIFY(result.document);
@@ -287,7 +330,7 @@ private slots:
         QCOMPARE(m_controller->currentDocument(), result.document.data());
 
         Document *first = result.document;
-        open();
+        result = open(path);
         QCOMPARE(result.document.data(), first);
         QVERIFY(result.alreadyOpen);
         QCOMPARE(m_controller->documents().size(), 1);
@@ -310,13 +353,9 @@ private slots:
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
-        DocumentController::OpenResult result;
         int calls = 0;
         StdoutCapture capture;
-        m_controller->openDocumentWithContentsOfURL(QUrl::fromLocalFile(path), true, [&](const DocumentController::OpenResult &r) {
-            result = r;
-            ++calls;
-        });
+        const DocumentController::OpenResult result = open(path, &calls);
         QCOMPARE(calls, 1);
         QVERIFY(!result.document);
         QVERIFY(!result.asset);
@@ -326,7 +365,130 @@ private slots:
         QVERIFY(m_controller->documents().isEmpty());
     }
 
+    // Past the readings that run at once, works wait without a thread of their own, and take the
+    // first turn that comes free one after the other, in the order they were asked for.
+    void readingsTakeTheirTurnsInOrder()
+    {
+        HeldTurns held;
+        QTRY_VERIFY_WITH_TIMEOUT(held.taken(), 30000);
+        struct Turns
+        {
+            std::mutex lock;
+            QList<int> order;
+            std::vector<std::thread::id> threads;
+        };
+        const auto turns = std::make_shared<Turns>();
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(MovieReaders::schedule([turns, i] {
+                const std::lock_guard<std::mutex> locked(turns->lock);
+                turns->order.append(i);
+                turns->threads.push_back(std::this_thread::get_id());
+            }));
+        held.letGoFirst();
+        const auto allTaken = [&turns] {
+            const std::lock_guard<std::mutex> locked(turns->lock);
+            return turns->order.size() == 3;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allTaken(), 30000);
+        const std::lock_guard<std::mutex> locked(turns->lock);
+        QCOMPARE(turns->order, QList<int>({0, 1, 2}));
+        for (const std::thread::id thread : turns->threads)
+            QVERIFY(thread == held.firstThread());
+    }
+
+    // Each reading makes a reader ready for the next one, on a thread of the readings: once the
+    // reading has been answered, that reader is still there, waiting for its movie (a reader ends
+    // with the thread that started it), and the next reading takes it.
+    void aReaderMadeReadyWaitsForTheNextMovie()
+    {
+        // Of 1,000 tracks: its reading lasts until the reader made ready meanwhile has started.
+        const QString movie = m_folder->filePath("tracks.mov");
+        QFile file(movie);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(CraftedMovies::movie(CraftedMovies::Track(), 1000)) > 0);
+        file.close();
+        for (int round = 0; round < 2; ++round) {
+            const DocumentController::OpenResult result = open(movie);
+            const QString refusal = result.error ? result.error->localizedDescription() : QString();
+            QVERIFY2(!result.error, qPrintable(refusal));
+            QVERIFY(result.asset && result.asset->mediaLoaded());
+            const auto waiting = [] {
+                const QStringList readers = childProcesses(QStringLiteral("quorvella-movie"));
+                return std::any_of(readers.begin(), readers.end(), [](const QString &reader) { return reader.endsWith(u" S"); });
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(waiting(), qPrintable(childProcesses(QStringLiteral("quorvella-movie")).join(u',')), 30000);
+        }
+    }
+
+    // The open answers once the movie's facts come, later; by then its asset has left the document,
+    // or the document was closed. The facts are left alone, and the open fails saying so.
+    void anAssetGoneWhileItsMovieIsReadIsLeftAlone_data()
+    {
+        QTest::addColumn<bool>("closeTheDocument");
+        QTest::newRow("asset removed") << false;
+        QTest::newRow("document closed") << true;
+    }
+
+    void anAssetGoneWhileItsMovieIsReadIsLeftAlone()
+    {
+        QFETCH(bool, closeTheDocument);
+        const QString movie = m_folder->filePath("clip.mov");
+        QVERIFY(QFile::copy(QStringLiteral(FIXTURE_MOVIES "/one-second-600.mov"), movie));
+
+        // The movie's reading waits its turn until the asset is gone.
+        auto held = std::make_unique<HeldTurns>();
+        QTRY_VERIFY_WITH_TIMEOUT(held->taken(), 30000);
+        const auto answers = std::make_shared<QList<DocumentController::OpenResult>>();
+        m_controller->openDocumentWithContentsOfURL(QUrl::fromLocalFile(movie), true,
+                                                    [answers](const DocumentController::OpenResult &r) { answers->append(r); });
+        const auto madeAsset = [this] {
+            return !m_controller->documents().isEmpty() && !m_controller->documents().first()->collection().isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(madeAsset() || !answers->isEmpty(), 30000);
+        QVERIFY2(answers->isEmpty(), "the open answered before the movie's reading had its turn");
+        Document *document = m_controller->documents().first();
+        std::shared_ptr<Asset> asset = document->collection().first();
+        const std::weak_ptr<Asset> weakAsset = asset;
+        if (closeTheDocument) {
+            asset.reset();
+            m_controller->closeDocument(document);
+            QVERIFY(m_controller->documents().isEmpty());
+        } else {
+            document->removeAsset(asset);
+        }
+        held->letGo();
+
+        QTRY_COMPARE_WITH_TIMEOUT(answers->size(), 1, 60000);
+        const DocumentController::OpenResult &result = answers->first();
+        QVERIFY(!result.asset);
+        QVERIFY(result.error);
+        QVERIFY2(result.error->localizedDescription().endsWith(
+                     QStringLiteral("clip.mov\u201d couldn\u2019t be opened: it left its document while it was read.")),
+                 qPrintable(result.error->localizedDescription()));
+        if (const std::shared_ptr<Asset> kept = weakAsset.lock())
+            QVERIFY(!kept->mediaLoaded());
+        else
+            QVERIFY(closeTheDocument);
+        // The next open is served as usual.
+        const DocumentController::OpenResult again = open(movie);
+        QVERIFY(again.asset && again.asset->mediaLoaded());
+    }
+
 private:
+    // Opens `path` through the controller and waits for its answer; `calls`, when given, counts the
+    // answers that came by then (one, and not before the open returned).
+    DocumentController::OpenResult open(const QString &path, int *calls = nullptr)
+    {
+        const auto answers = std::make_shared<QList<DocumentController::OpenResult>>();
+        m_controller->openDocumentWithContentsOfURL(QUrl::fromLocalFile(path), true,
+                                                    [answers](const DocumentController::OpenResult &r) { answers->append(r); });
+        const bool answeredLater = answers->isEmpty();
+        if (!QTest::qWaitFor([&answers] { return !answers->isEmpty(); }, 60000))
+            return {nullptr, nullptr, false, DocumentError{QStringLiteral("test"), 1, QStringLiteral("no answer")}};
+        if (calls)
+            *calls = answeredLater ? int(answers->size()) : -1;
+        return answers->first();
+    }
+
     std::unique_ptr<DocumentController> m_controller;
     std::unique_ptr<QTemporaryDir> m_folder;
 };

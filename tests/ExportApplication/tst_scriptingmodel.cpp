@@ -62,18 +62,18 @@ private slots:
         QVERIFY2(!made.failed(), qPrintable(made.errorString));
         const Descriptor asset = made.result;
 
-        const QVariantMap location = scriptingUserDefinedRecordWithDescriptor(m_model->get(propertyOf(asset, "locationInfo")).result);
+        const QVariantMap location = scriptingUserDefinedRecordWithDescriptor(get(propertyOf(asset, "locationInfo")).result);
         QCOMPARE(location, QVariantMap({{"folder", QUrl::fromLocalFile(m_folder.path() + "/").toString()},
                                         {"basename", "clip"}, {"hasMedia", "1"}, {"hasDescription", "1"}}));
-        QCOMPARE(scriptingUserDefinedRecordWithDescriptor(m_model->get(propertyOf(asset, "metadata")).result),
+        QCOMPARE(scriptingUserDefinedRecordWithDescriptor(get(propertyOf(asset, "metadata")).result),
                  QVariantMap({{"com.apple.proapps.share.id", "s-9"}, {kMetadataKeyManagedAsset, "1"}}));
-        QCOMPARE(m_model->get(propertyOf(asset, "libraryInfo")).result, Descriptor::missingValue());
-        QCOMPARE(urlValue(m_model->get(propertyOf(asset, "mediaFile")).result),
+        QCOMPARE(get(propertyOf(asset, "libraryInfo")).result, Descriptor::missingValue());
+        QCOMPARE(urlValue(get(propertyOf(asset, "mediaFile")).result),
                  std::optional<QUrl>(QUrl::fromLocalFile(m_folder.path() + "/clip.mov")));
-        QCOMPARE(m_model->get(propertyOf(asset, "hasMedia")).result, Descriptor::boolean(true));
-        QCOMPARE(m_model->get(propertyOf(asset, "duration")).result, Descriptor::text("n/a"));
-        QCOMPARE(m_model->get(propertyOf(asset, "name")).result, Descriptor::text("clip"));
-        QCOMPARE(m_model->get(asset).result, asset);
+        QCOMPARE(get(propertyOf(asset, "hasMedia")).result, Descriptor::boolean(true));
+        QCOMPARE(get(propertyOf(asset, "duration")).result, Descriptor::text("n/a"));
+        QCOMPARE(get(propertyOf(asset, "name")).result, Descriptor::text("clip"));
+        QCOMPARE(get(asset).result, asset);
 
         // The same make again answers with the same asset.
         QCOMPARE(m_model->make(makeParameters("clip")).result, asset);
@@ -106,21 +106,21 @@ private slots:
         const Descriptor asset = m_model->make(makeParameters("clip")).result;
         const ScriptReply reply = m_model->set(propertyOf(asset, key), value);
         QCOMPARE(reply.errorNumber, error);
-        QCOMPARE(m_model->get(propertyOf(asset, key)).result, readBack);
+        QCOMPARE(get(propertyOf(asset, key)).result, readBack);
     }
 
     void documentProperties()
     {
         m_model->make(makeParameters("clip"));
         const Descriptor document = specifierDescriptor(m_controller->documents().first()->objectSpecifier());
-        QCOMPARE(m_model->get(propertyOf(document, "name")).result, Descriptor::text("Untitled"));
+        QCOMPARE(get(propertyOf(document, "name")).result, Descriptor::text("Untitled"));
         QVERIFY(!m_model->set(propertyOf(document, "collectionDescription"), Descriptor::text("for review")).failed());
-        QCOMPARE(m_model->get(propertyOf(document, "collectionDescription")).result, Descriptor::text("for review"));
+        QCOMPARE(get(propertyOf(document, "collectionDescription")).result, Descriptor::text("for review"));
         QVERIFY(!m_model->set(propertyOf(document, "name"), Descriptor::text("Renamed")).failed());
         // Documents are named by name, so the old specifier no longer finds it.
-        QCOMPARE(m_model->get(propertyOf(document, "name")).errorNumber, ScriptError::noSuchObject);
+        QCOMPARE(get(propertyOf(document, "name")).errorNumber, ScriptError::noSuchObject);
         const Descriptor renamed = specifierDescriptor(m_controller->documents().first()->objectSpecifier());
-        QCOMPARE(m_model->get(propertyOf(renamed, "collectionName")).result, Descriptor::text("Renamed"));
+        QCOMPARE(get(propertyOf(renamed, "collectionName")).result, Descriptor::text("Renamed"));
     }
 
     void requestsThatFail_data()
@@ -147,17 +147,17 @@ private slots:
         const Descriptor asset = m_model->make(makeParameters("clip")).result;
         ObjectSpecifier gone = *specifierFromDescriptor(asset);
         gone.value = QStringLiteral("SSO-0-999");
-        QCOMPARE(m_model->get(specifierDescriptor(gone)).errorNumber, ScriptError::noSuchObject);
-        QCOMPARE(m_model->get(propertyOf(specifierDescriptor(gone), "name")).errorNumber, ScriptError::noSuchObject);
+        QCOMPARE(get(specifierDescriptor(gone)).errorNumber, ScriptError::noSuchObject);
+        QCOMPARE(get(propertyOf(specifierDescriptor(gone), "name")).errorNumber, ScriptError::noSuchObject);
         QCOMPARE(m_model->set(specifierDescriptor(gone), Descriptor::text("x")).errorNumber, ScriptError::noSuchObject);
-        QCOMPARE(m_model->get(Descriptor::text("clip")).errorNumber, ScriptError::noSuchObject);
+        QCOMPARE(get(Descriptor::text("clip")).errorNumber, ScriptError::noSuchObject);
 
         ObjectSpecifier byIndex = *specifierFromDescriptor(asset);
         byIndex.form = ObjectSpecifier::Form::Index;
         byIndex.value = 0;
-        QCOMPARE(m_model->get(specifierDescriptor(byIndex)).result, asset);
+        QCOMPARE(get(specifierDescriptor(byIndex)).result, asset);
         byIndex.value = 1;
-        QCOMPARE(m_model->get(specifierDescriptor(byIndex)).errorNumber, ScriptError::noSuchObject);
+        QCOMPARE(get(specifierDescriptor(byIndex)).errorNumber, ScriptError::noSuchObject);
     }
 
     void openAnswersWithTheAsset()
@@ -167,17 +167,29 @@ private slots:
         description.write("<fcpxml/>");
         description.close();
         const Descriptor asset = m_model->make(makeParameters("clip")).result;
-        const ScriptReply opened = m_model->open(descriptorWithURL(QUrl::fromLocalFile(m_folder.filePath("clip.fcpxml"))));
+        const ScriptReply opened = open(descriptorWithURL(QUrl::fromLocalFile(m_folder.filePath("clip.fcpxml"))));
         QVERIFY2(!opened.failed(), qPrintable(opened.errorString));
         QCOMPARE(opened.result, asset);
-        QCOMPARE(m_model->get(propertyOf(asset, "descriptionLoaded")).result, Descriptor::boolean(true));
+        QCOMPARE(get(propertyOf(asset, "descriptionLoaded")).result, Descriptor::boolean(true));
 
-        QCOMPARE(m_model->open(descriptorWithURL(QUrl::fromLocalFile(m_folder.filePath("gone.mov")))).errorNumber,
+        QCOMPARE(open(descriptorWithURL(QUrl::fromLocalFile(m_folder.filePath("gone.mov")))).errorNumber,
                  ScriptError::eventFailed);
-        QCOMPARE(m_model->open(Descriptor::text("/x.mov")).errorNumber, ScriptError::parameterMissing);
+        QCOMPARE(open(Descriptor::text("/x.mov")).errorNumber, ScriptError::parameterMissing);
     }
 
 private:
+    // The answer of an open or a get, once it comes.
+    ScriptReply open(const Descriptor &file) { return answerOf([&](const ScriptingModel::Answer &a) { m_model->open(file, a); }); }
+    ScriptReply get(const Descriptor &specifier) { return answerOf([&](const ScriptingModel::Answer &a) { m_model->get(specifier, a); }); }
+    static ScriptReply answerOf(const std::function<void(const ScriptingModel::Answer &)> &ask)
+    {
+        const auto answered = std::make_shared<std::optional<ScriptReply>>();
+        ask([answered](const ScriptReply &reply) { *answered = reply; });
+        if (!QTest::qWaitFor([&answered] { return answered->has_value(); }, 60000))
+            return ScriptReply{Descriptor(), 1, QStringLiteral("no answer")};
+        return **answered;
+    }
+
     QTemporaryDir m_folder;
     std::unique_ptr<DocumentController> m_controller;
     std::unique_ptr<ScriptingModel> m_model;

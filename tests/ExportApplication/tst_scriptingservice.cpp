@@ -8,7 +8,9 @@
 #include "ExportApplication/Scripting/ScriptingService.h"
 
 #include "ExportApplication/ExportLimits.h"
+#include "ExportApplication/Scripting/MovieReaders.h"
 #include "Support/ChildProcesses.h"
+#include "Support/StalledDisk.h"
 #include "Platform/Deployment.h"
 #include "Support/StdoutCapture.h"
 
@@ -458,31 +460,19 @@ private slots:
     // disk did not answer in time.
     void aMovieOnASlowDiskIsRefusedAtItsClockTime()
     {
-        if (QStringLiteral(STALLED_DISK_PATH).isEmpty())
-            QSKIP("The stalled disk was not built: libfuse3 (Debian: libfuse3-dev) was missing.");
-        if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))
-            QSKIP("There is no /dev/fuse here: no FUSE file system can be mounted.");
         const QString backing = m_folder.filePath(QStringLiteral("slow-backing.mov"));
         const QByteArray atoms = CraftedMovies::atom("free", QByteArray(100 * 1024, '\0')).repeated(40);
         QVERIFY(CraftedMovies::writeMovie(backing, atoms + CraftedMovies::movie(CraftedMovies::Track())));
-        QTemporaryDir mount;
-        QVERIFY(mount.isValid());
-        QProcess disk;
-        disk.start(QStringLiteral(STALLED_DISK_PATH), {mount.path(), backing, QStringLiteral("1500")});
-        const auto unmount = qScopeGuard([&disk] {
-            disk.terminate();
-            if (!disk.waitForFinished(30000))
-                disk.kill();
-        });
-        QTRY_VERIFY2_WITH_TIMEOUT(disk.canReadLine() || disk.state() == QProcess::NotRunning,
-                                  "the slow disk neither mounted nor ended", 30000);
-        if (!disk.canReadLine())
-            QSKIP(qPrintable(QStringLiteral("No FUSE file system can be mounted here: ") + QString::fromLocal8Bit(disk.readAllStandardError())));
-        QCOMPARE(disk.readLine(), QByteArray("ready\n"));
+        StalledDisk disk;
+        QString why;
+        bool failed = false;
+        if (!disk.mount(QStringLiteral(STALLED_DISK_PATH), backing, why, failed, QStringLiteral("1500"))) {
+            QVERIFY2(!failed, qPrintable(why));
+            QSKIP(qPrintable(why));
+        }
 
         QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("editor"));
-        const QString path = mount.filePath(QStringLiteral("movie.mov"));
-        QDBusPendingCall open = client.asyncCall(callOf(QStringLiteral("Open"), descriptorWithURL(QUrl::fromLocalFile(path))),
+        QDBusPendingCall open = client.asyncCall(callOf(QStringLiteral("Open"), descriptorWithURL(QUrl::fromLocalFile(disk.moviePath()))),
                                                  answerWaitMs);
         open.waitForFinished();
         const ScriptReply opened = replyOf(open.reply());
@@ -492,6 +482,112 @@ private slots:
                                                  .arg(ExportLimits::movieClockMs / 1000)),
                  qPrintable(opened.errorString));
         QVERIFY(!m_client->make(makeParameters("after the slow disk")).failed());
+    }
+
+    // Readers held by a disk that does not answer stay few: once ExportLimits::movieReadersHeld wait
+    // there, an open of any movie is refused at once with the disk's text, without a reader of its
+    // own. Once the disk answers and they are reaped, movies are read again.
+    void opensPastTheHeldReadersAreRefusedAtOnce()
+    {
+        const QString backing = m_folder.filePath(QStringLiteral("held-backing.mov"));
+        const QString plain = m_folder.filePath(QStringLiteral("plain.mov"));
+        for (const QString &path : {backing, plain}) {
+            QFile movie(path);
+            QVERIFY(movie.open(QIODevice::WriteOnly) && movie.write(CraftedMovies::movie(CraftedMovies::Track())) > 0);
+        }
+        StalledDisk disk;
+        QString why;
+        bool failed = false;
+        if (!disk.mount(QStringLiteral(STALLED_DISK_PATH), backing, why, failed)) {
+            QVERIFY2(!failed, qPrintable(why));
+            QSKIP(qPrintable(why));
+        }
+        QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("editor"));
+        const QString diskRefusal = QStringLiteral("couldn\u2019t be opened: its disk did not answer within %1 s.")
+                                        .arg(ExportLimits::movieWaitMs / 1000);
+        QList<QDBusPendingCall> opens;
+        for (int i = 0; i < ExportLimits::movieReadersHeld; ++i)
+            opens.append(client.asyncCall(callOf(QStringLiteral("Open"), descriptorWithURL(QUrl::fromLocalFile(disk.moviePath()))),
+                                          answerWaitMs));
+        for (QDBusPendingCall &open : opens) {
+            open.waitForFinished();
+            const ScriptReply opened = replyOf(open.reply());
+            QVERIFY2(opened.errorString.endsWith(diskRefusal), qPrintable(opened.errorString));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(MovieReaders::held(), ExportLimits::movieReadersHeld, 30000);
+
+        const auto ids = [](const QStringList &processes) {
+            QStringList found;
+            for (const QString &process : processes)
+                found.append(process.section(u' ', 0, 0));
+            return found;
+        };
+        const QStringList before = ids(readers());
+        const ScriptReply refused = m_client->open(descriptorWithURL(QUrl::fromLocalFile(plain)));
+        QVERIFY2(refused.errorString.endsWith(QStringLiteral("plain.mov\u201d ") + diskRefusal), qPrintable(refused.errorString));
+        // No reader was started for it (one let go meanwhile may have ended).
+        for (const QString &reader : ids(readers()))
+            QVERIFY2(before.contains(reader), qPrintable(reader + QStringLiteral(" is new beside ") + before.join(u',')));
+        QCOMPARE(m_client->get(Descriptor::text(QStringLiteral("ping"))).errorNumber, ScriptError::noSuchObject);
+
+        disk.answer();
+        QTRY_COMPARE_WITH_TIMEOUT(MovieReaders::held(), 0, 30000);
+        const ScriptReply opened = m_client->open(descriptorWithURL(QUrl::fromLocalFile(plain)));
+        QVERIFY2(!opened.failed(), qPrintable(opened.errorString));
+    }
+
+    // A disk that does not answer even a look at its file (a stat), as a network disk gone away:
+    // the open is refused once the look has waited its bound, an asset's duration there is "n/a" by
+    // then, and the call behind them is answered meanwhile. The threads left looking count as held
+    // until the disk answers.
+    void aDiskThatDoesNotAnswerLooksHoldsNoCall()
+    {
+        const QString backing = m_folder.filePath(QStringLiteral("looked-backing.mov"));
+        QFile movie(backing);
+        QVERIFY(movie.open(QIODevice::WriteOnly) && movie.write(CraftedMovies::movie(CraftedMovies::Track())) > 0);
+        movie.close();
+        StalledDisk disk;
+        QString why;
+        bool failed = false;
+        if (!disk.mount(QStringLiteral(STALLED_DISK_PATH), backing, why, failed, QStringLiteral("looks"))) {
+            QVERIFY2(!failed, qPrintable(why));
+            QSKIP(qPrintable(why));
+        }
+        const QString listing = m_folder.filePath(QStringLiteral("on-the-disk.assetcollection"));
+        QFile collectionFile(listing);
+        QVERIFY(collectionFile.open(QIODevice::WriteOnly) && collectionFile.write(QUrl::fromLocalFile(disk.moviePath()).toEncoded()) > 0);
+        collectionFile.close();
+        const ScriptReply listed = m_client->open(descriptorWithURL(QUrl::fromLocalFile(listing)));
+        QVERIFY2(!listed.failed(), qPrintable(listed.errorString));
+        const auto document = specifierFromDescriptor(listed.result);
+        QVERIFY(document);
+        const ObjectSpecifier asset{QStringLiteral("Document"), std::make_shared<ObjectSpecifier>(*document),
+                                    QStringLiteral("assets"), ObjectSpecifier::Form::Index, qlonglong(0)};
+        const Descriptor duration = specifierDescriptor(propertySpecifier(asset, QStringLiteral("duration")));
+
+        QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("editor"));
+        QDBusPendingCall open = client.asyncCall(callOf(QStringLiteral("Open"), descriptorWithURL(QUrl::fromLocalFile(disk.moviePath()))),
+                                                 answerWaitMs);
+        QDBusPendingCall looked = client.asyncCall(callOf(QStringLiteral("Get"), duration), answerWaitMs);
+        QDBusPendingCall ping = client.asyncCall(callOf(QStringLiteral("Get"), Descriptor::text(QStringLiteral("ping"))),
+                                                 answerWaitMs);
+        QDBusPendingCallWatcher pinged(ping);
+        QSignalSpy answered(&pinged, &QDBusPendingCallWatcher::finished);
+        QVERIFY2(ping.isFinished() || answered.wait(60000), "the call behind the looks was answered only once the disk answered");
+        QCOMPARE(replyOf(ping.reply()).errorNumber, ScriptError::noSuchObject);
+        open.waitForFinished();
+        looked.waitForFinished();
+        const ScriptReply opened = replyOf(open.reply());
+        QVERIFY2(opened.errorString.endsWith(QStringLiteral("movie.mov\u201d couldn\u2019t be opened: its disk did not answer within %1 s.")
+                                                 .arg(ExportLimits::movieWaitMs / 1000)),
+                 qPrintable(opened.errorString));
+        QCOMPARE(Bus::unflatten(qdbus_cast<Bus::Nodes>(looked.reply().arguments().value(0))), std::optional(Descriptor::text("n/a")));
+        QCOMPARE(MovieReaders::held(), 2);
+
+        disk.answer();
+        QTRY_COMPARE_WITH_TIMEOUT(MovieReaders::held(), 0, 30000);
+        // There, and never loaded.
+        QCOMPARE(m_client->get(duration).result, Descriptor::text("0/0s"));
     }
 
     void filesAtAndOverTheLimits_data()

@@ -1,9 +1,10 @@
 // A disk that does not answer, for tests: a FUSE file system holding one file, movie.mov, whose reads
 // wait until a line (or the end) arrives on standard input and then read the backing file. Every
 // read of it reaches this program (direct I/O), so a reader is held inside the read as on a network
-// file system that went away; opening, closing and looking at the file answer at once. Given a
-// number of milliseconds, it is a slow disk instead: every read answers after that long.
-//     quorvella-stalled-disk <mount point> <backing file> [<milliseconds a read takes>]
+// file system that went away; opening, closing and looking at the file answer at once, unless
+// "looks" is given: then looking at the file (stat) waits as its reads do. Given a number of
+// milliseconds instead, it is a slow disk: every read answers after that long.
+//     quorvella-stalled-disk <mount point> <backing file> [looks | <milliseconds a read takes>]
 // Prints "ready" once the file system is mounted. Ends on SIGTERM or at the end of its input,
 // unmounting it.
 #define FUSE_USE_VERSION 31
@@ -27,6 +28,15 @@ static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
 static pthread_cond_t releasedChanged = PTHREAD_COND_INITIALIZER;
 static int released = 0;
 static long readMs = -1;
+static int holdLooks = 0;
+
+static void awaitReleased(void)
+{
+    pthread_mutex_lock(&lock);
+    while (!released)
+        pthread_cond_wait(&releasedChanged, &lock);
+    pthread_mutex_unlock(&lock);
+}
 
 static void *awaitRelease(void *unused)
 {
@@ -66,6 +76,8 @@ static int attributes(const char *path, struct stat *status, struct fuse_file_in
     }
     if (strcmp(path, moviePath) != 0)
         return -ENOENT;
+    if (holdLooks)
+        awaitReleased();
     status->st_mode = S_IFREG | 0444;
     status->st_nlink = 1;
     status->st_size = backingSize;
@@ -104,10 +116,7 @@ static int readFile(const char *path, char *buffer, size_t size, off_t offset, s
         const struct timespec late = {readMs / 1000, readMs % 1000 * 1000000};
         nanosleep(&late, NULL);
     } else {
-        pthread_mutex_lock(&lock);
-        while (!released)
-            pthread_cond_wait(&releasedChanged, &lock);
-        pthread_mutex_unlock(&lock);
+        awaitReleased();
     }
     const ssize_t read = pread(backing, buffer, size, offset);
     return read < 0 ? -errno : (int)read;
@@ -124,11 +133,14 @@ static const struct fuse_operations operations = {
 int main(int argc, char *argv[])
 {
     if (argc != 3 && argc != 4) {
-        fprintf(stderr, "usage: %s <mount point> <backing file> [<milliseconds a read takes>]\n", argv[0]);
+        fprintf(stderr, "usage: %s <mount point> <backing file> [looks | <milliseconds a read takes>]\n", argv[0]);
         return 2;
     }
-    if (argc == 4)
-        readMs = atol(argv[3]);
+    if (argc == 4) {
+        holdLooks = strcmp(argv[3], "looks") == 0;
+        if (!holdLooks)
+            readMs = atol(argv[3]);
+    }
     backing = open(argv[2], O_RDONLY | O_CLOEXEC);
     struct stat status;
     if (backing < 0 || fstat(backing, &status) != 0) {

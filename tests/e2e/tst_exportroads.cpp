@@ -8,6 +8,7 @@
 #include "Support/ExportRoad.h"
 #include "Support/MovieChanges.h"
 #include "Support/PrivateSessionBus.h"
+#include "Support/StalledDisk.h"
 #include "standins/ServiceProcess.h"
 
 #include "ExportApplication/Scripting/DescriptorConversions.h"
@@ -24,6 +25,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -81,8 +83,7 @@ QDBusMessage scriptingCall(const QString &method, const Scripting::Descriptor &a
 }
 
 // An Open of a file sent to the scripting service as the editor sends it, and a call right behind
-// it that asks for nothing there is: the service answers one call at a time, so the second is
-// answered only once the first is done.
+// it that asks for nothing there is: the service answers it while the file is still read.
 struct OpenAndPing
 {
     explicit OpenAndPing(const QString &path)
@@ -100,8 +101,7 @@ struct OpenAndPing
     static constexpr int answerWaitMs = 120000;
 
     bool waitForPing() { return ping.isFinished() || answered.wait(answerWaitMs); }
-    // Once the ping is answered the Open was answered before it; its reply may still be on its way
-    // through the connection's thread.
+    // Once the movie's facts came, or its reading ended at a bound.
     bool openAnswered()
     {
         open.waitForFinished();
@@ -144,11 +144,15 @@ private slots:
     void longReadingsAreAnsweredAtTheirLimits_data();
     void longReadingsAreAnsweredAtTheirLimits();
     void endsWhenItsBusEnds();
+    void endsWhileADiskHoldsItsReadings();
 
 private:
     void signIn();
     QProcessEnvironment environment() const;
     BusProgram *startExport(const QString &alertAnswers = QString());
+    // The program started for the first row of the running test function, still running and
+    // serving, or one started now: rows that only open files share it.
+    BusProgram *sharedExport();
     bool handOver(const QStringList &paths);
     QStringList browserAddresses() const;
 
@@ -157,6 +161,7 @@ private:
     QTemporaryDir m_configuration;
     QString m_movie;
     std::unique_ptr<BusProgram> m_export;
+    QString m_sharedBy; // the test function whose rows share m_export
 };
 
 void ExportRoadsTest::initTestCase()
@@ -185,6 +190,10 @@ void ExportRoadsTest::initTestCase()
 
 void ExportRoadsTest::init()
 {
+    if (m_sharedBy != QLatin1String(QTest::currentTestFunction())) {
+        m_export.reset();
+        m_sharedBy.clear();
+    }
     QFile::remove(m_folder.filePath(QStringLiteral("browser.log")));
     Platform::appGroupSettings().remove(previousProofIdKey);
     Platform::appGroupSettings().setValue(uploadsKey, QByteArray(R"([{"id":"OLD","filename":"old.mov","progress":40,"timestamp":1}])"));
@@ -195,7 +204,10 @@ void ExportRoadsTest::init()
 
 void ExportRoadsTest::cleanup()
 {
-    m_export.reset();
+    if (m_sharedBy != QLatin1String(QTest::currentTestFunction()) || QTest::currentTestFailed()) {
+        m_export.reset();
+        m_sharedBy.clear();
+    }
 }
 
 void ExportRoadsTest::signIn()
@@ -218,6 +230,15 @@ BusProgram *ExportRoadsTest::startExport(const QString &alertAnswers)
     if (!m_export->start(20000))
         return nullptr;
     return m_export.get();
+}
+
+BusProgram *ExportRoadsTest::sharedExport()
+{
+    if (m_export && m_sharedBy == QLatin1String(QTest::currentTestFunction())
+        && m_export->process().state() == QProcess::Running && m_export->ownsName())
+        return m_export.get();
+    m_sharedBy = QLatin1String(QTest::currentTestFunction());
+    return startExport();
 }
 
 bool ExportRoadsTest::handOver(const QStringList &paths)
@@ -570,7 +591,7 @@ void ExportRoadsTest::moviesThatNameOtherFilesAreRefused()
     QVERIFY(file.write(contents.replace("%1", named)) > 0);
     file.close();
 
-    BusProgram *program = startExport();
+    BusProgram *program = sharedExport();
     QVERIFY(program);
     OpenAndPing calls(path);
     const bool pinged = calls.waitForPing();
@@ -619,7 +640,7 @@ void ExportRoadsTest::moviesReadTheirFactsFromTheirHeaders()
     QFile::remove(movie);
     QVERIFY(QFile::copy(QStringLiteral(FIXTURE_MOVIES "/") + name, movie));
 
-    BusProgram *program = startExport();
+    BusProgram *program = sharedExport();
     QVERIFY(program);
     OpenAndPing calls(movie);
     QVERIFY(calls.waitForPing());
@@ -664,7 +685,7 @@ void ExportRoadsTest::longReadingsAreAnsweredAtTheirLimits()
     QVERIFY(CraftedMovies::writeMovie(plain, CraftedMovies::movie(CraftedMovies::Track())));
     QVERIFY(CraftedMovies::writeMovie(path, movie, hole));
 
-    BusProgram *program = startExport();
+    BusProgram *program = sharedExport();
     QVERIFY(program);
     const qint64 pid = program->process().processId();
     OpenAndPing plainCalls(plain);
@@ -722,6 +743,54 @@ void ExportRoadsTest::endsWhenItsBusEnds()
     QCOMPARE(program.process().exitCode(), 0);
     QVERIFY2(program.output().contains(QStringLiteral("Quorvella Export lost its session bus and ends.")),
              qPrintable(program.output()));
+}
+
+// Movies on a disk that does not answer, opened by the editor: more than run at once, so that some
+// wait their turn. A call from another connection is answered while the disk holds them, and
+// SIGTERM ends the program before their readings would have given up on the disk: every open is
+// answered by the program's end, none by the disk's refusal.
+void ExportRoadsTest::endsWhileADiskHoldsItsReadings()
+{
+    const QString backing = m_folder.filePath(QStringLiteral("held-backing.mov"));
+    QFile movie(backing);
+    QVERIFY(movie.open(QIODevice::WriteOnly) && movie.write(CraftedMovies::movie(CraftedMovies::Track())) > 0);
+    movie.close();
+    StalledDisk disk;
+    QString why;
+    bool failed = false;
+    if (!disk.mount(QStringLiteral(STALLED_DISK_PATH), backing, why, failed)) {
+        QVERIFY2(!failed, qPrintable(why));
+        QSKIP(qPrintable(why));
+    }
+
+    BusProgram *program = startExport();
+    QVERIFY(program);
+    QDBusConnection editor = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("editor"));
+    QList<QDBusPendingCall> opens;
+    for (int i = 0; i < 6; ++i)
+        opens.append(editor.asyncCall(scriptingCall(QStringLiteral("Open"), Scripting::descriptorWithURL(QUrl::fromLocalFile(disk.moviePath()))),
+                                      OpenAndPing::answerWaitMs));
+    QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("other"));
+    QDBusPendingCall ping = other.asyncCall(scriptingCall(QStringLiteral("Get"), Scripting::Descriptor::text(QStringLiteral("ping"))),
+                                            OpenAndPing::answerWaitMs);
+    QDBusPendingCallWatcher pinged(ping);
+    QSignalSpy answered(&pinged, &QDBusPendingCallWatcher::finished);
+    QVERIFY(ping.isFinished() || answered.wait(OpenAndPing::answerWaitMs));
+    QCOMPARE(replyOf(ping.reply()).errorNumber, Scripting::ScriptError::noSuchObject);
+
+    QElapsedTimer ending;
+    ending.start();
+    QCOMPARE(::kill(pid_t(program->process().processId()), SIGTERM), 0);
+    QVERIFY2(program->waitForExit(30000), qPrintable(program->output()));
+    const qint64 endedMs = ending.elapsed();
+    QCOMPARE(program->process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->process().exitCode(), 0);
+    for (QDBusPendingCall &open : opens) {
+        open.waitForFinished();
+        QVERIFY(open.isError());
+        QCOMPARE(open.error().message(), QStringLiteral("Quorvella Export is quitting: the call was not served."));
+    }
+    qInfo("The program ended %lld ms after SIGTERM.", endedMs);
 }
 
 QTEST_MAIN(ExportRoadsTest)

@@ -5,6 +5,7 @@
 #include "ExportApplication/Scripting/SystemLog.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -16,6 +17,16 @@ namespace {
 
 // The extension of "Asset Collection" files.
 const QString collectionExtension = QStringLiteral("assetcollection");
+
+// What a movie on a disk that does not answer is refused with, as its reading words it.
+QString diskRefusal()
+{
+    MovieRead read;
+    read.reading.ending = MovieReaders::Reading::waited;
+    QString refusal;
+    MediaAsset::take(read, refusal);
+    return refusal;
+}
 
 } // namespace
 
@@ -47,7 +58,7 @@ Document *DocumentController::openUntitledDocumentAndDisplay(bool display, std::
     return adopt(new Document(name), display);
 }
 
-std::optional<QString> DocumentController::typeForContentsOfURL(const QUrl &url, std::optional<DocumentError> &error) const
+std::optional<QString> DocumentController::typeForContentsOfURL(const QUrl &url, std::optional<DocumentError> &error)
 {
     const QString name = FileURL::lastPathComponent(url);
     struct stat status;
@@ -79,11 +90,51 @@ std::optional<QString> DocumentController::typeForContentsOfURL(const QUrl &url,
     return std::nullopt;
 }
 
+void DocumentController::closeDocument(Document *document)
+{
+    if (!m_documents.removeOne(document))
+        return;
+    delete document;
+}
+
+void DocumentController::lookForFile(const QString &path, const std::function<void(std::optional<bool> found)> &done)
+{
+    if (MovieReaders::held() >= ExportLimits::movieReadersHeld) {
+        QMetaObject::invokeMethod(&m_offThread, [done] { done(std::nullopt); }, Qt::QueuedConnection);
+        return;
+    }
+    m_offThread.look<bool>([path] { return QFileInfo(path).isFile(); }, done);
+}
+
 void DocumentController::openDocumentWithContentsOfURL(const QUrl &url, bool display, const OpenCompletion &completion)
 {
     SystemLog::info(QStringLiteral("openDocumentWithContentsOfURL triggered!"));
-    std::optional<DocumentError> error;
-    const std::optional<QString> type = typeForContentsOfURL(url, error);
+    if (MovieReaders::held() >= ExportLimits::movieReadersHeld) {
+        // A dead disk holds as many threads as it may already: this one is not looked at.
+        const std::optional<DocumentError> error = DocumentError::unreadableFile(url, diskRefusal());
+        QMetaObject::invokeMethod(&m_offThread, [this, url, display, error, completion] {
+            openTyped(url, display, std::nullopt, error, completion);
+        }, Qt::QueuedConnection);
+        return;
+    }
+    using Looked = std::pair<std::optional<QString>, std::optional<DocumentError>>;
+    m_offThread.look<Looked>(
+        [url] {
+            std::optional<DocumentError> error;
+            const std::optional<QString> type = typeForContentsOfURL(url, error);
+            return Looked{type, error};
+        },
+        [this, url, display, completion](const std::optional<Looked> &looked) {
+            if (!looked)
+                openTyped(url, display, std::nullopt, DocumentError::unreadableFile(url, diskRefusal()), completion);
+            else
+                openTyped(url, display, looked->first, looked->second, completion);
+        });
+}
+
+void DocumentController::openTyped(const QUrl &url, bool display, const std::optional<QString> &type,
+                                   std::optional<DocumentError> error, const OpenCompletion &completion)
+{
     if (error)
         SystemLog::error(QStringLiteral("openDocumentWithContentsOfURL: ") + error->localizedDescription());
     if (!type) {
@@ -122,10 +173,36 @@ void DocumentController::openDocumentWithContentsOfURL(const QUrl &url, bool dis
         completion(OpenResult{nullptr, nullptr, false, error});
         return;
     }
-    const Document::Position position = document->addURL(url, true, {}, {}, &error);
+    std::shared_ptr<Asset> mediaLater;
+    const Document::Position position = document->addURL(url, true, {}, {}, &error, &mediaLater);
     const auto assets = document->collection();
     std::shared_ptr<Asset> asset = position < Document::Position(assets.size()) ? assets.at(qsizetype(position)) : nullptr;
-    completion(OpenResult{nullptr, asset, false, error});
+    const std::optional<QString> path = mediaLater ? mediaLater->mediaPath() : std::nullopt;
+    if (!path) {
+        completion(OpenResult{nullptr, asset, false, error});
+        return;
+    }
+    // The asset is not kept alive for its movie: one removed meanwhile is gone when the facts come.
+    MovieRead refused;
+    refused.refusal = QStringLiteral("Quorvella Export is quitting.");
+    m_offThread.read<MovieRead>(
+        [path = *path] { return MediaAsset::read(path, true); },
+        [url, completion, error, document = QPointer<Document>(document),
+         weakAsset = std::weak_ptr<Asset>(mediaLater)](const MovieRead &read) {
+            const std::shared_ptr<Asset> asset = weakAsset.lock();
+            if (!document || !asset || !document->holds(asset)) {
+                completion(OpenResult{nullptr, nullptr, false,
+                                      DocumentError::unreadableFile(url, QStringLiteral("it left its document while it was read."))});
+                return;
+            }
+            std::optional<DocumentError> outcome = error;
+            const std::optional<QString> refusal = asset->takeMedia(read);
+            // A description's refusal came after the movie's, as the two are loaded.
+            if (refusal && !outcome)
+                outcome = DocumentError::unreadableFile(*asset->mediaFile(), *refusal);
+            completion(OpenResult{nullptr, asset, false, outcome});
+        },
+        refused);
 }
 
 } // namespace Scripting

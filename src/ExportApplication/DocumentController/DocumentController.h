@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExportApplication/Scripting/Document.h"
+#include "ExportApplication/Scripting/OffThread.h"
 
 #include <QList>
 #include <QPointer>
@@ -30,8 +31,13 @@ public:
     Document *openUntitledDocumentAndDisplay(bool display, std::optional<DocumentError> &error);
 
     // The document type of the file at `url`, by its extension; none with an error when the file is
-    // missing or of no type the program reads.
-    std::optional<QString> typeForContentsOfURL(const QUrl &url, std::optional<DocumentError> &error) const;
+    // missing or of no type the program reads. It looks at the file: on any thread, and it may wait
+    // on the file's disk.
+    static std::optional<QString> typeForContentsOfURL(const QUrl &url, std::optional<DocumentError> &error);
+
+    // Closes `document`, one of documents(): it is deleted, and a movie still read for one of its
+    // assets is left alone when its facts come.
+    void closeDocument(Document *document);
 
     // What opening a file gave: a document, or the asset a media or description file became.
     struct OpenResult
@@ -43,19 +49,33 @@ public:
     };
     using OpenCompletion = std::function<void(const OpenResult &result)>;
 
-    // Opens `url`; the completion is called once, before this returns.
+    // Opens `url`; the completion is called once, later, on this thread. The file is looked at and
+    // a movie read off this thread (a disk that does not answer is given up on after
+    // ExportLimits::movieWaitMs; MovieReaders bounds the rest), and what came of it is taken here in
+    // one step. An asset that has left its document by then, or whose document was closed, is left
+    // alone, and the open fails. Past ExportLimits::movieReadersHeld readings held by a disk, an open
+    // is refused at once with the disk's text. The completion is not called once this controller is
+    // gone.
     void openDocumentWithContentsOfURL(const QUrl &url, bool display, const OpenCompletion &completion);
+
+    // Whether a regular file is at `path` (a link to one counts), looked at off this thread: `done`
+    // gets the answer here, later; none when the file's disk did not answer within
+    // ExportLimits::movieWaitMs, or while ExportLimits::movieReadersHeld are held by disks already.
+    void lookForFile(const QString &path, const std::function<void(std::optional<bool> found)> &done);
 
     // The application is the top of every specifier.
     ObjectSpecifier objectSpecifier() const override { return {}; }
 
 private:
+    void openTyped(const QUrl &url, bool display, const std::optional<QString> &type, std::optional<DocumentError> error,
+                   const OpenCompletion &completion);
     Document *adopt(Document *document, bool display);
     std::optional<DocumentError> refuseAnotherDocument() const;
 
     QList<Document *> m_documents;
     QPointer<Document> m_current;
     int m_untitledCount = 0;
+    OffThread m_offThread;
 };
 
 } // namespace Scripting

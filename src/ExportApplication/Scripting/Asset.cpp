@@ -337,11 +337,26 @@ bool Asset::isReachable(const std::optional<QUrl> &file) const
 
 std::optional<QString> Asset::loadMedia()
 {
+    const std::optional<QString> path = mediaPath();
+    if (!path)
+        return std::nullopt;
+    return takeMedia(MediaAsset::read(*path, true));
+}
+
+std::optional<QString> Asset::mediaPath() const
+{
     const auto file = mediaFile();
-    if (!isReachable(file))
+    if (!file || !file->isLocalFile())
+        return std::nullopt;
+    return file->toLocalFile();
+}
+
+std::optional<QString> Asset::takeMedia(const MovieRead &read)
+{
+    if (!read.reachable)
         return std::nullopt;
     QString refusal;
-    m_internalAsset = MediaAsset::load(file->toLocalFile(), refusal);
+    m_internalAsset = MediaAsset::take(read, refusal);
     if (!m_internalAsset)
         return refusal;
     return std::nullopt;
@@ -370,7 +385,12 @@ std::optional<QString> Asset::loadDescription()
 
 QString Asset::duration() const
 {
-    if (!isReachable(mediaFile()))
+    return durationFor(isReachable(mediaFile()));
+}
+
+QString Asset::durationFor(bool mediaReachable) const
+{
+    if (!mediaReachable)
         return QStringLiteral("n/a");
     return m_internalAsset.value_or(MediaAsset()).durationText();
 }

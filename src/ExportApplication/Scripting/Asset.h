@@ -72,8 +72,14 @@ public:
 
     // Loads the media (description) file when it is reachable; otherwise nothing changes. A movie that
     // is not read (not a QuickTime or MPEG-4 movie, not readable, or not read within the bounds of
-    // MediaAsset::load) is left unloaded, and the result says why.
+    // MediaAsset::load) is left unloaded, and the result says why. It waits for the movie's reading:
+    // the program reads on another thread (mediaPath(), MediaAsset::read with onlyReachable) and
+    // hands what came to takeMedia() on the model's.
     std::optional<QString> loadMedia();
+    // The media file's path, when it is a local file; none when there is nothing to load.
+    std::optional<QString> mediaPath() const;
+    // What reading the media file gave, taken in one step, as loadMedia() takes it.
+    std::optional<QString> takeMedia(const MovieRead &read);
     // A description over one of the limits of ExportLimits is measured, without making a tree of it,
     // and left unloaded: the result says which limit. One that cannot be read is left unloaded too,
     // and the result is the system's reason. None otherwise, also for one that is no XML.
@@ -82,8 +88,11 @@ public:
     bool descriptionLoaded() const { return m_internalDescription.has_value(); }
     bool hasRoles() const { return false; }
 
-    // "<value>/<timescale>s"; "n/a" when the media file is not reachable.
+    // "<value>/<timescale>s"; "n/a" when the media file is not reachable. It looks at the file, and
+    // may wait on its disk: the program looks off its model's thread and asks durationFor().
     QString duration() const;
+    // The same, for a media file found reachable or not.
+    QString durationFor(bool mediaReachable) const;
     // Of the first video track; the zero size without one.
     QSizeF frameSize() const;
     // "<timescale / frame rate>/<timescale>s" of the first video track; "n/a" without one or at a frame rate of 0.

@@ -172,7 +172,8 @@ Document::indicesOfObjectsByEvaluatingObjectSpecifier(const ObjectSpecifier &spe
 }
 
 Document::Position Document::addAssetAtLocation(const QVariantMap &location, bool content, const QVariantMap &metadata,
-                                                const QVariantMap &dataOptions, std::optional<DocumentError> *error)
+                                                const QVariantMap &dataOptions, std::optional<DocumentError> *error,
+                                                std::shared_ptr<Asset> *mediaLater)
 {
     SystemLog::info(QStringLiteral("addAssetAtLocation triggered!"));
     SystemLog::info(QStringLiteral("locationInfo: ") + SystemLog::logged(location));
@@ -230,7 +231,9 @@ Document::Position Document::addAssetAtLocation(const QVariantMap &location, boo
     }
 
     if (content) {
-        if (media) {
+        if (media && mediaLater) {
+            *mediaLater = asset;
+        } else if (media) {
             const std::optional<QString> refusal = asset->loadMedia();
             if (refusal && error)
                 *error = DocumentError::unreadableFile(*asset->mediaFile(), *refusal);
@@ -245,7 +248,8 @@ Document::Position Document::addAssetAtLocation(const QVariantMap &location, boo
 }
 
 Document::Position Document::addAssetAtURL(const QUrl &url, bool content, const QVariantMap &metadata,
-                                           const QVariantMap &dataOptions, std::optional<DocumentError> *error)
+                                           const QVariantMap &dataOptions, std::optional<DocumentError> *error,
+                                           std::shared_ptr<Asset> *mediaLater)
 {
     SystemLog::info(QStringLiteral("addAssetAtURL triggered!"));
     const QUrl principal = FileURL::deletingPathExtension(url);
@@ -258,14 +262,15 @@ Document::Position Document::addAssetAtURL(const QUrl &url, bool content, const 
         location.insert(kMediaAssetLocationHasMediaKey, true);
     else if (Asset::isDescExtension(extension))
         location.insert(kMediaAssetLocationHasDescriptionKey, true);
-    return addAssetAtLocation(location, content, metadata, dataOptions, error);
+    return addAssetAtLocation(location, content, metadata, dataOptions, error, mediaLater);
 }
 
 Document::Position Document::addURL(const QUrl &url, bool content, const QVariantMap &metadata,
-                                    const QVariantMap &dataOptions, std::optional<DocumentError> *error)
+                                    const QVariantMap &dataOptions, std::optional<DocumentError> *error,
+                                    std::shared_ptr<Asset> *mediaLater)
 {
     SystemLog::info(QStringLiteral("addURL: ") + SystemLog::logged(url));
-    return addAssetAtURL(url, content, metadata, dataOptions, error);
+    return addAssetAtURL(url, content, metadata, dataOptions, error, mediaLater);
 }
 
 Document::Position Document::assetIndexForURL(const QUrl &url) const

@@ -81,13 +81,18 @@ public:
 
     // Finds the asset at the location or makes it; merges metadata and data options into a found one.
     // A full document makes none (not found); a description over the limits is not loaded. Either
-    // way `error`, when given, says why.
+    // way `error`, when given, says why. With `mediaLater`, the media is not loaded here: the asset
+    // whose media is to be loaded is put there, for the caller to read off this thread and hand to
+    // Asset::takeMedia.
     Position addAssetAtLocation(const QVariantMap &location, bool content, const QVariantMap &metadata,
-                                const QVariantMap &dataOptions, std::optional<DocumentError> *error = nullptr);
+                                const QVariantMap &dataOptions, std::optional<DocumentError> *error = nullptr,
+                                std::shared_ptr<Asset> *mediaLater = nullptr);
     Position addAssetAtURL(const QUrl &url, bool content, const QVariantMap &metadata, const QVariantMap &dataOptions,
-                           std::optional<DocumentError> *error = nullptr);
+                           std::optional<DocumentError> *error = nullptr, std::shared_ptr<Asset> *mediaLater = nullptr);
     Position addURL(const QUrl &url, bool content, const QVariantMap &metadata, const QVariantMap &dataOptions,
-                    std::optional<DocumentError> *error = nullptr);
+                    std::optional<DocumentError> *error = nullptr, std::shared_ptr<Asset> *mediaLater = nullptr);
+    // Whether `asset` is one of this document's assets.
+    bool holds(const std::shared_ptr<Asset> &asset) const { return m_collection.contains(asset); }
 
     Position assetIndexForURL(const QUrl &url) const;
     Position assetIndexForUniqueID(const QString &uniqueID) const;

@@ -1,11 +1,21 @@
 #pragma once
 
+#include "ExportApplication/Scripting/MovieReaders.h"
+
 #include <QSizeF>
 #include <QString>
 
 #include <optional>
 
 namespace Scripting {
+
+// What reading a movie's file gave, carried from the thread that read it to the model's.
+struct MovieRead
+{
+    bool reachable = true;         // false: no regular file at the path, when only such a one was to be read
+    QString refusal;               // why the file was not opened; empty once a reading began
+    MovieReaders::Reading reading; // how its reading ended
+};
 
 // The facts of a movie file that an asset reports, read with libavformat: the movie's duration at the
 // movie's own time scale (0/0 when it has none) and the first video track's size, time scale and
@@ -31,9 +41,17 @@ struct MediaAsset
     // reader (quorvella-movie-reader, found with Platform::Applications::helperProgram; see
     // MovieReaders), held to a processor time, a memory and a clock time (ExportLimits) and given up
     // once it waits ExportLimits::movieWaitMs on a disk that does not answer: this returns then at
-    // the latest. None when the movie is not read; `refusal` then
-    // says why, as the end of a sentence.
-    static std::optional<MediaAsset> load(const QString &path, QString &refusal);
+    // the latest. It waits for all that, so never on the main thread. The path is looked at and
+    // opened on a thread of its own, given up after movieWaitMs too (that thread then counts as
+    // held: MovieReaders::held()); while movieReadersHeld are held, the movie is refused at once as
+    // on a disk that does not answer. With `onlyReachable`, a path that leads to no regular file
+    // gives an unreachable read and nothing else.
+    static MovieRead read(const QString &path, bool onlyReachable = false);
+    // What a read gave, in one step on the model's thread: none when the movie is not read;
+    // `refusal` then says why, as the end of a sentence.
+    static std::optional<MediaAsset> take(const MovieRead &read, QString &refusal);
+    // Both at once, on a thread that may wait.
+    static std::optional<MediaAsset> load(const QString &path, QString &refusal) { return take(read(path), refusal); }
 };
 
 } // namespace Scripting

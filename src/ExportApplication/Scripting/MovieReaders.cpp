@@ -8,15 +8,19 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <condition_variable>
+#include <deque>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -43,9 +47,48 @@ struct Reader
     QString program;
 };
 
-// The reader made ready for the next reading, if any.
-std::mutex spareLock;
-Reader spare;
+// The reader made ready for the next reading, if any. Never destroyed: a reading may still end
+// while the program exits.
+struct Spare
+{
+    std::mutex lock;
+    Reader reader;
+};
+
+Spare &spare()
+{
+    static Spare *const shared = new Spare;
+    return *shared;
+}
+
+// Works handed to schedule() that wait for a turn, and the threads that run them: never more than
+// ExportLimits::movieReadingsAtOnce, each kept until the program ends, since a reader it starts ends
+// with the thread that started it (its parent-death signal).
+struct Turns
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<std::function<void()>> queued;
+    int threads = 0;
+    int idle = 0;
+};
+
+// Never destroyed: its threads still wait on it while the program exits.
+Turns &turns()
+{
+    static Turns *const shared = new Turns;
+    return *shared;
+}
+
+std::atomic<bool> ending{false};
+std::atomic<int> heldCount{0};
+
+// Readable from the program's end on, and never read: every watch looks at it beside its reader.
+int endDescriptor()
+{
+    static const int descriptor = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    return descriptor;
+}
 
 // Processor time that the clock's process has spent, in microseconds; -1 when it cannot be told.
 qint64 processorUs(clockid_t clock)
@@ -58,18 +101,35 @@ qint64 processorUs(clockid_t clock)
 
 // Waits for `reader` to end and then closes `movie` (when it is one), on a thread of its own: a
 // reader inside a read of a disk that does not answer cannot end until the read returns, and closing
-// the movie may wait on the same disk. Nothing else waits on either.
-void reapLater(pid_t reader, int movie)
+// the movie may wait on the same disk. Nothing else waits on either. A killed reader counts as held
+// until then.
+void reapLater(pid_t reader, int movie, bool killed = false)
 {
+    if (killed)
+        hold();
     try {
-        std::thread([reader, movie] {
+        std::thread([reader, movie, killed] {
             while (::waitpid(reader, nullptr, 0) < 0 && errno == EINTR) {
             }
             if (movie >= 0)
                 ::close(movie);
+            if (killed)
+                letGo();
         }).detach();
     } catch (const std::system_error &) {
-        // No thread to be had: the ended reader stays a zombie and the movie open until the program ends.
+        // No thread to be had: the ended reader stays a zombie and the movie open until the program
+        // ends, and it stays counted.
+    }
+}
+
+// Closes `movie` on a thread of its own: closing may wait on a disk that does not answer, and the
+// thread that read it goes on to the next reading.
+void closeLater(int movie)
+{
+    try {
+        std::thread([movie] { ::close(movie); }).detach();
+    } catch (const std::system_error &) {
+        ::close(movie);
     }
 }
 
@@ -184,8 +244,8 @@ Reader takeReader(const QString &program, int &error)
 {
     Reader reader;
     {
-        const std::lock_guard<std::mutex> locked(spareLock);
-        reader = std::exchange(spare, Reader());
+        const std::lock_guard<std::mutex> locked(spare().lock);
+        reader = std::exchange(spare().reader, Reader());
     }
     if (reader.pid > 0 && reader.program != program)
         release(reader);
@@ -196,14 +256,16 @@ Reader takeReader(const QString &program, int &error)
 // runs.
 void makeSpare(const QString &program)
 {
+    if (ending)
+        return;
     int error = 0;
     Reader reader = start(program, error);
     if (reader.pid < 0)
         return;
     {
-        const std::lock_guard<std::mutex> locked(spareLock);
-        if (spare.pid < 0)
-            std::swap(spare, reader);
+        const std::lock_guard<std::mutex> locked(spare().lock);
+        if (spare().reader.pid < 0)
+            std::swap(spare().reader, reader);
     }
     if (reader.pid > 0)
         release(reader);
@@ -267,10 +329,12 @@ Reading watch(pid_t reader, int answers)
         qint64 spent = processorUs(clock);
         const qint64 leftMs = std::min(spentBefore ? limits.processorMs - (spent - *spentBefore) / 1000 : watchMs,
                                        ExportLimits::movieClockMs - clockTime.elapsed());
-        pollfd answered{answers, POLLIN, 0};
-        const int ready = ::poll(&answered, 1, int(std::clamp<qint64>(leftMs, 1, watchMs)));
-        if (ready < 0 && errno != EINTR)
+        pollfd looked[2] = {{answers, POLLIN, 0}, {endDescriptor(), POLLIN, 0}};
+        const pollfd &answered = looked[0];
+        int ready = ::poll(looked, 2, int(std::clamp<qint64>(leftMs, 1, watchMs)));
+        if ((ready < 0 && errno != EINTR) || looked[1].revents != 0)
             return reading;
+        ready = ready > 0 ? answered.revents : 0;
         spent = processorUs(clock);
         const qint64 now = clockTime.elapsed();
         if (spent < 0)
@@ -325,6 +389,10 @@ MovieReading::Bounds bounds()
 Reading read(const QString &program, int movie, qint64)
 {
     Reading reading;
+    if (ending) {
+        closeLater(movie);
+        return reading;
+    }
     int answerEnds[2];
     if (::pipe2(answerEnds, O_CLOEXEC) != 0) {
         reading.error = qt_error_string(errno);
@@ -354,14 +422,108 @@ Reading read(const QString &program, int movie, qint64)
     reading = watch(reader.pid, answerEnds[0]);
     ::close(answerEnds[0]);
     // An answered reader has closed the movie and only ends; one held in a read ends once the read
-    // returns. Neither is waited for here past a look.
+    // returns. Neither is waited for here past a look. A killed reader that has not ended after a
+    // look is held by its disk: it counts as held until it ends.
     if (reading.ending == Reading::answered && endedWithin(reader.pid, watchMs)) {
-        ::close(movie);
+        closeLater(movie);
     } else {
         ::kill(reader.pid, SIGKILL);
-        reapLater(reader.pid, movie);
+        if (endedWithin(reader.pid, watchMs))
+            closeLater(movie);
+        else
+            reapLater(reader.pid, movie, true);
     }
     return reading;
+}
+
+namespace {
+
+// Runs the queued works, the oldest first, until the program ends.
+void serve()
+{
+    Turns &shared = turns();
+    std::unique_lock<std::mutex> locked(shared.lock);
+    for (;;) {
+        ++shared.idle;
+        shared.changed.wait(locked, [&shared] { return ending || !shared.queued.empty(); });
+        --shared.idle;
+        if (ending)
+            return;
+        std::function<void()> work = std::move(shared.queued.front());
+        shared.queued.pop_front();
+        locked.unlock();
+        work();
+        work = nullptr; // what it holds goes before the next turn
+        locked.lock();
+    }
+}
+
+} // namespace
+
+bool schedule(std::function<void()> work)
+{
+    Turns &shared = turns();
+    const std::lock_guard<std::mutex> locked(shared.lock);
+    if (ending)
+        return false;
+    shared.queued.push_back(std::move(work));
+    // Each idle thread takes one work; a work no idle thread will take gets a thread of its own.
+    if (shared.queued.size() > size_t(shared.idle) && shared.threads < ExportLimits::movieReadingsAtOnce) {
+        try {
+            std::thread(serve).detach();
+            ++shared.threads;
+        } catch (const std::system_error &) {
+            if (shared.threads == 0) {
+                shared.queued.pop_back();
+                return false;
+            }
+        }
+    }
+    shared.changed.notify_one();
+    return true;
+}
+
+int held()
+{
+    return heldCount;
+}
+
+void hold()
+{
+    ++heldCount;
+}
+
+void letGo()
+{
+    --heldCount;
+}
+
+void stop()
+{
+    if (ending.exchange(true))
+        return;
+    std::deque<std::function<void()>> dropped;
+    {
+        const std::lock_guard<std::mutex> locked(turns().lock);
+        dropped.swap(turns().queued);
+    }
+    turns().changed.notify_all();
+    const quint64 one = 1;
+    if (endDescriptor() >= 0) {
+        [[maybe_unused]] const ssize_t written = ::write(endDescriptor(), &one, sizeof one);
+    }
+    Reader reader;
+    {
+        const std::lock_guard<std::mutex> locked(spare().lock);
+        reader = std::exchange(spare().reader, Reader());
+    }
+    if (reader.pid > 0)
+        release(reader);
+}
+
+bool stopped()
+{
+    return ending;
 }
 
 } // namespace Scripting::MovieReaders

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The movie reader's processes (quorvella-movie-reader), as the scripting model's movies use them:
 // started clean with posix_spawn, one kept ready ahead of need, each handed one movie, watched to
 // its bounds and never waited for past them.
@@ -32,6 +34,25 @@ MovieReading::Bounds bounds();
 // Returns at the reader's last report or once the reading is past its bounds, never later: a reader
 // still running then is ended and reaped without anyone waiting on it. `movie` is closed, now or
 // once its reader has ended (closing it may wait on the same disk).
+// Once the program ends (stop()), a reading still watched ends at once, and failed.
 Reading read(const QString &program, int movie, qint64 movieBytes);
+
+// Runs `work` once fewer than ExportLimits::movieReadingsAtOnce of the works handed here run, in
+// the order they were handed over, on one of as many threads kept until the program ends (a reader
+// ends with the thread that started it); queued works wait without a thread. False, and `work`
+// never runs, when the program ends or no thread can be had.
+bool schedule(std::function<void()> work);
+
+// Readers and file opens held by a disk that does not answer: readers killed and not yet reaped,
+// and opens given up on that have not returned. Each holds a thread and, for a reader, its movie.
+int held();
+// One more held open, until letGo().
+void hold();
+void letGo();
+
+// For the program's end: works still queued never run, readings under way end at once, and the
+// reader made ready ahead is let go. Nothing waits for any of them.
+void stop();
+bool stopped();
 
 } // namespace Scripting::MovieReaders

@@ -140,20 +140,27 @@ bool ScriptingModel::resolve(const ObjectSpecifier &specifier, Target &target) c
     return true;
 }
 
-ScriptReply ScriptingModel::get(const Descriptor &descriptor)
+void ScriptingModel::get(const Descriptor &descriptor, const Answer &answer)
 {
     const std::optional<ObjectSpecifier> specifier = specifierFromDescriptor(descriptor);
     if (!specifier)
-        return failure(ScriptError::noSuchObject, QStringLiteral("Can\u2019t get the object: the specifier is not understood."));
+        return answer(failure(ScriptError::noSuchObject, QStringLiteral("Can\u2019t get the object: the specifier is not understood.")));
     Target target;
     if (specifier->form == ObjectSpecifier::Form::Property) {
         if (!specifier->container || !resolve(*specifier->container, target))
-            return failure(ScriptError::noSuchObject, QStringLiteral("Can\u2019t get the object."));
-        return propertyValue(target, specifier->key);
+            return answer(failure(ScriptError::noSuchObject, QStringLiteral("Can\u2019t get the object.")));
+        const std::optional<QString> media = target.asset ? target.asset->mediaPath() : std::nullopt;
+        if (!media || specifier->key != QLatin1String("duration"))
+            return answer(propertyValue(target, specifier->key));
+        // The file is looked at again each time, as the duration tells whether it is there.
+        m_controller.lookForFile(*media, [this, target, answer](std::optional<bool> found) {
+            answer(propertyValue(target, QStringLiteral("duration"), found.value_or(false)));
+        });
+        return;
     }
     if (!resolve(*specifier, target))
-        return failure(ScriptError::noSuchObject, QStringLiteral("Can\u2019t get the object."));
-    return value(specifierDescriptor(target.asset ? target.asset->objectSpecifier() : target.document->objectSpecifier()));
+        return answer(failure(ScriptError::noSuchObject, QStringLiteral("Can\u2019t get the object.")));
+    answer(value(specifierDescriptor(target.asset ? target.asset->objectSpecifier() : target.document->objectSpecifier())));
 }
 
 ScriptReply ScriptingModel::set(const Descriptor &descriptor, const Descriptor &newValue)
@@ -166,25 +173,25 @@ ScriptReply ScriptingModel::set(const Descriptor &descriptor, const Descriptor &
     return setProperty(target, specifier->key, newValue);
 }
 
-ScriptReply ScriptingModel::open(const Descriptor &file)
+void ScriptingModel::open(const Descriptor &file, const Answer &answer)
 {
     const std::optional<QUrl> url = urlValue(file);
     if (!url)
-        return failure(ScriptError::parameterMissing, QStringLiteral("No file to open."));
-    ScriptReply reply = failure(ScriptError::eventFailed, QStringLiteral("The file could not be opened."));
-    m_controller.openDocumentWithContentsOfURL(*url, true, [&](const DocumentController::OpenResult &result) {
+        return answer(failure(ScriptError::parameterMissing, QStringLiteral("No file to open.")));
+    m_controller.openDocumentWithContentsOfURL(*url, true, [answer](const DocumentController::OpenResult &result) {
         // An asset whose description was refused comes with the refusal.
         if (result.error)
-            reply = failure(ScriptError::eventFailed, result.error->localizedDescription());
+            answer(failure(ScriptError::eventFailed, result.error->localizedDescription()));
         else if (result.asset)
-            reply = value(specifierDescriptor(result.asset->objectSpecifier()));
+            answer(value(specifierDescriptor(result.asset->objectSpecifier())));
         else if (result.document)
-            reply = value(specifierDescriptor(result.document->objectSpecifier()));
+            answer(value(specifierDescriptor(result.document->objectSpecifier())));
+        else
+            answer(failure(ScriptError::eventFailed, QStringLiteral("The file could not be opened.")));
     });
-    return reply;
 }
 
-ScriptReply ScriptingModel::propertyValue(const Target &target, const QString &key) const
+ScriptReply ScriptingModel::propertyValue(const Target &target, const QString &key, bool mediaReachable) const
 {
     if (const std::shared_ptr<Asset> &asset = target.asset) {
         if (key == QLatin1String("name")) return value(Descriptor::text(asset->name()));
@@ -201,7 +208,7 @@ ScriptReply ScriptingModel::propertyValue(const Target &target, const QString &k
         if (key == QLatin1String("descFile")) return value(optionalURL(asset->descFile()));
         if (key == QLatin1String("metadata")) return value(scriptingUserDefinedRecordDescriptor(asset->metadata()));
         if (key == QLatin1String("dataOptions")) return value(scriptingUserDefinedRecordDescriptor(asset->dataOptions()));
-        if (key == QLatin1String("duration")) return value(Descriptor::text(asset->duration()));
+        if (key == QLatin1String("duration")) return value(Descriptor::text(asset->durationFor(mediaReachable)));
         if (key == QLatin1String("frameDuration")) return value(Descriptor::text(asset->frameDuration()));
         if (key == QLatin1String("frameSize")) {
             Descriptor size = Descriptor::list();

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace Scripting {
@@ -25,12 +26,16 @@ public:
     // `parameters`: 'kocl' the class (a type code), 'prdt' the properties record (keyed by property
     // codes), '----' the direct parameter. `attributes`: the event's attributes ('inte').
     ScriptReply make(const Descriptor &parameters, const Descriptor &attributes = Descriptor::record());
-    // The object or property a specifier names.
-    ScriptReply get(const Descriptor &specifier);
+    // How an answer that may come later is handed over: once, on the model's thread.
+    using Answer = std::function<void(const ScriptReply &reply)>;
+    // The object or property a specifier names; an asset's duration once its media file has been
+    // looked at off this thread (DocumentController::lookForFile), every other one at once.
+    void get(const Descriptor &specifier, const Answer &answer);
     // Sets the property a specifier names.
     ScriptReply set(const Descriptor &specifier, const Descriptor &value);
-    // Opens a file ('furl'); answers with the specifier of the document or asset it became.
-    ScriptReply open(const Descriptor &file);
+    // Opens a file ('furl'); answers with the specifier of the document or asset it became, once the
+    // file has been looked at and a movie's facts read, off this thread (DocumentController).
+    void open(const Descriptor &file, const Answer &answer);
 
 private:
     struct Target
@@ -39,7 +44,8 @@ private:
         std::shared_ptr<Asset> asset;
     };
     bool resolve(const ObjectSpecifier &specifier, Target &target) const;
-    ScriptReply propertyValue(const Target &target, const QString &key) const;
+    // An asset's duration as for a media file found reachable or not.
+    ScriptReply propertyValue(const Target &target, const QString &key, bool mediaReachable = false) const;
     ScriptReply setProperty(const Target &target, const QString &key, const Descriptor &value);
 
     DocumentController &m_controller;

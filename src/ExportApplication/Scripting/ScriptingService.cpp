@@ -5,6 +5,9 @@
 #include "Platform/Log.h"
 
 #include <QDBusError>
+#include <QPointer>
+
+#include <utility>
 
 namespace Scripting {
 
@@ -24,15 +27,47 @@ bool ScriptingService::registerOn(QDBusConnection &bus, QString &error)
     return true;
 }
 
-Bus::Nodes ScriptingService::answer(const ScriptReply &reply)
+void ScriptingService::refuse(const QString &reason)
 {
-    if (!reply.failed())
-        return Bus::flatten(reply.result);
+    m_refusal = reason;
+    const auto waiting = std::exchange(m_waiting, {});
+    for (auto it = waiting.cbegin(); it != waiting.cend(); ++it)
+        QDBusConnection(it->first).send(it->second.createErrorReply(QDBusError::Failed, reason));
+}
+
+QDBusMessage ScriptingService::answerTo(const QDBusMessage &call, const ScriptReply &reply)
+{
     // The editor shows the text to the user, and it may hold a file's name: one line, in the order
     // it was written.
-    if (calledFromDBus())
-        sendErrorReply(Bus::errorName(), Bus::errorMessage(reply.errorNumber, Platform::oneLine(reply.errorString)));
-    return {};
+    if (reply.failed())
+        return call.createErrorReply(Bus::errorName(), Bus::errorMessage(reply.errorNumber, Platform::oneLine(reply.errorString)));
+    // A set answers with nothing; the other commands with their result.
+    if (call.member() == QLatin1String("Set"))
+        return call.createReply();
+    return call.createReply(QVariant::fromValue(Bus::flatten(reply.result)));
+}
+
+void ScriptingService::serve(const std::function<void(const ScriptingModel::Answer &answer)> &command)
+{
+    if (!calledFromDBus()) {
+        command([](const ScriptReply &) {});
+        return;
+    }
+    if (!m_refusal.isEmpty()) {
+        sendErrorReply(QDBusError::Failed, m_refusal);
+        return;
+    }
+    setDelayedReply(true);
+    const quint64 call = ++m_calls;
+    m_waiting.insert(call, {connection().name(), message()});
+    command([self = QPointer<ScriptingService>(this), call](const ScriptReply &reply) {
+        // Once only, and not after the program's end refused it.
+        if (!self)
+            return;
+        auto waiting = self->m_waiting.take(call);
+        if (waiting.second.type() == QDBusMessage::MethodCallMessage)
+            QDBusConnection(waiting.first).send(answerTo(waiting.second, reply));
+    });
 }
 
 std::optional<Descriptor> ScriptingService::argument(const Bus::Nodes &nodes)
@@ -53,15 +88,16 @@ Bus::Nodes ScriptingService::Make(const Bus::Nodes &parameters, const Bus::Nodes
 {
     const auto madeOf = argument(parameters);
     const auto event = madeOf ? argument(attributes) : std::nullopt;
-    if (!madeOf || !event)
-        return {};
-    return answer(m_model.make(*madeOf, *event));
+    if (madeOf && event)
+        serve([&](const ScriptingModel::Answer &answer) { answer(m_model.make(*madeOf, *event)); });
+    return {};
 }
 
 Bus::Nodes ScriptingService::Get(const Bus::Nodes &specifier)
 {
-    const auto object = argument(specifier);
-    return object ? answer(m_model.get(*object)) : Bus::Nodes();
+    if (const auto object = argument(specifier))
+        serve([&](const ScriptingModel::Answer &answer) { m_model.get(*object, answer); });
+    return {};
 }
 
 void ScriptingService::Set(const Bus::Nodes &specifier, const Bus::Nodes &value)
@@ -69,13 +105,14 @@ void ScriptingService::Set(const Bus::Nodes &specifier, const Bus::Nodes &value)
     const auto object = argument(specifier);
     const auto newValue = object ? argument(value) : std::nullopt;
     if (object && newValue)
-        answer(m_model.set(*object, *newValue));
+        serve([&](const ScriptingModel::Answer &answer) { answer(m_model.set(*object, *newValue)); });
 }
 
 Bus::Nodes ScriptingService::Open(const Bus::Nodes &file)
 {
-    const auto url = argument(file);
-    return url ? answer(m_model.open(*url)) : Bus::Nodes();
+    if (const auto url = argument(file))
+        serve([&](const ScriptingModel::Answer &answer) { m_model.open(*url, answer); });
+    return {};
 }
 
 } // namespace Scripting
