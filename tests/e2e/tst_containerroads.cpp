@@ -105,6 +105,9 @@ private:
     bool start(Container &container);
     // Posts "extensionWillClose" and waits for the container to end.
     void closeExtension(Container &container);
+    // The next panel's request starts a container of its own, which serves it: one more share dialog
+    // than `openedBefore`, for the proof it names.
+    void nextContainerServes(qsizetype openedBefore);
     // How often the editor has imported the share destination so far.
     qsizetype imports() { return m_host.output().count("standin-host: imported share destination Quorvella"); }
 
@@ -140,6 +143,16 @@ void ContainerRoadsTest::closeExtension(Container &container)
     QCOMPARE(container.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(container.process().exitCode(), 0);
     QTRY_VERIFY(!BusProgram::isOwned(suite()));
+}
+
+void ContainerRoadsTest::nextContainerServes(qsizetype openedBefore)
+{
+    Container next(QStringLiteral("default"));
+    QVERIFY2(start(next), qPrintable(next.output()));
+    post(QStringLiteral("openExportDialog"), QStringLiteral("proof-next"));
+    QTRY_VERIFY2(m_host.openedShareDialogs().size() == openedBefore + 1, qPrintable(next.output() + m_host.output()));
+    QCOMPARE(previousProofId(), QStringLiteral("proof-next"));
+    closeExtension(next);
 }
 
 void ContainerRoadsTest::startsSilentlyAloneAndQuitsOnExtensionWillClose()
@@ -333,13 +346,7 @@ void ContainerRoadsTest::endsOnExtensionWillCloseInsideAnAlert()
     QVERIFY2(!updateHost.hasPendingConnections() && !updateHost.waitForNewConnection(0), "a download was started");
     QCOMPARE(downloads.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 
-    // The next panel's request starts a container of its own, which serves it.
-    Container next(QStringLiteral("default"));
-    QVERIFY2(start(next), qPrintable(next.output()));
-    post(QStringLiteral("openExportDialog"), QStringLiteral("proof-next"));
-    QTRY_VERIFY2(m_host.openedShareDialogs().size() == openedBefore + 1, qPrintable(next.output() + m_host.output()));
-    QCOMPARE(previousProofId(), QStringLiteral("proof-next"));
-    closeExtension(next);
+    nextContainerServes(openedBefore);
 }
 
 void ContainerRoadsTest::endsWhileTheEditorIsAwaited_data()
@@ -400,13 +407,7 @@ void ContainerRoadsTest::endsWhileTheEditorIsAwaited()
     QVERIFY(m_host.setAnswerDelay(method, 0));
     QCOMPARE(container.alerts(), alerts);
     QCOMPARE(previousProofId(), QStringLiteral("old"));
-
-    Container next(QStringLiteral("default"));
-    QVERIFY2(start(next), qPrintable(next.output()));
-    post(QStringLiteral("openExportDialog"), QStringLiteral("proof-next"));
-    QTRY_VERIFY2(m_host.openedShareDialogs().size() == openedBefore + 1, qPrintable(next.output() + m_host.output()));
-    QCOMPARE(previousProofId(), QStringLiteral("proof-next"));
-    closeExtension(next);
+    nextContainerServes(openedBefore);
 }
 
 // A request that the next panel sends while the closing panel's container still holds its name goes
