@@ -7,8 +7,8 @@
 #include <functional>
 
 // The movie reader's processes (quorvella-movie-reader), as the scripting model's movies use them:
-// started clean with posix_spawn, one kept ready ahead of need, each handed one movie, watched to
-// its bounds and never waited for past them.
+// started clean with posix_spawn, one kept ready ahead of need, each handed one movie's path to look
+// at or read, watched to its bounds and never waited for past them.
 namespace Scripting::MovieReaders {
 
 // How a reading ended, as the program saw it.
