@@ -163,23 +163,35 @@ void DocumentController::openDocumentWithContentsOfURL(const QUrl &url, bool dis
             refused);
         return;
     }
-    using Looked = std::pair<std::optional<QString>, std::optional<DocumentError>>;
+    // A collection or a description is read on the same thread as it is looked at: its disk may not
+    // answer a read either.
+    struct Looked
+    {
+        std::optional<QString> type;
+        std::optional<DocumentError> error;
+        std::optional<LimitedFile> contents;
+    };
     m_offThread.look<Looked>(
         [url] {
-            std::optional<DocumentError> error;
-            const std::optional<QString> type = typeForContentsOfURL(url, error);
-            return Looked{type, error};
+            Looked looked;
+            looked.type = typeForContentsOfURL(url, looked.error);
+            if (looked.type == kAssetCollectionType)
+                looked.contents = readLimitedFile(url, ExportLimits::collectionFileBytes);
+            else if (looked.type == kAssetDescriptionFileType && Asset::isDescExtension(FileURL::pathExtension(url)))
+                looked.contents = readLimitedFile(url, ExportLimits::descriptionBytes);
+            return looked;
         },
         [this, url, display, completion](const std::optional<Looked> &looked) {
             if (!looked)
                 openTyped(url, display, std::nullopt, DocumentError::unreadableFile(url, diskRefusal()), completion);
             else
-                openTyped(url, display, looked->first, looked->second, completion);
+                openTyped(url, display, looked->type, looked->error, completion, looked->contents);
         });
 }
 
 void DocumentController::openTyped(const QUrl &url, bool display, const std::optional<QString> &type,
-                                   std::optional<DocumentError> error, const OpenCompletion &completion)
+                                   std::optional<DocumentError> error, const OpenCompletion &completion,
+                                   const std::optional<LimitedFile> &contents)
 {
     if (error)
         SystemLog::error(QStringLiteral("openDocumentWithContentsOfURL: ") + error->localizedDescription());
@@ -199,7 +211,9 @@ void DocumentController::openTyped(const QUrl &url, bool display, const std::opt
             }
         }
         std::optional<DocumentError> readError = refuseAnotherDocument();
-        auto *document = readError ? nullptr : new Document(url, *type, readError);
+        auto *document = readError ? nullptr
+                         : contents  ? new Document(url, *type, *contents, readError)
+                                     : new Document(url, *type, readError);
         if (readError) {
             delete document;
             completion(OpenResult{nullptr, nullptr, false, readError});
@@ -220,9 +234,15 @@ void DocumentController::openTyped(const QUrl &url, bool display, const std::opt
         return;
     }
     std::shared_ptr<Asset> mediaLater;
-    const Document::Position position = document->addURL(url, true, {}, {}, &error, &mediaLater);
+    // A description read already is taken here rather than read again.
+    const Document::Position position = document->addURL(url, !contents, {}, {}, &error, &mediaLater);
     const auto assets = document->collection();
     std::shared_ptr<Asset> asset = position < Document::Position(assets.size()) ? assets.at(qsizetype(position)) : nullptr;
+    if (asset && contents && asset->hasDescription()) {
+        const std::optional<QString> refusal = asset->takeDescription(*contents);
+        if (refusal)
+            error = DocumentError::unreadableFile(*asset->descFile(), *refusal);
+    }
     const std::optional<QString> path = mediaLater ? mediaLater->mediaPath() : std::nullopt;
     if (!path) {
         completion(OpenResult{nullptr, asset, false, error});

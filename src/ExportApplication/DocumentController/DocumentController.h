@@ -55,8 +55,9 @@ public:
 
     // Opens `url`; the completion is called once, later, on this thread. A movie is looked at and read
     // by movie readers (MediaAsset::look, MediaAsset::read; a disk that does not answer is given up
-    // on after ExportLimits::movieWaitMs, MovieReaders bounds the rest), any other file looked at on
-    // a thread of its own, given up on after movieWaitMs too; what came of it is taken here in one
+    // on after ExportLimits::movieWaitMs, MovieReaders bounds the rest), any other file looked at (and
+    // a collection or description read) on a thread of its own, given up on after movieWaitMs too;
+    // what came of it is taken here in one
     // step. An asset that has left its document by then, or whose document was closed, is left
     // alone, and the open fails. Past ExportLimits::movieReadersHeld readers held by a disk, an open
     // is refused at once with the disk's text. The completion is not called once this controller is
@@ -73,8 +74,9 @@ public:
     ObjectSpecifier objectSpecifier() const override { return {}; }
 
 private:
+    // `contents`: the collection or description file, read already on the thread that looked at it.
     void openTyped(const QUrl &url, bool display, const std::optional<QString> &type, std::optional<DocumentError> error,
-                   const OpenCompletion &completion);
+                   const OpenCompletion &completion, const std::optional<LimitedFile> &contents = std::nullopt);
     Document *adopt(Document *document, bool display);
     std::optional<DocumentError> refuseAnotherDocument() const;
 
