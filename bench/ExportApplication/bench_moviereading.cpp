@@ -6,6 +6,8 @@
 // reading forked from the program could wait for ever on the time-zone lock another thread held).
 // Movies named on the command line are opened 20 times each: all must be read; ordinary long
 // movies are made with ffmpeg, for example a 3-hour one of 16x16 H.264 at 60 fps with 6 AAC tracks.
+// For reference, a look at the movie's path by one reader followed by its reading by the next, as
+// the scripting service opens a movie.
 // Run by hand: bench_moviereading [--program-mib N] [movie ...]
 
 #include "BenchReport.h"
@@ -124,6 +126,25 @@ int main(int argc, char *argv[])
                          .arg(backToBack.median(), 0, 'f', 2)
                          .arg(backToBack.p95(), 0, 'f', 2)
                          .arg(backToBack.max(), 0, 'f', 2));
+
+    // The service's Open of a movie: a reader looks at its path, then another reads it.
+    Bench::Samples lookedAndRead;
+    for (int round = 0; round < 100; ++round) {
+        QThread::msleep(100);
+        QString why;
+        QElapsedTimer timer;
+        timer.start();
+        const std::optional<MediaAsset::Looked> looked = MediaAsset::looked(MediaAsset::look(path));
+        const bool read = looked && MediaAsset::load(path, why).has_value();
+        lookedAndRead.add(elapsedMs(timer));
+        if (!read)
+            return report.unmeasured(QStringLiteral("look at and open of a small movie"), why), report.finish();
+    }
+    report.reference(QStringLiteral("look at and then open of a one-second movie, as the service's Open, 100 ms apart"),
+                     QStringLiteral("median %1 ms, 95% %2 ms, max %3 ms")
+                         .arg(lookedAndRead.median(), 0, 'f', 2)
+                         .arg(lookedAndRead.p95(), 0, 'f', 2)
+                         .arg(lookedAndRead.max(), 0, 'f', 2));
 
     {
         const BusyThreads formatters(4, formatADate);

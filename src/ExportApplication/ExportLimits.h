@@ -92,7 +92,7 @@ inline constexpr qint64 movieMemoryBytes = qint64(1536) * 1024 * 1024;
 // Clock time that a reading may wait on end, not ready to run and spending no processor time: a
 // reading inside a read of a disk (a network or FUSE file system) that does not answer. A busy
 // machine keeps a reading waiting ready to run, which never counts; a reading on an ordinary disk
-// waits milliseconds at a time.
+// waits milliseconds at a time. The same holds a look at a movie's path, which its reader makes.
 inline constexpr int movieWaitMs = 2000;
 
 // Clock time of a whole reading, from the moment the reader is handed the movie, however it spends
@@ -109,9 +109,9 @@ inline constexpr int movieClockMs = 15000;
 inline constexpr int movieReadingsAtOnce = 4;
 inline constexpr qint64 movieReadingsMemoryBytes = movieReadingsAtOnce * movieMemoryBytes;
 
-// Readers, and opens of a movie's file, held by a disk that does not answer (a network or FUSE
-// file system gone quiet): each holds a thread and, for a reader, a process and its movie until the
-// disk answers. Past this many, an open of a movie is refused at once ("its disk did not answer"),
+// Readers, and looks at a file, held by a disk that does not answer (a network or FUSE file system
+// gone quiet): a reader is a process killed and not yet ended, a look a thread, until the disk
+// answers. Past this many, an open of a movie is refused at once ("its disk did not answer"),
 // so that a dead disk can hold no more than these. An ordinary disk never holds one.
 inline constexpr int movieReadersHeld = 4;
 

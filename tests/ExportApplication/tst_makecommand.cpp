@@ -39,15 +39,19 @@ class HeldTurns
 public:
     HeldTurns()
     {
-        for (int i = 0; i < ExportLimits::movieReadingsAtOnce; ++i) {
-            auto turn = std::make_shared<Turn>();
-            m_turns.push_back(turn);
-            m_scheduled += MovieReaders::schedule([turn] {
-                turn->thread = std::this_thread::get_id();
-                turn->started = true;
-                turn->letGo.acquire();
-            }) ? 1 : 0;
-        }
+        for (int i = 0; i < ExportLimits::movieReadingsAtOnce; ++i)
+            m_scheduled += queueAnother() ? 1 : 0;
+    }
+    // One more held turn, queued behind the works handed over so far.
+    bool queueAnother()
+    {
+        auto turn = std::make_shared<Turn>();
+        m_turns.push_back(turn);
+        return MovieReaders::schedule([turn] {
+            turn->thread = std::this_thread::get_id();
+            turn->started = true;
+            turn->letGo.acquire();
+        });
     }
     ~HeldTurns() { letGo(); }
 
@@ -434,12 +438,15 @@ private slots:
         const QString movie = m_folder->filePath("clip.mov");
         QVERIFY(QFile::copy(QStringLiteral(FIXTURE_MOVIES "/one-second-600.mov"), movie));
 
-        // The movie's reading waits its turn until the asset is gone.
+        // The movie's look has the first turn let go; its reading waits behind the turns held then
+        // until the asset is gone.
         auto held = std::make_unique<HeldTurns>();
         QTRY_VERIFY_WITH_TIMEOUT(held->taken(), 30000);
         const auto answers = std::make_shared<QList<DocumentController::OpenResult>>();
         m_controller->openDocumentWithContentsOfURL(QUrl::fromLocalFile(movie), true,
                                                     [answers](const DocumentController::OpenResult &r) { answers->append(r); });
+        QVERIFY(held->queueAnother());
+        held->letGoFirst();
         const auto madeAsset = [this] {
             return !m_controller->documents().isEmpty() && !m_controller->documents().first()->collection().isEmpty();
         };

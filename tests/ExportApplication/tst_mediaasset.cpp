@@ -20,9 +20,14 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstring>
+#include <fcntl.h>
 #include <ctime>
 #include <limits>
 #include <sched.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <thread>
@@ -400,6 +405,121 @@ private slots:
         QString why;
         QVERIFY(!MediaAsset::load(path, why));
         QCOMPARE(why, refusal);
+    }
+
+    // The movie's path travels to the reader whole: up to the longest path the system takes, and
+    // one it could not take (too long, or with a NUL that would cut it short) is refused as the
+    // system refuses it, never read as a shorter path.
+    void pathsAreHandedToTheReaderWhole_data()
+    {
+        QTest::addColumn<QString>("tail"); // after the movie's folder
+        QTest::addColumn<int>("length");   // bytes the path is made up to with "./" before the tail; 0: as it is
+        QTest::addColumn<QString>("refusal"); // empty: read
+        QTest::newRow("NUL inside") << QStringLiteral("clip.mov") + QChar(0) + QStringLiteral("x") << 0 << "No such file or directory";
+        QTest::newRow("longest") << "clip.mov" << PATH_MAX - 1 << "";
+        QTest::newRow("one byte longer") << "clip.mov" << PATH_MAX << "File name too long";
+        QTest::newRow("far longer") << "clip.mov" << 3 * PATH_MAX << "File name too long";
+        QTest::newRow("empty") << "" << -1 << "No such file or directory";
+    }
+
+    void pathsAreHandedToTheReaderWhole()
+    {
+        QFETCH(QString, tail);
+        QFETCH(int, length);
+        QFETCH(QString, refusal);
+        QVERIFY(QFile::exists(m_folder.filePath("clip.mov")) || QFile::copy(QStringLiteral(FIXTURE_MOVIES "/one-second-600.mov"), m_folder.filePath("clip.mov")));
+        QString folder = m_folder.path() + u'/';
+        while (length > 0 && QFile::encodeName(folder + tail).size() < length - 1)
+            folder += QStringLiteral("./");
+        if (length > 0 && QFile::encodeName(folder + tail).size() < length)
+            folder += u'/';
+        const QString path = length < 0 ? QString() : folder + tail;
+        if (length > 0)
+            QCOMPARE(QFile::encodeName(path).size(), length);
+        QString why;
+        const std::optional<MediaAsset> asset = MediaAsset::load(path, why);
+        QCOMPARE(why, refusal);
+        QCOMPARE(asset.has_value(), refusal.isEmpty());
+        if (asset)
+            QCOMPARE(asset->durationText(), QStringLiteral("600/600s"));
+        // Looked at only, the same path is there or not as read.
+        const std::optional<MediaAsset::Looked> looked = MediaAsset::looked(MediaAsset::look(path));
+        QVERIFY(looked);
+        QCOMPARE(looked->error == 0 && S_ISREG(looked->fileType), refusal.isEmpty());
+    }
+
+    // The reader takes from its socket only a job it can do: a known kind and a whole path, no longer
+    // than the system takes and without a NUL; on anything else it ends without a word.
+    void theReaderTakesOnlyWholeJobs_data()
+    {
+        const QByteArray movie = QFile::encodeName(QStringLiteral(FIXTURE_MOVIES "/one-second-600.mov"));
+        QTest::addColumn<QByteArray>("job");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("a look") << QByteArray("l" + movie) << true;
+        QTest::newRow("the longest path") << QByteArray("l" + QByteArray("/").repeated(PATH_MAX - 1 - movie.size()) + movie) << true;
+        QTest::newRow("a path one byte longer") << QByteArray("l" + QByteArray("/").repeated(PATH_MAX - movie.size()) + movie) << false;
+        QTest::newRow("a NUL inside") << QByteArray("l" + movie + '\0' + "x") << false;
+        QTest::newRow("no path") << QByteArray("l") << false;
+        QTest::newRow("an unknown kind") << QByteArray("x" + movie) << false;
+    }
+
+    void theReaderTakesOnlyWholeJobs()
+    {
+        QFETCH(QByteArray, job);
+        QFETCH(bool, answered);
+        int ends[2];
+        QCOMPARE(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends), 0);
+        auto closeSocket = qScopeGuard([&ends] { ::close(ends[0]); });
+        const QByteArray program = QByteArray(MOVIE_READER_DIR "/quorvella-movie-reader");
+        QList<QByteArray> arguments{program, QByteArray::number(::getpid()), "8000", "100000000"};
+        char *argv[] = {arguments[0].data(), arguments[1].data(), arguments[2].data(), arguments[3].data(), nullptr};
+        char *environment[] = {nullptr};
+        posix_spawn_file_actions_t actions;
+        QCOMPARE(::posix_spawn_file_actions_init(&actions), 0);
+        ::posix_spawn_file_actions_adddup2(&actions, ends[1], MovieReading::jobDescriptor);
+        pid_t reader = -1;
+        const int spawned = ::posix_spawn(&reader, program.constData(), &actions, nullptr, argv, environment);
+        ::posix_spawn_file_actions_destroy(&actions);
+        ::close(ends[1]);
+        QCOMPARE(spawned, 0);
+        int answers[2];
+        QCOMPARE(::pipe2(answers, O_CLOEXEC), 0);
+        iovec part{job.data(), size_t(job.size())};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr *passed = CMSG_FIRSTHDR(&message);
+        passed->cmsg_level = SOL_SOCKET;
+        passed->cmsg_type = SCM_RIGHTS;
+        passed->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(passed), &answers[1], sizeof(int));
+        const ssize_t sent = ::sendmsg(ends[0], &message, MSG_NOSIGNAL);
+        ::close(answers[1]);
+        closeSocket.dismiss();
+        ::close(ends[0]); // the reader takes one job, and waits for no other
+        QCOMPARE(sent, ssize_t(job.size()));
+
+        // Every report up to the reader's end (its end of the pipe closes with it).
+        QList<MovieReading::Report> reports;
+        MovieReading::Report report;
+        while (::read(answers[0], &report, sizeof report) == ssize_t(sizeof report))
+            reports.append(report);
+        ::close(answers[0]);
+        int status = -1;
+        QCOMPARE(::waitpid(reader, &status, 0), reader);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        if (!answered) {
+            QVERIFY(reports.isEmpty());
+            return;
+        }
+        QCOMPARE(reports.size(), 2);
+        QCOMPARE(reports.at(0).kind, int(MovieReading::Report::started));
+        QCOMPARE(reports.at(1).kind, int(MovieReading::Report::looked));
+        QCOMPARE(reports.at(1).error, 0);
+        QVERIFY(S_ISREG(reports.at(1).fileType));
     }
 
 private:

@@ -590,6 +590,57 @@ private slots:
         QCOMPARE(m_client->get(duration).result, Descriptor::text("0/0s"));
     }
 
+    // A collection or a description on a disk that does not answer its reads: the file is read off
+    // the service's thread, the call behind the open is answered meanwhile, and the open is refused
+    // once the read has waited its bound. The thread left reading counts as held until the disk
+    // answers; then the same file opens.
+    void aDiskThatDoesNotAnswerReadsHoldsNoCall_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("contents");
+        QTest::newRow("description") << "description.fcpxml" << QByteArray("<?xml version=\"1.0\"?>\n<fcpxml version=\"1.10\"/>\n");
+        QTest::newRow("collection") << "collection.assetcollection" << QUrl::fromLocalFile(m_folder.filePath("elsewhere.mov")).toEncoded();
+    }
+
+    void aDiskThatDoesNotAnswerReadsHoldsNoCall()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, contents);
+        const QString backing = m_folder.filePath(QStringLiteral("read-backing"));
+        QFile file(backing);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size());
+        file.close();
+        StalledDisk disk;
+        QString why;
+        bool failed = false;
+        if (!disk.mount(QStringLiteral(STALLED_DISK_PATH), backing, why, failed)) {
+            QVERIFY2(!failed, qPrintable(why));
+            QSKIP(qPrintable(why));
+        }
+        const QString path = disk.filePath(name);
+
+        QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("editor"));
+        QDBusPendingCall open = client.asyncCall(callOf(QStringLiteral("Open"), descriptorWithURL(QUrl::fromLocalFile(path))),
+                                                 answerWaitMs);
+        QDBusPendingCall ping = client.asyncCall(callOf(QStringLiteral("Get"), Descriptor::text(QStringLiteral("ping"))),
+                                                 answerWaitMs);
+        QDBusPendingCallWatcher pinged(ping);
+        QSignalSpy answered(&pinged, &QDBusPendingCallWatcher::finished);
+        QVERIFY2(ping.isFinished() || answered.wait(60000), "the call behind the open was answered only once the disk answered");
+        QCOMPARE(replyOf(ping.reply()).errorNumber, ScriptError::noSuchObject);
+        open.waitForFinished();
+        const ScriptReply opened = replyOf(open.reply());
+        QVERIFY2(opened.errorString.endsWith(name + QStringLiteral("\u201d couldn\u2019t be opened: its disk did not answer within %1 s.")
+                                                        .arg(ExportLimits::movieWaitMs / 1000)),
+                 qPrintable(opened.errorString));
+        QCOMPARE(MovieReaders::held(), 1);
+
+        disk.answer();
+        QTRY_COMPARE_WITH_TIMEOUT(MovieReaders::held(), 0, 30000);
+        const ScriptReply again = m_client->open(descriptorWithURL(QUrl::fromLocalFile(path)));
+        QVERIFY2(!again.failed(), qPrintable(again.errorString));
+    }
+
     void filesAtAndOverTheLimits_data()
     {
         using namespace ExportLimits;

@@ -7,7 +7,7 @@
 #include <QTest>
 
 // The tests' disk that does not answer (quorvella-stalled-disk, STALLED_DISK_PATH): a FUSE file
-// system whose one file, movie.mov, answers opens at once and holds every read until answer(), and
+// system whose one file, movie.mov (also description.fcpxml and collection.assetcollection), answers opens at once and holds every read until answer(), and
 // every look (stat) too when it is mounted so; or a slow disk, whose every read answers late. Unmounted when it goes, all it holds answered first.
 class StalledDisk
 {
@@ -55,7 +55,9 @@ public:
             m_disk.kill();
     }
 
-    QString moviePath() const { return m_mount.filePath(QStringLiteral("movie.mov")); }
+    QString moviePath() const { return filePath(QStringLiteral("movie.mov")); }
+    // One of the names of its file.
+    QString filePath(const QString &name) const { return m_mount.filePath(name); }
     // Every read held so far, and every later one, goes on.
     void answer()
     {

@@ -1,4 +1,5 @@
-// A disk that does not answer, for tests: a FUSE file system holding one file, movie.mov, whose reads
+// A disk that does not answer, for tests: a FUSE file system holding one file, movie.mov (also
+// named description.fcpxml and collection.assetcollection), whose reads
 // wait until a line (or the end) arrives on standard input and then read the backing file. Every
 // read of it reaches this program (direct I/O), so a reader is held inside the read as on a network
 // file system that went away; opening, closing and looking at the file answer at once, unless
@@ -21,7 +22,8 @@
 #include <time.h>
 #include <unistd.h>
 
-static const char *moviePath = "/movie.mov";
+static const char *const paths[] = {"/movie.mov", "/description.fcpxml", "/collection.assetcollection"};
+static const int pathCount = sizeof paths / sizeof *paths;
 static int backing = -1;
 static off_t backingSize = 0;
 static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
@@ -29,6 +31,14 @@ static pthread_cond_t releasedChanged = PTHREAD_COND_INITIALIZER;
 static int released = 0;
 static long readMs = -1;
 static int holdLooks = 0;
+
+static int isFile(const char *path)
+{
+    for (int i = 0; i < pathCount; ++i)
+        if (strcmp(path, paths[i]) == 0)
+            return 1;
+    return 0;
+}
 
 static void awaitReleased(void)
 {
@@ -74,7 +84,7 @@ static int attributes(const char *path, struct stat *status, struct fuse_file_in
         status->st_nlink = 2;
         return 0;
     }
-    if (strcmp(path, moviePath) != 0)
+    if (!isFile(path))
         return -ENOENT;
     if (holdLooks)
         awaitReleased();
@@ -94,13 +104,14 @@ static int list(const char *path, void *buffer, fuse_fill_dir_t fill, off_t offs
         return -ENOENT;
     fill(buffer, ".", NULL, 0, 0);
     fill(buffer, "..", NULL, 0, 0);
-    fill(buffer, moviePath + 1, NULL, 0, 0);
+    for (int i = 0; i < pathCount; ++i)
+        fill(buffer, paths[i] + 1, NULL, 0, 0);
     return 0;
 }
 
 static int openFile(const char *path, struct fuse_file_info *file)
 {
-    if (strcmp(path, moviePath) != 0)
+    if (!isFile(path))
         return -ENOENT;
     if ((file->flags & O_ACCMODE) != O_RDONLY)
         return -EACCES;

@@ -144,6 +144,7 @@ private slots:
     void longReadingsAreAnsweredAtTheirLimits_data();
     void longReadingsAreAnsweredAtTheirLimits();
     void endsWhenItsBusEnds();
+    void endsWhileADiskHoldsItsReadings_data();
     void endsWhileADiskHoldsItsReadings();
 
 private:
@@ -749,8 +750,19 @@ void ExportRoadsTest::endsWhenItsBusEnds()
 // wait their turn. A call from another connection is answered while the disk holds them, and
 // SIGTERM ends the program before their readings would have given up on the disk: every open is
 // answered by the program's end, none by the disk's refusal.
+void ExportRoadsTest::endsWhileADiskHoldsItsReadings_data()
+{
+    QTest::addColumn<bool>("looks"); // the disk holds looks at the movie (stat) too, not only its reads
+    QTest::newRow("reads held") << false;
+    QTest::newRow("looks held") << true;
+}
+
+// A disk that does not answer holds the movie's readings, or already the looks at it (an Open and an
+// asset's duration), when the program is told to end: the process is gone while the disk still
+// holds them all, and its name is free.
 void ExportRoadsTest::endsWhileADiskHoldsItsReadings()
 {
+    QFETCH(bool, looks);
     const QString backing = m_folder.filePath(QStringLiteral("held-backing.mov"));
     QFile movie(backing);
     QVERIFY(movie.open(QIODevice::WriteOnly) && movie.write(CraftedMovies::movie(CraftedMovies::Track())) > 0);
@@ -758,7 +770,7 @@ void ExportRoadsTest::endsWhileADiskHoldsItsReadings()
     StalledDisk disk;
     QString why;
     bool failed = false;
-    if (!disk.mount(QStringLiteral(STALLED_DISK_PATH), backing, why, failed)) {
+    if (!disk.mount(QStringLiteral(STALLED_DISK_PATH), backing, why, failed, looks ? QStringLiteral("looks") : QString())) {
         QVERIFY2(!failed, qPrintable(why));
         QSKIP(qPrintable(why));
     }
@@ -766,10 +778,29 @@ void ExportRoadsTest::endsWhileADiskHoldsItsReadings()
     BusProgram *program = startExport();
     QVERIFY(program);
     QDBusConnection editor = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("editor"));
-    QList<QDBusPendingCall> opens;
-    for (int i = 0; i < 6; ++i)
-        opens.append(editor.asyncCall(scriptingCall(QStringLiteral("Open"), Scripting::descriptorWithURL(QUrl::fromLocalFile(disk.moviePath()))),
+    const Scripting::Descriptor heldMovie = Scripting::descriptorWithURL(QUrl::fromLocalFile(disk.moviePath()));
+    QList<QDBusPendingCall> calls;
+    if (looks) {
+        // An asset whose movie is on the disk, listed by a collection that is not.
+        const QString listing = m_folder.filePath(QStringLiteral("on-the-held-disk.assetcollection"));
+        QFile collection(listing);
+        QVERIFY(collection.open(QIODevice::WriteOnly) && collection.write(QUrl::fromLocalFile(disk.moviePath()).toEncoded()) > 0);
+        collection.close();
+        const Scripting::ScriptReply listed = Scripting::Bus::Client(editor, OpenAndPing::answerWaitMs)
+                                                  .open(Scripting::descriptorWithURL(QUrl::fromLocalFile(listing)));
+        QVERIFY2(!listed.failed(), qPrintable(listed.errorString));
+        const auto document = Scripting::specifierFromDescriptor(listed.result);
+        QVERIFY(document);
+        const Scripting::ObjectSpecifier asset{QStringLiteral("Document"), std::make_shared<Scripting::ObjectSpecifier>(*document),
+                                               QStringLiteral("assets"), Scripting::ObjectSpecifier::Form::Index, qlonglong(0)};
+        calls.append(editor.asyncCall(scriptingCall(QStringLiteral("Open"), heldMovie), OpenAndPing::answerWaitMs));
+        calls.append(editor.asyncCall(scriptingCall(QStringLiteral("Get"), Scripting::specifierDescriptor(
+                                                        Scripting::propertySpecifier(asset, QStringLiteral("duration")))),
                                       OpenAndPing::answerWaitMs));
+    } else {
+        for (int i = 0; i < 6; ++i)
+            calls.append(editor.asyncCall(scriptingCall(QStringLiteral("Open"), heldMovie), OpenAndPing::answerWaitMs));
+    }
     QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("other"));
     QDBusPendingCall ping = other.asyncCall(scriptingCall(QStringLiteral("Get"), Scripting::Descriptor::text(QStringLiteral("ping"))),
                                             OpenAndPing::answerWaitMs);
@@ -781,14 +812,19 @@ void ExportRoadsTest::endsWhileADiskHoldsItsReadings()
     QElapsedTimer ending;
     ending.start();
     QCOMPARE(::kill(pid_t(program->process().processId()), SIGTERM), 0);
+    // The disk is answered only once this test function has returned (the disk goes).
     QVERIFY2(program->waitForExit(30000), qPrintable(program->output()));
     const qint64 endedMs = ending.elapsed();
     QCOMPARE(program->process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->process().exitCode(), 0);
-    for (QDBusPendingCall &open : opens) {
-        open.waitForFinished();
-        QVERIFY(open.isError());
-        QCOMPARE(open.error().message(), QStringLiteral("Quorvella Export is quitting: the call was not served."));
+    QVERIFY(!BusProgram::isOwned(exportName()));
+    const QString quitting = QStringLiteral("Quorvella Export is quitting: the call was not served.");
+    for (QDBusPendingCall &call : calls) {
+        call.waitForFinished();
+        // On a machine slow enough, a look was given up on before the end: the disk's refusal, "n/a".
+        const bool answeredBefore = looks
+                                    && (!call.isError() || replyOf(call.reply()).errorString.contains(QStringLiteral("its disk did not answer")));
+        QVERIFY2(answeredBefore || (call.isError() && call.error().message() == quitting), qPrintable(call.error().message()));
     }
     qInfo("The program ended %lld ms after SIGTERM.", endedMs);
 }

@@ -5,7 +5,6 @@
 #include "ExportApplication/Scripting/SystemLog.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -23,6 +22,20 @@ QString diskRefusal()
 {
     MovieRead read;
     read.reading.ending = MovieReaders::Reading::waited;
+    QString refusal;
+    MediaAsset::take(read, refusal);
+    return refusal;
+}
+
+// Movies are looked at by a movie reader, never by this program.
+bool isMovieExtension(const QString &lowerCaseExtension)
+{
+    return lowerCaseExtension == QLatin1String("mov") || lowerCaseExtension == QLatin1String("mp4");
+}
+
+// What a refused look at a movie or reading of it is refused with, as its reading words it.
+QString refusalOf(const MovieRead &read)
+{
     QString refusal;
     MediaAsset::take(read, refusal);
     return refusal;
@@ -60,26 +73,32 @@ Document *DocumentController::openUntitledDocumentAndDisplay(bool display, std::
 
 std::optional<QString> DocumentController::typeForContentsOfURL(const QUrl &url, std::optional<DocumentError> &error)
 {
-    const QString name = FileURL::lastPathComponent(url);
     struct stat status;
-    const bool local = url.isLocalFile();
-    const bool found = local && ::stat(QFile::encodeName(url.toLocalFile()).constData(), &status) == 0;
-    const int statError = found ? 0 : errno;
-    if (!found && (!local || statError == ENOENT || statError == ENOTDIR)) {
+    const bool found = url.isLocalFile() && ::stat(QFile::encodeName(url.toLocalFile()).constData(), &status) == 0;
+    const int statError = found ? 0 : url.isLocalFile() ? errno : ENOENT;
+    return typeForLookedURL(url, statError, found ? quint32(status.st_mode & S_IFMT) : 0, error);
+}
+
+std::optional<QString> DocumentController::typeForLookedURL(const QUrl &url, int statError, quint32 fileType,
+                                                            std::optional<DocumentError> &error)
+{
+    const QString name = FileURL::lastPathComponent(url);
+    const bool found = statError == 0;
+    if (!found && (!url.isLocalFile() || statError == ENOENT || statError == ENOTDIR)) {
         error = DocumentError{QStringLiteral("Quorvella"), 260,
                               QStringLiteral("The file \u201c%1\u201d couldn\u2019t be opened because there is no such file.").arg(name)};
         return std::nullopt;
     }
     // Something is there, but nothing to read as a file: a folder, a pipe, a device, or a path the
     // system keeps to itself.
-    if (!found || !S_ISREG(status.st_mode)) {
-        const int reason = !found ? statError : S_ISDIR(status.st_mode) ? EISDIR : 0;
+    if (!found || !S_ISREG(fileType)) {
+        const int reason = !found ? statError : S_ISDIR(fileType) ? EISDIR : 0;
         error = DocumentError::unreadableFile(url, reason ? QString::fromLocal8Bit(std::strerror(reason))
                                                           : QStringLiteral("Not a regular file"));
         return std::nullopt;
     }
     const QString extension = FileURL::pathExtension(url).toLower();
-    if (extension == QLatin1String("mov") || extension == QLatin1String("mp4"))
+    if (isMovieExtension(extension))
         return kAssetMediaFileType;
     if (extension == QLatin1String("fcpxml"))
         return kAssetDescriptionFileType;
@@ -103,37 +122,76 @@ void DocumentController::lookForFile(const QString &path, const std::function<vo
         QMetaObject::invokeMethod(&m_offThread, [done] { done(std::nullopt); }, Qt::QueuedConnection);
         return;
     }
-    m_offThread.look<bool>([path] { return QFileInfo(path).isFile(); }, done);
+    m_offThread.read<MovieRead>(
+        [path] { return MediaAsset::look(path); },
+        [done](const MovieRead &look) {
+            const std::optional<MediaAsset::Looked> looked = MediaAsset::looked(look);
+            if (!looked)
+                done(std::nullopt);
+            else
+                done(looked->error == 0 && S_ISREG(looked->fileType));
+        },
+        MovieRead{});
 }
 
 void DocumentController::openDocumentWithContentsOfURL(const QUrl &url, bool display, const OpenCompletion &completion)
 {
     SystemLog::info(QStringLiteral("openDocumentWithContentsOfURL triggered!"));
     if (MovieReaders::held() >= ExportLimits::movieReadersHeld) {
-        // A dead disk holds as many threads as it may already: this one is not looked at.
+        // A dead disk holds as many readers as it may already: this one is not looked at.
         const std::optional<DocumentError> error = DocumentError::unreadableFile(url, diskRefusal());
         QMetaObject::invokeMethod(&m_offThread, [this, url, display, error, completion] {
             openTyped(url, display, std::nullopt, error, completion);
         }, Qt::QueuedConnection);
         return;
     }
-    using Looked = std::pair<std::optional<QString>, std::optional<DocumentError>>;
+    if (url.isLocalFile() && isMovieExtension(FileURL::pathExtension(url).toLower())) {
+        MovieRead refused;
+        refused.refusal = QStringLiteral("Quorvella Export is quitting.");
+        m_offThread.read<MovieRead>(
+            [path = url.toLocalFile()] { return MediaAsset::look(path); },
+            [this, url, display, completion](const MovieRead &look) {
+                const std::optional<MediaAsset::Looked> looked = MediaAsset::looked(look);
+                if (!looked) {
+                    openTyped(url, display, std::nullopt, DocumentError::unreadableFile(url, refusalOf(look)), completion);
+                    return;
+                }
+                std::optional<DocumentError> error;
+                const std::optional<QString> type = typeForLookedURL(url, looked->error, looked->fileType, error);
+                openTyped(url, display, type, error, completion);
+            },
+            refused);
+        return;
+    }
+    // A collection or a description is read on the same thread as it is looked at: its disk may not
+    // answer a read either.
+    struct Looked
+    {
+        std::optional<QString> type;
+        std::optional<DocumentError> error;
+        std::optional<LimitedFile> contents;
+    };
     m_offThread.look<Looked>(
         [url] {
-            std::optional<DocumentError> error;
-            const std::optional<QString> type = typeForContentsOfURL(url, error);
-            return Looked{type, error};
+            Looked looked;
+            looked.type = typeForContentsOfURL(url, looked.error);
+            if (looked.type == kAssetCollectionType)
+                looked.contents = readLimitedFile(url, ExportLimits::collectionFileBytes);
+            else if (looked.type == kAssetDescriptionFileType && Asset::isDescExtension(FileURL::pathExtension(url)))
+                looked.contents = readLimitedFile(url, ExportLimits::descriptionBytes);
+            return looked;
         },
         [this, url, display, completion](const std::optional<Looked> &looked) {
             if (!looked)
                 openTyped(url, display, std::nullopt, DocumentError::unreadableFile(url, diskRefusal()), completion);
             else
-                openTyped(url, display, looked->first, looked->second, completion);
+                openTyped(url, display, looked->type, looked->error, completion, looked->contents);
         });
 }
 
 void DocumentController::openTyped(const QUrl &url, bool display, const std::optional<QString> &type,
-                                   std::optional<DocumentError> error, const OpenCompletion &completion)
+                                   std::optional<DocumentError> error, const OpenCompletion &completion,
+                                   const std::optional<LimitedFile> &contents)
 {
     if (error)
         SystemLog::error(QStringLiteral("openDocumentWithContentsOfURL: ") + error->localizedDescription());
@@ -153,7 +211,9 @@ void DocumentController::openTyped(const QUrl &url, bool display, const std::opt
             }
         }
         std::optional<DocumentError> readError = refuseAnotherDocument();
-        auto *document = readError ? nullptr : new Document(url, *type, readError);
+        auto *document = readError ? nullptr
+                         : contents  ? new Document(url, *type, *contents, readError)
+                                     : new Document(url, *type, readError);
         if (readError) {
             delete document;
             completion(OpenResult{nullptr, nullptr, false, readError});
@@ -174,9 +234,15 @@ void DocumentController::openTyped(const QUrl &url, bool display, const std::opt
         return;
     }
     std::shared_ptr<Asset> mediaLater;
-    const Document::Position position = document->addURL(url, true, {}, {}, &error, &mediaLater);
+    // A description read already is taken here rather than read again.
+    const Document::Position position = document->addURL(url, !contents, {}, {}, &error, &mediaLater);
     const auto assets = document->collection();
     std::shared_ptr<Asset> asset = position < Document::Position(assets.size()) ? assets.at(qsizetype(position)) : nullptr;
+    if (asset && contents && asset->hasDescription()) {
+        const std::optional<QString> refusal = asset->takeDescription(*contents);
+        if (refusal)
+            error = DocumentError::unreadableFile(*asset->descFile(), *refusal);
+    }
     const std::optional<QString> path = mediaLater ? mediaLater->mediaPath() : std::nullopt;
     if (!path) {
         completion(OpenResult{nullptr, asset, false, error});

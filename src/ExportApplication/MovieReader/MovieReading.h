@@ -3,9 +3,10 @@
 // What the export program and its movie reader (quorvella-movie-reader) say to each other. The
 // program starts a reader before it needs one, with a socket at a fixed descriptor and its own
 // process id and the bounds below as arguments; the reader loads its libraries and waits. To read a
-// movie, the program opens it itself and hands the reader the movie and the write end of a pipe
-// over the socket; the reader reads that one movie, answers with fixed-size reports on the pipe and
-// ends. Plain C++: the reader links no Qt.
+// movie, or only to look at its path, the program hands the reader the movie's path and the write end
+// of a pipe over the socket; the reader looks at and opens that one path itself (so that a disk that
+// does not answer holds the reader, which can be killed, and never a thread of the program), answers
+// with fixed-size reports on the pipe and ends. Plain C++: the reader links no Qt.
 
 #include <climits>
 #include <cstdint>
@@ -16,10 +17,16 @@ namespace MovieReading {
 // The descriptor of the socket the reader starts with (a sequenced-packet socket of the program's).
 inline constexpr int jobDescriptor = 3;
 
-// The one message of the socket: these bytes, with the movie (read only) and the pipe's write end
-// as descriptors passed along, in this order.
-inline constexpr char job[] = "read";
-inline constexpr int jobDescriptors = 2;
+// The one message of the socket: the job's kind in one byte, then the movie's path (from 1 to
+// pathBytes bytes, none of them NUL, no terminator), with the pipe's write end as the one descriptor
+// passed along.
+enum class Job : char {
+    read = 'r', // look, open and read the movie
+    look = 'l', // only look at the path (following links) and answer what is there
+};
+inline constexpr int pathBytes = PATH_MAX - 1;
+inline constexpr int jobBytes = 1 + pathBytes;
+inline constexpr int jobDescriptors = 1;
 
 // The bounds of one reading, the same for every movie, counted from the job's arrival: a reader
 // made ready ahead of need has spent processor time and memory of its own on its libraries before.
@@ -44,6 +51,8 @@ struct Report
         overProcessorTime, // the reader went past its processor time
         overMemory,        // an allocation went past the reader's memory
         tooManyTracks,     // more tracks than libavformat reads
+        looked,  // the answer of a look; of a reading, when no regular file is at the path
+        refused, // the path led to a regular file, but opening it failed
     };
 
     int32_t kind = 0;
@@ -55,6 +64,9 @@ struct Report
     int32_t width = 0;
     int32_t height = 0;
     float nominalFrameRate = 0;
+    int32_t error = 0;     // looked: the look's errno, 0 when something was found; refused: the open's
+                           // errno, 0 when what was opened is no regular file
+    uint32_t fileType = 0; // looked, when found: the S_IFMT bits of what is there
 };
 // Written and read whole in one call: a pipe passes up to PIPE_BUF bytes at once.
 static_assert(std::is_trivially_copyable_v<Report> && sizeof(Report) <= PIPE_BUF);

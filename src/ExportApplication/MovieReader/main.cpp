@@ -1,8 +1,10 @@
 // quorvella-movie-reader: reads the facts of one movie for the export program and ends. The program
-// starts it ahead of need and hands it the movie already open, so that no path reaches libavformat,
-// and bounds the processor time and memory that the reading may spend: libavformat works for seconds
-// and takes gigabytes on some small files, and this process takes that in the program's place. It
-// opens no file but its own account of its memory.
+// starts it ahead of need and hands it the movie's path: it looks at and opens the movie itself, so
+// that a disk that does not answer holds this process (which the program kills and counts) and never
+// a thread of the program, and reads what it opened, so that no path reaches libavformat. The
+// program bounds the processor time and memory that the reading may spend: libavformat works for
+// seconds and takes gigabytes on some small files, and this process takes that in the program's
+// place. It opens no file but the movie and its own account of its memory.
 #include "ExportApplication/MovieReader/Allocations.h"
 #include "ExportApplication/MovieReader/MovieFacts.h"
 #include "ExportApplication/MovieReader/MovieReading.h"
@@ -45,11 +47,12 @@ void answer(int answers, const Report &report)
     while (written < 0 && errno == EINTR);
 }
 
-// Waits for the program's one job on the socket: the movie and the pipe to answer on. False when
-// the program ends the socket instead (it needs no reader any more) or sends anything else.
-bool receiveJob(int &movie, int &answers)
+// Waits for the program's one job on the socket: its kind, the movie's path (NUL-terminated here)
+// and the pipe to answer on. False when the program ends the socket instead (it needs no reader any
+// more) or sends anything else.
+bool receiveJob(MovieReading::Job &job, char (&path)[MovieReading::jobBytes], int &answers)
 {
-    char bytes[sizeof MovieReading::job] = {};
+    char bytes[MovieReading::jobBytes + 1] = {};
     iovec part{bytes, sizeof bytes};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * MovieReading::jobDescriptors)] = {};
     msghdr message{};
@@ -62,15 +65,40 @@ bool receiveJob(int &movie, int &answers)
         received = ::recvmsg(MovieReading::jobDescriptor, &message, MSG_CMSG_CLOEXEC);
     while (received < 0 && errno == EINTR);
     const cmsghdr *passed = CMSG_FIRSTHDR(&message);
-    if (received != ssize_t(sizeof MovieReading::job) || std::memcmp(bytes, MovieReading::job, sizeof bytes) != 0
-        || (message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) || !passed || passed->cmsg_level != SOL_SOCKET
-        || passed->cmsg_type != SCM_RIGHTS || passed->cmsg_len != CMSG_LEN(sizeof(int) * MovieReading::jobDescriptors))
+    if (received < 2 || received > MovieReading::jobBytes || (message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) || !passed
+        || passed->cmsg_level != SOL_SOCKET || passed->cmsg_type != SCM_RIGHTS
+        || passed->cmsg_len != CMSG_LEN(sizeof(int) * MovieReading::jobDescriptors))
         return false;
-    int descriptors[MovieReading::jobDescriptors];
-    std::memcpy(descriptors, CMSG_DATA(passed), sizeof descriptors);
-    movie = descriptors[0];
-    answers = descriptors[1];
+    std::memcpy(&answers, CMSG_DATA(passed), sizeof answers);
+    job = MovieReading::Job(bytes[0]);
+    const size_t pathLength = size_t(received - 1);
+    if ((job != MovieReading::Job::read && job != MovieReading::Job::look) || std::memchr(bytes + 1, '\0', pathLength)) {
+        ::close(answers);
+        return false;
+    }
+    std::memcpy(path, bytes + 1, pathLength);
+    path[pathLength] = '\0';
     return true;
+}
+
+// Opens the regular file at `path` for reading, without waiting on a pipe or device put in its
+// place, and checks what was opened: the path may have changed since it was looked at. -1 with
+// `error` (0: what was opened is no regular file) otherwise.
+int openRegular(const char *path, struct stat &status, int &error)
+{
+    const int movie = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (movie < 0) {
+        error = errno;
+        return -1;
+    }
+    const int flags = ::fcntl(movie, F_GETFL);
+    if (::fstat(movie, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0
+        || ::fcntl(movie, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(movie);
+        error = 0;
+        return -1;
+    }
+    return movie;
 }
 
 // The address space this process has now (its program and libraries, mapped but mostly never
@@ -121,9 +149,10 @@ int main(int argc, char *argv[])
     // Started by another than the program, or the program ended before the death signal was set.
     if (::getppid() != pid_t(program))
         return 1;
-    int movie = -1;
+    MovieReading::Job job;
+    char path[MovieReading::jobBytes];
     int answers = -1;
-    if (!receiveJob(movie, answers))
+    if (!receiveJob(job, path, answers))
         return 0;
     // What loading the libraries took, on a busy machine up to half a second, is not the movie's.
     const int64_t spentBeforeUs = MovieReader::processorUs();
@@ -132,9 +161,26 @@ int main(int argc, char *argv[])
     started.spentBeforeUs = spentBeforeUs;
     answer(answers, started);
     ::close(MovieReading::jobDescriptor);
+    // Looked at first, following links: what is not a regular file is not opened at all, so that
+    // opening a device has no effect on it.
     struct stat status;
-    if (::fstat(movie, &status) != 0 || !S_ISREG(status.st_mode))
-        return 1;
+    const bool found = ::stat(path, &status) == 0;
+    const int lookError = found ? 0 : errno;
+    if (!found || !S_ISREG(status.st_mode) || job == MovieReading::Job::look) {
+        Report looked{Report::looked};
+        looked.error = lookError;
+        looked.fileType = found ? uint32_t(status.st_mode & S_IFMT) : 0;
+        answer(answers, looked);
+        return 0;
+    }
+    int error = 0;
+    const int movie = openRegular(path, status, error);
+    if (movie < 0) {
+        Report refused{Report::refused};
+        refused.error = error;
+        answer(answers, refused);
+        return 0;
+    }
 
     if (!limitMemory(bounds.memoryBytes))
         return 1;

@@ -367,8 +367,12 @@ std::optional<QString> Asset::loadDescription()
     const auto file = descFile();
     if (!isReachable(file))
         return std::nullopt;
+    return takeDescription(readLimitedFile(*file, ExportLimits::descriptionBytes));
+}
+
+std::optional<QString> Asset::takeDescription(const LimitedFile &description)
+{
     m_internalDescription.reset();
-    const LimitedFile description = readLimitedFile(*file, ExportLimits::descriptionBytes);
     if (description.overLimit)
         return QStringLiteral("it holds more than %1 bytes (512 KiB), the most a description may hold.")
             .arg(ExportLimits::descriptionBytes);

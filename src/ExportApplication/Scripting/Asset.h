@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExportApplication/Scripting/LimitedFile.h"
 #include "ExportApplication/Scripting/MediaAsset.h"
 #include "ExportApplication/Scripting/ScriptingObject.h"
 
@@ -84,6 +85,9 @@ public:
     // and left unloaded: the result says which limit. One that cannot be read is left unloaded too,
     // and the result is the system's reason. None otherwise, also for one that is no XML.
     std::optional<QString> loadDescription();
+    // The same for the description file's contents, read with readLimitedFile(descFile(),
+    // ExportLimits::descriptionBytes) on another thread.
+    std::optional<QString> takeDescription(const LimitedFile &description);
     bool mediaLoaded() const { return m_internalAsset.has_value(); }
     bool descriptionLoaded() const { return m_internalDescription.has_value(); }
     bool hasRoles() const { return false; }

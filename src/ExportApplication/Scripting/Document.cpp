@@ -35,13 +35,17 @@ Document::Document(const QString &displayName)
 }
 
 Document::Document(const QUrl &fileURL, const QString &type, std::optional<DocumentError> &error)
+    : Document(fileURL, type, readLimitedFile(fileURL, ExportLimits::collectionFileBytes), error)
+{
+}
+
+Document::Document(const QUrl &fileURL, const QString &type, const LimitedFile &file, std::optional<DocumentError> &error)
     : m_fileURL(fileURL)
 {
     SystemLog::info(QStringLiteral("Create a new Collection Array..."));
     setUp();
     m_collectionName = FileURL::lastPathComponent(FileURL::deletingPathExtension(fileURL));
     m_uniqueID = ScriptingObject::calculateNewUniqueID();
-    const LimitedFile file = readLimitedFile(fileURL, ExportLimits::collectionFileBytes);
     if (!file.read()) {
         error = DocumentError::unreadableFile(
             fileURL, file.overLimit ? QStringLiteral("it holds more than %1 bytes (1 MiB), the most an asset collection file may hold.")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExportApplication/Scripting/Asset.h"
+#include "ExportApplication/Scripting/LimitedFile.h"
 #include "ExportApplication/Scripting/ScriptingObject.h"
 
 #include <QHash>
@@ -47,6 +48,9 @@ public:
     explicit Document(const QString &displayName);
     // A document read from the collection file at `fileURL`; check `error` (set when reading failed).
     Document(const QUrl &fileURL, const QString &type, std::optional<DocumentError> &error);
+    // The same from the collection file's contents, read with readLimitedFile(fileURL,
+    // ExportLimits::collectionFileBytes) on another thread.
+    Document(const QUrl &fileURL, const QString &type, const LimitedFile &file, std::optional<DocumentError> &error);
     ~Document() override;
 
     QUrl fileURL() const { return m_fileURL; }

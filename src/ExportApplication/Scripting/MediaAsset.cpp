@@ -3,19 +3,9 @@
 #include "ExportApplication/ExportLimits.h"
 #include "ExportApplication/Scripting/MovieReaders.h"
 #include "Platform/Applications.h"
-#include "Platform/LocalFiles.h"
 
-#include <QFileInfo>
-
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-#include <sys/stat.h>
 #include <system_error>
-#include <thread>
-#include <unistd.h>
 
 namespace Scripting {
 
@@ -41,49 +31,17 @@ std::optional<QString> MediaAsset::frameDurationText() const
 
 namespace {
 
-// A look at and open of a movie's path, on a thread of its own, and what came of it.
-struct Opening
+// The system's reason for `error`, as the program's own opens word it; "Not a regular file" for 0.
+QString systemReason(int error)
 {
-    std::mutex lock;
-    std::condition_variable changed;
-    bool finished = false;
-    bool givenUp = false; // by the reading, which went on without it
-    bool reachable = true;
-    int movie = -1;
-    qint64 movieBytes = 0;
-    QString why;
-};
-
-// Opened here, so that no path reaches libavformat: a pipe or device put in the movie's place is
-// refused without waiting on it, and the reader reads what was opened. A disk that does not answer
-// holds only the thread that looks, which lets the descriptor go once it returns to a reading that
-// gave up on it.
-void openMovie(const std::shared_ptr<Opening> &opening, const QString &path, bool onlyReachable)
-{
-    const bool reachable = !onlyReachable || QFileInfo(path).isFile();
-    QString why;
-    const int movie = reachable ? Platform::LocalFiles::openRegularDescriptor(path, &why) : -1;
-    struct stat opened;
-    const qint64 movieBytes = movie >= 0 && ::fstat(movie, &opened) == 0 ? qint64(opened.st_size) : 0;
-    std::unique_lock<std::mutex> locked(opening->lock);
-    if (opening->givenUp) {
-        locked.unlock();
-        if (movie >= 0)
-            ::close(movie);
-        MovieReaders::letGo();
-        return;
-    }
-    opening->finished = true;
-    opening->reachable = reachable;
-    opening->movie = movie;
-    opening->movieBytes = movieBytes;
-    opening->why = why;
-    opening->changed.notify_all();
+    if (error == 0)
+        return QStringLiteral("Not a regular file");
+    return QString::fromLocal8Bit(std::error_code(error, std::generic_category()).message().c_str());
 }
 
-} // namespace
-
-MovieRead MediaAsset::read(const QString &path, bool onlyReachable)
+// A job for a reader, or why none is given: the program ends, disks hold as many readers as they
+// may, or there is no reader to be had.
+MovieRead runReader(const QString &path, MovieReading::Job kind)
 {
     MovieRead read;
     if (MovieReaders::stopped()) {
@@ -99,32 +57,38 @@ MovieRead MediaAsset::read(const QString &path, bool onlyReachable)
         read.refusal = QStringLiteral("the program that reads movies, %1, is not installed.").arg(readerName);
         return read;
     }
-    const auto opening = std::make_shared<Opening>();
-    try {
-        std::thread(openMovie, opening, path, onlyReachable).detach();
-    } catch (const std::system_error &error) {
-        read.refusal = QString::fromLocal8Bit(error.what());
-        return read;
-    }
-    {
-        std::unique_lock<std::mutex> locked(opening->lock);
-        if (!opening->changed.wait_for(locked, std::chrono::milliseconds(ExportLimits::movieWaitMs),
-                                       [&opening] { return opening->finished; })) {
-            opening->givenUp = true;
-            MovieReaders::hold();
-            read.reading.ending = MovieReaders::Reading::waited;
-            return read;
-        }
-    }
-    read.reachable = opening->reachable;
-    if (!read.reachable)
-        return read;
-    if (opening->movie < 0) {
-        read.refusal = opening->why;
-        return read;
-    }
-    read.reading = MovieReaders::read(program, opening->movie, opening->movieBytes);
+    read.reading = MovieReaders::read(program, path, kind);
     return read;
+}
+
+} // namespace
+
+MovieRead MediaAsset::read(const QString &path, bool onlyReachable)
+{
+    MovieRead read = runReader(path, MovieReading::Job::read);
+    if (read.reading.ending != MovieReaders::Reading::answered)
+        return read;
+    using MovieReading::Report;
+    const Report &report = read.reading.report;
+    if (report.kind == Report::looked && onlyReachable)
+        read.reachable = false;
+    else if (report.kind == Report::looked || report.kind == Report::refused)
+        read.refusal = systemReason(report.error);
+    return read;
+}
+
+MovieRead MediaAsset::look(const QString &path)
+{
+    return runReader(path, MovieReading::Job::look);
+}
+
+std::optional<MediaAsset::Looked> MediaAsset::looked(const MovieRead &look)
+{
+    const MovieReaders::Reading &reading = look.reading;
+    if (!look.refusal.isEmpty() || reading.ending != MovieReaders::Reading::answered
+        || reading.report.kind != MovieReading::Report::looked)
+        return std::nullopt;
+    return Looked{reading.report.error, reading.report.fileType};
 }
 
 std::optional<MediaAsset> MediaAsset::take(const MovieRead &read, QString &refusal)

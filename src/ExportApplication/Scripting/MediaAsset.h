@@ -37,16 +37,29 @@ struct MediaAsset
 
     // Reads the facts of the movie at `path` from its headers, without decoding a frame, as a
     // QuickTime or MPEG-4 movie and nothing else: a file of any other kind is refused, and no other
-    // file or address that the movie names is opened. The file opened here is read by the movie
-    // reader (quorvella-movie-reader, found with Platform::Applications::helperProgram; see
-    // MovieReaders), held to a processor time, a memory and a clock time (ExportLimits) and given up
-    // once it waits ExportLimits::movieWaitMs on a disk that does not answer: this returns then at
-    // the latest. It waits for all that, so never on the main thread. The path is looked at and
-    // opened on a thread of its own, given up after movieWaitMs too (that thread then counts as
-    // held: MovieReaders::held()); while movieReadersHeld are held, the movie is refused at once as
-    // on a disk that does not answer. With `onlyReachable`, a path that leads to no regular file
-    // gives an unreachable read and nothing else.
+    // file or address that the movie names is opened. The movie reader (quorvella-movie-reader, found
+    // with Platform::Applications::helperProgram; see MovieReaders) looks at the path, opens it (a
+    // regular file only: a pipe or device in its place is refused without waiting on it) and reads
+    // it, held to a processor time, a memory and a clock time (ExportLimits) and given up once it
+    // waits ExportLimits::movieWaitMs on a disk that does not answer: this returns then at the
+    // latest, and no thread of the program ever touches the path. It waits for all that, so never on
+    // the main thread. While movieReadersHeld are held, the movie is refused at once as on a disk that
+    // does not answer. With `onlyReachable`, a path that leads to no regular file gives an
+    // unreachable read and nothing else.
     static MovieRead read(const QString &path, bool onlyReachable = false);
+
+    // What a look at a path found: the look's errno (0 when something is there) and the S_IFMT bits
+    // of what is there.
+    struct Looked
+    {
+        int error = 0;
+        quint32 fileType = 0;
+    };
+    // Looks at the path of a movie (following links) as read() does, within the same bounds, without
+    // opening it; on a thread that may wait.
+    static MovieRead look(const QString &path);
+    // What look() found; none when the look was not made or not answered (take() says why).
+    static std::optional<Looked> looked(const MovieRead &look);
     // What a read gave, in one step on the model's thread: none when the movie is not read;
     // `refusal` then says why, as the end of a sentence.
     static std::optional<MediaAsset> take(const MovieRead &read, QString &refusal);

@@ -99,37 +99,23 @@ qint64 processorUs(clockid_t clock)
     return qint64(spent.tv_sec) * 1000000 + spent.tv_nsec / 1000;
 }
 
-// Waits for `reader` to end and then closes `movie` (when it is one), on a thread of its own: a
-// reader inside a read of a disk that does not answer cannot end until the read returns, and closing
-// the movie may wait on the same disk. Nothing else waits on either. A killed reader counts as held
-// until then.
-void reapLater(pid_t reader, int movie, bool killed = false)
+// Waits for `reader` to end, on a thread of its own: a reader inside a look, open or read of a disk
+// that does not answer cannot end until the disk answers. Nothing else waits on it. A killed reader
+// counts as held until then.
+void reapLater(pid_t reader, bool killed = false)
 {
     if (killed)
         hold();
     try {
-        std::thread([reader, movie, killed] {
+        std::thread([reader, killed] {
             while (::waitpid(reader, nullptr, 0) < 0 && errno == EINTR) {
             }
-            if (movie >= 0)
-                ::close(movie);
             if (killed)
                 letGo();
         }).detach();
     } catch (const std::system_error &) {
-        // No thread to be had: the ended reader stays a zombie and the movie open until the program
-        // ends, and it stays counted.
-    }
-}
-
-// Closes `movie` on a thread of its own: closing may wait on a disk that does not answer, and the
-// thread that read it goes on to the next reading.
-void closeLater(int movie)
-{
-    try {
-        std::thread([movie] { ::close(movie); }).detach();
-    } catch (const std::system_error &) {
-        ::close(movie);
+        // No thread to be had: the ended reader stays a zombie until the program ends, and it stays
+        // counted.
     }
 }
 
@@ -211,14 +197,16 @@ Reader start(const QString &program, int &error)
 void release(Reader &reader)
 {
     ::close(std::exchange(reader.job, -1));
-    reapLater(std::exchange(reader.pid, -1), -1);
+    reapLater(std::exchange(reader.pid, -1));
 }
 
-// Hands `reader` the movie and the pipe to answer on; false when it has ended and cannot take them.
-// Its socket is closed either way: a reader reads one movie.
-bool hand(Reader &reader, int movie, int answers)
+// Hands `reader` the job (`kind` and the movie's path, fit to be sent) and the pipe to answer on;
+// false when it has ended and cannot take them. Its socket is closed either way: a reader takes one
+// job.
+bool hand(Reader &reader, MovieReading::Job kind, const QByteArray &path, int answers)
 {
-    iovec part{const_cast<char *>(MovieReading::job), sizeof MovieReading::job};
+    const QByteArray job = char(kind) + path;
+    iovec part{const_cast<char *>(job.constData()), size_t(job.size())};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * MovieReading::jobDescriptors)] = {};
     msghdr message{};
     message.msg_iov = &part;
@@ -229,14 +217,14 @@ bool hand(Reader &reader, int movie, int answers)
     passed->cmsg_level = SOL_SOCKET;
     passed->cmsg_type = SCM_RIGHTS;
     passed->cmsg_len = CMSG_LEN(sizeof(int) * MovieReading::jobDescriptors);
-    const int descriptors[MovieReading::jobDescriptors] = {movie, answers};
-    std::memcpy(CMSG_DATA(passed), descriptors, sizeof descriptors);
+    static_assert(MovieReading::jobDescriptors == 1);
+    std::memcpy(CMSG_DATA(passed), &answers, sizeof answers);
     ssize_t sent;
     do
         sent = ::sendmsg(reader.job, &message, MSG_NOSIGNAL);
     while (sent < 0 && errno == EINTR);
     ::close(std::exchange(reader.job, -1));
-    return sent == ssize_t(sizeof MovieReading::job);
+    return sent == ssize_t(job.size());
 }
 
 // The reader made ready before, when it is one of `program`; otherwise one started now.
@@ -279,6 +267,8 @@ bool isFinal(const Report &report)
     case Report::overProcessorTime:
     case Report::overMemory:
     case Report::tooManyTracks:
+    case Report::looked:
+    case Report::refused:
         return true;
     default:
         return false;
@@ -386,53 +376,53 @@ MovieReading::Bounds bounds()
     return {ExportLimits::movieProcessorMs, ExportLimits::movieMemoryBytes};
 }
 
-Reading read(const QString &program, int movie, qint64)
+Reading read(const QString &program, const QString &path, MovieReading::Job kind)
 {
     Reading reading;
-    if (ending) {
-        closeLater(movie);
+    if (ending)
+        return reading;
+    // A path the reader could not be handed is one where no file is, as the system would answer.
+    const QByteArray name = QFile::encodeName(path);
+    if (name.isEmpty() || name.size() > MovieReading::pathBytes || name.contains('\0')) {
+        reading.ending = Reading::answered;
+        reading.report.kind = Report::looked;
+        reading.report.error = name.size() > MovieReading::pathBytes ? ENAMETOOLONG : ENOENT;
         return reading;
     }
     int answerEnds[2];
     if (::pipe2(answerEnds, O_CLOEXEC) != 0) {
         reading.error = qt_error_string(errno);
-        ::close(movie);
         return reading;
     }
     int error = 0;
     Reader reader = takeReader(program, error);
-    bool handed = reader.pid > 0 && hand(reader, movie, answerEnds[1]);
+    bool handed = reader.pid > 0 && hand(reader, kind, name, answerEnds[1]);
     if (!handed && reader.pid > 0) {
         // The reader made ready before has ended (with the thread that started it): another, now.
-        reapLater(reader.pid, -1);
+        reapLater(reader.pid);
         reader = start(program, error);
-        handed = reader.pid > 0 && hand(reader, movie, answerEnds[1]);
+        handed = reader.pid > 0 && hand(reader, kind, name, answerEnds[1]);
     }
     ::close(answerEnds[1]);
     if (!handed) {
         if (reader.pid > 0)
-            reapLater(reader.pid, -1);
+            reapLater(reader.pid);
         reading.error = qt_error_string(error ? error : EPIPE);
         ::close(answerEnds[0]);
-        ::close(movie);
         return reading;
     }
     makeSpare(program);
 
     reading = watch(reader.pid, answerEnds[0]);
     ::close(answerEnds[0]);
-    // An answered reader has closed the movie and only ends; one held in a read ends once the read
-    // returns. Neither is waited for here past a look. A killed reader that has not ended after a
+    // An answered reader has closed the movie and only ends; one held by its disk ends once the disk
+    // answers. Neither is waited for here past a look. A killed reader that has not ended after a
     // look is held by its disk: it counts as held until it ends.
-    if (reading.ending == Reading::answered && endedWithin(reader.pid, watchMs)) {
-        closeLater(movie);
-    } else {
-        ::kill(reader.pid, SIGKILL);
-        if (endedWithin(reader.pid, watchMs))
-            closeLater(movie);
-        else
-            reapLater(reader.pid, movie, true);
-    }
+    if (reading.ending == Reading::answered && endedWithin(reader.pid, watchMs))
+        return reading;
+    ::kill(reader.pid, SIGKILL);
+    if (!endedWithin(reader.pid, watchMs))
+        reapLater(reader.pid, true);
     return reading;
 }
 

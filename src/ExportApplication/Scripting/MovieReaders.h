@@ -7,8 +7,8 @@
 #include <functional>
 
 // The movie reader's processes (quorvella-movie-reader), as the scripting model's movies use them:
-// started clean with posix_spawn, one kept ready ahead of need, each handed one movie, watched to
-// its bounds and never waited for past them.
+// started clean with posix_spawn, one kept ready ahead of need, each handed one movie's path to look
+// at or read, watched to its bounds and never waited for past them.
 namespace Scripting::MovieReaders {
 
 // How a reading ended, as the program saw it.
@@ -29,13 +29,14 @@ struct Reading
 // The bounds of every reading (ExportLimits).
 MovieReading::Bounds bounds();
 
-// Reads the movie open at `movie` (`movieBytes` long) with a reader of the program at `program`: the
-// one made ready before, or one started now; another is started for the next reading meanwhile.
-// Returns at the reader's last report or once the reading is past its bounds, never later: a reader
-// still running then is ended and reaped without anyone waiting on it. `movie` is closed, now or
-// once its reader has ended (closing it may wait on the same disk).
-// Once the program ends (stop()), a reading still watched ends at once, and failed.
-Reading read(const QString &program, int movie, qint64 movieBytes);
+// Hands the job `kind` for the movie at `path` to a reader of the program at `program`: the one
+// made ready before, or one started now; another is started for the next job meanwhile. The reader
+// looks at the path, and for a reading opens and reads it; this thread never touches the path.
+// Returns at the reader's last report or once the job is past its bounds, never later: a reader
+// still running then is ended and reaped without anyone waiting on it. A path no reader can be
+// handed (empty, holding NUL, longer than MovieReading::pathBytes) is answered at once as the system
+// answers a look at it. Once the program ends (stop()), a job still watched ends at once, and failed.
+Reading read(const QString &program, const QString &path, MovieReading::Job kind);
 
 // Runs `work` once fewer than ExportLimits::movieReadingsAtOnce of the works handed here run, in
 // the order they were handed over, on one of as many threads kept until the program ends (a reader
@@ -43,8 +44,9 @@ Reading read(const QString &program, int movie, qint64 movieBytes);
 // never runs, when the program ends or no thread can be had.
 bool schedule(std::function<void()> work);
 
-// Readers and file opens held by a disk that does not answer: readers killed and not yet reaped,
-// and opens given up on that have not returned. Each holds a thread and, for a reader, its movie.
+// Readers and file looks held by a disk that does not answer: readers killed and not yet reaped,
+// and looks given up on that have not returned (OffThread::look). Each holds a thread and, for a
+// reader, a process.
 int held();
 // One more held open, until letGo().
 void hold();
