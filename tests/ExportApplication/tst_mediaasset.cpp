@@ -484,19 +484,7 @@ private slots:
         QCOMPARE(spawned, 0);
         int answers[2];
         QCOMPARE(::pipe2(answers, O_CLOEXEC), 0);
-        iovec part{job.data(), size_t(job.size())};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-        msghdr message{};
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr *passed = CMSG_FIRSTHDR(&message);
-        passed->cmsg_level = SOL_SOCKET;
-        passed->cmsg_type = SCM_RIGHTS;
-        passed->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(passed), &answers[1], sizeof(int));
-        const ssize_t sent = ::sendmsg(ends[0], &message, MSG_NOSIGNAL);
+        const ssize_t sent = MovieReading::sendJob(ends[0], job.constData(), size_t(job.size()), answers[1]);
         ::close(answers[1]);
         closeSocket.dismiss();
         ::close(ends[0]); // the reader takes one job, and waits for no other

@@ -391,33 +391,15 @@ private slots:
     // reader, and the reader is reaped once the disk answers, leaving no zombie.
     void aMovieOnADiskThatDoesNotAnswerIsRefused()
     {
-        if (QStringLiteral(STALLED_DISK_PATH).isEmpty())
-            QSKIP("The stalled disk was not built: libfuse3 (Debian: libfuse3-dev) was missing.");
-        if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))
-            QSKIP("There is no /dev/fuse here: no FUSE file system can be mounted.");
         const QString backing = m_folder.filePath(QStringLiteral("backing.mov"));
         QFile movie(backing);
         QVERIFY(movie.open(QIODevice::WriteOnly) && movie.write(CraftedMovies::movie(CraftedMovies::Track())) > 0);
         movie.close();
-        QTemporaryDir mount;
-        QVERIFY(mount.isValid());
-        QProcess disk;
-        disk.start(QStringLiteral(STALLED_DISK_PATH), {mount.path(), backing});
-        const auto unmount = qScopeGuard([&disk] {
-            disk.write("go\n");
-            disk.terminate();
-            if (!disk.waitForFinished(30000))
-                disk.kill();
-        });
-        QTRY_VERIFY2_WITH_TIMEOUT(disk.canReadLine() || disk.state() == QProcess::NotRunning,
-                                  "the stalled disk neither mounted nor ended", 30000);
-        if (!disk.canReadLine())
-            QSKIP(qPrintable(QStringLiteral("No FUSE file system can be mounted here: ") + QString::fromLocal8Bit(disk.readAllStandardError())));
-        QCOMPARE(disk.readLine(), QByteArray("ready\n"));
+        StalledDisk disk;
+        QUORVELLA_MOUNT_STALLED_DISK(disk, backing);
 
         QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("editor"));
-        const QString path = mount.filePath(QStringLiteral("movie.mov"));
-        QDBusPendingCall open = client.asyncCall(callOf(QStringLiteral("Open"), descriptorWithURL(QUrl::fromLocalFile(path))),
+        QDBusPendingCall open = client.asyncCall(callOf(QStringLiteral("Open"), descriptorWithURL(QUrl::fromLocalFile(disk.moviePath()))),
                                                  answerWaitMs);
         QDBusPendingCall ping = client.asyncCall(callOf(QStringLiteral("Get"), Descriptor::text(QStringLiteral("ping"))),
                                                  answerWaitMs);
@@ -436,7 +418,7 @@ private slots:
         };
         QTRY_VERIFY2_WITH_TIMEOUT(heldByTheDisk(),
                                   qPrintable(QStringLiteral("no reader was held by the disk: ") + readers().join(u',')), 30000);
-        disk.write("go\n");
+        disk.answer();
         QCOMPARE(replyOf(ping.reply()).errorNumber, ScriptError::noSuchObject);
         open.waitForFinished();
         const ScriptReply opened = replyOf(open.reply());
@@ -464,12 +446,7 @@ private slots:
         const QByteArray atoms = CraftedMovies::atom("free", QByteArray(100 * 1024, '\0')).repeated(40);
         QVERIFY(CraftedMovies::writeMovie(backing, atoms + CraftedMovies::movie(CraftedMovies::Track())));
         StalledDisk disk;
-        QString why;
-        bool failed = false;
-        if (!disk.mount(QStringLiteral(STALLED_DISK_PATH), backing, why, failed, QStringLiteral("1500"))) {
-            QVERIFY2(!failed, qPrintable(why));
-            QSKIP(qPrintable(why));
-        }
+        QUORVELLA_MOUNT_STALLED_DISK(disk, backing, QStringLiteral("1500"));
 
         QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("editor"));
         QDBusPendingCall open = client.asyncCall(callOf(QStringLiteral("Open"), descriptorWithURL(QUrl::fromLocalFile(disk.moviePath()))),
@@ -496,12 +473,7 @@ private slots:
             QVERIFY(movie.open(QIODevice::WriteOnly) && movie.write(CraftedMovies::movie(CraftedMovies::Track())) > 0);
         }
         StalledDisk disk;
-        QString why;
-        bool failed = false;
-        if (!disk.mount(QStringLiteral(STALLED_DISK_PATH), backing, why, failed)) {
-            QVERIFY2(!failed, qPrintable(why));
-            QSKIP(qPrintable(why));
-        }
+        QUORVELLA_MOUNT_STALLED_DISK(disk, backing);
         QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("editor"));
         const QString diskRefusal = QStringLiteral("couldn\u2019t be opened: its disk did not answer within %1 s.")
                                         .arg(ExportLimits::movieWaitMs / 1000);
@@ -547,12 +519,7 @@ private slots:
         QVERIFY(movie.open(QIODevice::WriteOnly) && movie.write(CraftedMovies::movie(CraftedMovies::Track())) > 0);
         movie.close();
         StalledDisk disk;
-        QString why;
-        bool failed = false;
-        if (!disk.mount(QStringLiteral(STALLED_DISK_PATH), backing, why, failed, QStringLiteral("looks"))) {
-            QVERIFY2(!failed, qPrintable(why));
-            QSKIP(qPrintable(why));
-        }
+        QUORVELLA_MOUNT_STALLED_DISK(disk, backing, QStringLiteral("looks"));
         const QString listing = m_folder.filePath(QStringLiteral("on-the-disk.assetcollection"));
         QFile collectionFile(listing);
         QVERIFY(collectionFile.open(QIODevice::WriteOnly) && collectionFile.write(QUrl::fromLocalFile(disk.moviePath()).toEncoded()) > 0);
@@ -611,12 +578,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size());
         file.close();
         StalledDisk disk;
-        QString why;
-        bool failed = false;
-        if (!disk.mount(QStringLiteral(STALLED_DISK_PATH), backing, why, failed)) {
-            QVERIFY2(!failed, qPrintable(why));
-            QSKIP(qPrintable(why));
-        }
+        QUORVELLA_MOUNT_STALLED_DISK(disk, backing);
         const QString path = disk.filePath(name);
 
         QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("editor"));

@@ -69,3 +69,15 @@ private:
     QTemporaryDir m_mount;
     QProcess m_disk;
 };
+
+// Mounts `disk` over `backing` (with an optional mode, as StalledDisk::mount) inside a test function:
+// the test is skipped where no FUSE file system can be mounted, and fails when the disk fails.
+#define QUORVELLA_MOUNT_STALLED_DISK(disk, backing, ...)                                                              \
+    do {                                                                                                          \
+        QString mountWhy;                                                                                         \
+        bool mountFailed = false;                                                                                 \
+        if (!(disk).mount(QStringLiteral(STALLED_DISK_PATH), (backing), mountWhy, mountFailed __VA_OPT__(, ) __VA_ARGS__)) { \
+            QVERIFY2(!mountFailed, qPrintable(mountWhy));                                                        \
+            QSKIP(qPrintable(mountWhy));                                                                          \
+        }                                                                                                         \
+    } while (false)

@@ -768,12 +768,7 @@ void ExportRoadsTest::endsWhileADiskHoldsItsReadings()
     QVERIFY(movie.open(QIODevice::WriteOnly) && movie.write(CraftedMovies::movie(CraftedMovies::Track())) > 0);
     movie.close();
     StalledDisk disk;
-    QString why;
-    bool failed = false;
-    if (!disk.mount(QStringLiteral(STALLED_DISK_PATH), backing, why, failed, looks ? QStringLiteral("looks") : QString())) {
-        QVERIFY2(!failed, qPrintable(why));
-        QSKIP(qPrintable(why));
-    }
+    QUORVELLA_MOUNT_STALLED_DISK(disk, backing, looks ? QStringLiteral("looks") : QString());
 
     BusProgram *program = startExport();
     QVERIFY(program);

@@ -8,8 +8,11 @@
 // does not answer holds the reader, which can be killed, and never a thread of the program), answers
 // with fixed-size reports on the pipe and ends. Plain C++: the reader links no Qt.
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstring>
+#include <sys/socket.h>
 #include <type_traits>
 
 namespace MovieReading {
@@ -27,6 +30,30 @@ enum class Job : char {
 inline constexpr int pathBytes = PATH_MAX - 1;
 inline constexpr int jobBytes = 1 + pathBytes;
 inline constexpr int jobDescriptors = 1;
+
+// Sends one message of `length` bytes on the job socket `socket`, with `descriptor` passed along;
+// what sendmsg returned (the bytes sent, or -1).
+inline ssize_t sendJob(int socket, const void *bytes, size_t length, int descriptor)
+{
+    iovec part{const_cast<void *>(bytes), length};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * jobDescriptors)] = {};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr *passed = CMSG_FIRSTHDR(&message);
+    passed->cmsg_level = SOL_SOCKET;
+    passed->cmsg_type = SCM_RIGHTS;
+    passed->cmsg_len = CMSG_LEN(sizeof(int) * jobDescriptors);
+    static_assert(jobDescriptors == 1);
+    std::memcpy(CMSG_DATA(passed), &descriptor, sizeof descriptor);
+    ssize_t sent;
+    do
+        sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
+    while (sent < 0 && errno == EINTR);
+    return sent;
+}
 
 // The bounds of one reading, the same for every movie, counted from the job's arrival: a reader
 // made ready ahead of need has spent processor time and memory of its own on its libraries before.

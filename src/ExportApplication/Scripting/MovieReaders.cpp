@@ -206,23 +206,7 @@ void release(Reader &reader)
 bool hand(Reader &reader, MovieReading::Job kind, const QByteArray &path, int answers)
 {
     const QByteArray job = char(kind) + path;
-    iovec part{const_cast<char *>(job.constData()), size_t(job.size())};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * MovieReading::jobDescriptors)] = {};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr *passed = CMSG_FIRSTHDR(&message);
-    passed->cmsg_level = SOL_SOCKET;
-    passed->cmsg_type = SCM_RIGHTS;
-    passed->cmsg_len = CMSG_LEN(sizeof(int) * MovieReading::jobDescriptors);
-    static_assert(MovieReading::jobDescriptors == 1);
-    std::memcpy(CMSG_DATA(passed), &answers, sizeof answers);
-    ssize_t sent;
-    do
-        sent = ::sendmsg(reader.job, &message, MSG_NOSIGNAL);
-    while (sent < 0 && errno == EINTR);
+    const ssize_t sent = MovieReading::sendJob(reader.job, job.constData(), size_t(job.size()), answers);
     ::close(std::exchange(reader.job, -1));
     return sent == ssize_t(job.size());
 }
