@@ -24,6 +24,13 @@ using PanelWidget::Panel;
 
 inline const QString proofId = QStringLiteral("p-1001");
 
+// Any QML warning fails the test.
+inline void failOnQmlWarnings()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("\\.qml:")));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^QQuickItem: ")));
+}
+
 // `total` comments of the proof: two in five are main comments, every other one with three
 // replies; states, privacy and pins vary, so the cards differ in height.
 inline QList<Halvane::CommentEnvelope> manyComments(int total)

@@ -22,11 +22,7 @@ class TestCommentsListInput : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("\\.qml:")));
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("^QQuickItem: ")));
-    }
+    void init() { failOnQmlWarnings(); }
 
     // The reply open and written in on the second card, the list dragged to its end and back by
     // the scroll bar, then turned by the wheel: after each step the cards follow each other and

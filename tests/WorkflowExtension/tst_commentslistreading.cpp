@@ -15,11 +15,7 @@ class TestCommentsListReading : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("\\.qml:")));
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("^QQuickItem: ")));
-    }
+    void init() { failOnQmlWarnings(); }
 
     // Written in on the second card, the list taken away from it and back (the thumb, or the wheel
     // further down than up), or typed in while away: the keys stay in the text, the typing lands
