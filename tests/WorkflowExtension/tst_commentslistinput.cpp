@@ -260,8 +260,7 @@ private slots:
         QCOMPARE(p.rest(), QString());
 
         QQuickItem *layer = findItem(first, QStringLiteral("sendingLayer"));
-        const QRectF inSight = layer->mapRectToScene(QRectF(0, 0, layer->width(), layer->height()))
-                                   .intersected(p.list()->mapRectToScene(QRectF(0, 0, p.list()->width(), p.list()->height())));
+        const QRectF inSight = p.sceneRect(layer).intersected(p.sceneRect(p.list()));
         QVERIFY(!inSight.isEmpty());
         const QPoint over = inSight.center().toPoint();
         const qreal before = p.contentY();

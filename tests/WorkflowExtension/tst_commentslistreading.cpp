@@ -203,8 +203,7 @@ private slots:
         const auto inSight = [&] {
             // The ring reaches 2 px outside the button.
             const QRectF ring = add->mapRectToScene(QRectF(-2, -2, add->width() + 4, add->height() + 4));
-            const QRectF view = p.list()->mapRectToScene(QRectF(0, 0, p.list()->width(), p.list()->height()));
-            return view.contains(ring);
+            return p.sceneRect(p.list()).contains(ring);
         };
         QTRY_VERIFY(inSight());
         // The button just above the list's lower edge.
