@@ -286,6 +286,12 @@ public:
             return child->objectName().startsWith(u"commentCard_");
         }));
     }
+    // Scrolls the list so that the point `gap` below the item lies `lift` above the list's lower edge.
+    void putAtLowerEdge(QQuickItem *item, qreal gap, qreal lift) const
+    {
+        const qreal below = list()->mapFromItem(item, QPointF(0, item->height() + gap)).y();
+        list()->setProperty("contentY", contentY() + below - list()->height() + lift);
+    }
     // The position of the card at the view's top: what the user reads.
     int indexAtTop() const
     {

@@ -99,8 +99,7 @@ private slots:
             QVERIFY(!inSight());
         } else {
             // The text just above the list's lower edge.
-            const qreal below = p.list()->mapFromItem(editor, QPointF(0, editor->height() + 4)).y();
-            p.list()->setProperty("contentY", p.contentY() + below - p.list()->height() + 2);
+            p.putAtLowerEdge(editor, 4, 2);
             QCOMPARE(p.rest(), QString());
             QVERIFY(inSight());
         }
@@ -155,8 +154,7 @@ private slots:
         QCOMPARE(p.rest(), QString());
         p.settle();
         // The text just above the list's lower edge.
-        const qreal below = p.list()->mapFromItem(editor, QPointF(0, editor->height() + 4)).y();
-        p.list()->setProperty("contentY", p.contentY() + below - p.list()->height() + 2);
+        p.putAtLowerEdge(editor, 4, 2);
         p.settle();
         const auto inSight = [&] {
             p.settle();
@@ -207,8 +205,7 @@ private slots:
         };
         QTRY_VERIFY(inSight());
         // The button just above the list's lower edge.
-        const qreal below = p.list()->mapFromItem(add, QPointF(0, add->height() + 2)).y();
-        p.list()->setProperty("contentY", p.contentY() + below - p.list()->height() + 6);
+        p.putAtLowerEdge(add, 2, 6);
         QTRY_VERIFY(inSight());
         int picked = 0;
         for (int time = 0; time < 6; ++time) {
