@@ -81,10 +81,10 @@ public:
         if (!QTest::qWaitFor([&] { return item(QStringLiteral("proof ") + proofId) != nullptr; }))
             return false;
         click(middleOf(item(QStringLiteral("proof ") + proofId)));
-        if (!QTest::qWaitFor([&] { return list() && list()->property("count").toInt() > 0; }))
+        if (!QTest::qWaitFor([&] { return list() && cardCount() > 0; }))
             return false;
         panel()->setSelectedStateOption(state);
-        return QTest::qWaitFor([&] { return list() && list()->property("count").toInt() > 0; });
+        return QTest::qWaitFor([&] { return list() && cardCount() > 0; });
     }
 
     // The second card's composer opened with the pointer and `text` typed in it: its editor, which
@@ -107,6 +107,7 @@ public:
     }
 
     QQuickItem *list() const { return item(QStringLiteral("commentCards")); }
+    int cardCount() const { return list()->property("count").toInt(); }
     CommentsPanelViewModel *panel() const
     {
         return list() ? list()->parentItem()->property("panel").value<CommentsPanelViewModel *>() : nullptr;
@@ -205,7 +206,7 @@ public:
         const qreal bottom = top + list()->height();
         const QQuickItem *first = cards.first();
         const QQuickItem *last = cards.last();
-        const int count = list()->property("count").toInt();
+        const int count = cardCount();
         if (first->property("index").toInt() == 0) {
             const qreal origin = list()->property("originY").toReal();
             if (qAbs(first->y() - origin) > 0.5)

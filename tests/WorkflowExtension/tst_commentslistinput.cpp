@@ -46,7 +46,7 @@ private slots:
         p.dragThumb(true);
         QCOMPARE(p.rest(), QString());
         QTRY_COMPARE(p.layoutFault(), QString());
-        QTRY_VERIFY(p.card(p.list()->property("count").toInt() - 1));
+        QTRY_VERIFY(p.card(p.cardCount() - 1));
 
         p.dragThumb(false);
         QCOMPARE(p.rest(), QString());
@@ -305,13 +305,13 @@ private slots:
         QTRY_VERIFY(p.card(1) && p.focusedCard() == p.card(1));
         const QPointer<QQuickItem> holder(p.card(1));
         const QString holderName = holder->objectName();
-        const int all = p.list()->property("count").toInt();
+        const int all = p.cardCount();
 
         p.click(p.middleOf(search));
         QTRY_VERIFY(search->hasActiveFocus());
         QTest::keyClicks(p.quick, QStringLiteral("Frame 2"));
         QTRY_VERIFY(!holder);
-        const int found = p.list()->property("count").toInt();
+        const int found = p.cardCount();
         QVERIFY(found > 3 && found < all);
 
         // The list read elsewhere with the wheel, the keys brought in from the search field and
@@ -322,7 +322,7 @@ private slots:
             QVERIFY(p.tabIntoList(search));
             QCOMPARE(p.rest(), QString());
             QCOMPARE(p.keysFault(), QString());
-            const int count = p.list()->property("count").toInt();
+            const int count = p.cardCount();
             const int last = std::min(p.focusedCard()->property("index").toInt() + presses, count - 1);
             for (int press = 1; press <= presses; ++press) {
                 p.key(Qt::Key_Down);
@@ -349,7 +349,7 @@ private slots:
         p.click(p.middleOf(search));
         QTRY_VERIFY(search->hasActiveFocus());
         p.key(Qt::Key_Escape);
-        QTRY_COMPARE(p.list()->property("count").toInt(), all);
+        QTRY_COMPARE(p.cardCount(), all);
         p.list()->setProperty("contentY", p.list()->property("originY"));
         QCOMPARE(p.rest(), QString());
         QTRY_VERIFY(p.item(holderName));
