@@ -23,8 +23,7 @@ FileIdentity identityFrom(const struct stat &status)
             qint64(status.st_ctim.tv_nsec)};
 }
 
-} // namespace
-
+// The descriptor (close-on-exec) of the regular file at `path`, as openRegularFile opens it: -1 on failure.
 int openRegularDescriptor(const QString &path, QString *why, FileIdentity *identity)
 {
     const auto fail = [why](const QString &reason) {
@@ -54,6 +53,8 @@ int openRegularDescriptor(const QString &path, QString *why, FileIdentity *ident
         *identity = identityFrom(opened);
     return descriptor;
 }
+
+} // namespace
 
 bool openRegularFile(QFile &file, const QString &path, QString *why, FileIdentity *opened)
 {

@@ -45,9 +45,6 @@ namespace Platform::LocalFiles {
 bool openRegularFile(QFile &file, const QString &path, QString *why = nullptr, FileIdentity *opened = nullptr);
 // The same, as a file of its own: none on failure.
 std::unique_ptr<QFile> openRegularFile(const QString &path, QString *why = nullptr, FileIdentity *opened = nullptr);
-// The same, as the descriptor itself (close-on-exec), for a caller that hands it to another process
-// or closes it elsewhere: -1 on failure.
-int openRegularDescriptor(const QString &path, QString *why = nullptr, FileIdentity *opened = nullptr);
 
 // The identity of the file `path` leads to now (a link is followed, as opening follows it); none when
 // it leads to no file that can be looked at. Waits on the file's disk: not for the main thread.

@@ -7,15 +7,16 @@
 #include <QTest>
 
 // The tests' disk that does not answer (quorvella-stalled-disk, STALLED_DISK_PATH): a FUSE file
-// system whose one file, movie.mov (also description.fcpxml and collection.assetcollection), answers opens at once and holds every read until answer(), and
-// every look (stat) too when it is mounted so; or a slow disk, whose every read answers late. Unmounted when it goes, all it holds answered first.
+// system whose one file, movie.mov (also description.fcpxml and collection.assetcollection),
+// answers opens at once and holds every read until answer(), and every look (stat) too when it is
+// mounted so; or a slow disk, whose every read answers late. Unmounted when it goes, all it holds
+// answered first.
 class StalledDisk
 {
 public:
-    // Mounts it over `backing`, in `mode`: none, "looks" (holding looks at the movie too) or a number of
-    // milliseconds that every read takes, held by nothing; false with `why`
-    // when no FUSE file system can be mounted here (a reason to skip), or when the disk failed
-    // otherwise (`failed` set).
+    // Mounts it over `backing`, in `mode`: none, "looks" (holding looks at the movie too) or a number
+    // of milliseconds that every read takes, held by nothing; false with `why` when no FUSE file
+    // system can be mounted here (a reason to skip), or when the disk failed otherwise (`failed` set).
     bool mount(const QString &program, const QString &backing, QString &why, bool &failed, const QString &mode = {})
     {
         failed = false;

@@ -17,16 +17,6 @@ namespace {
 // The extension of "Asset Collection" files.
 const QString collectionExtension = QStringLiteral("assetcollection");
 
-// What a movie on a disk that does not answer is refused with, as its reading words it.
-QString diskRefusal()
-{
-    MovieRead read;
-    read.reading.ending = MovieReaders::Reading::waited;
-    QString refusal;
-    MediaAsset::take(read, refusal);
-    return refusal;
-}
-
 // Movies are looked at by a movie reader, never by this program.
 bool isMovieExtension(const QString &lowerCaseExtension)
 {
@@ -39,6 +29,22 @@ QString refusalOf(const MovieRead &read)
     QString refusal;
     MediaAsset::take(read, refusal);
     return refusal;
+}
+
+// What a movie on a disk that does not answer is refused with.
+QString diskRefusal()
+{
+    MovieRead read;
+    read.reading.ending = MovieReaders::Reading::waited;
+    return refusalOf(read);
+}
+
+// A reading that never ran: the program ends.
+MovieRead quitting()
+{
+    MovieRead read;
+    read.refusal = QStringLiteral("Quorvella Export is quitting.");
+    return read;
 }
 
 } // namespace
@@ -146,8 +152,6 @@ void DocumentController::openDocumentWithContentsOfURL(const QUrl &url, bool dis
         return;
     }
     if (url.isLocalFile() && isMovieExtension(FileURL::pathExtension(url).toLower())) {
-        MovieRead refused;
-        refused.refusal = QStringLiteral("Quorvella Export is quitting.");
         m_offThread.read<MovieRead>(
             [path = url.toLocalFile()] { return MediaAsset::look(path); },
             [this, url, display, completion](const MovieRead &look) {
@@ -160,7 +164,7 @@ void DocumentController::openDocumentWithContentsOfURL(const QUrl &url, bool dis
                 const std::optional<QString> type = typeForLookedURL(url, looked->error, looked->fileType, error);
                 openTyped(url, display, type, error, completion);
             },
-            refused);
+            quitting());
         return;
     }
     // A collection or a description is read on the same thread as it is looked at: its disk may not
@@ -249,8 +253,6 @@ void DocumentController::openTyped(const QUrl &url, bool display, const std::opt
         return;
     }
     // The asset is not kept alive for its movie: one removed meanwhile is gone when the facts come.
-    MovieRead refused;
-    refused.refusal = QStringLiteral("Quorvella Export is quitting.");
     m_offThread.read<MovieRead>(
         [path = *path] { return MediaAsset::read(path, true); },
         [url, completion, error, document = QPointer<Document>(document),
@@ -268,7 +270,7 @@ void DocumentController::openTyped(const QUrl &url, bool display, const std::opt
                 outcome = DocumentError::unreadableFile(*asset->mediaFile(), *refusal);
             completion(OpenResult{nullptr, asset, false, outcome});
         },
-        refused);
+        quitting());
 }
 
 } // namespace Scripting

@@ -30,15 +30,6 @@ public:
     // with the error, while ExportLimits::openDocuments are open.
     Document *openUntitledDocumentAndDisplay(bool display, std::optional<DocumentError> &error);
 
-    // The document type of the file at `url`, by its extension; none with an error when the file is
-    // missing or of no type the program reads. It looks at the file: on any thread, and it may wait
-    // on the file's disk.
-    static std::optional<QString> typeForContentsOfURL(const QUrl &url, std::optional<DocumentError> &error);
-    // The same for a file whose look (stat, following links) gave `statError` (0 when something is
-    // there) and the S_IFMT bits `fileType` of what is there. It touches no file.
-    static std::optional<QString> typeForLookedURL(const QUrl &url, int statError, quint32 fileType,
-                                                   std::optional<DocumentError> &error);
-
     // Closes `document`, one of documents(): it is deleted, and a movie still read for one of its
     // assets is left alone when its facts come.
     void closeDocument(Document *document);
@@ -74,6 +65,15 @@ public:
     ObjectSpecifier objectSpecifier() const override { return {}; }
 
 private:
+    // The document type of the file at `url`, by its extension; none with an error when the file is
+    // missing or of no type the program reads. It looks at the file: on any thread, and it may wait
+    // on the file's disk.
+    static std::optional<QString> typeForContentsOfURL(const QUrl &url, std::optional<DocumentError> &error);
+    // The same for a file whose look (stat, following links) gave `statError` (0 when something is
+    // there) and the S_IFMT bits `fileType` of what is there. It touches no file.
+    static std::optional<QString> typeForLookedURL(const QUrl &url, int statError, quint32 fileType,
+                                                   std::optional<DocumentError> &error);
+
     // `contents`: the collection or description file, read already on the thread that looked at it.
     void openTyped(const QUrl &url, bool display, const std::optional<QString> &type, std::optional<DocumentError> error,
                    const OpenCompletion &completion, const std::optional<LimitedFile> &contents = std::nullopt);

@@ -149,8 +149,9 @@ void ScriptingModel::get(const Descriptor &descriptor, const Answer &answer)
     if (specifier->form == ObjectSpecifier::Form::Property) {
         if (!specifier->container || !resolve(*specifier->container, target))
             return answer(failure(ScriptError::noSuchObject, QStringLiteral("Can\u2019t get the object.")));
-        const std::optional<QString> media = target.asset ? target.asset->mediaPath() : std::nullopt;
-        if (!media || specifier->key != QLatin1String("duration"))
+        const bool duration = target.asset && specifier->key == QLatin1String("duration");
+        const std::optional<QString> media = duration ? target.asset->mediaPath() : std::nullopt;
+        if (!media)
             return answer(propertyValue(target, specifier->key));
         // The file is looked at again each time, as the duration tells whether it is there.
         m_controller.lookForFile(*media, [this, target, answer](std::optional<bool> found) {
