@@ -143,14 +143,16 @@ static const struct fuse_operations operations = {
 
 int main(int argc, char *argv[])
 {
-    if (argc != 3 && argc != 4) {
-        fprintf(stderr, "usage: %s <mount point> <backing file> [looks | <milliseconds a read takes>]\n", argv[0]);
-        return 2;
-    }
+    char *end = NULL;
     if (argc == 4) {
         holdLooks = strcmp(argv[3], "looks") == 0;
         if (!holdLooks)
-            readMs = atol(argv[3]);
+            readMs = strtol(argv[3], &end, 10);
+    }
+    // A mistyped mode would otherwise be a disk that answers at once.
+    if ((argc != 3 && argc != 4) || (end && (end == argv[3] || *end != '\0' || readMs < 0))) {
+        fprintf(stderr, "usage: %s <mount point> <backing file> [looks | <milliseconds a read takes>]\n", argv[0]);
+        return 2;
     }
     backing = open(argv[2], O_RDONLY | O_CLOEXEC);
     struct stat status;

@@ -39,14 +39,6 @@ QString diskRefusal()
     return refusalOf(read);
 }
 
-// A reading that never ran: the program ends.
-MovieRead quitting()
-{
-    MovieRead read;
-    read.refusal = QStringLiteral("Quorvella Export is quitting.");
-    return read;
-}
-
 } // namespace
 
 Document *DocumentController::adopt(Document *document, bool display)
@@ -164,7 +156,7 @@ void DocumentController::openDocumentWithContentsOfURL(const QUrl &url, bool dis
                 const std::optional<QString> type = typeForLookedURL(url, looked->error, looked->fileType, error);
                 openTyped(url, display, type, error, completion);
             },
-            quitting());
+            MovieRead::quitting());
         return;
     }
     // A collection or a description is read on the same thread as it is looked at: its disk may not
@@ -270,7 +262,7 @@ void DocumentController::openTyped(const QUrl &url, bool display, const std::opt
                 outcome = DocumentError::unreadableFile(*asset->mediaFile(), *refusal);
             completion(OpenResult{nullptr, asset, false, outcome});
         },
-        quitting());
+        MovieRead::quitting());
 }
 
 } // namespace Scripting

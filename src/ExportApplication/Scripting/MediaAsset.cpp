@@ -43,11 +43,9 @@ QString systemReason(int error)
 // may, or there is no reader to be had.
 MovieRead runReader(const QString &path, MovieReading::Job kind)
 {
+    if (MovieReaders::stopped())
+        return MovieRead::quitting();
     MovieRead read;
-    if (MovieReaders::stopped()) {
-        read.refusal = QStringLiteral("Quorvella Export is quitting.");
-        return read;
-    }
     if (MovieReaders::held() >= ExportLimits::movieReadersHeld) {
         read.reading.ending = MovieReaders::Reading::waited;
         return read;

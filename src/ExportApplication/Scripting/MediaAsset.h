@@ -15,6 +15,9 @@ struct MovieRead
     bool reachable = true;         // false: no regular file at the path, when only such a one was to be read
     QString refusal;               // why the file was not opened; empty once a reading began
     MovieReaders::Reading reading; // how its reading ended
+
+    // A reading that never ran because the program ends.
+    static MovieRead quitting() { return {true, QStringLiteral("Quorvella Export is quitting."), {}}; }
 };
 
 // The facts of a movie file that an asset reports, read with libavformat: the movie's duration at the
