@@ -14,9 +14,8 @@
 #include "Platform/Workspace.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusError>
-#include <QDBusMessage>
-#include <QDBusPendingCall>
 #include <QTimer>
 
 namespace NSAlert = Halvane::NSAlert;
@@ -52,8 +51,10 @@ void AppDelegate::applicationDidFinishLaunching()
     // Observers first, then the name: senders wait for the name before they post. The name comes
     // before the editor is touched, so that a request is not held up by a slow editor (it waits its
     // turn here instead), and of two copies started together only the owner imports.
+    // Each handler takes its turn itself; the end is heard at once, also inside another's alert.
     for (const auto &[notification, handler] : handledNotifications)
-        observe(notification, handler);
+        m_services.notifications.addObserver(
+            this, notification, [this, handler](const DistributedNotification &posted) { (this->*handler)(posted); });
 
     QDBusConnection bus = m_services.notifications.connection();
     m_ownsName = bus.registerService(Platform::Deployment::suiteIdentifier());
@@ -74,14 +75,6 @@ void AppDelegate::applicationWillTerminate()
 {
     for (const auto &handled : handledNotifications)
         m_services.notifications.removeObserver(this, handled.first);
-}
-
-void AppDelegate::observe(const QString &name, void (AppDelegate::*handler)(const DistributedNotification &))
-{
-    // Each handler takes its turn itself; the end is heard at once, also inside another's alert.
-    m_services.notifications.addObserver(this, name, [this, handler](const DistributedNotification &notification) {
-        (this->*handler)(notification);
-    });
 }
 
 void AppDelegate::handleExtensionWillClose(const DistributedNotification &)
@@ -110,10 +103,7 @@ void AppDelegate::releaseName()
         return;
     m_ownsName = false;
     // Not waited for: the bus takes it in order, before anything this program sends after it.
-    bus.asyncCall(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                 QStringLiteral("/org/freedesktop/DBus"),
-                                                 QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReleaseName"))
-                  << Platform::Deployment::suiteIdentifier());
+    bus.interface()->asyncCall(QStringLiteral("ReleaseName"), Platform::Deployment::suiteIdentifier());
 }
 
 void AppDelegate::stop(int exitCode)

@@ -51,7 +51,6 @@ private slots:
     void handleBusDisconnected();
 
 private:
-    void observe(const QString &name, void (AppDelegate::*handler)(const Platform::DistributedNotification &));
     void stop(int exitCode);
     // Ends the program from wherever it is, also inside an alert or while the editor is awaited.
     void endNow();

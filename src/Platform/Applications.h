@@ -2,11 +2,11 @@
 
 #include <QString>
 
-class QDBusConnection;
-class QObject;
-
 #include <functional>
 #include <optional>
+
+class QDBusConnection;
+class QObject;
 
 // The suite's programs by bundle identifier. A program that runs owns the session-bus name equal to
 // its bundle identifier; a launch starts the installed program and waits for that name.

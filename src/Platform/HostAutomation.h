@@ -2,11 +2,12 @@
 
 #include <QLatin1StringView>
 #include <QList>
-#include <QObject>
 #include <QString>
 
 #include <functional>
 #include <optional>
+
+class QObject;
 
 namespace Platform {
 

@@ -98,14 +98,15 @@ void call(const QDBusConnection &connection, const QString &method, const QVaria
 {
     if (!connection.isConnected())
         return send(connection, method, arguments, context, std::move(answer));
+    // launch() answers only while `context` lives.
     Applications::launch(
         connection, HostAutomationBus::serviceName(), context,
-        [connection, method, arguments, caller = QPointer<QObject>(context),
+        [connection, method, arguments, context,
          answer = std::move(answer)](const std::optional<QString> &error) mutable {
             if (error)
                 answer(ScriptError{*error}, QDBusMessage());
-            else if (caller)
-                send(connection, method, arguments, caller, std::move(answer));
+            else
+                send(connection, method, arguments, context, std::move(answer));
         },
         editorStartLimitMs);
 }

@@ -7,7 +7,6 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QTimer>
 
 AutomationService::AutomationService(ShareMenu &menu, QObject *parent) : QObject(parent), m_menu(menu)
 {
@@ -29,30 +28,25 @@ void AutomationService::PickShareMenuItem(const QString &title)
     answerAfterWork(QStringLiteral("PickShareMenuItem"), [this, title] { return m_menu.pick(title); });
 }
 
-void AutomationService::SetAnswerDelay(const QString &method, int delayMs)
+void AutomationService::HoldAnswers(const QString &method, bool hold)
 {
-    if (delayMs == 0)
-        m_answerDelays.remove(method);
+    if (hold)
+        m_heldMethods.insert(method);
     else
-        m_answerDelays.insert(method, delayMs);
+        m_heldMethods.remove(method);
 }
 
 void AutomationService::answerAfterWork(const QString &method, std::function<std::optional<QString>()> work)
 {
-    const auto delay = m_answerDelays.constFind(method);
-    if (!calledFromDBus() || delay == m_answerDelays.constEnd())
+    if (!calledFromDBus() || !m_heldMethods.contains(method))
         return answer(work());
     setDelayedReply(true);
     Platform::printLine(QStringLiteral("standin-host: holding the answer to ") + method);
-    auto answerLater = [call = message(), bus = connection(), work = std::move(work)] {
+    m_heldAnswers.append([call = message(), bus = connection(), work = std::move(work)] {
         const std::optional<QString> failure = work();
         bus.send(failure ? call.createErrorReply(Platform::HostAutomationBus::scriptErrorName(), *failure)
                          : call.createReply());
-    };
-    if (*delay < 0)
-        m_heldAnswers.append(answerLater);
-    else
-        QTimer::singleShot(*delay, this, answerLater);
+    });
 }
 
 void AutomationService::AnswerHeldCalls()

@@ -3,8 +3,8 @@
 #include "Platform/HostAutomation.h"
 
 #include <QDBusContext>
-#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -14,7 +14,7 @@ class ShareMenu;
 
 // The editor's automation on the session bus, as the suite's scripts use it; failures answer with the
 // script error of Platform::HostAutomationBus. The Add/Remove/Opened calls set up and read the menu
-// for tests; SetAnswerDelay makes the editor slow to answer, as a busy one is.
+// for tests; HoldAnswers makes the editor slow to answer, as a busy one is.
 class AutomationService : public QObject, protected QDBusContext
 {
     Q_OBJECT
@@ -32,18 +32,18 @@ public slots:
     void RemoveShareMenuItems();
     QStringList OpenedShareDialogs() const;
     // From now on `method` (ImportDestination, CheckShareMenuItem or PickShareMenuItem) does its work and
-    // answers `delayMs` after a call arrives; a negative delay: only on AnswerHeldCalls(); 0: at once
-    // again. Each held call prints "standin-host: holding the answer to <method>".
-    void SetAnswerDelay(const QString &method, int delayMs);
-    // Does the work of the calls held without a delay and answers them, in the order they came.
+    // answers only on AnswerHeldCalls() while `hold`, at once again without it. Each held call prints
+    // "standin-host: holding the answer to <method>".
+    void HoldAnswers(const QString &method, bool hold);
+    // Does the work of the held calls and answers them, in the order they came.
     void AnswerHeldCalls();
 
 private:
-    // Does the work and answers now, or both later when a delay is set for `method`.
+    // Does the work and answers now, or both later while `method` is held.
     void answerAfterWork(const QString &method, std::function<std::optional<QString>()> work);
     void answer(const std::optional<QString> &failure);
 
-    QHash<QString, int> m_answerDelays;
+    QSet<QString> m_heldMethods;
     QList<std::function<void()>> m_heldAnswers;
 
     ShareMenu &m_menu;

@@ -212,8 +212,8 @@ void HostAutomationTest::anUnreachableEditorIsAFailure()
 void HostAutomationTest::answersComeFromTheEventLoopToCallersStillThere()
 {
     QVERIFY(m_host.addShareMenuItem(quorvellaItem, true));
-    QVERIFY(m_host.setAnswerDelay("CheckShareMenuItem", -1));
-    const auto answerAtOnce = qScopeGuard([this] { m_host.setAnswerDelay("CheckShareMenuItem", 0); });
+    QVERIFY(m_host.holdAnswers("CheckShareMenuItem", true));
+    const auto answerAtOnce = qScopeGuard([this] { m_host.holdAnswers("CheckShareMenuItem", false); });
     const qsizetype heldBefore = m_host.heldCalls("CheckShareMenuItem");
     int answersToTheGone = 0;
     auto *gone = new QObject;

@@ -38,10 +38,10 @@ public:
         return reply.isValid() ? reply.value() : QList<Platform::ShareMenuItem>{{QStringLiteral("<no answer>"), false}};
     }
 
-    // The editor answers `method` `delayMs` later from now on; negative: on answerHeldCalls(); 0: at once.
-    bool setAnswerDelay(const QString &method, int delayMs)
+    // From now on the editor answers `method` only on answerHeldCalls() while `hold`, at once without it.
+    bool holdAnswers(const QString &method, bool hold)
     {
-        return control().call(QStringLiteral("SetAnswerDelay"), method, delayMs).type() == QDBusMessage::ReplyMessage;
+        return control().call(QStringLiteral("HoldAnswers"), method, hold).type() == QDBusMessage::ReplyMessage;
     }
 
     bool answerHeldCalls()

@@ -382,7 +382,7 @@ void ContainerRoadsTest::endsWhileTheEditorIsAwaited()
     QFETCH(QStringList, alerts);
     QFETCH(bool, answeredLate);
     const auto answerAtOnce = qScopeGuard([this, method] {
-        m_host.setAnswerDelay(method, 0);
+        m_host.holdAnswers(method, false);
         m_host.answerHeldCalls();
     });
     const qsizetype held = m_host.heldCalls(method);
@@ -390,11 +390,11 @@ void ContainerRoadsTest::endsWhileTheEditorIsAwaited()
 
     Container container(answers);
     if (notification.isEmpty()) {
-        QVERIFY(m_host.setAnswerDelay(method, -1));
+        QVERIFY(m_host.holdAnswers(method, true));
         QVERIFY2(container.start(), qPrintable(container.output()));
     } else {
         QVERIFY2(start(container), qPrintable(container.output()));
-        QVERIFY(m_host.setAnswerDelay(method, -1));
+        QVERIFY(m_host.holdAnswers(method, true));
         post(notification, object);
     }
     QTRY_VERIFY2_WITH_TIMEOUT(m_host.heldCalls(method) == held + 1, qPrintable(container.output()), 20000);
@@ -404,7 +404,7 @@ void ContainerRoadsTest::endsWhileTheEditorIsAwaited()
     QCOMPARE(m_host.heldCalls(method), held + 1);
     if (answeredLate)
         QVERIFY(m_host.answerHeldCalls());
-    QVERIFY(m_host.setAnswerDelay(method, 0));
+    QVERIFY(m_host.holdAnswers(method, false));
     QCOMPARE(container.alerts(), alerts);
     QCOMPARE(previousProofId(), QStringLiteral("old"));
     nextContainerServes(openedBefore);
@@ -549,7 +549,7 @@ void ContainerRoadsTest::endsWhenTheEditorsBusEnds()
     if (!destinationListed)
         QCOMPARE(control.call(QStringLiteral("RemoveShareMenuItems")).type(), QDBusMessage::ReplyMessage);
     if (!awaited.isEmpty())
-        QCOMPARE(control.call(QStringLiteral("SetAnswerDelay"), awaited, -1).type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(control.call(QStringLiteral("HoldAnswers"), awaited, true).type(), QDBusMessage::ReplyMessage);
     if (!notification.isEmpty()) {
         Platform::DistributedNotificationCenter(bus).post(notification, object);
         if (!openAlert.isEmpty())

@@ -67,7 +67,7 @@ void ExportDialogController::openDialog(const std::optional<QString> &previousPr
     });
 }
 
-// True when exactly one destination is in the share menu, or when a missing one was installed
+// Goes on when exactly one destination is in the share menu, or when a missing one was installed
 // (whether or not the editor took it: the pick will tell) and its alerts were answered.
 void ExportDialogController::checkShareDestination(const QPointer<QObject> &turn,
                                                    std::function<void(bool goOn)> then) const

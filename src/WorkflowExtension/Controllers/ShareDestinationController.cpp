@@ -6,6 +6,8 @@
 #include "Platform/HostAutomation.h"
 #include "Platform/Log.h"
 
+#include <QPointer>
+
 namespace NSAlert = Halvane::NSAlert;
 using Style = NSAlert::Style;
 

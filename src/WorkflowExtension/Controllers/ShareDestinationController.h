@@ -2,11 +2,11 @@
 
 #include "Halvane/Extensions/NSAlert.h"
 
-#include <QPointer>
 #include <QString>
 
 #include <functional>
 
+class QObject;
 struct ContainerServices;
 
 // Installs the suite's share destination in the editor by having it open the destination file that
