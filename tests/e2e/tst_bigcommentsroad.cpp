@@ -70,7 +70,7 @@ private slots:
     {
         BusPinger pinger(10 * heldMs);
         pinger.start();
-        for (const QString proofId : {QStringLiteral("p-1001"), QStringLiteral("p-1002")}) {
+        for (const QString &proofId : {QStringLiteral("p-1001"), QStringLiteral("p-1002")}) {
             choose(proofId);
             QTRY_VERIFY2_WITH_TIMEOUT(call<bool>("HasItem", firstCard(proofId)), qPrintable(m_host->output()),
                                       firstCardMs);
